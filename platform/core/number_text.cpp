@@ -1,0 +1,343 @@
+#include "platform/core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace zorvex {
+
+namespace {
+
+// Decimal digits of |value| rounded to `significant` digits: value = d.ddd × 10^exponent.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigits(double value, int significant)
+{
+    // to_chars never looks at the C locale, so a comma locale cannot leak into stored texts.
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                         std::chars_format::scientific, significant - 1);
+    DecimalDigits result;
+    if (ec != std::errc())
+        return result;
+    const char* p = buffer;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.')
+            result.digits.push_back(*p);
+    }
+    if (p < end && *p == 'e') {
+        int exponent = 0;
+        const char* q = p + 1;
+        if (q < end && *q == '+')
+            ++q;
+        std::from_chars(q, end, exponent);
+        result.exponent = exponent;
+    }
+    return result;
+}
+
+void stripTrailingZeros(std::string& digits)
+{
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
+
+QString nonFinite(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+} // namespace
+
+QString formatGeneral(double value)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    if (value == 0)
+        return QStringLiteral("0");
+
+    DecimalDigits d = decimalDigits(value, 15);
+    stripTrailingZeros(d.digits);
+    std::string out;
+    if (value < 0)
+        out.push_back('-');
+
+    if (d.exponent >= -5 && d.exponent <= 14) {
+        if (d.exponent >= 0) {
+            const std::size_t intDigits = static_cast<std::size_t>(d.exponent) + 1;
+            if (d.digits.size() <= intDigits) {
+                out += d.digits;
+                out.append(intDigits - d.digits.size(), '0');
+            } else {
+                out += d.digits.substr(0, intDigits);
+                out.push_back('.');
+                out += d.digits.substr(intDigits);
+            }
+        } else {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+            out += d.digits;
+        }
+    } else {
+        out.push_back(d.digits[0]);
+        if (d.digits.size() > 1) {
+            out.push_back('.');
+            out += d.digits.substr(1);
+        }
+        out.push_back('E');
+        out += std::to_string(d.exponent);
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString formatFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    decimals = qBound(0, decimals, 18);
+
+    // Round the 17-digit decimal expansion, not the binary value: 0.125 gives 0.13 and
+    // 2.675 (stored as 2.67499...) gives 2.67, as a person reading the digits expects.
+    DecimalDigits d = decimalDigits(value, 17);
+    // Integer part digits and fraction digits as one digit string with a known point position.
+    std::string digits;
+    int pointPos; // number of digits before the decimal point
+    if (d.exponent >= 0) {
+        digits = d.digits;
+        pointPos = d.exponent + 1;
+        if (static_cast<int>(digits.size()) < pointPos)
+            digits.append(static_cast<std::size_t>(pointPos - static_cast<int>(digits.size())), '0');
+    } else {
+        digits = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+        pointPos = 1;
+    }
+    const int keep = pointPos + decimals;
+    if (static_cast<int>(digits.size()) < keep)
+        digits.append(static_cast<std::size_t>(keep - static_cast<int>(digits.size())), '0');
+    const bool roundUp = static_cast<int>(digits.size()) > keep && digits[static_cast<std::size_t>(keep)] >= '5';
+    digits.resize(static_cast<std::size_t>(keep));
+    if (roundUp) {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+            if (digits[static_cast<std::size_t>(i)] == '9') {
+                digits[static_cast<std::size_t>(i)] = '0';
+            } else {
+                ++digits[static_cast<std::size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            ++pointPos;
+        }
+    }
+    std::string intPart = digits.substr(0, static_cast<std::size_t>(pointPos));
+    std::size_t firstNonZero = intPart.find_first_not_of('0');
+    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
+    const std::string fracPart = digits.substr(static_cast<std::size_t>(pointPos));
+
+    const bool isZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
+    std::string out;
+    if (value < 0 && !isZero)
+        out.push_back('-');
+    out += intPart;
+    if (decimals > 0) {
+        out.push_back('.');
+        out += fracPart;
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString formatCoordinate(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return formatFixed(value, 3);
+}
+
+qint64 roundHalfEven(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double r = std::nearbyint(value);
+    if (r >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(r);
+}
+
+int roundHalfEvenInt(double value)
+{
+    const qint64 r = roundHalfEven(value);
+    if (r > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (r < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+int truncToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(value);
+    if (t >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (t <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+int mulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const qint64 product = static_cast<qint64>(number) * numerator;
+    qint64 quotient = product / denominator;
+    const qint64 remainder = product % denominator;
+    // Half away from zero: compare twice the remainder with the divisor.
+    if (remainder != 0 && 2 * std::llabs(remainder) >= std::llabs(static_cast<qint64>(denominator))) {
+        const bool negative = (product < 0) != (denominator < 0);
+        quotient += negative ? -1 : 1;
+    }
+    if (quotient > std::numeric_limits<int>::max() || quotient < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(quotient);
+}
+
+bool tryParseInt(const QString& text, int& value)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return false;
+    qint64 result = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return false;
+        result = result * base + digit;
+        if (result > 0xFFFFFFFFLL)
+            return false;
+    }
+    if (base == 16) {
+        // Hexadecimal texts name a bit pattern: "$FFFFFFFF" is -1.
+        if (result > 0xFFFFFFFFLL)
+            return false;
+        qint64 signedValue = result > 0x7FFFFFFFLL ? result - 0x100000000LL : result;
+        value = static_cast<int>(negative ? -signedValue : signedValue);
+        return true;
+    }
+    if (negative)
+        result = -result;
+    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
+        return false;
+    value = static_cast<int>(result);
+    return true;
+}
+
+int parseIntDef(const QString& text, int defaultValue)
+{
+    int value;
+    return tryParseInt(text, value) ? value : defaultValue;
+}
+
+bool tryParseReal(const QString& text, double& value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 400)
+        return false;
+    const QByteArray latin = trimmed.toLatin1();
+    const char* begin = latin.constData();
+    const char* end = begin + latin.size();
+
+    const QByteArray upper = latin.toUpper();
+    if (upper == "NAN") {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (upper == "INF" || upper == "+INF" || upper == "-INF") {
+        value = upper.startsWith('-') ? -std::numeric_limits<double>::infinity()
+                                      : std::numeric_limits<double>::infinity();
+        return true;
+    }
+
+    // Grammar check first: from_chars would accept "inf", hex floats and stop early.
+    const char* p = begin;
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    int mantissaDigits = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        ++p;
+        ++mantissaDigits;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            ++p;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        int expDigits = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            ++p;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    if (p != end)
+        return false;
+
+    const char* start = (*begin == '+') ? begin + 1 : begin;
+    double parsed = 0;
+    const auto [ptr, ec] = std::from_chars(start, end, parsed);
+    if (ec != std::errc() || ptr != end)
+        return false;
+    value = parsed;
+    return true;
+}
+
+double parseRealDef(const QString& text, double defaultValue)
+{
+    double value;
+    return tryParseReal(text, value) ? value : defaultValue;
+}
+
+} // namespace zorvex
