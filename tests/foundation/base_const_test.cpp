@@ -137,3 +137,17 @@ TEST(PointDistance, IsEuclidean)
     EXPECT_DOUBLE_EQ(RealPointDistance({0, 0}, {3, 4}), 5);
     EXPECT_DOUBLE_EQ(IntPointDistance(QPoint(-2147483647, 0), QPoint(2147483647, 0)), 4294967294.0);
 }
+
+#include "foundation/qt_color.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+TEST(QtColor, ConvertsStoredColoursAndResolvesSystemColours)
+{
+    EXPECT_EQ(toQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(toQColor(fromHtmlRgb(0x123456)), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(toQColor(clBtnFace), QGuiApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(toQColor(clNone).alpha(), 0);
+    EXPECT_EQ(fromQColor(QColor(0x12, 0x34, 0x56)), fromHtmlRgb(0x123456));
+}
