@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QString>
+#include <QTransform>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The CAD drawing model: layers, blocks with their entities, layouts and the active view, in the
+// drawing's own units (y up). Readers fill it; the renderer and the viewers only read it.
+namespace zorvex::cad {
+
+// Axis-aligned box in drawing units; empty until a point is added.
+struct CadBox {
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+    bool valid = false;
+
+    void add(double x, double y);
+    void add(const CadBox& other);
+    double width() const { return valid ? maxX - minX : 0; }
+    double height() const { return valid ? maxY - minY : 0; }
+    // The box of this one's corners mapped through `m`.
+    CadBox mapped(const QTransform& m) const;
+    friend bool operator==(const CadBox&, const CadBox&) = default;
+};
+
+enum class CadEntityKind : std::uint8_t {
+    Line,
+    Polyline, // LWPOLYLINE and POLYLINE
+    Arc,
+    Circle,
+    Ellipse,
+    Spline,
+    Point,
+    Solid,
+    Trace,
+    Face3D,
+    Text,
+    MText,
+    Insert,
+    Attrib,
+    Dimension,
+    Leader,
+    Hatch,
+    Viewport,
+};
+constexpr int CadEntityKindCount = int(CadEntityKind::Viewport) + 1;
+
+// The DXF name of a kind ("LINE", "LWPOLYLINE" for Polyline, ...).
+const char* entityKindName(CadEntityKind kind);
+
+// A vertex; `bulge` is the tangent of a quarter of the arc's angle to the next vertex
+// (0 straight, positive counter-clockwise).
+struct CadVertex {
+    double x = 0;
+    double y = 0;
+    double bulge = 0;
+};
+
+// One line family of a hatch pattern, in drawing units after the hatch's scale and angle.
+struct CadPatternLine {
+    double angle = 0; // radians
+    double baseX = 0;
+    double baseY = 0;
+    double offsetX = 0;
+    double offsetY = 0;
+    std::vector<double> dashes; // positive drawn, negative gap, 0 dot
+};
+
+// Colour numbers as stored: 1..255 colour index, 256 by layer, 0 by block.
+constexpr int ColorByBlock = 0;
+constexpr int ColorByLayer = 256;
+// Line weights in hundredths of a millimetre, or one of these.
+constexpr int LineWeightByLayer = -1;
+constexpr int LineWeightByBlock = -2;
+constexpr int LineWeightDefault = -3;
+
+struct CadEntity {
+    CadEntityKind kind = CadEntityKind::Line;
+    bool closed = false;
+    bool solidFill = false; // hatch
+    bool viewportOn = true; // viewport
+    int layer = 0;
+    int color = ColorByLayer;
+    std::int32_t trueColor = -1; // 0xRRGGBB, -1 when none
+    int lineWeight = LineWeightByLayer;
+    int lineType = -1; // index into the document's line types, -1 by layer
+
+    // Line: start, end. Polyline, leader: vertices. Solid, trace, 3D face: four corners in drawing order.
+    // Point: the point. Arc, circle, ellipse: centre. Spline: the flattened curve.
+    // Text, attribute: insertion point, alignment point. MText: insertion point.
+    // Insert, dimension: insertion point. Viewport: centre on the sheet, then the view centre in the model.
+    std::vector<CadVertex> points;
+    // Spline: its fit points (or control points when it has none), as stored.
+    std::vector<CadVertex> controlPoints;
+
+    double radius = 0; // arc, circle
+    double startAngle = 0; // radians; arc angles, ellipse parameters
+    double endAngle = 0;
+    double majorX = 0; // ellipse major axis end, relative to the centre
+    double majorY = 0;
+    double ratio = 1; // ellipse minor to major
+
+    QString text; // text, mtext, attribute (formatting codes removed)
+    QString tag; // attribute tag
+    double height = 0; // text height; viewport: sheet height
+    double width = 0; // mtext reference width; viewport: sheet width
+    double rotation = 0; // radians: text, insert
+    double widthFactor = 1;
+    int hAlign = 0; // text: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
+    int vAlign = 0; // text: 0 baseline, 1 bottom, 2 middle, 3 top; mtext: attachment point 1..9
+
+    int block = -1; // insert, dimension
+    double scaleX = 1;
+    double scaleY = 1;
+    int columns = 1;
+    int rows = 1;
+    double columnSpacing = 0;
+    double rowSpacing = 0;
+    std::vector<CadEntity> attributes; // insert
+
+    std::vector<std::vector<CadVertex>> loops; // hatch boundaries, each closed
+    std::vector<CadPatternLine> patternLines; // hatch pattern
+    QString patternName;
+
+    double viewHeight = 0; // viewport: model height shown
+    int viewportId = 0;
+};
+
+struct CadLayer {
+    QString name;
+    int color = 7; // colour index, always positive here; `on` keeps the sign's meaning
+    std::int32_t trueColor = -1;
+    int lineType = -1;
+    int lineWeight = LineWeightDefault;
+    bool on = true;
+    bool frozen = false;
+    bool locked = false;
+};
+
+struct CadLineType {
+    QString name;
+    std::vector<double> dashes; // as the drawing gives them
+};
+
+struct CadBlock {
+    QString name;
+    double baseX = 0;
+    double baseY = 0;
+    int flags = 0;
+    QString xrefPath; // path of an external reference, as stored
+    bool xrefLoaded = false;
+    std::vector<CadEntity> entities;
+
+    bool isXRef() const { return (flags & 4) != 0; }
+};
+
+struct CadLayout {
+    QString name;
+    int block = -1; // the block holding its entities
+    int tabOrder = 0;
+    bool isModel() const;
+};
+
+// The active view of model space (the VPORT table entry "*ACTIVE").
+struct CadActiveView {
+    bool valid = false;
+    double centerX = 0;
+    double centerY = 0;
+    double height = 0;
+    double aspect = 1; // width / height
+};
+
+class CadDocument {
+public:
+    std::vector<CadLayer> layers;
+    std::vector<CadLineType> lineTypes;
+    std::vector<CadBlock> blocks;
+    std::vector<CadLayout> layouts;
+    CadActiveView activeView;
+    int currentLayout = 0;
+    // Extents the file states ($EXTMIN, $EXTMAX); invalid when it states none.
+    CadBox headerExtents;
+    QString version; // $ACADVER
+    int defaultLineWeight = 25; // $LWDEFAULT
+
+    // Index by name without regard to case; -1 when there is none.
+    int layerIndex(const QString& name) const;
+    int blockIndex(const QString& name) const;
+    int layoutIndex(const QString& name) const;
+    int lineTypeIndex(const QString& name) const;
+    // The layer of that name, made when it is missing.
+    int ensureLayer(const QString& name);
+
+    int modelLayout() const; // -1 when there is none
+    const CadLayout* layout(int index) const;
+    // The block of the current layout; -1 when there is none.
+    int currentBlock() const;
+
+    // Entities of a layout's own block counted per kind (inserted blocks not opened).
+    std::array<int, CadEntityKindCount> countByKind(int layoutIndex) const;
+
+    // Extents of a layout with its inserts opened, computed from the geometry; invalid when empty.
+    CadBox extents(int layoutIndex) const;
+    CadBox blockExtents(int blockIndex) const;
+
+    // Walks a block's entities in drawing order, opening inserts and dimensions after `visit` has
+    // seen them (their attributes follow their block's entities). `toDrawing` maps the entity's
+    // coordinates to the walked block's; `layer`, `color`, `trueColor` and `lineWeight` are the
+    // ones in force after by-block inheritance (color may still be by layer).
+    struct Visit {
+        const CadEntity& entity;
+        const QTransform& toDrawing;
+        int layer;
+        int color;
+        std::int32_t trueColor;
+        int lineWeight;
+        int depth;
+    };
+    enum class VisitResult { Continue, SkipChildren, Stop };
+    void forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const;
+
+    // Insert placement: block base to the insertion point, scaled and turned, for one array cell.
+    static QTransform insertTransform(const CadEntity& insert, const CadBlock& block, int column, int row);
+
+    // Limits that keep nested or arrayed inserts of hostile files from running away.
+    static constexpr int MaxInsertDepth = 16;
+    static constexpr int MaxArrayCells = 4096;
+    static constexpr long long MaxVisits = 20'000'000;
+};
+
+// The box of one entity's own geometry, in its block's coordinates (inserts: invalid).
+CadBox entityBox(const CadEntity& e);
+
+} // namespace zorvex::cad

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/cad/cad_document.h"
+#include "platform/core/exception.h"
+
+#include <QString>
+#include <QStringList>
+
+// Opening CAD files of every kind the system knows, by extension and content.
+namespace zorvex::cad {
+
+// A CAD file that cannot be read; the message says why in words a user understands.
+class CadLoadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct CadLoadOptions {
+    // Folders searched for external references after the drawing's own folder.
+    QStringList xrefSearchPaths;
+    // External references are read into their blocks (one level; references inside them are not).
+    bool loadXRefs = true;
+};
+
+// Reads a DXF, PLT or HPGL file. DWG, DWF and CGM files and anything unreadable throw
+// `CadLoadError`; the file itself is never changed.
+CadDocument loadCadFile(const QString& path, const CadLoadOptions& options = {});
+
+// The file an external reference or font named inside a drawing stands for: its file name looked
+// up in the drawing's folder, then in each search folder, never anywhere else (the stored folder
+// is ignored, so a drawing cannot make the reader open files outside those folders). Empty when
+// none of them holds it.
+QString resolveDrawingResource(const QString& storedPath, const QString& drawingPath, const QStringList& searchPaths);
+
+} // namespace zorvex::cad

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/cad/cad_document.h"
+
+#include <QByteArray>
+
+// DXF drawings, ASCII or binary, read into the CAD model.
+namespace zorvex::cad {
+
+// The document a DXF file's bytes describe. Throws `CadLoadError` for bytes that are not a DXF
+// drawing; a drawing that ends early keeps what was read before the break.
+CadDocument readDxf(const QByteArray& bytes);
+
+// The bytes of a binary DXF file as the equivalent ASCII DXF; throws `CadLoadError` when they end
+// inside a group.
+QByteArray binaryDxfToAscii(const QByteArray& bytes);
+
+bool isBinaryDxf(const QByteArray& bytes);
+
+// A text as stored in a drawing made readable: "%%d", "%%c", "%%p" and "\U+XXXX" become their
+// characters, the under- and overline switches are dropped.
+QString decodeDxfText(const QString& text);
+// Multi-line text without its formatting codes; "\P" becomes a line break.
+QString plainMText(const QString& text);
+
+} // namespace zorvex::cad
