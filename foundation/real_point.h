@@ -35,6 +35,11 @@ using TXYArray = std::vector<QPoint>;
 using TXYRealArray = std::vector<TKroRealPoint>;
 using TElevationArray = std::vector<double>;
 
+TKroRealPoint MakeRealPoint(double X, double Y);
+void CopyRealPoint(const TKroRealPoint& Source, TKroRealPoint& Dest);
+// Orders the rectangle so that Left <= Right and Top >= Bottom (y grows upward in drawing units).
+void NormalizeRealRect(TFRect& Rect);
+
 double RealPointDistance(const TKroRealPoint& A, const TKroRealPoint& B);
 double IntPointDistance(const QPoint& A, const QPoint& B);
 
