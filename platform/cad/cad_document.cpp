@@ -220,7 +220,7 @@ void addTextBox(CadBox& box, const CadEntity& e)
     const bool aligned = (e.hAlign != 0 || e.vAlign != 0) && e.points.size() > 1;
     QPointF anchor = aligned ? QPointF(e.points[1].x, e.points[1].y) : QPointF(e.points[0].x, e.points[0].y);
     double h = std::fabs(e.height);
-    double w = h * std::max(0.1, std::fabs(e.widthFactor)) * 0.7 * std::max<qsizetype>(1, e.text.size());
+    double w = h * std::max(0.1, std::fabs(e.widthFactor)) * 0.9 * std::max<qsizetype>(1, e.text.size());
     double x0 = 0;
     if (e.hAlign == 1 || e.hAlign == 4)
         x0 = -w / 2;
@@ -249,7 +249,7 @@ void addMTextBox(CadBox& box, const CadEntity& e)
     qsizetype longest = 1;
     for (const QString& line : e.text.split(QLatin1Char('\n')))
         longest = std::max(longest, line.size());
-    double w = e.width > 0 ? std::min(e.width, h * 0.7 * longest) : h * 0.7 * longest;
+    double w = e.width > 0 ? std::min(e.width, h * 0.9 * longest) : h * 0.9 * longest;
     double tall = h * (1 + 0.667 * (lines - 1));
     int ap = std::clamp(e.vAlign, 1, 9);
     double x0 = -w * ((ap - 1) % 3) / 2.0;

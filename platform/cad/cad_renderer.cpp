@@ -453,7 +453,7 @@ QColor CadRenderer::entityColor(int layer, int color, std::int32_t trueColor, co
     if (options.monochrome)
         return foregroundColor(options);
     const CadLayer* l = layer >= 0 && layer < int(doc_.layers.size()) ? &doc_.layers[size_t(layer)] : nullptr;
-    if (color == ColorByLayer) {
+    if (color == ColorByLayer && trueColor < 0) {
         color = l ? l->color : 7;
         trueColor = l ? l->trueColor : -1;
     }

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -1192,10 +1193,28 @@ void Builder::finish()
 
 // ---------------------------------------------------------------------------------------------
 
+// Hands libdxflib one pair at a time out of the text already in memory. Its group processing
+// reads the code and value its reader left in the parser, so pairs go through that reader.
+class PairBuffer : public std::streambuf {
+public:
+    void set(const char* begin, const char* end)
+    {
+        char* b = const_cast<char*>(begin);
+        setg(b, b, const_cast<char*>(end));
+    }
+};
+
 // Feeds the pairs of an ASCII DXF text to the builder and to libdxflib.
 void parseAscii(const QByteArray& bytes, Builder& builder)
 {
     DL_Dxf dxf;
+    PairBuffer buffer;
+    std::istream stream(&buffer);
+    auto feed = [&](const char* begin, const char* end) {
+        buffer.set(begin, end);
+        stream.clear();
+        dxf.readDxfGroups(stream, &builder);
+    };
     const char* p = bytes.constData();
     const char* end = p + bytes.size();
     auto nextLine = [&](std::string_view& line) {
@@ -1212,8 +1231,8 @@ void parseAscii(const QByteArray& bytes, Builder& builder)
     std::string_view codeLine;
     std::string_view value;
     int pairs = 0;
-    std::string valueCopy;
     while (nextLine(codeLine)) {
+        const char* pairStart = codeLine.data();
         if (!nextLine(value))
             break;
         int code = -1;
@@ -1231,18 +1250,15 @@ void parseAscii(const QByteArray& bytes, Builder& builder)
             value = trimmed(value);
         if (code == 0 && value == "EOF")
             break;
-        if (!builder.raw(code, value, size_t(end - p)))
-            continue;
-        valueCopy.assign(value.data(), value.size());
-        dxf.processDXFGroup(&builder, code, valueCopy);
+        if (builder.raw(code, value, size_t(end - p)) && p[-1] == '\n')
+            feed(pairStart, p);
     }
     if (pairs == 0)
         throw CadLoadError(QStringLiteral("The file is not a DXF drawing."));
     // Let libdxflib finish the last object.
-    if (builder.raw(0, "EOF", 0)) {
-        valueCopy = "EOF";
-        dxf.processDXFGroup(&builder, 0, valueCopy);
-    }
+    static const char eof[] = "0\nEOF\n";
+    if (builder.raw(0, "EOF", 0))
+        feed(eof, eof + sizeof(eof) - 1);
     builder.finish();
 }
 

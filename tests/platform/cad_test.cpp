@@ -1,0 +1,589 @@
+#include "platform/cad/cad_colors.h"
+#include "platform/cad/cad_geometry.h"
+#include "platform/cad/cad_loader.h"
+#include "platform/cad/cad_renderer.h"
+#include "platform/cad/dxf_reader.h"
+#include "platform/cad/hpgl_reader.h"
+#include "tests/test_support.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace zorvex;
+using namespace zorvex::cad;
+
+namespace {
+
+// A DXF text built from pairs, the way a drawing program writes it.
+class Dxf {
+public:
+    Dxf& operator()(int code, const QString& value)
+    {
+        text_ += QString::number(code) + QLatin1Char('\n') + value + QLatin1Char('\n');
+        return *this;
+    }
+    Dxf& operator()(int code, double value) { return (*this)(code, QString::number(value, 'g', 17)); }
+    Dxf& line(double x1, double y1, double x2, double y2, const QString& layer = QStringLiteral("0"))
+    {
+        return (*this)(0, QStringLiteral("LINE"))(8, layer)(10, x1)(20, y1)(30, 0.0)(11, x2)(21, y2)(31, 0.0);
+    }
+    QByteArray bytes() const { return (text_ + QStringLiteral("0\nEOF\n")).toUtf8(); }
+
+private:
+    QString text_;
+};
+
+Dxf layerTable(const std::vector<std::tuple<QString, int, int>>& layers)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(2, QStringLiteral("LAYER"));
+    for (const auto& [name, color, flags] : layers)
+        d(0, QStringLiteral("LAYER"))(2, name)(70, QString::number(flags))(62, QString::number(color))(
+            6, QStringLiteral("CONTINUOUS"));
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
+    return d;
+}
+
+int countOf(const CadDocument& doc, int layout, CadEntityKind kind)
+{
+    return doc.countByKind(layout)[size_t(kind)];
+}
+
+// Pixels that differ from white.
+int inkInside(const QImage& img, const QRect& r)
+{
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                ++n;
+    return n;
+}
+
+QImage renderDoc(const CadDocument& doc, const QTransform& t, QSize size = QSize(200, 200),
+                 CadRenderOptions options = {})
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    CadRenderer(doc).render(p, t, options, doc.currentLayout);
+    return img;
+}
+
+// Drawing units map 1:1 to pixels with y up, origin at the image's bottom-left.
+QTransform unitView(int height = 200)
+{
+    return QTransform(1, 0, 0, -1, 0, height);
+}
+
+} // namespace
+
+// ----- corpus ----------------------------------------------------------------------------------
+
+struct CorpusCase {
+    const char* file;
+    int layers;
+    int blocks;
+    int layouts;
+    std::map<CadEntityKind, int> modelCounts;
+    double minX, minY, maxX, maxY; // model extents; NaN when only the header's are checked
+};
+
+class CorpusDxf : public ::testing::TestWithParam<CorpusCase> {};
+
+TEST_P(CorpusDxf, LoadsLayersCountsAndExtents)
+{
+    const CorpusCase& c = GetParam();
+    CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/") + QLatin1String(c.file)));
+    EXPECT_EQ(int(doc.layers.size()), c.layers);
+    EXPECT_EQ(int(doc.blocks.size()), c.blocks);
+    EXPECT_EQ(int(doc.layouts.size()), c.layouts);
+    const int model = doc.modelLayout();
+    ASSERT_GE(model, 0);
+    for (const auto& [kind, count] : c.modelCounts)
+        EXPECT_EQ(countOf(doc, model, kind), count) << entityKindName(kind);
+    CadBox box = doc.extents(model);
+    ASSERT_TRUE(box.valid);
+    if (!std::isnan(c.minX)) {
+        const double tol = 1e-6 * std::max(1.0, std::max(box.width(), box.height()));
+        EXPECT_NEAR(box.minX, c.minX, tol);
+        EXPECT_NEAR(box.minY, c.minY, tol);
+        EXPECT_NEAR(box.maxX, c.maxX, tol);
+        EXPECT_NEAR(box.maxY, c.maxY, tol);
+    }
+}
+
+TEST_P(CorpusDxf, RendersInsideItsExtents)
+{
+    const CorpusCase& c = GetParam();
+    CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/") + QLatin1String(c.file)));
+    for (int layout = 0; layout < int(doc.layouts.size()); ++layout) {
+        CadBox box = doc.extents(layout);
+        if (!box.valid)
+            continue;
+        doc.currentLayout = layout;
+        const QRect target(40, 40, 720, 520);
+        QImage img = renderDoc(doc, CadRenderer::fitTransform(box, target), QSize(800, 600));
+        img.save(test::artefactPath(QStringLiteral("cad/%1_%2.png").arg(QLatin1String(c.file), doc.layouts[layout].name)));
+        const int all = inkInside(img, img.rect());
+        if (layout == doc.modelLayout()) {
+            EXPECT_GT(all, 100) << "blank model space";
+        }
+        // Wide pens may spill a few pixels past the extents, and the extents of texts are
+        // estimated before any font is chosen: a few glyph edges may stray further.
+        const int outside = all - inkInside(img, target.adjusted(-6, -6, 6, 6));
+        EXPECT_LE(outside, all / 200) << doc.layouts[layout].name.toStdString();
+    }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using K = CadEntityKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorpusDxf,
+    ::testing::Values(
+        CorpusCase{"ceco_architecture-tm53_ac2000.dxf", 13, 19, 3,
+                   {{K::Line, 628}, {K::Insert, 29}, {K::Circle, 18}, {K::MText, 12}, {K::Arc, 9},
+                    {K::Dimension, 6}, {K::Hatch, 4}, {K::Point, 4}, {K::Polyline, 1}},
+                   0, 0, 43.1, 32.6},
+        CorpusCase{"ezdxf_AC1003_LINE_Example_r2.6.dxf", 2, 2, 1, {{K::Line, 13}, {K::Arc, 9}}, 0, 0, 3.625, 1.625},
+        CorpusCase{"ezdxf_bin_dxf_r2000_BINARY.dxf", 2, 2, 2, {{K::Text, 1}}, kNaN, 0, 0, 0},
+        CorpusCase{"librecad_sheet-A1H_ac2000.dxf", 1, 6, 3, {{K::Line, 4053}, {K::Arc, 2}, {K::Insert, 3}}, 0, 0,
+                   841, 594},
+        CorpusCase{"libredwg_example_2000.dxf", 5, 16, 3,
+                   {{K::Polyline, 13}, {K::Insert, 10}, {K::Dimension, 9}, {K::Line, 8}, {K::Spline, 2},
+                    {K::Hatch, 1}},
+                   kNaN, 0, 0, 0},
+        CorpusCase{"libredwg_example_2018.dxf", 5, 16, 3, {{K::Polyline, 13}, {K::Insert, 10}, {K::Dimension, 9}},
+                   kNaN, 0, 0, 0},
+        CorpusCase{"libredwg_example_r12.dxf", 5, 42, 2,
+                   {{K::Polyline, 16}, {K::Insert, 19}, {K::Line, 10}, {K::Dimension, 9}, {K::Face3D, 2}}, kNaN, 0,
+                   0, 0},
+        CorpusCase{"libredwg_example_r14.dxf", 5, 17, 2, {{K::Polyline, 13}, {K::Insert, 12}, {K::Spline, 2}}, kNaN,
+                   0, 0, 0},
+        CorpusCase{"qcad_bath-plan_ac2010.dxf", 1, 3, 3, {{K::Line, 10}, {K::Arc, 4}, {K::Circle, 1}}, 1000, -725,
+                   2700, 0},
+        CorpusCase{"qcad_dl3dl-symbole-sheet_ac2000.dxf", 19, 4, 3,
+                   {{K::Line, 4864}, {K::Text, 1572}, {K::Spline, 187}, {K::Hatch, 132}, {K::Ellipse, 44},
+                    {K::Circle, 11}},
+                   kNaN, 0, 0, 0},
+        CorpusCase{"qcad_flange_ac2013.dxf", 13, 6, 3,
+                   {{K::Line, 153}, {K::Ellipse, 24}, {K::Circle, 18}, {K::Arc, 18}, {K::Dimension, 6}, {K::Point, 2},
+                    {K::Hatch, 1}},
+                   -37, -104, 112.42640687119285, 24},
+        CorpusCase{"three-dxf_demo_ac2018.dxf", 2, 5, 3,
+                   {{K::MText, 9}, {K::Text, 9}, {K::Solid, 7}, {K::Spline, 5}, {K::Point, 3}, {K::Insert, 3}},
+                   kNaN, 0, 0, 0},
+        CorpusCase{"us_house-floorplan_ac2004.dxf", 24, 147, 2,
+                   {{K::Line, 624}, {K::Polyline, 124}, {K::Text, 89}, {K::Dimension, 63}, {K::Arc, 20},
+                    {K::Hatch, 13}, {K::Insert, 10}, {K::Circle, 9}, {K::Leader, 6}},
+                   kNaN, 0, 0, 0}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(CadCorpus, ExtentsAgreeWithWhatTheFilesState)
+{
+    // Computed extents lie within the stated ones give or take text boxes, which are estimated.
+    for (const char* file : {"ceco_architecture-tm53_ac2000.dxf", "us_house-floorplan_ac2004.dxf",
+                             "ezdxf_AC1003_LINE_Example_r2.6.dxf"}) {
+        CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/") + QLatin1String(file)));
+        ASSERT_TRUE(doc.headerExtents.valid) << file;
+        CadBox box = doc.extents(doc.modelLayout());
+        const double slack = 0.01 * std::max(doc.headerExtents.width(), doc.headerExtents.height());
+        EXPECT_GE(box.minX, doc.headerExtents.minX - slack) << file;
+        EXPECT_LE(box.maxX, doc.headerExtents.maxX + slack) << file;
+        EXPECT_GE(box.minY, doc.headerExtents.minY - 2 * slack - 0.3 * doc.headerExtents.height()) << file;
+        EXPECT_LE(box.maxY, doc.headerExtents.maxY + slack) << file;
+    }
+}
+
+TEST(CadCorpus, ReadsLayoutsViewportsAndTheActiveView)
+{
+    CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/qcad_flange_ac2013.dxf")));
+    EXPECT_EQ(doc.layouts[0].name, QStringLiteral("Model"));
+    int sheet = doc.layoutIndex(QStringLiteral("Layout"));
+    ASSERT_GE(sheet, 0);
+    EXPECT_EQ(countOf(doc, sheet, K::Viewport), 4);
+    ASSERT_TRUE(doc.activeView.valid);
+    EXPECT_NEAR(doc.activeView.centerX, 148.5, 1e-9);
+    EXPECT_NEAR(doc.activeView.centerY, 105, 1e-9);
+    CadDocument binary = loadCadFile(test::corpusPath(QStringLiteral("dxf/ezdxf_bin_dxf_r2000_BINARY.dxf")));
+    const auto& model = binary.blocks[size_t(binary.layouts[size_t(binary.modelLayout())].block)].entities;
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(model[0].text, QStringLiteral("ezdxf"));
+    EXPECT_DOUBLE_EQ(model[0].height, 2.5);
+}
+
+// ----- refusals and damaged files --------------------------------------------------------------
+
+TEST(CadLoader, RefusesFormatsItCannotRead)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* format;
+    } cases[] = {{"a.dwg", "AC1018\0\0\0", "DWG"},
+                 {"a.dwf", "(DWF V06.00)", "DWF"},
+                 {"a.cgm", "BEGMF", "CGM"},
+                 {"renamed.dxf", QByteArray("AC1015\0\0\0\0", 10), "DWG"}};
+    for (const Case& c : cases) {
+        QString path = dir.filePath(QLatin1String(c.name));
+        test::writeFile(path, c.bytes);
+        try {
+            loadCadFile(path);
+            ADD_FAILURE() << c.name;
+        } catch (const CadLoadError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.format) + QStringLiteral(" format not supported")))
+                << e.message().toStdString();
+        }
+    }
+}
+
+TEST(CadLoader, ClearErrorsForBytesThatAreNoDrawing)
+{
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {QByteArray("hello world\nnot a drawing\n"), QByteArray(),
+                                    QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 30)}) {
+        QString path = dir.filePath(QStringLiteral("bad.dxf"));
+        test::writeFile(path, bytes);
+        EXPECT_THROW(loadCadFile(path), CadLoadError);
+    }
+    EXPECT_THROW(loadCadFile(dir.filePath(QStringLiteral("missing.dxf"))), CadLoadError);
+    test::writeFile(dir.filePath(QStringLiteral("empty.plt")), "\n\n");
+    EXPECT_THROW(loadCadFile(dir.filePath(QStringLiteral("empty.plt"))), CadLoadError);
+}
+
+TEST(DxfReader, TruncatedFileKeepsWhatCameBeforeTheBreak)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES")).line(0, 0, 10, 0).line(0, 0, 0, 10);
+    QByteArray bytes = d.bytes();
+    bytes.truncate(bytes.indexOf("0\nEOF") - 12); // cut inside the second line's values
+    CadDocument doc = readDxf(bytes);
+    EXPECT_GE(countOf(doc, doc.modelLayout(), K::Line), 1);
+}
+
+TEST(DxfReader, HostileCountsDoNotAllocateOrCrash)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(42, 1.0)(90, QStringLiteral("2000000000"))(10, 1.0)(
+        20, 2.0);
+    d(0, QStringLiteral("SPLINE"))(8, QStringLiteral("0"))(72, QStringLiteral("2000000000"))(73,
+                                                                                            QStringLiteral("-5"));
+    d(0, QStringLiteral("LEADER"))(8, QStringLiteral("0"))(76, QStringLiteral("2147483647"))(10, 1.0);
+    d(0, QStringLiteral("INSERT"))(2, QStringLiteral("SELF"))(70, QStringLiteral("30000"))(71,
+                                                                                         QStringLiteral("30000"));
+    CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Insert), 1);
+    (void)doc.extents(doc.modelLayout());
+}
+
+// ----- the model from small drawings -----------------------------------------------------------
+
+TEST(DxfReader, LayersBlocksInsertsAttributesAndSpaces)
+{
+    Dxf d = layerTable({{QStringLiteral("WALLS"), 1, 0}, {QStringLiteral("HIDDEN"), -3, 0},
+                        {QStringLiteral("ICE"), 5, 1}});
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(8, QStringLiteral("0"))(2, QStringLiteral("DOOR"))(70, QStringLiteral("2"))(
+        10, 1.0)(20, 1.0)(30, 0.0);
+    d.line(1, 1, 3, 1);
+    d(0, QStringLiteral("ENDBLK"));
+    d(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("WALLS"))(66, QStringLiteral("1"))(2, QStringLiteral("DOOR"))(
+        10, 10.0)(20, 20.0)(41, 2.0)(42, 3.0)(50, 90.0);
+    d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("WALLS"))(10, 10.0)(20, 20.0)(40, 1.0)(1, QStringLiteral("D1"))(
+        2, QStringLiteral("TAG"));
+    d(0, QStringLiteral("SEQEND"));
+    d(0, QStringLiteral("LINE"))(8, QStringLiteral("0"))(67, QStringLiteral("1"))(10, 0.0)(20, 0.0)(11, 5.0)(21, 5.0);
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+
+    int walls = doc.layerIndex(QStringLiteral("walls"));
+    int hidden = doc.layerIndex(QStringLiteral("HIDDEN"));
+    int ice = doc.layerIndex(QStringLiteral("ICE"));
+    ASSERT_GE(walls, 0);
+    EXPECT_EQ(doc.layers[size_t(walls)].color, 1);
+    EXPECT_TRUE(doc.layers[size_t(walls)].on);
+    EXPECT_FALSE(doc.layers[size_t(hidden)].on);
+    EXPECT_EQ(doc.layers[size_t(hidden)].color, 3);
+    EXPECT_TRUE(doc.layers[size_t(ice)].frozen);
+
+    const CadEntity& insert = doc.blocks[size_t(doc.layouts[0].block)].entities.at(0);
+    ASSERT_EQ(insert.kind, K::Insert);
+    EXPECT_EQ(insert.block, doc.blockIndex(QStringLiteral("DOOR")));
+    ASSERT_EQ(insert.attributes.size(), 1u);
+    EXPECT_EQ(insert.attributes[0].text, QStringLiteral("D1"));
+    EXPECT_EQ(insert.attributes[0].tag, QStringLiteral("TAG"));
+    // Base (1,1) to (10,20), scaled 2×3, turned 90°: the block's (3,1) lands at (10,24).
+    QPointF end = CadDocument::insertTransform(insert, doc.blocks[size_t(insert.block)], 0, 0).map(QPointF(3, 1));
+    EXPECT_NEAR(end.x(), 10, 1e-9);
+    EXPECT_NEAR(end.y(), 24, 1e-9);
+    // The paper-space line went to a sheet layout.
+    ASSERT_EQ(doc.layouts.size(), 2u);
+    EXPECT_EQ(countOf(doc, 1, K::Line), 1);
+    EXPECT_EQ(countOf(doc, 0, K::Line), 0);
+}
+
+TEST(DxfReader, DimensionHatchAndActiveView)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(2, QStringLiteral("VPORT"));
+    d(0, QStringLiteral("VPORT"))(2, QStringLiteral("*Active"))(12, 50.0)(22, 40.0)(40, 30.0)(41, 1.5);
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("*D1"))(70, QStringLiteral("1"))(10, 0.0)(20, 0.0);
+    d.line(0, 0, 100, 0);
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("DIMENSION"))(8, QStringLiteral("0"))(2, QStringLiteral("*D1"))(10, 0.0)(20, 0.0)(70,
+                                                                                                         QStringLiteral("0"));
+    d(0, QStringLiteral("HATCH"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(2, QStringLiteral("SOLID"))(
+        70, QStringLiteral("1"))(91, QStringLiteral("1"))(92, QStringLiteral("2"))(72, QStringLiteral("0"))(
+        73, QStringLiteral("1"))(93, QStringLiteral("4"))(10, 0.0)(20, 0.0)(10, 10.0)(20, 0.0)(10, 10.0)(20, 10.0)(
+        10, 0.0)(20, 10.0)(97, QStringLiteral("0"))(75, QStringLiteral("0"))(76, QStringLiteral("1"))(98,
+                                                                                                   QStringLiteral("0"));
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+    ASSERT_TRUE(doc.activeView.valid);
+    EXPECT_DOUBLE_EQ(doc.activeView.centerX, 50);
+    EXPECT_DOUBLE_EQ(doc.activeView.height, 30);
+    EXPECT_DOUBLE_EQ(doc.activeView.aspect, 1.5);
+    const auto& model = doc.blocks[size_t(doc.layouts[0].block)].entities;
+    ASSERT_EQ(model.size(), 2u);
+    EXPECT_EQ(model[0].block, doc.blockIndex(QStringLiteral("*D1")));
+    ASSERT_EQ(model[1].kind, K::Hatch);
+    EXPECT_TRUE(model[1].solidFill);
+    ASSERT_EQ(model[1].loops.size(), 1u);
+    // The dimension's block counts towards the extents.
+    CadBox box = doc.extents(0);
+    EXPECT_DOUBLE_EQ(box.maxX, 100);
+}
+
+TEST(DxfText, SpecialCodesAndMTextFormatting)
+{
+    struct Case {
+        QString in;
+        QString out;
+        bool mtext;
+    } cases[] = {
+        {QStringLiteral("45%%d"), QStringLiteral("45\u00b0"), false},
+        {QStringLiteral("%%c50 %%p0.1"), QStringLiteral("\u230050 \u00b10.1"), false},
+        {QStringLiteral("%%uUnder%%u"), QStringLiteral("Under"), false},
+        {QStringLiteral("\\U+00C4rger"), QStringLiteral("\u00c4rger"), false},
+        {QStringLiteral("{\\fArial|b1;Room}\\PKitchen"), QStringLiteral("Room\nKitchen"), true},
+        {QStringLiteral("\\H2.5x;1\\S1^2;\""), QStringLiteral("11/2\""), true},
+        {QStringLiteral("a\\\\b \\{c\\}"), QStringLiteral("a\\b {c}"), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.mtext ? plainMText(c.in) : decodeDxfText(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(CadGeometry, BulgeBecomesTheRightArc)
+{
+    // Bulge 1 is a half circle turning counter-clockwise: from (0,0) to (10,0) it passes (5,-5).
+    std::vector<CadVertex> v{{0, 0, 1}, {10, 0, 0}};
+    std::vector<QPointF> pts = flattenPolyline(v, false, 0.01);
+    ASSERT_GT(pts.size(), 10u);
+    EXPECT_EQ(pts.front(), QPointF(0, 0));
+    EXPECT_EQ(pts.back(), QPointF(10, 0));
+    double lowest = 0;
+    for (const QPointF& p : pts) {
+        EXPECT_NEAR(std::hypot(p.x() - 5, p.y()), 5, 1e-9);
+        lowest = std::min(lowest, p.y());
+    }
+    EXPECT_NEAR(lowest, -5, 0.01);
+    QPointF mid = bulgeMiddle(QPointF(0, 0), QPointF(10, 0), 1);
+    EXPECT_NEAR(mid.x(), 5, 1e-12);
+    EXPECT_NEAR(mid.y(), -5, 1e-12);
+    // A negative bulge turns the other way; a quarter circle has bulge tan(22.5°).
+    // Clockwise from (0,0) to (10,10) that is the quarter about (10,0).
+    std::vector<QPointF> cw = flattenPolyline({{0, 0, -std::tan(M_PI / 8)}, {10, 10, 0}}, false, 0.01);
+    for (const QPointF& p : cw)
+        EXPECT_NEAR(std::hypot(p.x() - 10, p.y()), 10, 1e-9);
+}
+
+TEST(CadColors, IndexColours)
+{
+    EXPECT_EQ(aciColor(1), QColor(255, 0, 0));
+    EXPECT_EQ(aciColor(5), QColor(0, 0, 255));
+    EXPECT_EQ(aciColor(8), QColor(128, 128, 128));
+    EXPECT_EQ(aciColor(10), QColor(255, 0, 0));
+    EXPECT_EQ(aciColor(250), QColor(51, 51, 51));
+    for (int i = 1; i < 256; ++i)
+        EXPECT_EQ(nearestAci(aciColor(i)) == i || aciColor(nearestAci(aciColor(i))) == aciColor(i), true) << i;
+}
+
+// ----- renderer on small drawings ---------------------------------------------------------------
+
+TEST(CadRenderer, HiddenAndFrozenLayersAreNotDrawn)
+{
+    Dxf d = layerTable({{QStringLiteral("SHOWN"), 1, 0}, {QStringLiteral("OFF"), -1, 0},
+                        {QStringLiteral("FROZEN"), 1, 1}});
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d.line(10, 50, 190, 50, QStringLiteral("SHOWN"));
+    d.line(10, 100, 190, 100, QStringLiteral("OFF"));
+    d.line(10, 150, 190, 150, QStringLiteral("FROZEN"));
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+    QImage img = renderDoc(doc, unitView());
+    EXPECT_GT(inkInside(img, QRect(0, 148, 200, 5)), 100);
+    EXPECT_EQ(inkInside(img, QRect(0, 98, 200, 5)), 0);
+    EXPECT_EQ(inkInside(img, QRect(0, 48, 200, 5)), 0);
+    EXPECT_EQ(img.pixelColor(100, 150), QColor(255, 0, 0));
+    // Turning the layer on from the model shows it.
+    doc.layers[size_t(doc.layerIndex(QStringLiteral("OFF")))].on = true;
+    EXPECT_GT(inkInside(renderDoc(doc, unitView()), QRect(0, 98, 200, 5)), 100);
+}
+
+TEST(CadRenderer, InsertIsPlacedScaledAndTurned)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("BAR"))(70, QStringLiteral("0"))(10, 5.0)(20, 5.0);
+    d.line(5, 5, 25, 5)(62, QStringLiteral("0"));
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(62, QStringLiteral("5"))(2, QStringLiteral("BAR"))(10, 100.0)(
+        20, 50.0)(41, 3.0)(42, 3.0)(50, 90.0);
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+    QImage img = renderDoc(doc, unitView());
+    // A 20-unit bar from the base, three times as long and turned upright: (100,50) to (100,110).
+    EXPECT_GT(inkInside(img, QRect(98, 200 - 108, 5, 55)), 40);
+    EXPECT_EQ(inkInside(img, QRect(0, 0, 95, 200)), 0);
+    EXPECT_EQ(inkInside(img, QRect(0, 200 - 45, 200, 45)), 0);
+    EXPECT_EQ(inkInside(img, QRect(0, 0, 200, 200 - 115)), 0);
+    // Colour by block: the block's line takes the insert's blue.
+    EXPECT_EQ(img.pixelColor(100, 120), QColor(0, 0, 255)) << "block colour";
+}
+
+TEST(CadRenderer, BulgedPolylineDrawsItsArc)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(90, QStringLiteral("2"))(70, QStringLiteral("0"))(
+        10, 50.0)(20, 100.0)(42, 1.0)(10, 150.0)(20, 100.0);
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+    QImage img = renderDoc(doc, unitView());
+    // Centre (100,100), radius 50, the half below: ink at (100,50) on the drawing, none above.
+    EXPECT_GT(inkInside(img, QRect(97, 200 - 52, 7, 5)), 0);
+    EXPECT_EQ(inkInside(img, QRect(0, 0, 200, 200 - 103)), 0);
+    EXPECT_GT(inkInside(img, QRect(100 - 37, 200 - 66, 5, 5)), 0); // 45° down-left
+}
+
+TEST(CadRenderer, OptionsColourWeightAndBackground)
+{
+    Dxf d = layerTable({{QStringLiteral("RED"), 1, 0}});
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("LINE"))(8, QStringLiteral("RED"))(370, QStringLiteral("100"))(10, 10.0)(20, 100.0)(11, 190.0)(
+        21, 100.0);
+    d(0, QStringLiteral("LINE"))(8, QStringLiteral("RED"))(420, QStringLiteral("65280"))(10, 10.0)(20, 30.0)(11,
+                                                                                                           190.0)(21, 30.0);
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+    CadRenderOptions o;
+    QImage heavy = renderDoc(doc, unitView(), QSize(200, 200), o);
+    EXPECT_GE(inkInside(heavy, QRect(100, 90, 1, 20)), 3); // 1 mm is about 4 pixels
+    EXPECT_EQ(heavy.pixelColor(100, 170), QColor(0, 255, 0)); // true colour wins over the layer's
+    o.lineWeights = false;
+    EXPECT_EQ(inkInside(renderDoc(doc, unitView(), QSize(200, 200), o), QRect(100, 90, 1, 20)), 1);
+    o.monochrome = true;
+    EXPECT_EQ(renderDoc(doc, unitView(), QSize(200, 200), o).pixelColor(100, 100), QColor(Qt::black));
+    o.blackBackground = true;
+    EXPECT_EQ(CadRenderer(doc).entityColor(0, 7, -1, o), QColor(Qt::white));
+}
+
+// ----- HPGL -------------------------------------------------------------------------------------
+
+TEST(HpglReader, PenMovesBecomeLines)
+{
+    // 400 plotter units are 10 mm.
+    CadDocument doc = readHpgl("IN;SP1;PU0,0;PD400,0,400,400;PU;SP3;PR;PU-400,0;PD0,-400;LT2;PA;PD0,0;SP0;PD1000,1000;");
+    const auto& model = doc.blocks[0].entities;
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(model[0].color, 1);
+    ASSERT_EQ(model[0].points.size(), 3u);
+    EXPECT_DOUBLE_EQ(model[0].points[1].x, 10);
+    EXPECT_DOUBLE_EQ(model[0].points[2].y, 10);
+    EXPECT_EQ(model[1].color, 3);
+    EXPECT_DOUBLE_EQ(model[1].points[0].x, 0);
+    EXPECT_DOUBLE_EQ(model[1].points[0].y, 10);
+    EXPECT_DOUBLE_EQ(model[1].points[1].y, 0);
+    EXPECT_GE(model[2].lineType, 0);
+
+    QImage img = renderDoc(doc, QTransform(10, 0, 0, -10, 20, 180), QSize(200, 200));
+    EXPECT_GT(inkInside(img, QRect(20, 178, 100, 5)), 90); // (0,0)–(10,0)
+    EXPECT_EQ(img.pixelColor(70, 180), QColor(255, 0, 0));
+    EXPECT_GT(inkInside(img, QRect(18, 80, 5, 100)), 90); // pen 3 down the left edge
+    EXPECT_EQ(inkInside(img, QRect(125, 0, 75, 200)), 0); // the pen-0 stroke is not drawn
+}
+
+TEST(HpglReader, ReadsAPlotFileByExtension)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("plan.PLT"));
+    test::writeFile(path, "\x1b%-1BIN;SP2;PD4000,0;PU;LBHello\x03;");
+    CadDocument doc = loadCadFile(path);
+    ASSERT_EQ(doc.blocks[0].entities.size(), 2u);
+    EXPECT_EQ(doc.blocks[0].entities[1].kind, K::Text);
+    EXPECT_EQ(doc.blocks[0].entities[1].text, QStringLiteral("Hello"));
+    EXPECT_DOUBLE_EQ(doc.blocks[0].entities[0].points[1].x, 100);
+    EXPECT_DOUBLE_EQ(doc.extents(0).minX, 0);
+    EXPECT_GT(doc.extents(0).maxX, 100); // the label runs on from the pen
+}
+
+// ----- external references ----------------------------------------------------------------------
+
+TEST(CadLoader, ExternalReferencesOnlyFromTheDrawingsAndSearchFolders)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("job"));
+    QDir(root.path()).mkpath(QStringLiteral("lib"));
+    QDir(root.path()).mkpath(QStringLiteral("elsewhere"));
+    Dxf ref;
+    ref(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES")).line(0, 0, 7, 0)(0, QStringLiteral("ENDSEC"));
+    test::writeFile(root.filePath(QStringLiteral("lib/Grid.dxf")), ref.bytes());
+    test::writeFile(root.filePath(QStringLiteral("elsewhere/secret.dxf")), ref.bytes());
+
+    auto host = [](const QString& stored) {
+        Dxf d;
+        d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+        d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("XR"))(70, QStringLiteral("4"))(10, 0.0)(20, 0.0)(1, stored);
+        d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+        return d.bytes();
+    };
+    const QString drawing = root.filePath(QStringLiteral("job/plan.dxf"));
+    CadLoadOptions options;
+    options.xrefSearchPaths << root.filePath(QStringLiteral("lib"));
+
+    test::writeFile(drawing, host(QStringLiteral("C:\\Projects\\grid.DXF")));
+    CadDocument found = loadCadFile(drawing, options);
+    const CadBlock& xr = found.blocks[size_t(found.blockIndex(QStringLiteral("XR")))];
+    EXPECT_TRUE(xr.xrefLoaded);
+    EXPECT_EQ(xr.entities.size(), 1u);
+
+    for (const QString& stored : {QStringLiteral("../elsewhere/secret.dxf"), root.filePath(QStringLiteral("elsewhere/secret.dxf"))}) {
+        test::writeFile(drawing, host(stored));
+        CadDocument doc = loadCadFile(drawing, options);
+        EXPECT_FALSE(doc.blocks[size_t(doc.blockIndex(QStringLiteral("XR")))].xrefLoaded) << stored.toStdString();
+    }
+    EXPECT_EQ(resolveDrawingResource(QStringLiteral("..\\..\\grid.dxf"), drawing, options.xrefSearchPaths),
+              QFileInfo(root.filePath(QStringLiteral("lib/Grid.dxf"))).absoluteFilePath());
+    EXPECT_TRUE(resolveDrawingResource(QStringLiteral(".."), drawing, options.xrefSearchPaths).isEmpty());
+}
