@@ -6,11 +6,11 @@
 #include "platform/cad/hpgl_reader.h"
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
@@ -42,7 +42,8 @@ private:
 Dxf layerTable(const std::vector<std::tuple<QString, int, int>>& layers)
 {
     Dxf d;
-    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(2, QStringLiteral("LAYER"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(
+        2, QStringLiteral("LAYER"));
     for (const auto& [name, color, flags] : layers)
         d(0, QStringLiteral("LAYER"))(2, name)(70, QString::number(flags))(62, QString::number(color))(
             6, QStringLiteral("CONTINUOUS"));
@@ -66,8 +67,8 @@ int inkInside(const QImage& img, const QRect& r)
     return n;
 }
 
-QImage renderDoc(const CadDocument& doc, const QTransform& t, QSize size = QSize(200, 200),
-                 CadRenderOptions options = {})
+QImage renderDoc(
+    const CadDocument& doc, const QTransform& t, QSize size = QSize(200, 200), CadRenderOptions options = {})
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -95,7 +96,7 @@ struct CorpusCase {
     double minX, minY, maxX, maxY; // model extents; NaN when only the header's are checked
 };
 
-class CorpusDxf : public ::testing::TestWithParam<CorpusCase> {};
+class CorpusDxf : public ::testing::TestWithParam<CorpusCase> { };
 
 TEST_P(CorpusDxf, LoadsLayersCountsAndExtents)
 {
@@ -130,7 +131,8 @@ TEST_P(CorpusDxf, RendersInsideItsExtents)
         doc.currentLayout = layout;
         const QRect target(40, 40, 720, 520);
         QImage img = renderDoc(doc, CadRenderer::fitTransform(box, target), QSize(800, 600));
-        img.save(test::artefactPath(QStringLiteral("cad/%1_%2.png").arg(QLatin1String(c.file), doc.layouts[layout].name)));
+        img.save(
+            test::artefactPath(QStringLiteral("cad/%1_%2.png").arg(QLatin1String(c.file), doc.layouts[layout].name)));
         const int all = inkInside(img, img.rect());
         if (layout == doc.modelLayout()) {
             EXPECT_GT(all, 100) << "blank model space";
@@ -145,45 +147,44 @@ TEST_P(CorpusDxf, RendersInsideItsExtents)
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using K = CadEntityKind;
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, CorpusDxf,
-    ::testing::Values(
-        CorpusCase{"ceco_architecture-tm53_ac2000.dxf", 13, 19, 3,
-                   {{K::Line, 628}, {K::Insert, 29}, {K::Circle, 18}, {K::MText, 12}, {K::Arc, 9},
-                    {K::Dimension, 6}, {K::Hatch, 4}, {K::Point, 4}, {K::Polyline, 1}},
-                   0, 0, 43.1, 32.6},
-        CorpusCase{"ezdxf_AC1003_LINE_Example_r2.6.dxf", 2, 2, 1, {{K::Line, 13}, {K::Arc, 9}}, 0, 0, 3.625, 1.625},
-        CorpusCase{"ezdxf_bin_dxf_r2000_BINARY.dxf", 2, 2, 2, {{K::Text, 1}}, kNaN, 0, 0, 0},
-        CorpusCase{"librecad_sheet-A1H_ac2000.dxf", 1, 6, 3, {{K::Line, 4053}, {K::Arc, 2}, {K::Insert, 3}}, 0, 0,
-                   841, 594},
-        CorpusCase{"libredwg_example_2000.dxf", 5, 16, 3,
-                   {{K::Polyline, 13}, {K::Insert, 10}, {K::Dimension, 9}, {K::Line, 8}, {K::Spline, 2},
-                    {K::Hatch, 1}},
-                   kNaN, 0, 0, 0},
-        CorpusCase{"libredwg_example_2018.dxf", 5, 16, 3, {{K::Polyline, 13}, {K::Insert, 10}, {K::Dimension, 9}},
-                   kNaN, 0, 0, 0},
-        CorpusCase{"libredwg_example_r12.dxf", 5, 42, 2,
-                   {{K::Polyline, 16}, {K::Insert, 19}, {K::Line, 10}, {K::Dimension, 9}, {K::Face3D, 2}}, kNaN, 0,
-                   0, 0},
-        CorpusCase{"libredwg_example_r14.dxf", 5, 17, 2, {{K::Polyline, 13}, {K::Insert, 12}, {K::Spline, 2}}, kNaN,
-                   0, 0, 0},
-        CorpusCase{"qcad_bath-plan_ac2010.dxf", 1, 3, 3, {{K::Line, 10}, {K::Arc, 4}, {K::Circle, 1}}, 1000, -725,
-                   2700, 0},
-        CorpusCase{"qcad_dl3dl-symbole-sheet_ac2000.dxf", 19, 4, 3,
-                   {{K::Line, 4864}, {K::Text, 1572}, {K::Spline, 187}, {K::Hatch, 132}, {K::Ellipse, 44},
-                    {K::Circle, 11}},
-                   kNaN, 0, 0, 0},
-        CorpusCase{"qcad_flange_ac2013.dxf", 13, 6, 3,
-                   {{K::Line, 153}, {K::Ellipse, 24}, {K::Circle, 18}, {K::Arc, 18}, {K::Dimension, 6}, {K::Point, 2},
-                    {K::Hatch, 1}},
-                   -37, -104, 112.42640687119285, 24},
-        CorpusCase{"three-dxf_demo_ac2018.dxf", 2, 5, 3,
-                   {{K::MText, 9}, {K::Text, 9}, {K::Solid, 7}, {K::Spline, 5}, {K::Point, 3}, {K::Insert, 3}},
-                   kNaN, 0, 0, 0},
-        CorpusCase{"us_house-floorplan_ac2004.dxf", 24, 147, 2,
-                   {{K::Line, 624}, {K::Polyline, 124}, {K::Text, 89}, {K::Dimension, 63}, {K::Arc, 20},
-                    {K::Hatch, 13}, {K::Insert, 10}, {K::Circle, 9}, {K::Leader, 6}},
-                   kNaN, 0, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Files, CorpusDxf,
+    ::testing::Values(CorpusCase { "ceco_architecture-tm53_ac2000.dxf", 13, 19, 3,
+                          { { K::Line, 628 }, { K::Insert, 29 }, { K::Circle, 18 }, { K::MText, 12 }, { K::Arc, 9 },
+                              { K::Dimension, 6 }, { K::Hatch, 4 }, { K::Point, 4 }, { K::Polyline, 1 } },
+                          0, 0, 43.1, 32.6 },
+        CorpusCase {
+            "ezdxf_AC1003_LINE_Example_r2.6.dxf", 2, 2, 1, { { K::Line, 13 }, { K::Arc, 9 } }, 0, 0, 3.625, 1.625 },
+        CorpusCase { "ezdxf_bin_dxf_r2000_BINARY.dxf", 2, 2, 2, { { K::Text, 1 } }, kNaN, 0, 0, 0 },
+        CorpusCase { "librecad_sheet-A1H_ac2000.dxf", 1, 6, 3, { { K::Line, 4053 }, { K::Arc, 2 }, { K::Insert, 3 } },
+            0, 0, 841, 594 },
+        CorpusCase { "libredwg_example_2000.dxf", 5, 16, 3,
+            { { K::Polyline, 13 }, { K::Insert, 10 }, { K::Dimension, 9 }, { K::Line, 8 }, { K::Spline, 2 },
+                { K::Hatch, 1 } },
+            kNaN, 0, 0, 0 },
+        CorpusCase { "libredwg_example_2018.dxf", 5, 16, 3,
+            { { K::Polyline, 13 }, { K::Insert, 10 }, { K::Dimension, 9 } }, kNaN, 0, 0, 0 },
+        CorpusCase { "libredwg_example_r12.dxf", 5, 42, 2,
+            { { K::Polyline, 16 }, { K::Insert, 19 }, { K::Line, 10 }, { K::Dimension, 9 }, { K::Face3D, 2 } }, kNaN, 0,
+            0, 0 },
+        CorpusCase { "libredwg_example_r14.dxf", 5, 17, 2, { { K::Polyline, 13 }, { K::Insert, 12 }, { K::Spline, 2 } },
+            kNaN, 0, 0, 0 },
+        CorpusCase { "qcad_bath-plan_ac2010.dxf", 1, 3, 3, { { K::Line, 10 }, { K::Arc, 4 }, { K::Circle, 1 } }, 1000,
+            -725, 2700, 0 },
+        CorpusCase { "qcad_dl3dl-symbole-sheet_ac2000.dxf", 19, 4, 3,
+            { { K::Line, 4864 }, { K::Text, 1572 }, { K::Spline, 187 }, { K::Hatch, 132 }, { K::Ellipse, 44 },
+                { K::Circle, 11 } },
+            kNaN, 0, 0, 0 },
+        CorpusCase { "qcad_flange_ac2013.dxf", 13, 6, 3,
+            { { K::Line, 153 }, { K::Ellipse, 24 }, { K::Circle, 18 }, { K::Arc, 18 }, { K::Dimension, 6 },
+                { K::Point, 2 }, { K::Hatch, 1 } },
+            -37, -104, 112.42640687119285, 24 },
+        CorpusCase { "three-dxf_demo_ac2018.dxf", 2, 5, 3,
+            { { K::MText, 9 }, { K::Text, 9 }, { K::Solid, 7 }, { K::Spline, 5 }, { K::Point, 3 }, { K::Insert, 3 } },
+            kNaN, 0, 0, 0 },
+        CorpusCase { "us_house-floorplan_ac2004.dxf", 24, 147, 2,
+            { { K::Line, 624 }, { K::Polyline, 124 }, { K::Text, 89 }, { K::Dimension, 63 }, { K::Arc, 20 },
+                { K::Hatch, 13 }, { K::Insert, 10 }, { K::Circle, 9 }, { K::Leader, 6 } },
+            kNaN, 0, 0, 0 }),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& ch : name)
@@ -195,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CadCorpus, ExtentsAgreeWithWhatTheFilesState)
 {
     // Computed extents lie within the stated ones give or take text boxes, which are estimated.
-    for (const char* file : {"ceco_architecture-tm53_ac2000.dxf", "us_house-floorplan_ac2004.dxf",
-                             "ezdxf_AC1003_LINE_Example_r2.6.dxf"}) {
+    for (const char* file : { "ceco_architecture-tm53_ac2000.dxf", "us_house-floorplan_ac2004.dxf",
+             "ezdxf_AC1003_LINE_Example_r2.6.dxf" }) {
         CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/") + QLatin1String(file)));
         ASSERT_TRUE(doc.headerExtents.valid) << file;
         CadBox box = doc.extents(doc.modelLayout());
@@ -234,10 +235,8 @@ TEST(CadLoader, RefusesFormatsItCannotRead)
         const char* name;
         QByteArray bytes;
         const char* format;
-    } cases[] = {{"a.dwg", "AC1018\0\0\0", "DWG"},
-                 {"a.dwf", "(DWF V06.00)", "DWF"},
-                 {"a.cgm", "BEGMF", "CGM"},
-                 {"renamed.dxf", QByteArray("AC1015\0\0\0\0", 10), "DWG"}};
+    } cases[] = { { "a.dwg", "AC1018\0\0\0", "DWG" }, { "a.dwf", "(DWF V06.00)", "DWF" }, { "a.cgm", "BEGMF", "CGM" },
+        { "renamed.dxf", QByteArray("AC1015\0\0\0\0", 10), "DWG" } };
     for (const Case& c : cases) {
         QString path = dir.filePath(QLatin1String(c.name));
         test::writeFile(path, c.bytes);
@@ -254,8 +253,8 @@ TEST(CadLoader, RefusesFormatsItCannotRead)
 TEST(CadLoader, ClearErrorsForBytesThatAreNoDrawing)
 {
     QTemporaryDir dir;
-    for (const QByteArray& bytes : {QByteArray("hello world\nnot a drawing\n"), QByteArray(),
-                                    QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 30)}) {
+    for (const QByteArray& bytes : { QByteArray("hello world\nnot a drawing\n"), QByteArray(),
+             QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 30) }) {
         QString path = dir.filePath(QStringLiteral("bad.dxf"));
         test::writeFile(path, bytes);
         EXPECT_THROW(loadCadFile(path), CadLoadError);
@@ -281,11 +280,9 @@ TEST(DxfReader, HostileCountsDoNotAllocateOrCrash)
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
     d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(42, 1.0)(90, QStringLiteral("2000000000"))(10, 1.0)(
         20, 2.0);
-    d(0, QStringLiteral("SPLINE"))(8, QStringLiteral("0"))(72, QStringLiteral("2000000000"))(73,
-                                                                                            QStringLiteral("-5"));
+    d(0, QStringLiteral("SPLINE"))(8, QStringLiteral("0"))(72, QStringLiteral("2000000000"))(73, QStringLiteral("-5"));
     d(0, QStringLiteral("LEADER"))(8, QStringLiteral("0"))(76, QStringLiteral("2147483647"))(10, 1.0);
-    d(0, QStringLiteral("INSERT"))(2, QStringLiteral("SELF"))(70, QStringLiteral("30000"))(71,
-                                                                                         QStringLiteral("30000"));
+    d(0, QStringLiteral("INSERT"))(2, QStringLiteral("SELF"))(70, QStringLiteral("30000"))(71, QStringLiteral("30000"));
     CadDocument doc = readDxf(d.bytes());
     EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Insert), 1);
     (void)doc.extents(doc.modelLayout());
@@ -295,11 +292,11 @@ TEST(DxfReader, HostileCountsDoNotAllocateOrCrash)
 
 TEST(DxfReader, LayersBlocksInsertsAttributesAndSpaces)
 {
-    Dxf d = layerTable({{QStringLiteral("WALLS"), 1, 0}, {QStringLiteral("HIDDEN"), -3, 0},
-                        {QStringLiteral("ICE"), 5, 1}});
+    Dxf d = layerTable(
+        { { QStringLiteral("WALLS"), 1, 0 }, { QStringLiteral("HIDDEN"), -3, 0 }, { QStringLiteral("ICE"), 5, 1 } });
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
-    d(0, QStringLiteral("BLOCK"))(8, QStringLiteral("0"))(2, QStringLiteral("DOOR"))(70, QStringLiteral("2"))(
-        10, 1.0)(20, 1.0)(30, 0.0);
+    d(0, QStringLiteral("BLOCK"))(8, QStringLiteral("0"))(2, QStringLiteral("DOOR"))(70, QStringLiteral("2"))(10, 1.0)(
+        20, 1.0)(30, 0.0);
     d.line(1, 1, 3, 1);
     d(0, QStringLiteral("ENDBLK"));
     d(0, QStringLiteral("ENDSEC"));
@@ -342,7 +339,8 @@ TEST(DxfReader, LayersBlocksInsertsAttributesAndSpaces)
 TEST(DxfReader, DimensionHatchAndActiveView)
 {
     Dxf d;
-    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(2, QStringLiteral("VPORT"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(
+        2, QStringLiteral("VPORT"));
     d(0, QStringLiteral("VPORT"))(2, QStringLiteral("*Active"))(12, 50.0)(22, 40.0)(40, 30.0)(41, 1.5);
     d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
@@ -350,13 +348,12 @@ TEST(DxfReader, DimensionHatchAndActiveView)
     d.line(0, 0, 100, 0);
     d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
-    d(0, QStringLiteral("DIMENSION"))(8, QStringLiteral("0"))(2, QStringLiteral("*D1"))(10, 0.0)(20, 0.0)(70,
-                                                                                                         QStringLiteral("0"));
+    d(0, QStringLiteral("DIMENSION"))(8, QStringLiteral("0"))(2, QStringLiteral("*D1"))(10, 0.0)(20, 0.0)(
+        70, QStringLiteral("0"));
     d(0, QStringLiteral("HATCH"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(2, QStringLiteral("SOLID"))(
-        70, QStringLiteral("1"))(91, QStringLiteral("1"))(92, QStringLiteral("2"))(72, QStringLiteral("0"))(
-        73, QStringLiteral("1"))(93, QStringLiteral("4"))(10, 0.0)(20, 0.0)(10, 10.0)(20, 0.0)(10, 10.0)(20, 10.0)(
-        10, 0.0)(20, 10.0)(97, QStringLiteral("0"))(75, QStringLiteral("0"))(76, QStringLiteral("1"))(98,
-                                                                                                   QStringLiteral("0"));
+        70, QStringLiteral("1"))(91, QStringLiteral("1"))(92, QStringLiteral("2"))(72, QStringLiteral("0"))(73,
+        QStringLiteral("1"))(93, QStringLiteral("4"))(10, 0.0)(20, 0.0)(10, 10.0)(20, 0.0)(10, 10.0)(20, 10.0)(10, 0.0)(
+        20, 10.0)(97, QStringLiteral("0"))(75, QStringLiteral("0"))(76, QStringLiteral("1"))(98, QStringLiteral("0"));
     d(0, QStringLiteral("ENDSEC"));
     CadDocument doc = readDxf(d.bytes());
     ASSERT_TRUE(doc.activeView.valid);
@@ -381,13 +378,13 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
         QString out;
         bool mtext;
     } cases[] = {
-        {QStringLiteral("45%%d"), QStringLiteral("45\u00b0"), false},
-        {QStringLiteral("%%c50 %%p0.1"), QStringLiteral("\u230050 \u00b10.1"), false},
-        {QStringLiteral("%%uUnder%%u"), QStringLiteral("Under"), false},
-        {QStringLiteral("\\U+00C4rger"), QStringLiteral("\u00c4rger"), false},
-        {QStringLiteral("{\\fArial|b1;Room}\\PKitchen"), QStringLiteral("Room\nKitchen"), true},
-        {QStringLiteral("\\H2.5x;1\\S1^2;\""), QStringLiteral("11/2\""), true},
-        {QStringLiteral("a\\\\b \\{c\\}"), QStringLiteral("a\\b {c}"), true},
+        { QStringLiteral("45%%d"), QStringLiteral("45\u00b0"), false },
+        { QStringLiteral("%%c50 %%p0.1"), QStringLiteral("\u230050 \u00b10.1"), false },
+        { QStringLiteral("%%uUnder%%u"), QStringLiteral("Under"), false },
+        { QStringLiteral("\\U+00C4rger"), QStringLiteral("\u00c4rger"), false },
+        { QStringLiteral("{\\fArial|b1;Room}\\PKitchen"), QStringLiteral("Room\nKitchen"), true },
+        { QStringLiteral("\\H2.5x;1\\S1^2;\""), QStringLiteral("11/2\""), true },
+        { QStringLiteral("a\\\\b \\{c\\}"), QStringLiteral("a\\b {c}"), true },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mtext ? plainMText(c.in) : decodeDxfText(c.in), c.out) << c.in.toStdString();
@@ -396,7 +393,7 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
 TEST(CadGeometry, BulgeBecomesTheRightArc)
 {
     // Bulge 1 is a half circle turning counter-clockwise: from (0,0) to (10,0) it passes (5,-5).
-    std::vector<CadVertex> v{{0, 0, 1}, {10, 0, 0}};
+    std::vector<CadVertex> v { { 0, 0, 1 }, { 10, 0, 0 } };
     std::vector<QPointF> pts = flattenPolyline(v, false, 0.01);
     ASSERT_GT(pts.size(), 10u);
     EXPECT_EQ(pts.front(), QPointF(0, 0));
@@ -412,7 +409,7 @@ TEST(CadGeometry, BulgeBecomesTheRightArc)
     EXPECT_NEAR(mid.y(), -5, 1e-12);
     // A negative bulge turns the other way; a quarter circle has bulge tan(22.5°).
     // Clockwise from (0,0) to (10,10) that is the quarter about (10,0).
-    std::vector<QPointF> cw = flattenPolyline({{0, 0, -std::tan(M_PI / 8)}, {10, 10, 0}}, false, 0.01);
+    std::vector<QPointF> cw = flattenPolyline({ { 0, 0, -std::tan(M_PI / 8) }, { 10, 10, 0 } }, false, 0.01);
     for (const QPointF& p : cw)
         EXPECT_NEAR(std::hypot(p.x() - 10, p.y()), 10, 1e-9);
 }
@@ -432,8 +429,8 @@ TEST(CadColors, IndexColours)
 
 TEST(CadRenderer, HiddenAndFrozenLayersAreNotDrawn)
 {
-    Dxf d = layerTable({{QStringLiteral("SHOWN"), 1, 0}, {QStringLiteral("OFF"), -1, 0},
-                        {QStringLiteral("FROZEN"), 1, 1}});
+    Dxf d = layerTable(
+        { { QStringLiteral("SHOWN"), 1, 0 }, { QStringLiteral("OFF"), -1, 0 }, { QStringLiteral("FROZEN"), 1, 1 } });
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
     d.line(10, 50, 190, 50, QStringLiteral("SHOWN"));
     d.line(10, 100, 190, 100, QStringLiteral("OFF"));
@@ -458,8 +455,8 @@ TEST(CadRenderer, InsertIsPlacedScaledAndTurned)
     d.line(5, 5, 25, 5)(62, QStringLiteral("0"));
     d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
-    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(62, QStringLiteral("5"))(2, QStringLiteral("BAR"))(10, 100.0)(
-        20, 50.0)(41, 3.0)(42, 3.0)(50, 90.0);
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(62, QStringLiteral("5"))(2, QStringLiteral("BAR"))(
+        10, 100.0)(20, 50.0)(41, 3.0)(42, 3.0)(50, 90.0);
     d(0, QStringLiteral("ENDSEC"));
     CadDocument doc = readDxf(d.bytes());
     QImage img = renderDoc(doc, unitView());
@@ -489,12 +486,12 @@ TEST(CadRenderer, BulgedPolylineDrawsItsArc)
 
 TEST(CadRenderer, OptionsColourWeightAndBackground)
 {
-    Dxf d = layerTable({{QStringLiteral("RED"), 1, 0}});
+    Dxf d = layerTable({ { QStringLiteral("RED"), 1, 0 } });
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
     d(0, QStringLiteral("LINE"))(8, QStringLiteral("RED"))(370, QStringLiteral("100"))(10, 10.0)(20, 100.0)(11, 190.0)(
         21, 100.0);
-    d(0, QStringLiteral("LINE"))(8, QStringLiteral("RED"))(420, QStringLiteral("65280"))(10, 10.0)(20, 30.0)(11,
-                                                                                                           190.0)(21, 30.0);
+    d(0, QStringLiteral("LINE"))(8, QStringLiteral("RED"))(420, QStringLiteral("65280"))(10, 10.0)(20, 30.0)(11, 190.0)(
+        21, 30.0);
     d(0, QStringLiteral("ENDSEC"));
     CadDocument doc = readDxf(d.bytes());
     CadRenderOptions o;
@@ -514,7 +511,8 @@ TEST(CadRenderer, OptionsColourWeightAndBackground)
 TEST(HpglReader, PenMovesBecomeLines)
 {
     // 400 plotter units are 10 mm.
-    CadDocument doc = readHpgl("IN;SP1;PU0,0;PD400,0,400,400;PU;SP3;PR;PU-400,0;PD0,-400;LT2;PA;PD0,0;SP0;PD1000,1000;");
+    CadDocument doc
+        = readHpgl("IN;SP1;PU0,0;PD400,0,400,400;PU;SP3;PR;PU-400,0;PD0,-400;LT2;PA;PD0,0;SP0;PD1000,1000;");
     const auto& model = doc.blocks[0].entities;
     ASSERT_EQ(model.size(), 3u);
     EXPECT_EQ(model[0].color, 1);
@@ -578,12 +576,13 @@ TEST(CadLoader, ExternalReferencesOnlyFromTheDrawingsAndSearchFolders)
     EXPECT_TRUE(xr.xrefLoaded);
     EXPECT_EQ(xr.entities.size(), 1u);
 
-    for (const QString& stored : {QStringLiteral("../elsewhere/secret.dxf"), root.filePath(QStringLiteral("elsewhere/secret.dxf"))}) {
+    for (const QString& stored :
+        { QStringLiteral("../elsewhere/secret.dxf"), root.filePath(QStringLiteral("elsewhere/secret.dxf")) }) {
         test::writeFile(drawing, host(stored));
         CadDocument doc = loadCadFile(drawing, options);
         EXPECT_FALSE(doc.blocks[size_t(doc.blockIndex(QStringLiteral("XR")))].xrefLoaded) << stored.toStdString();
     }
     EXPECT_EQ(resolveDrawingResource(QStringLiteral("..\\..\\grid.dxf"), drawing, options.xrefSearchPaths),
-              QFileInfo(root.filePath(QStringLiteral("lib/Grid.dxf"))).absoluteFilePath());
+        QFileInfo(root.filePath(QStringLiteral("lib/Grid.dxf"))).absoluteFilePath());
     EXPECT_TRUE(resolveDrawingResource(QStringLiteral(".."), drawing, options.xrefSearchPaths).isEmpty());
 }
