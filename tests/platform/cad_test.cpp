@@ -254,7 +254,7 @@ TEST(CadLoader, ClearErrorsForBytesThatAreNoDrawing)
 {
     QTemporaryDir dir;
     for (const QByteArray& bytes : { QByteArray("hello world\nnot a drawing\n"), QByteArray(),
-             QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 30) }) {
+             QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0SECT", 28) }) {
         QString path = dir.filePath(QStringLiteral("bad.dxf"));
         test::writeFile(path, bytes);
         EXPECT_THROW(loadCadFile(path), CadLoadError);
