@@ -3,6 +3,7 @@
 #include "platform/core/number_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -99,40 +100,35 @@ double TPDFParser::ReadNumber(std::string_view t)
         negative = negative || t[i] == '-';
         ++i;
     }
+    const std::size_t start = i;
     std::uint64_t mantissa = 0;
-    int digits = 0;
+    int significant = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
+        significant += (t[i] != '0' || significant > 0) ? 1 : 0;
+        ++i;
+    }
     int fraction = 0;
-    double big = 0; // used once the digits no longer fit the mantissa exactly
-    bool useBig = false;
-    auto addDigit = [&](int d, bool isFraction) {
-        if (!useBig && digits < 18) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(d);
-            if (mantissa != 0)
-                ++digits;
-            if (isFraction)
-                ++fraction;
-            return;
-        }
-        if (!useBig) {
-            big = static_cast<double>(mantissa) / kPow10[fraction];
-            useBig = true;
-        }
-        if (!isFraction) {
-            big = big * 10 + d;
-        } else {
-            ++fraction;
-            if (fraction < 300)
-                big += d / std::pow(10.0, fraction);
-        }
-    };
-    while (i < n && t[i] >= '0' && t[i] <= '9')
-        addDigit(t[i++] - '0', false);
     if (i < n && t[i] == '.') {
         ++i;
-        while (i < n && t[i] >= '0' && t[i] <= '9')
-            addDigit(t[i++] - '0', true);
+        while (i < n && t[i] >= '0' && t[i] <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
+            significant += (t[i] != '0' || significant > 0) ? 1 : 0;
+            ++fraction;
+            ++i;
+        }
     }
-    double value = useBig ? big : static_cast<double>(mantissa) / kPow10[fraction];
+    double value;
+    if (significant <= 18 && fraction <= 18) {
+        // Both parts exact, so the one division rounds correctly.
+        value = static_cast<double>(mantissa) / kPow10[fraction];
+    } else {
+        value = 0;
+        std::string digits(t.substr(start, i - start));
+        if (!digits.empty() && digits.front() == '.')
+            digits.insert(digits.begin(), '0');
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    }
     if (!std::isfinite(value))
         value = 0;
     return negative ? -value : value;
