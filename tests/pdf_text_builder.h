@@ -81,9 +81,9 @@ struct OnePagePdf {
             extras.push_back(b.reserve());
         auto expand = [&](std::string text) {
             for (size_t i = extras.size(); i-- > 0;)
-                replaceAll(text, "@@" + std::to_string(i + 1), PdfTextBuilder::ref(extras[i]));
+                replaceAll(text, std::string("@@").append(std::to_string(i + 1)), PdfTextBuilder::ref(extras[i]));
             for (size_t i = ocgs.size(); i-- > 0;)
-                replaceAll(text, "@" + std::to_string(i + 1), PdfTextBuilder::ref(ocgs[i]));
+                replaceAll(text, std::string("@").append(std::to_string(i + 1)), PdfTextBuilder::ref(ocgs[i]));
             return text;
         };
         for (size_t i = 0; i < extraObjects.size(); ++i)

@@ -11,6 +11,7 @@ void TKroPDFEntityArray::clear()
     pointTypes_.clear();
     extras_.clear();
     names_.clear();
+    nameIndex_.clear();
     ascending_ = true;
 }
 
@@ -26,6 +27,7 @@ void TKroPDFEntityArray::trim()
     pointTypes_.shrink_to_fit();
     extras_.shrink_to_fit();
     names_.shrink_to_fit();
+    nameIndex_ = {};
 }
 
 std::size_t TKroPDFEntityArray::pointEnd(std::size_t index) const
@@ -82,13 +84,18 @@ TKroPDFEntity TKroPDFEntityArray::at(int index) const
 
 std::uint32_t TKroPDFEntityArray::nameId(const QString& name)
 {
-    // A page uses a handful of colour spaces; the newest is the likeliest.
-    for (std::size_t i = names_.size(); i-- > 0;) {
-        if (names_[i] == name)
-            return static_cast<std::uint32_t>(i);
+    if (static_cast<std::size_t>(nameIndex_.size()) != names_.size()) {
+        nameIndex_.clear();
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            nameIndex_.insert(names_[i], static_cast<std::uint32_t>(i));
     }
+    const auto it = nameIndex_.constFind(name);
+    if (it != nameIndex_.constEnd())
+        return it.value();
+    const auto id = static_cast<std::uint32_t>(names_.size());
     names_.push_back(name);
-    return static_cast<std::uint32_t>(names_.size() - 1);
+    nameIndex_.insert(name, id);
+    return id;
 }
 
 void TKroPDFEntityArray::appendParsed(

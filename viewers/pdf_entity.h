@@ -4,6 +4,7 @@
 #include "foundation/real_point.h"
 #include "platform/core/win_color.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstddef>
@@ -157,6 +158,7 @@ private:
     std::vector<std::uint8_t> pointTypes_;
     std::vector<Extra> extras_;
     std::vector<QString> names_;
+    QHash<QString, std::uint32_t> nameIndex_; // dropped by trim(), rebuilt when needed
     int layer_ = 0;
     bool ascending_ = true; // entity numbers rise through the array, so look-ups can bisect
 };

@@ -6,13 +6,7 @@ void TPDFParsePicasso::ClosePath()
 {
     if (FPath.empty())
         return;
-    std::size_t move = 0;
-    for (std::size_t i = FPath.size(); i-- > 0;) {
-        if (FPath[i].PointType == ept_Move) {
-            move = i;
-            break;
-        }
-    }
+    const std::size_t move = lastMove_ < FPath.size() ? lastMove_ : 0;
     const TKroRealPoint start = FPath[move].Point;
     if (!(FPath.back().Point == start))
         FPath.push_back({start, ept_Line});

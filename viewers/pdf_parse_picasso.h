@@ -10,9 +10,17 @@ namespace zorvex {
 
 class TPDFParsePicasso {
 public:
-    void BeginPath() { FPath.clear(); }
-    void NullPath() { FPath.clear(); }
-    void MoveTo(double X, double Y) { FPath.push_back({{X, Y}, ept_Move}); }
+    void BeginPath() { NullPath(); }
+    void NullPath()
+    {
+        FPath.clear();
+        lastMove_ = 0;
+    }
+    void MoveTo(double X, double Y)
+    {
+        lastMove_ = FPath.size();
+        FPath.push_back({{X, Y}, ept_Move});
+    }
     void AddLineToPath(double X, double Y) { FPath.push_back({{X, Y}, ept_Line}); }
     void AddBezierToPath(double CtAX, double CtAY, double CtBX, double CtBY, double EndX, double EndY)
     {
@@ -45,6 +53,9 @@ public:
     bool FNeedClipRegion = false;
     std::uint8_t FFillMode = 0;
     bool FConverter = false;
+
+private:
+    std::size_t lastMove_ = 0; // where the open subpath starts, so closing needs no search
 };
 
 } // namespace zorvex

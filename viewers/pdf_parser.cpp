@@ -373,7 +373,7 @@ void TPDFParser::setupPage()
 bool TPDFParser::Parse()
 {
     FErrorDesc.clear();
-    FLayerString = ",";
+    FLayerString.assign(1, ',');
     fEntityNo = 0;
     const std::size_t layers = FEntities ? FEntities->size() : 0;
     usedLayers_.assign(layers, false);

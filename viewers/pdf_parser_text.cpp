@@ -140,7 +140,8 @@ void TPDFParser::showText(std::size_t first)
             text.Size = gs_.TextSize;
             text.Scaling = gs_.TextScaling;
             text.Rotation = rotation;
-            Picasso.FPath.assign(1, TKroEntityPoint {{m.eDx, m.eDy}, ept_Move});
+            Picasso.NullPath();
+            Picasso.MoveTo(m.eDx, m.eDy);
             emitEntity(pde_Text, &text);
             Picasso.NullPath();
             continue;
