@@ -39,14 +39,14 @@ std::span<const TKroRealPoint> TKroPDFEntityArray::points(int index) const
 {
     const auto i = static_cast<std::size_t>(index);
     const std::size_t first = records_[i].firstPoint;
-    return {points_.data() + first, pointEnd(i) - first};
+    return { points_.data() + first, pointEnd(i) - first };
 }
 
 std::span<const std::uint8_t> TKroPDFEntityArray::pointTypes(int index) const
 {
     const auto i = static_cast<std::size_t>(index);
     const std::size_t first = records_[i].firstPoint;
-    return {pointTypes_.data() + first, pointEnd(i) - first};
+    return { pointTypes_.data() + first, pointEnd(i) - first };
 }
 
 TKroPDFEntity TKroPDFEntityArray::at(int index) const
@@ -57,7 +57,7 @@ TKroPDFEntity TKroPDFEntityArray::at(int index) const
     const auto types = pointTypes(index);
     e.fPath.resize(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i)
-        e.fPath[i] = TKroEntityPoint {pts[i], static_cast<TKroEntityPointType>(types[i])};
+        e.fPath[i] = TKroEntityPoint { pts[i], static_cast<TKroEntityPointType>(types[i]) };
     e.FLineWidth = r.lineWidth;
     e.FLayer = layer_;
     e.FEntityNumber = r.entityNumber;
@@ -103,10 +103,10 @@ void TKroPDFEntityArray::appendParsed(
 {
     if (!records_.empty() && f.EntityNumber < records_.back().entityNumber)
         ascending_ = false;
-    Record r {f.LineWidth, f.EntityNumber, static_cast<std::uint32_t>(points_.size()), f.FillColor, f.StrokeColor,
-        f.FillColorSpace, f.StrokeColorSpace, -1, f.EntityType, f.FillMode};
+    Record r { f.LineWidth, f.EntityNumber, static_cast<std::uint32_t>(points_.size()), f.FillColor, f.StrokeColor,
+        f.FillColorSpace, f.StrokeColorSpace, -1, f.EntityType, f.FillMode };
     if (text) {
-        extras_.push_back(Extra {*text});
+        extras_.push_back(Extra { *text });
         r.extra = static_cast<std::int32_t>(extras_.size() - 1);
     }
     records_.push_back(r);
@@ -134,7 +134,7 @@ void TKroPDFEntityArray::append(const TKroPDFEntity& e)
         appendParsed(f, e.fPath.data(), e.fPath.size());
         return;
     }
-    const TextFields text {e.FText, e.FTextMode, e.FTextFont, e.FTextSize, e.FTextScaling, e.FTextRotation};
+    const TextFields text { e.FText, e.FTextMode, e.FTextFont, e.FTextSize, e.FTextScaling, e.FTextRotation };
     appendParsed(f, e.fPath.data(), e.fPath.size(), &text);
     Extra& x = extras_.back();
     x.selectedPoint = e.FSelectedPoint;

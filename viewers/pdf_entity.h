@@ -114,8 +114,8 @@ public:
     // Appends a copy; the entity's FLayer is the array's layer.
     void append(const TKroPDFEntity& entity);
     std::uint32_t nameId(const QString& name);
-    void appendParsed(const ParsedFields& fields, const TKroEntityPoint* points, std::size_t count,
-        const TextFields* text = nullptr);
+    void appendParsed(
+        const ParsedFields& fields, const TKroEntityPoint* points, std::size_t count, const TextFields* text = nullptr);
 
     // Index of the first entity numbered entityNumber, -1 when none.
     int indexOfNumber(int entityNumber) const;

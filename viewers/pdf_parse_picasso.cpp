@@ -9,7 +9,7 @@ void TPDFParsePicasso::ClosePath()
     const std::size_t move = lastMove_ < FPath.size() ? lastMove_ : 0;
     const TKroRealPoint start = FPath[move].Point;
     if (!(FPath.back().Point == start))
-        FPath.push_back({start, ept_Line});
+        FPath.push_back({ start, ept_Line });
 }
 
 void TPDFParsePicasso::SetClippingPath(std::uint8_t FillMode)

@@ -19,14 +19,14 @@ public:
     void MoveTo(double X, double Y)
     {
         lastMove_ = FPath.size();
-        FPath.push_back({{X, Y}, ept_Move});
+        FPath.push_back({ { X, Y }, ept_Move });
     }
-    void AddLineToPath(double X, double Y) { FPath.push_back({{X, Y}, ept_Line}); }
+    void AddLineToPath(double X, double Y) { FPath.push_back({ { X, Y }, ept_Line }); }
     void AddBezierToPath(double CtAX, double CtAY, double CtBX, double CtBY, double EndX, double EndY)
     {
-        FPath.push_back({{CtAX, CtAY}, ept_Curve2});
-        FPath.push_back({{CtBX, CtBY}, ept_Curve3});
-        FPath.push_back({{EndX, EndY}, ept_Curve4});
+        FPath.push_back({ { CtAX, CtAY }, ept_Curve2 });
+        FPath.push_back({ { CtBX, CtBY }, ept_Curve3 });
+        FPath.push_back({ { EndX, EndY }, ept_Curve4 });
     }
     // Closes the subpath back to its move (the first point when there is none), unless the path
     // already ends there.

@@ -11,9 +11,9 @@ namespace zorvex {
 
 TPDFXForm operator*(const TPDFXForm& A, const TPDFXForm& B)
 {
-    return {A.eM11 * B.eM11 + A.eM12 * B.eM21, A.eM11 * B.eM12 + A.eM12 * B.eM22,
-        A.eM21 * B.eM11 + A.eM22 * B.eM21, A.eM21 * B.eM12 + A.eM22 * B.eM22,
-        A.eDx * B.eM11 + A.eDy * B.eM21 + B.eDx, A.eDx * B.eM12 + A.eDy * B.eM22 + B.eDy};
+    return { A.eM11 * B.eM11 + A.eM12 * B.eM21, A.eM11 * B.eM12 + A.eM12 * B.eM22, A.eM21 * B.eM11 + A.eM22 * B.eM21,
+        A.eM21 * B.eM12 + A.eM22 * B.eM22, A.eDx * B.eM11 + A.eDy * B.eM21 + B.eDx,
+        A.eDx * B.eM12 + A.eDy * B.eM22 + B.eDy };
 }
 
 namespace {
@@ -26,16 +26,16 @@ struct ByteClasses {
     unsigned char of[256] {};
     constexpr ByteClasses()
     {
-        for (unsigned char c : {0, 9, 10, 12, 13, 32})
+        for (unsigned char c : { 0, 9, 10, 12, 13, 32 })
             of[c] = kSpace | kStop;
-        for (unsigned char c : {'(', '/', '<', '[', ']', '%'})
+        for (unsigned char c : { '(', '/', '<', '[', ']', '%' })
             of[c] = kStop;
     }
 };
 constexpr ByteClasses kClasses;
 
-const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
-    1e17, 1e18};
+const double kPow10[]
+    = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18 };
 
 // A name operand as the resource key it stands for: "#xx" escapes decoded.
 std::string resourceKey(std::string_view name)
@@ -45,10 +45,13 @@ std::string resourceKey(std::string_view name)
     if (name.empty() || name.front() != '/')
         key.push_back('/');
     auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : -1;
     };
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '#' && i + 2 < name.size() + 0 && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
+        if (name[i] == '#' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
             key.push_back(static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2])));
             i += 2;
         } else {
@@ -158,16 +161,27 @@ std::string TPDFParser::DecodeLiteralString(std::string_view t)
         }
         c = t[++i];
         switch (c) {
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
         case '\r':
             if (i + 1 < end && t[i + 1] == '\n')
                 ++i;
             break;
-        case '\n': break;
+        case '\n':
+            break;
         default:
             if (c >= '0' && c <= '7') {
                 int value = c - '0';
@@ -246,7 +260,9 @@ std::string_view TPDFParser::nextToken()
         p = std::min(p, n);
     };
     switch (s[p]) {
-    case '(': skipLiteral(); break;
+    case '(':
+        skipLiteral();
+        break;
     case '<':
         if (p + 1 < n && s[p + 1] == '<') {
             // A dictionary operand: nested dictionaries and strings inside it are skipped whole.
@@ -277,14 +293,16 @@ std::string_view TPDFParser::nextToken()
         break;
     case '\'':
     case '[':
-    case ']': ++p; break;
+    case ']':
+        ++p;
+        break;
     default:
         ++p;
         while (p < n && !(kClasses.of[static_cast<unsigned char>(s[p])] & kStop))
             ++p;
     }
     pos_ = p;
-    return {s + start, p - start};
+    return { s + start, p - start };
 }
 
 std::string_view TPDFParser::popText()
@@ -312,9 +330,9 @@ void TPDFParser::setupPage()
 {
     if (FDPI == 0)
         FDPI = 1;
-    const PdfRect defaultBox {0, 0, 612, 792};
+    const PdfRect defaultBox { 0, 0, 612, 792 };
     const PdfRect media = FPageDict.box("/MediaBox").value_or(defaultBox);
-    static const char* const kBoxNames[] = {"/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox"};
+    static const char* const kBoxNames[] = { "/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox" };
     std::optional<PdfRect> chosen;
     if (FCropType >= 1 && FCropType <= 5)
         chosen = FPageDict.box(kBoxNames[FCropType - 1]);
@@ -352,16 +370,23 @@ void TPDFParser::setupPage()
     FMaxY = pixels(swap ? w : h);
 
     const double d = FDPI / 72;
-    TPDFXForm canvas = TPDFXForm {d, 0, 0, -d, 0, static_cast<double>(FMaxY)};
+    TPDFXForm canvas = TPDFXForm { d, 0, 0, -d, 0, static_cast<double>(FMaxY) };
     TPDFXForm rotation;
     switch (rotate) {
-    case 90: rotation = {0, -1, 1, 0, 0, w}; break;
-    case 180: rotation = {-1, 0, 0, -1, w, h}; break;
-    case 270: rotation = {0, 1, -1, 0, h, 0}; break;
-    default: break;
+    case 90:
+        rotation = { 0, -1, 1, 0, 0, w };
+        break;
+    case 180:
+        rotation = { -1, 0, 0, -1, w, h };
+        break;
+    case 270:
+        rotation = { 0, 1, -1, 0, h, 0 };
+        break;
+    default:
+        break;
     }
     canvas = rotation * canvas;
-    canvas = TPDFXForm {1, 0, 0, 1, -crop.x1, -crop.y1} * canvas;
+    canvas = TPDFXForm { 1, 0, 0, 1, -crop.x1, -crop.y1 } * canvas;
     CanvasMat_ = canvas;
     StartMatrix_ = canvas;
 
@@ -414,8 +439,8 @@ bool TPDFParser::Parse()
     }
     if (FOCGStateList) {
         for (const PdfOcgState& state : *FOCGStateList)
-            ocgShown_.emplace(static_cast<long long>(state.ocg.objectNumber()) * 65536 + state.ocg.generation(),
-                state.show);
+            ocgShown_.emplace(
+                static_cast<long long>(state.ocg.objectNumber()) * 65536 + state.ocg.generation(), state.show);
     }
 
     text_ = FPageString.data();
@@ -577,8 +602,8 @@ void TPDFParser::applyExtGState(std::string_view name)
     if (const PdfObject v = dict.get("/ca"); v.isNumber())
         gs_.FillAlpha = v.number();
     if (const PdfObject v = dict.get("/BM"); !v.isNull()) {
-        static const char* const kModes[] = {"/Normal", "/Multiply", "/Screen", "/Overlay", "/Darken", "/Lighten",
-            "/ColorDodge", "/ColorBurn", "/HardLight", "/SoftLight", "/Difference", "/Exclusion"};
+        static const char* const kModes[] = { "/Normal", "/Multiply", "/Screen", "/Overlay", "/Darken", "/Lighten",
+            "/ColorDodge", "/ColorBurn", "/HardLight", "/SoftLight", "/Difference", "/Exclusion" };
         const std::string mode = v.isArray() ? v.at(0).name() : v.name();
         if (mode == "/Compatible")
             gs_.BlendMode = 0;
@@ -646,7 +671,7 @@ void TPDFParser::beginMarkedContent(bool withProperties)
 {
     const std::string_view properties = withProperties ? popText() : std::string_view();
     const std::string_view tag = popText();
-    mcStack_.push_back({visible_, layer_});
+    mcStack_.push_back({ visible_, layer_ });
     if (!withProperties || tag != "/OC" || properties.size() < 2)
         return;
     const PropertyData& data = propertyData(properties.substr(1));
@@ -732,9 +757,8 @@ void TPDFParser::skipInlineImage()
         return p + 1 < size_ && text_[p] == 'E' && text_[p + 1] == 'I'
             && (p + 2 >= size_ || (kClasses.of[static_cast<unsigned char>(text_[p + 2])] & kStop));
     };
-    if (!filtered && width >= 0 && height >= 0 && bits > 0 && components > 0) {
-        const double rowBytes = std::ceil(width * components * bits / 8);
-        const double length = rowBytes * height;
+    const double length = std::ceil(width * components * bits / 8) * height;
+    if (!filtered && width >= 0 && height >= 0 && bits > 0 && components > 0 && std::isfinite(length)) {
         std::size_t p = pos_ + static_cast<std::size_t>(std::min(length, static_cast<double>(size_ - pos_)));
         while (p < size_ && (kClasses.of[static_cast<unsigned char>(text_[p])] & kSpace))
             ++p;
@@ -758,8 +782,12 @@ void TPDFParser::execute(std::string_view t)
     switch (t.size()) {
     case 1:
         switch (c0) {
-        case 'q': saveState(); return;
-        case 'Q': restoreState(); return;
+        case 'q':
+            saveState();
+            return;
+        case 'Q':
+            restoreState();
+            return;
         case 'w': {
             double v = popNumber();
             if (v == 0)
@@ -769,9 +797,15 @@ void TPDFParser::execute(std::string_view t)
             gs_.LineWidth = v;
             return;
         }
-        case 'J': gs_.LineCap = roundHalfEvenInt(popNumber()); return;
-        case 'j': gs_.LineJoin = roundHalfEvenInt(popNumber()); return;
-        case 'M': gs_.MiterLimit = popNumber(); return;
+        case 'J':
+            gs_.LineCap = roundHalfEvenInt(popNumber());
+            return;
+        case 'j':
+            gs_.LineJoin = roundHalfEvenInt(popNumber());
+            return;
+        case 'M':
+            gs_.MiterLimit = popNumber();
+            return;
         case 'd': {
             const double phase = popNumber();
             const std::size_t count = std::min(arrayCount_, operands_.size());
@@ -830,7 +864,9 @@ void TPDFParser::execute(std::string_view t)
             gs_.YPos = e.Y;
             return;
         }
-        case 'h': Picasso.ClosePath(); return;
+        case 'h':
+            Picasso.ClosePath();
+            return;
         case 'S':
             strokeSetup();
             emitPath(pde_PolyLine);
@@ -860,7 +896,9 @@ void TPDFParser::execute(std::string_view t)
             Picasso.NullPath();
             pathOpen_ = false;
             return;
-        case 'W': Picasso.SetClippingPath(1); return;
+        case 'W':
+            Picasso.SetClippingPath(1);
+            return;
         case 'G':
             if (colorsLocked_)
                 return;
@@ -899,8 +937,11 @@ void TPDFParser::execute(std::string_view t)
             showText(operands_.size() - 1);
             return;
         }
-        case '[': readArray(); return;
-        default: break;
+        case '[':
+            readArray();
+            return;
+        default:
+            break;
         }
         break;
     case 2: {
@@ -910,7 +951,7 @@ void TPDFParser::execute(std::string_view t)
             if (c1 == 'm') {
                 const double f = popNumber(), e = popNumber(), d = popNumber(), c = popNumber();
                 const double b = popNumber(), a = popNumber();
-                CanvasMat_ = TPDFXForm {a, b, c, d, e, f} * CanvasMat_;
+                CanvasMat_ = TPDFXForm { a, b, c, d, e, f } * CanvasMat_;
                 gs_.CTM = CanvasMat_;
                 return;
             }
@@ -1052,26 +1093,40 @@ void TPDFParser::execute(std::string_view t)
             case 'm': {
                 const double f = popNumber(), e = popNumber(), d = popNumber(), c = popNumber();
                 const double b = popNumber(), a = popNumber();
-                gs_.TM = gs_.TLM = TPDFXForm {a, b, c, d, e, f};
+                gs_.TM = gs_.TLM = TPDFXForm { a, b, c, d, e, f };
                 return;
             }
             case 'd':
             case 'D': {
                 const double ty = popNumber();
                 const double tx = popNumber();
-                gs_.TLM = TPDFXForm {1, 0, 0, 1, tx, ty} * gs_.TLM;
+                gs_.TLM = TPDFXForm { 1, 0, 0, 1, tx, ty } * gs_.TLM;
                 gs_.TM = gs_.TLM;
                 if (c1 == 'D')
                     gs_.TextLeading = -ty;
                 return;
             }
-            case '*': nextLine(); return;
-            case 'c': gs_.CharSpacing = popNumber(); return;
-            case 'w': gs_.WordSpacing = popNumber(); return;
-            case 'z': gs_.TextScaling = popNumber(); return;
-            case 'L': gs_.TextLeading = popNumber(); return;
-            case 's': gs_.TextRise = popNumber(); return;
-            case 'r': gs_.TextRenderingMode = roundHalfEvenInt(popNumber()); return;
+            case '*':
+                nextLine();
+                return;
+            case 'c':
+                gs_.CharSpacing = popNumber();
+                return;
+            case 'w':
+                gs_.WordSpacing = popNumber();
+                return;
+            case 'z':
+                gs_.TextScaling = popNumber();
+                return;
+            case 'L':
+                gs_.TextLeading = popNumber();
+                return;
+            case 's':
+                gs_.TextRise = popNumber();
+                return;
+            case 'r':
+                gs_.TextRenderingMode = roundHalfEvenInt(popNumber());
+                return;
             case 'j':
                 if (!operands_.empty())
                     showText(operands_.size() - 1);
@@ -1080,10 +1135,12 @@ void TPDFParser::execute(std::string_view t)
                 if (arrayCount_ > 0)
                     showText(operands_.size() - std::min(arrayCount_, operands_.size()));
                 return;
-            default: break;
+            default:
+                break;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     }
@@ -1111,7 +1168,8 @@ void TPDFParser::execute(std::string_view t)
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     operands_.push_back(t);
 }

@@ -31,7 +31,7 @@ struct TPDFXForm {
 TPDFXForm operator*(const TPDFXForm& A, const TPDFXForm& B);
 inline TKroRealPoint transformPoint(const TPDFXForm& m, double x, double y)
 {
-    return {m.eM11 * x + m.eM21 * y + m.eDx, m.eM12 * x + m.eM22 * y + m.eDy};
+    return { m.eM11 * x + m.eM21 * y + m.eDx, m.eM12 * x + m.eM22 * y + m.eDy };
 }
 
 // A colour as the PostScript command that sets it ("0.5 setgray", "1 0 0 setrgbcolor"), kept as
@@ -39,7 +39,7 @@ inline TKroRealPoint transformPoint(const TPDFXForm& m, double x, double y)
 struct TKroColorCommand {
     enum Kind : std::uint8_t { Gray, Rgb, Cmyk, Name } kind = Gray;
     std::uint8_t count = 1;
-    std::array<double, 4> values {0, 0, 0, 0};
+    std::array<double, 4> values { 0, 0, 0, 0 };
     std::uint32_t name = 0; // Name: the colorant, as a parser name id
 };
 
@@ -49,7 +49,7 @@ struct TKroPDFGraphicsState {
     double YPos = 700;
     TColor FillColor = 0;
     TKroColorCommand FillColorEPS;
-    std::array<double, 4> FillColorCMYK {0, 0, 0, 0};
+    std::array<double, 4> FillColorCMYK { 0, 0, 0, 0 };
     bool FillPattern = false; // patterns are not resolved
     TColor StrokeColor = 0;
     TKroColorCommand StrokeColorEPS;

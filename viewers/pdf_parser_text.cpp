@@ -53,17 +53,24 @@ std::string TPDFParser::ColorCommandText(const TKroColorCommand& command) const
     for (std::size_t i = 0; i < command.count; ++i)
         text += epsNumber(command.values[i]) + " ";
     switch (command.kind) {
-    case TKroColorCommand::Gray: text += "setgray"; break;
-    case TKroColorCommand::Rgb: text += "setrgbcolor"; break;
-    case TKroColorCommand::Cmyk: text += "setcmykcolor"; break;
-    case TKroColorCommand::Name: break;
+    case TKroColorCommand::Gray:
+        text += "setgray";
+        break;
+    case TKroColorCommand::Rgb:
+        text += "setrgbcolor";
+        break;
+    case TKroColorCommand::Cmyk:
+        text += "setcmykcolor";
+        break;
+    case TKroColorCommand::Name:
+        break;
     }
     return text;
 }
 
 void TPDFParser::nextLine()
 {
-    gs_.TLM = TPDFXForm {1, 0, 0, 1, 0, -gs_.TextLeading} * gs_.TLM;
+    gs_.TLM = TPDFXForm { 1, 0, 0, 1, 0, -gs_.TextLeading } * gs_.TLM;
     gs_.TM = gs_.TLM;
 }
 
@@ -104,9 +111,9 @@ void TPDFParser::showText(std::size_t first)
     CanvasMat_ = gs_.TM * CanvasMat_;
     if (font.type3) {
         const auto& m = font.fontMatrix;
-        CanvasMat_ = TPDFXForm {m[0], m[1], m[2], m[3], m[4], m[5]} * CanvasMat_;
+        CanvasMat_ = TPDFXForm { m[0], m[1], m[2], m[3], m[4], m[5] } * CanvasMat_;
     }
-    CanvasMat_ = TPDFXForm {gs_.TextSize / e * gs_.TextScaling / 100, 0, 0, gs_.TextSize / e, 0, 0} * CanvasMat_;
+    CanvasMat_ = TPDFXForm { gs_.TextSize / e * gs_.TextScaling / 100, 0, 0, gs_.TextSize / e, 0, 0 } * CanvasMat_;
     const TPDFXForm& m = CanvasMat_;
     const double degrees = std::atan2(-m.eM12, m.eM11) * 57.29577951308232;
     const int rotation = std::isfinite(degrees) ? roundHalfEvenInt(degrees) : 0;
@@ -128,8 +135,8 @@ void TPDFParser::showText(std::size_t first)
                     && static_cast<unsigned char>(bytes[1]) == 0xFF) {
                     std::u16string units;
                     for (std::size_t k = 2; k + 1 < bytes.size(); k += 2)
-                        units.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[k]) << 8)
-                            | static_cast<unsigned char>(bytes[k + 1])));
+                        units.push_back(static_cast<char16_t>(
+                            (static_cast<unsigned char>(bytes[k]) << 8) | static_cast<unsigned char>(bytes[k + 1])));
                     text.Text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
                 } else {
                     text.Text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
@@ -158,7 +165,7 @@ void TPDFParser::showText(std::size_t first)
 
     const double tx = s * ox * gs_.TextSize / e * gs_.TextScaling / 100;
     const double ty = s * oy * gs_.TextSize / e * gs_.TextScaling / 100;
-    gs_.TM = TPDFXForm {1, 0, 0, 1, tx, ty} * gs_.TM;
+    gs_.TM = TPDFXForm { 1, 0, 0, 1, tx, ty } * gs_.TM;
     arrayCount_ = 0;
 
     const int mode = gs_.TextRenderingMode;
@@ -248,21 +255,21 @@ void TPDFParser::setColor(bool fill)
     if (space == "DeviceRGB") {
         const double b = popNumber(), g = popNumber(), r = popNumber();
         color = rgbColor(r, g, b);
-        command = {TKroColorCommand::Rgb, 3, {r, g, b, 0}, 0};
+        command = { TKroColorCommand::Rgb, 3, { r, g, b, 0 }, 0 };
     } else if (space == "DeviceCMYK") {
         const double k = popNumber(), y = popNumber(), m = popNumber(), c = popNumber();
         double r, g, b;
         cmykToRgb(c, m, y, k, r, g, b);
         color = rgbColor(r, g, b);
-        command = {TKroColorCommand::Cmyk, 4, {c, m, y, k}, 0};
+        command = { TKroColorCommand::Cmyk, 4, { c, m, y, k }, 0 };
         if (fill)
-            gs_.FillColorCMYK = {c, m, y, k};
+            gs_.FillColorCMYK = { c, m, y, k };
     } else if (space == "DeviceGray") {
         const double g = popNumber();
         const double v = std::isfinite(g) ? std::clamp(255 * g, 0.0, 255.0) : 0.0;
         const auto c = static_cast<std::uint8_t>(roundHalfEvenInt(v));
         color = RGB(c, c, c);
-        command = {TKroColorCommand::Gray, 1, {g, 0, 0, 0}, 0};
+        command = { TKroColorCommand::Gray, 1, { g, 0, 0, 0 }, 0 };
     } else if (startsWith(space, "Separation") || startsWith(space, "DeviceN") || startsWith(space, "Indexed")
         || startsWith(space, "Lab")) {
         const std::size_t digits = space.find_first_of("0123456789");
@@ -278,18 +285,18 @@ void TPDFParser::setColor(bool fill)
             components[0] = std::trunc(components[0]);
         const PdfColorValue value = cs.evaluate(components.data());
         color = rgbColor(value.r, value.g, value.b);
-        command = {TKroColorCommand::Rgb, 3, {value.r, value.g, value.b, 0}, 0};
+        command = { TKroColorCommand::Rgb, 3, { value.r, value.g, value.b, 0 }, 0 };
         if (cs.kind() == PdfColorSpace::Kind::Separation) {
-            command = {TKroColorCommand::Name, 0, {0, 0, 0, 0}, intern(cs.colorantName())};
+            command = { TKroColorCommand::Name, 0, { 0, 0, 0, 0 }, intern(cs.colorantName()) };
             if (fill) {
                 gs_.AlternateFillCS = intern(cs.alternateName());
                 if (value.hasCmyk)
-                    gs_.FillColorCMYK = {value.c, value.m, value.y, value.k};
+                    gs_.FillColorCMYK = { value.c, value.m, value.y, value.k };
             }
         }
     } else if (startsWith(space, "Pattern")) {
         color = clWhite;
-        command = {TKroColorCommand::Rgb, 3, {1, 1, 1, 0}, 0};
+        command = { TKroColorCommand::Rgb, 3, { 1, 1, 1, 0 }, 0 };
     } else {
         return;
     }

@@ -200,7 +200,7 @@ int TQuickPDFParser::ParsePage(int Page, TPDFParseLibrary& QuickPDF, double DPI)
         TPDFParseLibrary& library;
         int page;
         ~Reselect() { library.SelectPage(page); }
-    } reselect {QuickPDF, previous};
+    } reselect { QuickPDF, previous };
 
     const bool ok = runPageParse(Page, QuickPDF, DPI);
     if (!ok)
@@ -258,7 +258,7 @@ bool TQuickPDFParser::runPageParse(int Page, TPDFParseLibrary& QuickPDF, double 
     TLayerArray& pageLayerList = pages[static_cast<std::size_t>(Page - 1)].Layers;
     pageLayerList.clear();
     for (int j : parser.UsedLayers())
-        pageLayerList.push_back({j, table[static_cast<std::size_t>(j)].OCG, table[static_cast<std::size_t>(j)].Name});
+        pageLayerList.push_back({ j, table[static_cast<std::size_t>(j)].OCG, table[static_cast<std::size_t>(j)].Name });
 
     FOperandString = FPageString;
     FLastRenderError = parser.ErrorDesc();

@@ -40,8 +40,8 @@ BenchPage loadPage(std::unique_ptr<PdfDocument> doc)
 
 const BenchPage& flange()
 {
-    static const BenchPage p = loadPage(
-        PdfDocument::openFile(std::string(ZORVEX_SOURCE_DIR) + "/../shared/corpus/pdf/qcad_flange_A3.pdf"));
+    static const BenchPage p
+        = loadPage(PdfDocument::openFile(std::string(ZORVEX_SOURCE_DIR) + "/../shared/corpus/pdf/qcad_flange_A3.pdf"));
     return p;
 }
 
@@ -147,10 +147,22 @@ void parseQpdf(benchmark::State& state, const BenchPage& page)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.content.size()));
 }
 
-void BM_Parser_Flange(benchmark::State& state) { parseOurs(state, flange(), "BM_Parser_Flange"); }
-void BM_Qpdf_Flange(benchmark::State& state) { parseQpdf(state, flange()); }
-void BM_Parser_Generated500k(benchmark::State& state) { parseOurs(state, generated(), "BM_Parser_Generated500k"); }
-void BM_Qpdf_Generated500k(benchmark::State& state) { parseQpdf(state, generated()); }
+void BM_Parser_Flange(benchmark::State& state)
+{
+    parseOurs(state, flange(), "BM_Parser_Flange");
+}
+void BM_Qpdf_Flange(benchmark::State& state)
+{
+    parseQpdf(state, flange());
+}
+void BM_Parser_Generated500k(benchmark::State& state)
+{
+    parseOurs(state, generated(), "BM_Parser_Generated500k");
+}
+void BM_Qpdf_Generated500k(benchmark::State& state)
+{
+    parseQpdf(state, generated());
+}
 BENCHMARK(BM_Parser_Flange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qpdf_Flange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parser_Generated500k)->Unit(benchmark::kMillisecond);
@@ -171,14 +183,13 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char* page : {"Flange", "Generated500k"}) {
+        for (const char* page : { "Flange", "Generated500k" }) {
             const double ours = rates_["BM_Parser_" + std::string(page)];
             const double theirs = rates_["BM_Qpdf_" + std::string(page)];
             if (ours > 0 && theirs > 0)
                 std::printf("%-14s parser %8.1f MB/s   qpdf %6.1f MB/s   ratio %5.1fx   %.1f bytes per point beyond "
                             "its coordinates\n",
-                    page, ours / 1e6, theirs / 1e6, ours / theirs,
-                    memoryPerPoint["BM_Parser_" + std::string(page)]);
+                    page, ours / 1e6, theirs / 1e6, ours / theirs, memoryPerPoint["BM_Parser_" + std::string(page)]);
         }
     }
 

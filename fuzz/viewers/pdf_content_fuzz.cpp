@@ -21,7 +21,7 @@ const Page& page()
 {
     static const Page p = [] {
         test::OnePagePdf pdf;
-        pdf.layerNames = {"A", "B", "C"};
+        pdf.layerNames = { "A", "B", "C" };
         pdf.orderText = "[@2 [(Label) @1] @3]";
         pdf.pageEntries = "/Rotate 90 /CropBox [10 10 500 700]";
         pdf.extraObjects = {
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int previous = -1;
         for (int i = 0; i < array.size(); ++i) {
             const TKroPDFEntity e = array.at(i);
-            if (e.FLayer != static_cast<int>(layer) || e.FEntityNumber <= previous || array.indexOfNumber(e.FEntityNumber) != i)
+            if (e.FLayer != static_cast<int>(layer) || e.FEntityNumber <= previous
+                || array.indexOfNumber(e.FEntityNumber) != i)
                 std::abort();
             previous = e.FEntityNumber;
             ++count;

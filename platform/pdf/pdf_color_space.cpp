@@ -22,18 +22,22 @@ double unit(double v)
 // Indexed bases come in.
 struct PlainSpace {
     enum Family { Gray, Rgb, Cmyk, Lab } family = Rgb;
-    double white[3] {0.9505, 1.0, 1.089};
-    double range[4] {-100, 100, -100, 100};
+    double white[3] { 0.9505, 1.0, 1.089 };
+    double range[4] { -100, 100, -100, 100 };
 
     int components() const { return family == Gray ? 1 : family == Cmyk ? 4 : 3; }
 
     std::string name() const
     {
         switch (family) {
-        case Gray: return "DeviceGray";
-        case Cmyk: return "DeviceCMYK";
-        case Lab: return "Lab";
-        case Rgb: break;
+        case Gray:
+            return "DeviceGray";
+        case Cmyk:
+            return "DeviceCMYK";
+        case Lab:
+            return "Lab";
+        case Rgb:
+            break;
         }
         return "DeviceRGB";
     }
@@ -83,7 +87,9 @@ struct PlainSpace {
     {
         PdfColorValue c;
         switch (family) {
-        case Gray: c.r = c.g = c.b = unit(v[0]); break;
+        case Gray:
+            c.r = c.g = c.b = unit(v[0]);
+            break;
         case Rgb:
             c.r = unit(v[0]);
             c.g = unit(v[1]);
@@ -97,7 +103,9 @@ struct PlainSpace {
             c.k = unit(v[3]);
             cmykToRgb(c.c, c.m, c.y, c.k, c.r, c.g, c.b);
             break;
-        case Lab: labToRgb(v, c); break;
+        case Lab:
+            labToRgb(v, c);
+            break;
         }
         return c;
     }
@@ -152,7 +160,7 @@ public:
         const double v = std::isfinite(components[0]) ? components[0] : 0.0;
         const int index = static_cast<int>(std::clamp(std::trunc(v), 0.0, static_cast<double>(hival_)));
         const int n = base_.components();
-        double values[4] {0, 0, 0, 0};
+        double values[4] { 0, 0, 0, 0 };
         for (int i = 0; i < n; ++i) {
             const size_t at = static_cast<size_t>(index * n + i);
             const double byte = at < lookup_.size() ? static_cast<unsigned char>(lookup_[at]) / 255.0 : 0.0;

@@ -57,7 +57,7 @@ PdfObject PdfPage::attribute(std::string_view key) const
         PdfObject value = node.get(key);
         if (!value.isNull())
             return value;
-        if (node.isIndirect() && !seen.insert({node.objectNumber(), node.generation()}).second)
+        if (node.isIndirect() && !seen.insert({ node.objectNumber(), node.generation() }).second)
             break;
         node = node.get("/Parent");
     }
@@ -76,7 +76,7 @@ std::optional<PdfRect> PdfPage::box(std::string_view key) const
             return std::nullopt;
         v[i] = item.number();
     }
-    return PdfRect {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+    return PdfRect { std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3]) };
 }
 
 std::string PdfPage::contents() const
@@ -120,8 +120,8 @@ std::unique_ptr<PdfDocument> PdfDocument::openMemory(
     impl->qpdf = newQpdf();
     impl->bytes = std::move(bytes);
     guardQpdf([&] {
-        impl->qpdf->processMemoryFile(description.c_str(), impl->bytes.data(), impl->bytes.size(),
-            password.empty() ? nullptr : password.c_str());
+        impl->qpdf->processMemoryFile(
+            description.c_str(), impl->bytes.data(), impl->bytes.size(), password.empty() ? nullptr : password.c_str());
     });
     std::unique_ptr<PdfDocument> doc(new PdfDocument(std::move(impl)));
     doc->loadOptionalContent();
@@ -224,7 +224,7 @@ void flattenOrder(const PdfDocument& doc, const PdfObject& array, int level, std
 {
     if (level >= kMaxDepth)
         return;
-    if (array.isIndirect() && !seen.insert({array.objectNumber(), array.generation()}).second)
+    if (array.isIndirect() && !seen.insert({ array.objectNumber(), array.generation() }).second)
         return;
     const int count = array.size();
     for (int i = 0; i < count; ++i) {
@@ -232,7 +232,7 @@ void flattenOrder(const PdfDocument& doc, const PdfObject& array, int level, std
         if (item.isArray()) {
             flattenOrder(doc, item, level + 1, seen, items);
         } else if (item.isDictionary() && (item.typeName() == "/OCG" || doc.ocgId(item) > 0)) {
-            items.push_back(PdfOrderItem {1, item, item.get("/Name").textUtf8(), level});
+            items.push_back(PdfOrderItem { 1, item, item.get("/Name").textUtf8(), level });
         }
     }
 }
@@ -270,7 +270,7 @@ void PdfDocument::loadOptionalContent()
         const PdfObject config = props.get("/D");
         const bool baseOn = config.get("/BaseState").name() != "/OFF";
         for (size_t i = 0; i < d_->ocgs.size(); ++i)
-            d_->states.push_back(PdfOcgState {d_->ocgs[i], static_cast<int>(i + 1), baseOn});
+            d_->states.push_back(PdfOcgState { d_->ocgs[i], static_cast<int>(i + 1), baseOn });
         auto apply = [&](const char* key, bool show) {
             const PdfObject groups = config.get(key);
             const int n = groups.size();

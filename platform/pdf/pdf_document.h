@@ -41,7 +41,7 @@ struct PdfOcgState {
 struct PdfFontInfo {
     bool valid = false; // the resource is a font dictionary
     bool type3 = false;
-    std::array<double, 6> fontMatrix {0.001, 0, 0, 0.001, 0, 0};
+    std::array<double, 6> fontMatrix { 0.001, 0, 0, 0.001, 0, 0 };
     std::string cidEncoding; // Type 0 encoding name without "/", e.g. "Identity-V"
     bool vertical() const;
 };
@@ -75,8 +75,8 @@ public:
 
     // Throws PdfError when the file cannot be read as a PDF.
     static std::unique_ptr<PdfDocument> openFile(const std::string& fileName, const std::string& password = {});
-    static std::unique_ptr<PdfDocument> openMemory(std::string bytes, const std::string& description = "memory",
-        const std::string& password = {});
+    static std::unique_ptr<PdfDocument> openMemory(
+        std::string bytes, const std::string& description = "memory", const std::string& password = {});
 
     int pageCount() const;
     // Page 1..pageCount; throws PdfError outside.

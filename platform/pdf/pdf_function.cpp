@@ -45,7 +45,7 @@ public:
         const size_t m = fn->domain_.size() / 2;
         const size_t n = fn->range_.size() / 2;
         for (double s : numbers(f.get("/Size")))
-            fn->size_.push_back(static_cast<int>(std::clamp(s, 0.0, 1e9)));
+            fn->size_.push_back(std::isfinite(s) ? static_cast<int>(std::clamp(s, 0.0, 1e9)) : 0);
         if (fn->size_.size() != m)
             return nullptr;
         double total = static_cast<double>(n);
@@ -55,7 +55,7 @@ public:
             total *= s;
         }
         fn->bits_ = static_cast<int>(f.get("/BitsPerSample").integer());
-        static const int allowed[] = {1, 2, 4, 8, 12, 16, 24, 32};
+        static const int allowed[] = { 1, 2, 4, 8, 12, 16, 24, 32 };
         if (std::find(std::begin(allowed), std::end(allowed), fn->bits_) == std::end(allowed) || total > kMaxSamples)
             return nullptr;
         fn->encode_ = numbers(f.get("/Encode"));
@@ -148,8 +148,8 @@ public:
         auto fn = std::make_unique<ExponentialFunction>();
         fn->domain_ = std::move(domain);
         fn->range_ = std::move(range);
-        fn->c0_ = f.has("/C0") ? numbers(f.get("/C0")) : std::vector<double> {0.0};
-        fn->c1_ = f.has("/C1") ? numbers(f.get("/C1")) : std::vector<double> {1.0};
+        fn->c0_ = f.has("/C0") ? numbers(f.get("/C0")) : std::vector<double> { 0.0 };
+        fn->c1_ = f.has("/C1") ? numbers(f.get("/C1")) : std::vector<double> { 1.0 };
         fn->n_ = f.get("/N").number(1);
         if (fn->c0_.size() != fn->c1_.size() || fn->c0_.empty() || fn->domain_.size() != 2)
             return nullptr;
@@ -210,7 +210,7 @@ protected:
             ++i;
         const double lo = i == 0 ? domain_[0] : bounds_[i - 1];
         const double hi = i == bounds_.size() ? domain_[1] : bounds_[i];
-        return parts_[i]->evaluate({interpolate(x, lo, hi, encode_[2 * i], encode_[2 * i + 1])});
+        return parts_[i]->evaluate({ interpolate(x, lo, hi, encode_[2 * i], encode_[2 * i + 1]) });
     }
 
 private:
@@ -224,9 +224,49 @@ private:
 class CalculatorFunction : public PdfFunction {
 public:
     enum Op : uint8_t {
-        Push, JumpIfFalse, Jump, Abs, Add, Atan, Ceiling, Cos, Cvi, Cvr, Div, Exp, Floor, Idiv, Ln, Log, Mod, Mul,
-        Neg, Round, Sin, Sqrt, Sub, Truncate, Eq, Ge, Gt, Le, Lt, Ne, And, Not, Or, Xor, Bitshift, True, False,
-        Copy, Dup, Exch, Index, Pop, Roll
+        Push,
+        JumpIfFalse,
+        Jump,
+        Abs,
+        Add,
+        Atan,
+        Ceiling,
+        Cos,
+        Cvi,
+        Cvr,
+        Div,
+        Exp,
+        Floor,
+        Idiv,
+        Ln,
+        Log,
+        Mod,
+        Mul,
+        Neg,
+        Round,
+        Sin,
+        Sqrt,
+        Sub,
+        Truncate,
+        Eq,
+        Ge,
+        Gt,
+        Le,
+        Lt,
+        Ne,
+        And,
+        Not,
+        Or,
+        Xor,
+        Bitshift,
+        True,
+        False,
+        Copy,
+        Dup,
+        Exch,
+        Index,
+        Pop,
+        Roll
     };
     struct Instr {
         Op op;
@@ -260,7 +300,7 @@ protected:
             st.pop_back();
             return v;
         };
-        auto toInt = [](double v) { return static_cast<long long>(std::clamp(v, -9e15, 9e15)); };
+        auto toInt = [](double v) { return std::isnan(v) ? 0LL : static_cast<long long>(std::clamp(v, -9e15, 9e15)); };
         for (size_t pc = 0; pc < code_.size(); ++pc) {
             if (st.size() > kMaxCalcStack)
                 break;
@@ -268,52 +308,103 @@ protected:
             double a = 0;
             double b = 0;
             switch (ins.op) {
-            case Push: st.push_back(ins.value); break;
+            case Push:
+                st.push_back(ins.value);
+                break;
             case JumpIfFalse:
                 if (pop() == 0)
                     pc = static_cast<size_t>(ins.value) - 1;
                 break;
-            case Jump: pc = static_cast<size_t>(ins.value) - 1; break;
-            case Abs: st.push_back(std::fabs(pop())); break;
-            case Add: b = pop(), a = pop(), st.push_back(a + b); break;
+            case Jump:
+                pc = static_cast<size_t>(ins.value) - 1;
+                break;
+            case Abs:
+                st.push_back(std::fabs(pop()));
+                break;
+            case Add:
+                b = pop(), a = pop(), st.push_back(a + b);
+                break;
             case Atan: {
                 b = pop(), a = pop();
                 double deg = std::atan2(a, b) * 180 / M_PI;
                 st.push_back(deg < 0 ? deg + 360 : deg);
                 break;
             }
-            case Ceiling: st.push_back(std::ceil(pop())); break;
-            case Cos: st.push_back(std::cos(pop() * M_PI / 180)); break;
-            case Cvi: st.push_back(std::trunc(pop())); break;
-            case Cvr: break;
-            case Div: b = pop(), a = pop(), st.push_back(b == 0 ? 0 : a / b); break;
-            case Exp: b = pop(), a = pop(), st.push_back(std::pow(a, b)); break;
-            case Floor: st.push_back(std::floor(pop())); break;
+            case Ceiling:
+                st.push_back(std::ceil(pop()));
+                break;
+            case Cos:
+                st.push_back(std::cos(pop() * M_PI / 180));
+                break;
+            case Cvi:
+                st.push_back(std::trunc(pop()));
+                break;
+            case Cvr:
+                break;
+            case Div:
+                b = pop(), a = pop(), st.push_back(b == 0 ? 0 : a / b);
+                break;
+            case Exp:
+                b = pop(), a = pop(), st.push_back(std::pow(a, b));
+                break;
+            case Floor:
+                st.push_back(std::floor(pop()));
+                break;
             case Idiv: {
                 const long long y = toInt(pop()), x = toInt(pop());
                 st.push_back(y == 0 ? 0.0 : static_cast<double>(x / y));
                 break;
             }
-            case Ln: a = pop(), st.push_back(a > 0 ? std::log(a) : 0); break;
-            case Log: a = pop(), st.push_back(a > 0 ? std::log10(a) : 0); break;
+            case Ln:
+                a = pop(), st.push_back(a > 0 ? std::log(a) : 0);
+                break;
+            case Log:
+                a = pop(), st.push_back(a > 0 ? std::log10(a) : 0);
+                break;
             case Mod: {
                 const long long y = toInt(pop()), x = toInt(pop());
                 st.push_back(y == 0 ? 0.0 : static_cast<double>(x % y));
                 break;
             }
-            case Mul: b = pop(), a = pop(), st.push_back(a * b); break;
-            case Neg: st.push_back(-pop()); break;
-            case Round: st.push_back(std::floor(pop() + 0.5)); break;
-            case Sin: st.push_back(std::sin(pop() * M_PI / 180)); break;
-            case Sqrt: a = pop(), st.push_back(a > 0 ? std::sqrt(a) : 0); break;
-            case Sub: b = pop(), a = pop(), st.push_back(a - b); break;
-            case Truncate: st.push_back(std::trunc(pop())); break;
-            case Eq: b = pop(), a = pop(), st.push_back(a == b); break;
-            case Ge: b = pop(), a = pop(), st.push_back(a >= b); break;
-            case Gt: b = pop(), a = pop(), st.push_back(a > b); break;
-            case Le: b = pop(), a = pop(), st.push_back(a <= b); break;
-            case Lt: b = pop(), a = pop(), st.push_back(a < b); break;
-            case Ne: b = pop(), a = pop(), st.push_back(a != b); break;
+            case Mul:
+                b = pop(), a = pop(), st.push_back(a * b);
+                break;
+            case Neg:
+                st.push_back(-pop());
+                break;
+            case Round:
+                st.push_back(std::floor(pop() + 0.5));
+                break;
+            case Sin:
+                st.push_back(std::sin(pop() * M_PI / 180));
+                break;
+            case Sqrt:
+                a = pop(), st.push_back(a > 0 ? std::sqrt(a) : 0);
+                break;
+            case Sub:
+                b = pop(), a = pop(), st.push_back(a - b);
+                break;
+            case Truncate:
+                st.push_back(std::trunc(pop()));
+                break;
+            case Eq:
+                b = pop(), a = pop(), st.push_back(a == b);
+                break;
+            case Ge:
+                b = pop(), a = pop(), st.push_back(a >= b);
+                break;
+            case Gt:
+                b = pop(), a = pop(), st.push_back(a > b);
+                break;
+            case Le:
+                b = pop(), a = pop(), st.push_back(a <= b);
+                break;
+            case Lt:
+                b = pop(), a = pop(), st.push_back(a < b);
+                break;
+            case Ne:
+                b = pop(), a = pop(), st.push_back(a != b);
+                break;
             case And: {
                 const long long y = toInt(pop()), x = toInt(pop());
                 st.push_back(static_cast<double>(x & y));
@@ -329,16 +420,22 @@ protected:
                 st.push_back(static_cast<double>(x ^ y));
                 break;
             }
-            case Not: a = pop(), st.push_back(a == 0 ? 1 : (a == 1 ? 0 : static_cast<double>(~toInt(a)))); break;
+            case Not:
+                a = pop(), st.push_back(a == 0 ? 1 : (a == 1 ? 0 : static_cast<double>(~toInt(a))));
+                break;
             case Bitshift: {
                 const long long shift = toInt(pop()), x = toInt(pop());
                 const long long s = std::clamp(shift, -62LL, 62LL);
-                st.push_back(static_cast<double>(s >= 0 ? static_cast<long long>(static_cast<uint64_t>(x) << s)
-                                                        : (x >> -s)));
+                st.push_back(
+                    static_cast<double>(s >= 0 ? static_cast<long long>(static_cast<uint64_t>(x) << s) : (x >> -s)));
                 break;
             }
-            case True: st.push_back(1); break;
-            case False: st.push_back(0); break;
+            case True:
+                st.push_back(1);
+                break;
+            case False:
+                st.push_back(0);
+                break;
             case Copy: {
                 const long long n = toInt(pop());
                 if (n > 0 && static_cast<size_t>(n) <= st.size() && st.size() + static_cast<size_t>(n) <= kMaxCalcStack)
@@ -355,11 +452,13 @@ protected:
                 break;
             case Index: {
                 const long long n = toInt(pop());
-                st.push_back(n >= 0 && static_cast<size_t>(n) < st.size() ? st[st.size() - 1 - static_cast<size_t>(n)]
-                                                                         : 0.0);
+                st.push_back(
+                    n >= 0 && static_cast<size_t>(n) < st.size() ? st[st.size() - 1 - static_cast<size_t>(n)] : 0.0);
                 break;
             }
-            case Pop: pop(); break;
+            case Pop:
+                pop();
+                break;
             case Roll: {
                 const long long j = toInt(pop()), n = toInt(pop());
                 if (n > 0 && static_cast<size_t>(n) <= st.size()) {
@@ -407,13 +506,13 @@ private:
         static const struct {
             const char* name;
             Op op;
-        } names[] = {{"abs", Abs}, {"add", Add}, {"atan", Atan}, {"ceiling", Ceiling}, {"cos", Cos}, {"cvi", Cvi},
-            {"cvr", Cvr}, {"div", Div}, {"exp", Exp}, {"floor", Floor}, {"idiv", Idiv}, {"ln", Ln}, {"log", Log},
-            {"mod", Mod}, {"mul", Mul}, {"neg", Neg}, {"round", Round}, {"sin", Sin}, {"sqrt", Sqrt}, {"sub", Sub},
-            {"truncate", Truncate}, {"eq", Eq}, {"ge", Ge}, {"gt", Gt}, {"le", Le}, {"lt", Lt}, {"ne", Ne},
-            {"and", And}, {"not", Not}, {"or", Or}, {"xor", Xor}, {"bitshift", Bitshift}, {"true", True},
-            {"false", False}, {"copy", Copy}, {"dup", Dup}, {"exch", Exch}, {"index", Index}, {"pop", Pop},
-            {"roll", Roll}};
+        } names[] = { { "abs", Abs }, { "add", Add }, { "atan", Atan }, { "ceiling", Ceiling }, { "cos", Cos },
+            { "cvi", Cvi }, { "cvr", Cvr }, { "div", Div }, { "exp", Exp }, { "floor", Floor }, { "idiv", Idiv },
+            { "ln", Ln }, { "log", Log }, { "mod", Mod }, { "mul", Mul }, { "neg", Neg }, { "round", Round },
+            { "sin", Sin }, { "sqrt", Sqrt }, { "sub", Sub }, { "truncate", Truncate }, { "eq", Eq }, { "ge", Ge },
+            { "gt", Gt }, { "le", Le }, { "lt", Lt }, { "ne", Ne }, { "and", And }, { "not", Not }, { "or", Or },
+            { "xor", Xor }, { "bitshift", Bitshift }, { "true", True }, { "false", False }, { "copy", Copy },
+            { "dup", Dup }, { "exch", Exch }, { "index", Index }, { "pop", Pop }, { "roll", Roll } };
         if (depth > 32)
             return false;
         while (code_.size() < kMaxProgramSize) {
@@ -425,7 +524,7 @@ private:
             if (t == "{") {
                 // "{a} if" or "{a} {b} ifelse"
                 const size_t jumpIfFalse = code_.size();
-                code_.push_back({JumpIfFalse, 0});
+                code_.push_back({ JumpIfFalse, 0 });
                 if (!compileBlock(text, pos, depth + 1))
                     return false;
                 size_t save = pos;
@@ -434,7 +533,7 @@ private:
                     code_[jumpIfFalse].value = static_cast<double>(code_.size());
                 } else if (next == "{") {
                     const size_t jump = code_.size();
-                    code_.push_back({Jump, 0});
+                    code_.push_back({ Jump, 0 });
                     code_[jumpIfFalse].value = static_cast<double>(code_.size());
                     if (!compileBlock(text, pos, depth + 1) || token(text, pos) != "ifelse")
                         return false;
@@ -448,7 +547,7 @@ private:
             bool found = false;
             for (const auto& n : names) {
                 if (t == n.name) {
-                    code_.push_back({n.op, 0});
+                    code_.push_back({ n.op, 0 });
                     found = true;
                     break;
                 }
@@ -458,9 +557,9 @@ private:
             char* end = nullptr;
             const std::string number(t);
             const double v = std::strtod(number.c_str(), &end);
-            if (end != number.c_str() + number.size())
+            if (end != number.c_str() + number.size() || !std::isfinite(v))
                 return false;
-            code_.push_back({Push, v});
+            code_.push_back({ Push, v });
         }
         return false;
     }
@@ -486,11 +585,16 @@ std::unique_ptr<PdfFunction> PdfFunction::load(const PdfObject& f, int depth)
     if (domain.empty() || domain.size() % 2 != 0 || range.size() % 2 != 0)
         return nullptr;
     switch (f.get("/FunctionType").integer(-1)) {
-    case 0: return SampledFunction::make(f, std::move(domain), std::move(range));
-    case 2: return ExponentialFunction::make(f, std::move(domain), std::move(range));
-    case 3: return StitchingFunction::make(f, std::move(domain), std::move(range), depth);
-    case 4: return CalculatorFunction::make(f, std::move(domain), std::move(range));
-    default: return nullptr;
+    case 0:
+        return SampledFunction::make(f, std::move(domain), std::move(range));
+    case 2:
+        return ExponentialFunction::make(f, std::move(domain), std::move(range));
+    case 3:
+        return StitchingFunction::make(f, std::move(domain), std::move(range), depth);
+    case 4:
+        return CalculatorFunction::make(f, std::move(domain), std::move(range));
+    default:
+        return nullptr;
     }
 }
 
@@ -500,11 +604,13 @@ std::vector<double> PdfFunction::evaluate(const std::vector<double>& inputs) con
     std::vector<double> in(m, 0.0);
     for (size_t i = 0; i < m; ++i) {
         const double v = i < inputs.size() && std::isfinite(inputs[i]) ? inputs[i] : 0.0;
-        in[i] = std::clamp(v, std::min(domain_[2 * i], domain_[2 * i + 1]), std::max(domain_[2 * i], domain_[2 * i + 1]));
+        in[i]
+            = std::clamp(v, std::min(domain_[2 * i], domain_[2 * i + 1]), std::max(domain_[2 * i], domain_[2 * i + 1]));
     }
     std::vector<double> out = compute(in);
     for (size_t j = 0; j < out.size() && 2 * j + 1 < range_.size(); ++j)
-        out[j] = std::clamp(out[j], std::min(range_[2 * j], range_[2 * j + 1]), std::max(range_[2 * j], range_[2 * j + 1]));
+        out[j] = std::clamp(
+            out[j], std::min(range_[2 * j], range_[2 * j + 1]), std::max(range_[2 * j], range_[2 * j + 1]));
     return out;
 }
 

@@ -16,7 +16,7 @@ struct PdfObject::Impl {
 
 inline PdfObject wrapObject(QPDFObjectHandle handle)
 {
-    return PdfObject(std::make_shared<const PdfObject::Impl>(PdfObject::Impl {std::move(handle)}));
+    return PdfObject(std::make_shared<const PdfObject::Impl>(PdfObject::Impl { std::move(handle) }));
 }
 
 inline QPDFObjectHandle handleOf(const PdfObject& object)
@@ -25,8 +25,7 @@ inline QPDFObjectHandle handleOf(const PdfObject& object)
 }
 
 // Runs a qpdf call and turns whatever it throws into PdfError, so that callers see one error type.
-template <typename F>
-auto guardQpdf(F&& f) -> decltype(f())
+template <typename F> auto guardQpdf(F&& f) -> decltype(f())
 {
     try {
         return f();

@@ -85,8 +85,8 @@ TEST(PdfDocument, ParsesObjectReferencesWrittenAsText)
     const struct {
         const char* text;
         bool found;
-    } cases[] = {{"4 0 R", true}, {" 4 0 R ", true}, {"4  0\nR", true}, {"4 0", false}, {"x 0 R", false},
-        {"4 0 R x", false}, {"-4 0 R", false}, {"4 0 RR", false}, {"", false}};
+    } cases[] = { { "4 0 R", true }, { " 4 0 R ", true }, { "4  0\nR", true }, { "4 0", false }, { "x 0 R", false },
+        { "4 0 R x", false }, { "-4 0 R", false }, { "4 0 RR", false }, { "", false } };
     for (const auto& c : cases)
         EXPECT_EQ(!doc->parseReference(c.text).isNull(), c.found) << c.text;
     EXPECT_EQ(doc->parseReference("4 0 R").referenceText(), "4 0 R");
@@ -95,13 +95,14 @@ TEST(PdfDocument, ParsesObjectReferencesWrittenAsText)
 TEST(PdfDocument, TellsWhatAFontIs)
 {
     auto doc = documentWith("<< /Type /Font /Subtype /Type3 /FontMatrix [0.5 0 0 0.5 1 2] >>",
-        {"<< /Type /Font /Subtype /Type0 /Encoding /UniJIS-UCS2-V >>", "<< /Type /Font /Subtype /Type0 /Encoding "
-                                                                      "/Identity-H >>",
-            "<< /Subtype /Type3 /FontMatrix [1 2] >>"});
+        { "<< /Type /Font /Subtype /Type0 /Encoding /UniJIS-UCS2-V >>",
+            "<< /Type /Font /Subtype /Type0 /Encoding "
+            "/Identity-H >>",
+            "<< /Subtype /Type3 /FontMatrix [1 2] >>" });
     const PdfFontInfo type3 = doc->fontInfo(doc->objectById(4, 0));
     EXPECT_TRUE(type3.valid);
     EXPECT_TRUE(type3.type3);
-    EXPECT_EQ(type3.fontMatrix, (std::array<double, 6> {0.5, 0, 0, 0.5, 1, 2}));
+    EXPECT_EQ(type3.fontMatrix, (std::array<double, 6> { 0.5, 0, 0, 0.5, 1, 2 }));
     EXPECT_TRUE(doc->fontInfo(doc->objectById(5, 0)).vertical());
     EXPECT_FALSE(doc->fontInfo(doc->objectById(6, 0)).vertical());
     EXPECT_EQ(doc->fontInfo(doc->objectById(7, 0)).fontMatrix[0], 0.001);
@@ -143,32 +144,32 @@ TEST(PdfDocument, KnowsTheGroupsAndTheirViewState)
 
 TEST(PdfFunction, EvaluatesTheFourTypes)
 {
-    expectNear(eval("<< /FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] /N 2 >>", {0.5}), {0.25, 0.75});
-    expectNear(eval("<< /FunctionType 2 /Domain [0 1] /N 1 >>", {2}), {1}); // input clipped to the domain
+    expectNear(eval("<< /FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] /N 2 >>", { 0.5 }), { 0.25, 0.75 });
+    expectNear(eval("<< /FunctionType 2 /Domain [0 1] /N 1 >>", { 2 }), { 1 }); // input clipped to the domain
     expectNear(eval(stream("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1] /Size [3] /BitsPerSample 8",
                         std::string("\x00\xFF\x80\x80\xFF\x00", 6)),
-                   {0.25}),
-        {128.0 / 255 / 2, (255 + 128.0) / 255 / 2});
+                   { 0.25 }),
+        { 128.0 / 255 / 2, (255 + 128.0) / 255 / 2 });
     expectNear(eval(stream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 10] /Size [2 2] /BitsPerSample 4 "
                            "/Decode [0 10]",
                         std::string("\x0F\xF0", 2)),
-                   {1, 0}),
-        {10});
+                   { 1, 0 }),
+        { 10 });
     expectNear(eval("<< /FunctionType 3 /Domain [0 2] /Functions [5 0 R 5 0 R] /Bounds [1] /Encode [0 1 1 0] >>",
-                   {1.5}, {"<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [10] /N 1 >>"}),
-        {5});
+                   { 1.5 }, { "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [10] /N 1 >>" }),
+        { 5 });
     const struct {
         const char* program;
         std::vector<double> in;
         std::vector<double> out;
     } programs[] = {
-        {"{ 2 mul exch 1 add }", {0.5, 0.25}, {0.5, 1}}, // 1.5 clipped to the range
-        {"{ pop dup 0.5 gt { pop 1 } { pop 0 } ifelse 0 }", {0.7, 0}, {1, 0}},
-        {"{ pop dup 0.5 gt { pop 1 } { pop 0 } ifelse 0 }", {0.2, 0}, {0, 0}},
-        {"{ 0.5 lt { 0.25 } if 0.75 }", {0.1, 0}, {0.25, 0.75}},
-        {"{ 2 1 roll 1 index add }", {0.1, 0.2}, {0.2, 0.3}},
-        {"{ 5 0 div abs sqrt 1 }", {0, 0}, {0, 1}},
-        {"{ pop pop pop pop pop }", {0, 0}, {0, 0}},
+        { "{ 2 mul exch 1 add }", { 0.5, 0.25 }, { 0.5, 1 } }, // 1.5 clipped to the range
+        { "{ pop dup 0.5 gt { pop 1 } { pop 0 } ifelse 0 }", { 0.7, 0 }, { 1, 0 } },
+        { "{ pop dup 0.5 gt { pop 1 } { pop 0 } ifelse 0 }", { 0.2, 0 }, { 0, 0 } },
+        { "{ 0.5 lt { 0.25 } if 0.75 }", { 0.1, 0 }, { 0.25, 0.75 } },
+        { "{ 2 1 roll 1 index add }", { 0.1, 0.2 }, { 0.2, 0.3 } },
+        { "{ 5 0 div abs sqrt 1 }", { 0, 0 }, { 0, 1 } },
+        { "{ pop pop pop pop pop }", { 0, 0 }, { 0, 0 } },
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.program);
@@ -201,11 +202,11 @@ TEST(PdfFunction, RefusesWhatItCannotEvaluate)
 TEST(PdfColorSpace, LoadsTheKindsThatNeedEvaluation)
 {
     auto doc = documentWith("[/Indexed [/ICCBased 5 0 R] 2 <000000 FFFFFF 808080>]",
-        {stream("/N 3", ""), "[/DeviceN [/A /B] /DeviceGray 7 0 R]",
+        { stream("/N 3", ""), "[/DeviceN [/A /B] /DeviceGray 7 0 R]",
             "<< /FunctionType 2 /Domain [0 1 0 1] /C0 [0] /C1 [1] /N 1 >>",
             "[/Separation /Gold /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0.8 0] /N 1 >>]",
             "[/Lab << /WhitePoint [0.95 1 1.09] /Range [-10 10 -10 10] >>]", "[/Separation /X /DeviceRGB 0]",
-            "[/Indexed /DeviceRGB 300 <FF0000>]"});
+            "[/Indexed /DeviceRGB 300 <FF0000>]" });
     auto indexed = PdfColorSpace::load(doc->objectById(4, 0));
     ASSERT_TRUE(indexed);
     EXPECT_EQ(indexed->kind(), PdfColorSpace::Kind::Indexed);
@@ -225,7 +226,7 @@ TEST(PdfColorSpace, LoadsTheKindsThatNeedEvaluation)
     EXPECT_FALSE(gold.hasCmyk);
     auto lab = PdfColorSpace::load(doc->objectById(9, 0));
     ASSERT_TRUE(lab);
-    const double grey[3] = {50, 0, 0};
+    const double grey[3] = { 50, 0, 0 };
     const PdfColorValue mid = lab->evaluate(grey);
     EXPECT_NEAR(mid.r, mid.g, 0.02);
     EXPECT_GT(mid.r, 0.3);

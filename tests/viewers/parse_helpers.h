@@ -47,7 +47,7 @@ inline ParsedPage parseContent(const std::string& content, const std::string& re
     OnePagePdf pdf;
     pdf.content = content;
     pdf.resources = resources;
-    pdf.layerNames = {"Walls"};
+    pdf.layerNames = { "Walls" };
     return parsePdf(pdf, dpi);
 }
 
@@ -55,7 +55,7 @@ inline std::vector<TKroEntityPoint> pts(std::initializer_list<std::tuple<double,
 {
     std::vector<TKroEntityPoint> out;
     for (const auto& [x, y, t] : list)
-        out.push_back({{x, y}, t});
+        out.push_back({ { x, y }, t });
     return out;
 }
 

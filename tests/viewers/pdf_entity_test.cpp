@@ -9,25 +9,26 @@ using namespace zorvex::test;
 
 TEST(JoinEntityPaths, PutsTheNearerEndsTogether)
 {
-    const auto AB = pts({{0, 0, ept_Move}, {10, 0, ept_Line}});
+    const auto AB = pts({ { 0, 0, ept_Move }, { 10, 0, ept_Line } });
     const struct {
         const char* name;
         TKroObjPointArray added;
         TKroObjPointArray joined;
     } cases[] = {
-        {"B near C: appended", pts({{11, 0, ept_Move}, {20, 0, ept_Line}}),
-            pts({{0, 0, ept_Move}, {10, 0, ept_Line}, {11, 0, ept_Line}, {20, 0, ept_Line}})},
-        {"A near D: in front", pts({{-20, 0, ept_Move}, {-1, 0, ept_Line}}),
-            pts({{-20, 0, ept_Move}, {-1, 0, ept_Line}, {0, 0, ept_Line}, {10, 0, ept_Line}})},
-        {"equal distances: in front", pts({{5, 5, ept_Move}, {5, 5, ept_Line}}),
-            pts({{5, 5, ept_Move}, {5, 5, ept_Line}, {0, 0, ept_Line}, {10, 0, ept_Line}})},
-        {"inner moves of Added become lines when appended",
-            pts({{10, 1, ept_Move}, {20, 1, ept_Line}, {30, 1, ept_Move}, {40, 1, ept_Curve2}}),
-            pts({{0, 0, ept_Move}, {10, 0, ept_Line}, {10, 1, ept_Line}, {20, 1, ept_Line}, {30, 1, ept_Line},
-                {40, 1, ept_Curve2}})},
-        {"Added in front keeps its own moves", pts({{-9, 0, ept_Move}, {-8, 0, ept_Move}, {-1, 0, ept_Line}}),
-            pts({{-9, 0, ept_Move}, {-8, 0, ept_Move}, {-1, 0, ept_Line}, {0, 0, ept_Line}, {10, 0, ept_Line}})},
-        {"an empty Added changes nothing", {}, AB},
+        { "B near C: appended", pts({ { 11, 0, ept_Move }, { 20, 0, ept_Line } }),
+            pts({ { 0, 0, ept_Move }, { 10, 0, ept_Line }, { 11, 0, ept_Line }, { 20, 0, ept_Line } }) },
+        { "A near D: in front", pts({ { -20, 0, ept_Move }, { -1, 0, ept_Line } }),
+            pts({ { -20, 0, ept_Move }, { -1, 0, ept_Line }, { 0, 0, ept_Line }, { 10, 0, ept_Line } }) },
+        { "equal distances: in front", pts({ { 5, 5, ept_Move }, { 5, 5, ept_Line } }),
+            pts({ { 5, 5, ept_Move }, { 5, 5, ept_Line }, { 0, 0, ept_Line }, { 10, 0, ept_Line } }) },
+        { "inner moves of Added become lines when appended",
+            pts({ { 10, 1, ept_Move }, { 20, 1, ept_Line }, { 30, 1, ept_Move }, { 40, 1, ept_Curve2 } }),
+            pts({ { 0, 0, ept_Move }, { 10, 0, ept_Line }, { 10, 1, ept_Line }, { 20, 1, ept_Line },
+                { 30, 1, ept_Line }, { 40, 1, ept_Curve2 } }) },
+        { "Added in front keeps its own moves", pts({ { -9, 0, ept_Move }, { -8, 0, ept_Move }, { -1, 0, ept_Line } }),
+            pts({ { -9, 0, ept_Move }, { -8, 0, ept_Move }, { -1, 0, ept_Line }, { 0, 0, ept_Line },
+                { 10, 0, ept_Line } }) },
+        { "an empty Added changes nothing", {}, AB },
     };
     for (const auto& c : cases) {
         TKroObjPointArray path = AB;
@@ -42,7 +43,7 @@ TEST(JoinEntityPaths, PutsTheNearerEndsTogether)
 TEST(PdfEntityArray, KeepsEveryFieldOfWhatItStores)
 {
     TKroPDFEntity text;
-    text.fPath = pts({{3, 4, ept_Move}});
+    text.fPath = pts({ { 3, 4, ept_Move } });
     text.FLineWidth = 0.5;
     text.FLayer = 99;
     text.FEntityNumber = 7;
@@ -62,7 +63,7 @@ TEST(PdfEntityArray, KeepsEveryFieldOfWhatItStores)
     text.FStrokeColorSpace = "Separation1476395008";
     text.FStrokeColor = RGB(4, 5, 6);
     TKroPDFEntity path;
-    path.fPath = pts({{0, 0, ept_Move}, {1, 1, ept_Curve2}, {2, 2, ept_Curve3}, {3, 3, ept_Curve4}});
+    path.fPath = pts({ { 0, 0, ept_Move }, { 1, 1, ept_Curve2 }, { 2, 2, ept_Curve3 }, { 3, 3, ept_Curve4 } });
     path.FEntityNumber = 9;
     path.FEntityType = pde_Polygon;
     path.FFillColorSpace = "DeviceCMYK";
@@ -98,7 +99,7 @@ TEST(PdfEntityArray, KeepsEveryFieldOfWhatItStores)
 TEST(PdfEntityArray, FindsEntitiesByNumberInAnyOrder)
 {
     TKroPDFEntityArray array;
-    for (int number : {2, 5, 9, 14}) {
+    for (int number : { 2, 5, 9, 14 }) {
         TKroPDFEntity e;
         e.FEntityNumber = number;
         array.append(e);

@@ -3,8 +3,8 @@
 #include "tests/test_support.h"
 #include "tests/viewers/parse_helpers.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 using namespace zorvex;
 using namespace zorvex::test;
@@ -39,7 +39,7 @@ Geometry geometryOf(const std::string& pageEntries, double dpi = 72, int cropTyp
     parser.SetDPI(dpi);
     parser.SetCropType(cropType);
     EXPECT_TRUE(parser.Parse());
-    return {parser.MaxX(), parser.MaxY(), parser.StartMatrix()};
+    return { parser.MaxX(), parser.MaxY(), parser.StartMatrix() };
 }
 
 } // namespace
@@ -51,8 +51,8 @@ TEST(PdfPaths, FilledRectangleIsAPolyLineAndClosedStrokeAPolygonWithTheSamePoint
     const auto entities = page.entities();
     ASSERT_EQ(entities.size(), 2u);
     // User (x, y) lands at (x, 792 - y) on a 612 × 792 page at 72 DPI.
-    const auto rect = pts({{10, 772, ept_Move}, {40, 772, ept_Line}, {40, 732, ept_Line}, {10, 732, ept_Line},
-        {10, 772, ept_Line}});
+    const auto rect = pts({ { 10, 772, ept_Move }, { 40, 772, ept_Line }, { 40, 732, ept_Line }, { 10, 732, ept_Line },
+        { 10, 772, ept_Line } });
     EXPECT_EQ(entities[0].FEntityType, pde_PolyLine);
     EXPECT_EQ(entities[0].FFillMode, 1);
     expectPath(entities[0].fPath, rect);
@@ -68,15 +68,15 @@ TEST(PdfPaths, PaintingOperatorsGiveTheirKindAndFillMode)
         int fillMode;
         size_t points; // the closing operators add the line back to the start
     } cases[] = {
-        {"S", pde_PolyLine, 0, 3},
-        {"s", pde_Polygon, 0, 4},
-        {"f", pde_PolyLine, 1, 3},
-        {"F", pde_PolyLine, 1, 3},
-        {"f*", pde_PolyLine, 2, 3},
-        {"B", pde_PolyLine, 1, 3},
-        {"B*", pde_PolyLine, 2, 3},
-        {"b", pde_Polygon, 1, 4},
-        {"b*", pde_Polygon, 2, 4},
+        { "S", pde_PolyLine, 0, 3 },
+        { "s", pde_Polygon, 0, 4 },
+        { "f", pde_PolyLine, 1, 3 },
+        { "F", pde_PolyLine, 1, 3 },
+        { "f*", pde_PolyLine, 2, 3 },
+        { "B", pde_PolyLine, 1, 3 },
+        { "B*", pde_PolyLine, 2, 3 },
+        { "b", pde_Polygon, 1, 4 },
+        { "b*", pde_Polygon, 2, 4 },
     };
     for (const auto& c : cases) {
         const auto page = parseContent(std::string("0 0 m 10 0 l 10 10 l ") + c.op);
@@ -92,8 +92,8 @@ TEST(PdfPaths, TwoSubpathsPaintedOnceAreOneEntityWithTwoMoves)
 {
     const auto entities = parseContent("0 0 m 10 0 l 20 20 m 30 20 l S").entities();
     ASSERT_EQ(entities.size(), 1u);
-    expectPath(entities[0].fPath, pts({{0, 792, ept_Move}, {10, 792, ept_Line}, {20, 772, ept_Move},
-                                      {30, 772, ept_Line}}));
+    expectPath(entities[0].fPath,
+        pts({ { 0, 792, ept_Move }, { 10, 792, ept_Line }, { 20, 772, ept_Move }, { 30, 772, ept_Line } }));
 }
 
 TEST(PdfPaths, ALineToTheCurrentPointIsShiftedByAHundredthOfTheLineWidth)
@@ -103,7 +103,7 @@ TEST(PdfPaths, ALineToTheCurrentPointIsShiftedByAHundredthOfTheLineWidth)
     EXPECT_EQ(entities[0].FEntityType, pde_PolyLine);
     EXPECT_EQ(entities[0].FLayer, 1);
     EXPECT_DOUBLE_EQ(entities[0].FLineWidth, 2);
-    expectPath(entities[0].fPath, pts({{10, 782, ept_Move}, {9.98, 781.98, ept_Line}}));
+    expectPath(entities[0].fPath, pts({ { 10, 782, ept_Move }, { 9.98, 781.98, ept_Line } }));
 }
 
 TEST(PdfPaths, LineWidthOperandsOfZeroAndAbove1000AreReplaced)
@@ -113,11 +113,11 @@ TEST(PdfPaths, LineWidthOperandsOfZeroAndAbove1000AreReplaced)
         double dpi;
         double stored;
     } cases[] = {
-        {"0", 72, 1.0},
-        {"0", 144, 0.5},
-        {"2000", 72, 1.0},
-        {"1000", 72, 1000},
-        {"0.25", 72, 0.25},
+        { "0", 72, 1.0 },
+        { "0", 144, 0.5 },
+        { "2000", 72, 1.0 },
+        { "1000", 72, 1000 },
+        { "0.25", 72, 0.25 },
     };
     for (const auto& c : cases) {
         const auto entities = parseContent(std::string(c.width) + " w 0 0 m 1 1 l S", {}, c.dpi).entities();
@@ -131,9 +131,9 @@ TEST(PdfPaths, CurvesKeepTheirControlPoints)
     const auto entities = parseContent("0 0 m 1 2 3 4 5 6 c 7 8 9 10 v 11 12 13 14 y S").entities();
     ASSERT_EQ(entities.size(), 1u);
     expectPath(entities[0].fPath,
-        pts({{0, 792, ept_Move}, {1, 790, ept_Curve2}, {3, 788, ept_Curve3}, {5, 786, ept_Curve4},
-            {5, 786, ept_Curve2}, {7, 784, ept_Curve3}, {9, 782, ept_Curve4}, {11, 780, ept_Curve2},
-            {13, 778, ept_Curve3}, {13, 778, ept_Curve4}}));
+        pts({ { 0, 792, ept_Move }, { 1, 790, ept_Curve2 }, { 3, 788, ept_Curve3 }, { 5, 786, ept_Curve4 },
+            { 5, 786, ept_Curve2 }, { 7, 784, ept_Curve3 }, { 9, 782, ept_Curve4 }, { 11, 780, ept_Curve2 },
+            { 13, 778, ept_Curve3 }, { 13, 778, ept_Curve4 } }));
 }
 
 TEST(PdfPaths, ClosePathAddsTheLineBackOnlyWhenNeeded)
@@ -156,8 +156,8 @@ TEST(PdfPaths, TransformsFollowCmAndAreRestoredByQ)
 {
     const auto entities = parseContent("q 2 0 0 2 100 100 cm 0 0 m 10 0 l S Q 0 0 m 10 0 l S").entities();
     ASSERT_EQ(entities.size(), 2u);
-    expectPath(entities[0].fPath, pts({{100, 692, ept_Move}, {120, 692, ept_Line}}));
-    expectPath(entities[1].fPath, pts({{0, 792, ept_Move}, {10, 792, ept_Line}}));
+    expectPath(entities[0].fPath, pts({ { 100, 692, ept_Move }, { 120, 692, ept_Line } }));
+    expectPath(entities[1].fPath, pts({ { 0, 792, ept_Move }, { 10, 792, ept_Line } }));
 }
 
 TEST(PdfPaths, StateSavedByQKeepsLineWidthAndColours)
@@ -207,21 +207,21 @@ TEST(PdfTokens, OperatorsThatAreNotInterpretedDoNotDisturbLaterOnes)
                                        "10 10 m 20 20 l S")
                               .entities();
     ASSERT_EQ(entities.size(), 1u);
-    expectPath(entities[0].fPath, pts({{10, 782, ept_Move}, {20, 772, ept_Line}}));
+    expectPath(entities[0].fPath, pts({ { 10, 782, ept_Move }, { 20, 772, ept_Line } }));
 }
 
 TEST(PdfTokens, CommentsAreSkipped)
 {
     const auto entities = parseContent("% 0 0 m 5 5 l S\n10 10 m%comment S\r20 20 l S").entities();
     ASSERT_EQ(entities.size(), 1u);
-    expectPath(entities[0].fPath, pts({{10, 782, ept_Move}, {20, 772, ept_Line}}));
+    expectPath(entities[0].fPath, pts({ { 10, 782, ept_Move }, { 20, 772, ept_Line } }));
 }
 
 TEST(PdfTokens, DictionaryOperandsNestAndMayHoldDelimitersInStrings)
 {
     const auto entities = parseContent("/Span << /A << /B 1 >> /C (>> ) /D <41> >> BDC 0 0 m 3 3 l S EMC").entities();
     ASSERT_EQ(entities.size(), 1u);
-    expectPath(entities[0].fPath, pts({{0, 792, ept_Move}, {3, 789, ept_Line}}));
+    expectPath(entities[0].fPath, pts({ { 0, 792, ept_Move }, { 3, 789, ept_Line } }));
 }
 
 TEST(PdfTokens, NumbersReadAsWritten)
@@ -230,9 +230,23 @@ TEST(PdfTokens, NumbersReadAsWritten)
         const char* text;
         double value;
     } cases[] = {
-        {"5", 5}, {"+5", 5}, {"-5", -5}, {"--5", -5}, {"-+5", -5}, {".5", 0.5}, {"-.5", -0.5}, {"12.25", 12.25},
-        {"3.", 3}, {"1.2.3", 1.2}, {"abc", 0}, {"", 0}, {"7e3", 7}, {"  8", 8}, {"0.1", 0.1},
-        {"123456789012345678901234", 123456789012345678901234.0}, {"0.000000000000000000001", 1e-21},
+        { "5", 5 },
+        { "+5", 5 },
+        { "-5", -5 },
+        { "--5", -5 },
+        { "-+5", -5 },
+        { ".5", 0.5 },
+        { "-.5", -0.5 },
+        { "12.25", 12.25 },
+        { "3.", 3 },
+        { "1.2.3", 1.2 },
+        { "abc", 0 },
+        { "", 0 },
+        { "7e3", 7 },
+        { "  8", 8 },
+        { "0.1", 0.1 },
+        { "123456789012345678901234", 123456789012345678901234.0 },
+        { "0.000000000000000000001", 1e-21 },
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(TPDFParser::ReadNumber(c.text), c.value) << c.text;
@@ -257,7 +271,7 @@ TEST(PdfTokens, ArraysFeedTheDashOperator)
     parser.SetPageDict(doc->page(1));
     parser.SetPageString(pdf.content);
     ASSERT_TRUE(parser.Parse());
-    EXPECT_EQ(parser.GraphicsState().DashArray, (std::vector<double> {3, 2, 1}));
+    EXPECT_EQ(parser.GraphicsState().DashArray, (std::vector<double> { 3, 2, 1 }));
     EXPECT_DOUBLE_EQ(parser.GraphicsState().DashPhase, 0.5);
     EXPECT_EQ(parser.OperandCount(), 0u);
 }
@@ -270,23 +284,23 @@ TEST(PdfGeometry, PageBoxesGiveTheBitmapSize)
         int maxX;
         int maxY;
     } cases[] = {
-        {"", 2, 612, 792},
-        {"/MediaBox [0 0 200 100]", 2, 200, 100},
-        {"/MediaBox [200 100 0 0]", 2, 200, 100},
-        {"/MediaBox [0 0 200 100] /CropBox [10 10 110 60]", 2, 100, 50},
-        {"/MediaBox [0 0 200 100] /CropBox [10 10 110 60]", 1, 200, 100},
+        { "", 2, 612, 792 },
+        { "/MediaBox [0 0 200 100]", 2, 200, 100 },
+        { "/MediaBox [200 100 0 0]", 2, 200, 100 },
+        { "/MediaBox [0 0 200 100] /CropBox [10 10 110 60]", 2, 100, 50 },
+        { "/MediaBox [0 0 200 100] /CropBox [10 10 110 60]", 1, 200, 100 },
         // A crop box larger than the media box is clipped to it.
-        {"/MediaBox [0 0 200 100] /CropBox [-50 -50 500 500]", 2, 200, 100},
+        { "/MediaBox [0 0 200 100] /CropBox [-50 -50 500 500]", 2, 200, 100 },
         // Missing boxes fall back to the crop box, then the media box.
-        {"/MediaBox [0 0 200 100] /CropBox [0 0 50 50]", 3, 50, 50},
-        {"/MediaBox [0 0 200 100] /TrimBox [0 0 20 30]", 4, 20, 30},
-        {"/MediaBox [0 0 200 100]", 5, 200, 100},
+        { "/MediaBox [0 0 200 100] /CropBox [0 0 50 50]", 3, 50, 50 },
+        { "/MediaBox [0 0 200 100] /TrimBox [0 0 20 30]", 4, 20, 30 },
+        { "/MediaBox [0 0 200 100]", 5, 200, 100 },
         // A box that is not four numbers is not used.
-        {"/MediaBox [0 0 200 100] /CropBox [0 0 (x) 5]", 2, 200, 100},
+        { "/MediaBox [0 0 200 100] /CropBox [0 0 (x) 5]", 2, 200, 100 },
         // Nothing left of a box counts as one point.
-        {"/MediaBox [0 0 0 0]", 2, 1, 1},
-        {"/MediaBox [5 5 5 300]", 2, 1, 295},
-        {"/MediaBox [0 0 100.4 100.6]", 2, 101, 101},
+        { "/MediaBox [0 0 0 0]", 2, 1, 1 },
+        { "/MediaBox [5 5 5 300]", 2, 1, 295 },
+        { "/MediaBox [0 0 100.4 100.6]", 2, 101, 101 },
     };
     for (const auto& c : cases) {
         const Geometry g = geometryOf(c.entries, 72, c.cropType);
@@ -294,6 +308,7 @@ TEST(PdfGeometry, PageBoxesGiveTheBitmapSize)
         EXPECT_EQ(g.maxY, c.maxY) << c.entries << " crop type " << c.cropType;
     }
     EXPECT_EQ(geometryOf("/MediaBox [0 0 100 50]", 300).maxX, 417); // 416.67 up
+    EXPECT_EQ(geometryOf("", 0).maxX, 9); // a DPI of 0 counts as 1: 8.5 up
 }
 
 TEST(PdfGeometry, BoxesAreInheritedFromThePageTree)
@@ -321,7 +336,7 @@ TEST(PdfGeometry, RotatedPagesMapCornersOntoTheRotatedBitmap)
     EXPECT_EQ(g.maxY, 612);
     const struct {
         double x, y, px, py;
-    } corners[] = {{0, 0, 0, 0}, {612, 0, 0, 612}, {0, 792, 792, 0}, {612, 792, 792, 612}};
+    } corners[] = { { 0, 0, 0, 0 }, { 612, 0, 0, 612 }, { 0, 792, 792, 0 }, { 612, 792, 792, 612 } };
     for (const auto& c : corners) {
         const TKroRealPoint p = transformPoint(g.matrix, c.x, c.y);
         EXPECT_NEAR(p.X, c.px, 1e-9) << c.x << "," << c.y;
@@ -343,8 +358,8 @@ TEST(PdfGeometry, RotationIsNormalisedToQuarterTurns)
     const struct {
         const char* rotate;
         int maxX;
-    } cases[] = {{"45", 612}, {"-90", 792}, {"450", 792}, {"180", 612}, {"-270", 792}, {"(90)", 612},
-        {"90.0", 792}, {"3600000090", 792}};
+    } cases[] = { { "45", 612 }, { "-90", 792 }, { "450", 792 }, { "180", 612 }, { "-270", 792 }, { "(90)", 612 },
+        { "90.0", 792 }, { "3600000090", 792 } };
     for (const auto& c : cases)
         EXPECT_EQ(geometryOf(std::string("/Rotate ") + c.rotate).maxX, c.maxX) << c.rotate;
 }
@@ -363,14 +378,14 @@ TEST(PdfLayers, ADocumentWithoutOrderItemsYieldsNoEntities)
 TEST(PdfLayers, ContentGoesToTheLayerItsGroupHasInTheOrder)
 {
     OnePagePdf pdf;
-    pdf.layerNames = {"Walls", "Doors", "Text"};
+    pdf.layerNames = { "Walls", "Doors", "Text" };
     pdf.content = "0 0 m 1 1 l S /OC /L3 BDC 0 0 m 2 2 l S /OC /L2 BDC 0 0 m 3 3 l S EMC 0 0 m 4 4 l S EMC "
                   "0 0 m 5 5 l S";
     const auto page = parsePdf(pdf);
     ASSERT_EQ(page.result, kParsePageDone);
     const auto entities = page.entities();
     ASSERT_EQ(entities.size(), 5u);
-    const int layers[] = {1, 3, 2, 3, 1};
+    const int layers[] = { 1, 3, 2, 3, 1 };
     for (size_t i = 0; i < entities.size(); ++i) {
         EXPECT_EQ(entities[i].FLayer, layers[i]) << i;
         EXPECT_EQ(entities[i].FEntityNumber, static_cast<int>(i));
@@ -390,14 +405,14 @@ TEST(PdfLayers, ContentGoesToTheLayerItsGroupHasInTheOrder)
 TEST(PdfLayers, NestedOrderArraysCountGroupsDepthFirstSkippingLabels)
 {
     OnePagePdf pdf;
-    pdf.layerNames = {"A", "B", "C", "D", "E"};
+    pdf.layerNames = { "A", "B", "C", "D", "E" };
     // Groups in /OCGs order A..E; Order lists them nested, with labels, in another order.
     pdf.orderText = "[@4 [(Floor 1) @2 [@5] @1] (Loose label) [[@3]]]";
     pdf.content = "/OC /L1 BDC 0 0 m 1 1 l S EMC /OC /L3 BDC 0 0 m 1 1 l S EMC /OC /L5 BDC 0 0 m 1 1 l S EMC";
     const auto page = parsePdf(pdf);
     ASSERT_EQ(page.result, kParsePageDone);
     const TQuickPDFParser& parser = *page.parser;
-    const char* expected[] = {"", "D", "B", "E", "A", "C"};
+    const char* expected[] = { "", "D", "B", "E", "A", "C" };
     ASSERT_EQ(parser.Entities().size(), 6u);
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(parser.GetLayerName(i), expected[i]) << i;
@@ -414,8 +429,8 @@ TEST(PdfLayers, NestedOrderArraysCountGroupsDepthFirstSkippingLabels)
 TEST(PdfLayers, UnknownGroupsAndUnbalancedEndsFallBackToLayerOne)
 {
     OnePagePdf pdf;
-    pdf.layerNames = {"Walls", "Doors"};
-    pdf.extraObjects = {"<< /Type /OCG /Name (Not listed) >>"};
+    pdf.layerNames = { "Walls", "Doors" };
+    pdf.extraObjects = { "<< /Type /OCG /Name (Not listed) >>" };
     pdf.propertiesExtra = "/Stray @@1 /Direct << /Type /OCG /Name (direct) >>";
     pdf.content = "/OC /L2 BDC /OC /Stray BDC 0 0 m 1 1 l S EMC EMC EMC EMC /OC /L2 BDC /OC /Missing BDC "
                   "0 0 m 2 2 l S EMC 0 0 m 3 3 l S EMC EMC /OC /Direct BDC 0 0 m 4 4 l S";
@@ -447,8 +462,8 @@ TEST(PdfLayers, UnknownGroupsAndUnbalancedEndsFallBackToLayerOne)
 TEST(PdfLayers, MarkedContentThatIsNotOptionalContentKeepsTheLayer)
 {
     OnePagePdf pdf;
-    pdf.layerNames = {"Walls", "Doors"};
-    pdf.content = "/OC /L2 BDC /Artifact BMC /Span <</MCID 3>> BDC 0 0 m 1 1 l S EMC EMC 0 0 m 2 2 l S EMC";
+    pdf.layerNames = { "Walls", "Doors" };
+    pdf.content = "/OC /L#32 BDC /Artifact BMC /Span <</MCID 3>> BDC 0 0 m 1 1 l S EMC EMC 0 0 m 2 2 l S EMC";
     const auto entities = parsePdf(pdf).entities();
     ASSERT_EQ(entities.size(), 2u);
     EXPECT_EQ(entities[0].FLayer, 2);
@@ -474,9 +489,9 @@ TEST(PdfParsePage, PagesAreParsedOnceAndTheRequestedPageIsClamped)
 TEST(PdfParsePage, AFailureInTheContentIsReportedAndThePageStaysUnparsed)
 {
     OnePagePdf pdf;
-    pdf.layerNames = {"Walls"};
+    pdf.layerNames = { "Walls" };
     // An indexed colour space whose lookup stream cannot be decoded.
-    pdf.extraObjects = {"<< /Filter /FlateDecode /Length 9 >>\nstream\nnot flate\nendstream"};
+    pdf.extraObjects = { "<< /Filter /FlateDecode /Length 9 >>\nstream\nnot flate\nendstream" };
     pdf.resources = "/ColorSpace << /Idx [/Indexed /DeviceRGB 1 @@1] >>";
     pdf.content = "0 0 m 1 1 l S /Idx cs 0 0 m 2 2 l S";
     auto page = parsePdf(pdf);
@@ -499,7 +514,7 @@ TEST(PdfParsePage, ADocumentThatCannotBeReadThrows)
 TEST(PdfCorpus, DrawingsParseWithoutError)
 {
     const QDir dir(corpusPath(QStringLiteral("pdf")));
-    const QStringList files = dir.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QStringList files = dir.entryList({ QStringLiteral("*.pdf") }, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());

@@ -14,13 +14,13 @@ const char* const kFonts = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFon
                            "/CharProcs << >> /Encoding << >> /FirstChar 0 /LastChar 0 /Widths [0] >> "
                            "/V << /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-V >> >>";
 
-std::vector<TKroPDFEntity> parseWith(const std::string& content, const std::string& resources = kFonts,
-    std::vector<std::string> extraObjects = {})
+std::vector<TKroPDFEntity> parseWith(
+    const std::string& content, const std::string& resources = kFonts, std::vector<std::string> extraObjects = {})
 {
     OnePagePdf pdf;
     pdf.content = content;
     pdf.resources = resources;
-    pdf.layerNames = {"Walls"};
+    pdf.layerNames = { "Walls" };
     pdf.extraObjects = std::move(extraObjects);
     const auto page = parsePdf(pdf);
     EXPECT_EQ(page.result, kParsePageDone) << page.parser->LastRenderError();
@@ -65,8 +65,8 @@ TEST(PdfText, KernedArraysShareOneAnchorAndMoveTheTextAfterwards)
     EXPECT_EQ(e[0].FEntityType, pde_Text);
     EXPECT_EQ(e[0].FText, "A");
     EXPECT_EQ(e[1].FText, "B");
-    EXPECT_EQ(anchor(e[0]), (TKroRealPoint {100, 592}));
-    EXPECT_EQ(anchor(e[1]), (TKroRealPoint {100, 592}));
+    EXPECT_EQ(anchor(e[0]), (TKroRealPoint { 100, 592 }));
+    EXPECT_EQ(anchor(e[1]), (TKroRealPoint { 100, 592 }));
     // 0.25 · size · Tz/100 · |Tz|/100 text-space units to the right.
     EXPECT_NEAR(anchor(e[2]).X, 100.625, 1e-9);
     EXPECT_NEAR(anchor(e[2]).Y, 592, 1e-9);
@@ -83,14 +83,14 @@ TEST(PdfText, StringsDecodeWithoutFontEncodings)
         const char* operand;
         QString text;
     } cases[] = {
-        {"<FEFF0041>", "A"},
-        {"<FEFF00E9>", QString(QChar(0xE9))},
-        {"<feff d83d de00>", QString::fromUtf16(u"\U0001F600")},
-        {"<414243>", "ABC"},
-        {"<FEFF>", QString::fromLatin1("\xFE\xFF")},
-        {"(a\\)b)", "a)b"},
-        {"(\\351t\\351)", QString::fromLatin1("\xE9t\xE9")},
-        {"()", ""},
+        { "<FEFF0041>", "A" },
+        { "<FEFF00E9>", QString(QChar(0xE9)) },
+        { "<feff d83d de00>", QString::fromUtf16(u"\U0001F600") },
+        { "<414243>", "ABC" },
+        { "<FEFF>", QString::fromLatin1("\xFE\xFF") },
+        { "(a\\)b)", "a)b" },
+        { "(\\351t\\351)", QString::fromLatin1("\xE9t\xE9") },
+        { "()", "" },
     };
     for (const auto& c : cases) {
         const auto e = parseWith(std::string("BT /F1 10 Tf ") + c.operand + " Tj ET");
@@ -111,7 +111,7 @@ TEST(PdfText, NothingIsShownWithoutAFontOrAtSizeZero)
         ASSERT_EQ(e.size(), 1u) << content;
         EXPECT_EQ(e[0].FText, "y");
         // The skipped array moved nothing.
-        EXPECT_EQ(anchor(e[0]), (TKroRealPoint {0, 792})) << content;
+        EXPECT_EQ(anchor(e[0]), (TKroRealPoint { 0, 792 })) << content;
     }
 }
 
@@ -120,13 +120,13 @@ TEST(PdfText, RotationFollowsTheTextMatrix)
     const struct {
         const char* matrix;
         int degrees;
-    } cases[] = {{"1 0 0 1", 0}, {"0 1 -1 0", 90}, {"-1 0.001 -0.001 -1", 180}, {"-1 -0.001 0.001 -1", -180},
-        {"0 -1 1 0", -90}, {"1 1 -1 1", 45}};
+    } cases[] = { { "1 0 0 1", 0 }, { "0 1 -1 0", 90 }, { "-1 0.001 -0.001 -1", 180 }, { "-1 -0.001 0.001 -1", -180 },
+        { "0 -1 1 0", -90 }, { "1 1 -1 1", 45 } };
     for (const auto& c : cases) {
         const auto e = parseWith(std::string("BT /F1 10 Tf ") + c.matrix + " 300 400 Tm (R) Tj ET");
         ASSERT_EQ(e.size(), 1u);
         EXPECT_EQ(e[0].FTextRotation, c.degrees) << c.matrix;
-        EXPECT_EQ(anchor(e[0]), (TKroRealPoint {300, 392})) << c.matrix;
+        EXPECT_EQ(anchor(e[0]), (TKroRealPoint { 300, 392 })) << c.matrix;
     }
 }
 
@@ -145,12 +145,12 @@ TEST(PdfText, LineOperatorsMoveToTheNextLine)
 {
     const auto e = parseWith("BT /F1 10 Tf 12 TL 5 50 Td (p) ' 1 2 (q) \" 3 Tr 0 -20 TD (r) Tj T* (s) Tj ET");
     ASSERT_EQ(e.size(), 4u);
-    EXPECT_EQ(anchor(e[0]), (TKroRealPoint {5, 754}));
-    EXPECT_EQ(anchor(e[1]), (TKroRealPoint {5, 766}));
+    EXPECT_EQ(anchor(e[0]), (TKroRealPoint { 5, 754 }));
+    EXPECT_EQ(anchor(e[1]), (TKroRealPoint { 5, 766 }));
     EXPECT_EQ(e[1].FText, "q");
     EXPECT_EQ(e[2].FTextMode, 3);
-    EXPECT_EQ(anchor(e[2]), (TKroRealPoint {5, 786}));
-    EXPECT_EQ(anchor(e[3]), (TKroRealPoint {5, 806})); // TD set the leading to 20
+    EXPECT_EQ(anchor(e[2]), (TKroRealPoint { 5, 786 }));
+    EXPECT_EQ(anchor(e[3]), (TKroRealPoint { 5, 806 })); // TD set the leading to 20
     const auto run = runState("1 2 (q) \" 9 Tw 3 Tc");
     EXPECT_DOUBLE_EQ(run->parser.GraphicsState().WordSpacing, 9);
     EXPECT_DOUBLE_EQ(run->parser.GraphicsState().CharSpacing, 3);
@@ -168,17 +168,17 @@ TEST(PdfColours, DeviceColoursReachEntitiesAndTheirCommands)
         const char* space;
         const char* command;
     } cases[] = {
-        {"0.5 g", true, RGB(128, 128, 128), "DeviceGray", "0.5 setgray"},
-        {"0.2 G", false, RGB(51, 51, 51), "DeviceGray", "0.2 setgray"},
-        {"1 0 0 rg", true, RGB(255, 0, 0), "DeviceRGB", "1 0 0 setrgbcolor"},
-        {"0 0.5 1 RG", false, RGB(0, 128, 255), "DeviceRGB", "0 0.5 1 setrgbcolor"},
-        {"0 1 0 0 k", true, RGB(255, 0, 255), "DeviceCMYK", "0 1 0 0 setcmykcolor"},
-        {"0 0 0 1 K", false, RGB(0, 0, 0), "DeviceCMYK", "0 0 0 1 setcmykcolor"},
-        {"/DeviceRGB cs 0 0 1 sc", true, RGB(0, 0, 255), "DeviceRGB", "0 0 1 setrgbcolor"},
-        {"/DeviceGray CS 0.123456 SC", false, RGB(31, 31, 31), "DeviceGray", "0.123 setgray"},
-        {"/Pattern cs /P1 scn", true, clWhite, "Pattern:/P1", "1 1 1 setrgbcolor"},
-        {"/Missing cs 0.1 0.2 0.3 sc", true, RGB(26, 51, 76), "DeviceRGB", "0.1 0.2 0.3 setrgbcolor"},
-        {"1.5 g", true, RGB(255, 255, 255), "DeviceGray", "1.5 setgray"},
+        { "0.5 g", true, RGB(128, 128, 128), "DeviceGray", "0.5 setgray" },
+        { "0.2 G", false, RGB(51, 51, 51), "DeviceGray", "0.2 setgray" },
+        { "1 0 0 rg", true, RGB(255, 0, 0), "DeviceRGB", "1 0 0 setrgbcolor" },
+        { "0 0.5 1 RG", false, RGB(0, 128, 255), "DeviceRGB", "0 0.5 1 setrgbcolor" },
+        { "0 1 0 0 k", true, RGB(255, 0, 255), "DeviceCMYK", "0 1 0 0 setcmykcolor" },
+        { "0 0 0 1 K", false, RGB(0, 0, 0), "DeviceCMYK", "0 0 0 1 setcmykcolor" },
+        { "/DeviceRGB cs 0 0 1 sc", true, RGB(0, 0, 255), "DeviceRGB", "0 0 1 setrgbcolor" },
+        { "/DeviceGray CS 0.123456 SC", false, RGB(31, 31, 31), "DeviceGray", "0.123 setgray" },
+        { "/Pattern cs /P1 scn", true, clWhite, "Pattern:/P1", "1 1 1 setrgbcolor" },
+        { "/Missing cs 0.1 0.2 0.3 sc", true, RGB(26, 51, 76), "DeviceRGB", "0.1 0.2 0.3 setrgbcolor" },
+        { "1.5 g", true, RGB(255, 255, 255), "DeviceGray", "1.5 setgray" },
     };
     for (const auto& c : cases) {
         const auto e = parseWith(std::string(c.ops) + " 0 0 m 1 1 l B");
@@ -236,18 +236,18 @@ TEST(PdfColours, ResourceColourSpacesResolveAndEvaluate)
         TColor color;
         const char* space;
     } cases[] = {
-        {"/Sep cs 0.5 sc", RGB(255, 128, 255), "Separation1476395008"},
-        {"/Idx cs 1 sc", RGB(0, 255, 0), "Indexed1476395008"},
-        {"/Idx cs 7 sc", RGB(0, 255, 0), "Indexed1476395008"},
-        {"/DN cs 0.2 0.9 sc", RGB(51, 51, 51), "DeviceN1476395008"},
-        {"/L cs 100 0 0 sc", RGB(255, 255, 255), "Lab1476395008"},
-        {"/L cs 0 0 0 sc", RGB(0, 0, 0), "Lab1476395008"},
-        {"/ICC1 cs 0.5 sc", RGB(128, 128, 128), "DeviceGray"},
-        {"/ICCA cs 0 0 0 1 sc", RGB(0, 0, 0), "DeviceCMYK"},
-        {"/Cal cs 1 sc", RGB(255, 255, 255), "DeviceGray"},
-        {"/PatB cs /P2 scn", clWhite, "Pattern[DeviceRGB]:/P2"},
-        {"/Name cs 0 0 0 0 sc", clWhite, "DeviceCMYK"},
-        {"/Odd cs 1 1 0 sc", RGB(255, 255, 0), "DeviceRGB"},
+        { "/Sep cs 0.5 sc", RGB(255, 128, 255), "Separation1476395008" },
+        { "/Idx cs 1 sc", RGB(0, 255, 0), "Indexed1476395008" },
+        { "/Idx cs 7 sc", RGB(0, 255, 0), "Indexed1476395008" },
+        { "/DN cs 0.2 0.9 sc", RGB(51, 51, 51), "DeviceN1476395008" },
+        { "/L cs 100 0 0 sc", RGB(255, 255, 255), "Lab1476395008" },
+        { "/L cs 0 0 0 sc", RGB(0, 0, 0), "Lab1476395008" },
+        { "/ICC1 cs 0.5 sc", RGB(128, 128, 128), "DeviceGray" },
+        { "/ICCA cs 0 0 0 1 sc", RGB(0, 0, 0), "DeviceCMYK" },
+        { "/Cal cs 1 sc", RGB(255, 255, 255), "DeviceGray" },
+        { "/PatB cs /P2 scn", clWhite, "Pattern[DeviceRGB]:/P2" },
+        { "/Name cs 0 0 0 0 sc", clWhite, "DeviceCMYK" },
+        { "/Odd cs 1 1 0 sc", RGB(255, 255, 0), "DeviceRGB" },
     };
     for (const auto& c : cases) {
         const auto e = parseWith(std::string(c.ops) + " 0 0 m 1 1 l f", resources, objects);
@@ -256,8 +256,8 @@ TEST(PdfColours, ResourceColourSpacesResolveAndEvaluate)
         EXPECT_EQ(e[0].FFillColorSpace, c.space) << c.ops;
     }
     // One object per resource name: using a space again gives the same handle.
-    const auto again = parseWith("/Sep cs 0 0 m 1 1 l f /Idx cs 0 0 m 1 1 l f /Sep cs 1 sc 0 0 m 1 1 l f", resources,
-        objects);
+    const auto again
+        = parseWith("/Sep cs 0 0 m 1 1 l f /Idx cs 0 0 m 1 1 l f /Sep cs 1 sc 0 0 m 1 1 l f", resources, objects);
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[1].FFillColorSpace, "Indexed1476395009");
     EXPECT_EQ(again[2].FFillColorSpace, "Separation1476395008");
@@ -276,7 +276,7 @@ TEST(PdfColours, ResourceColourSpacesResolveAndEvaluate)
     const auto& gs = parser.GraphicsState();
     EXPECT_EQ(parser.ColorCommandText(gs.FillColorEPS), "Spot");
     EXPECT_EQ(parser.NameText(gs.AlternateFillCS), "DeviceCMYK");
-    EXPECT_EQ(gs.FillColorCMYK, (std::array<double, 4> {0, 1, 0, 0}));
+    EXPECT_EQ(gs.FillColorCMYK, (std::array<double, 4> { 0, 1, 0, 0 }));
 }
 
 TEST(PdfGraphicsState, ExtGStateSetsWidthFontAndBlendMode)
@@ -284,7 +284,7 @@ TEST(PdfGraphicsState, ExtGStateSetsWidthFontAndBlendMode)
     const std::string resources = std::string(kFonts)
         + " /ExtGState << /GS1 << /Type /ExtGState /LW 4 /Font [@@1 9] /BM /Multiply /CA 0.5 /D [[2 1] 3] >> "
           "/GS2 << /Type /Other /LW 7 >> /GS3 << /LW 6 /BM [/Bogus /Screen] >> >>";
-    const std::vector<std::string> objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"};
+    const std::vector<std::string> objects = { "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>" };
     const auto e = parseWith("/GS1 gs 0 0 m 1 1 l S BT (x) Tj ET /GS2 gs 0 0 m 1 1 l S", resources, objects);
     ASSERT_EQ(e.size(), 3u);
     EXPECT_DOUBLE_EQ(e[0].FLineWidth, 4);
@@ -305,6 +305,20 @@ TEST(PdfGraphicsState, ExtGStateSetsWidthFontAndBlendMode)
     ASSERT_TRUE(parser.Parse());
     EXPECT_EQ(parser.GraphicsState().BlendMode, 1);
     EXPECT_DOUBLE_EQ(parser.GraphicsState().StrokeAlpha, 0.5);
-    EXPECT_EQ(parser.GraphicsState().DashArray, (std::vector<double> {2, 1}));
+    EXPECT_EQ(parser.GraphicsState().DashArray, (std::vector<double> { 2, 1 }));
     EXPECT_DOUBLE_EQ(parser.GraphicsState().DashPhase, 3);
+}
+
+TEST(PdfGraphicsState, LineAndTextParametersAreKept)
+{
+    const auto run = runState("2 J 1.6 j 4.5 M /Perceptual ri 3 Ts 0.5 Tc 80 Tz 2.4 Tr");
+    const auto& gs = run->parser.GraphicsState();
+    EXPECT_EQ(gs.LineCap, 2);
+    EXPECT_EQ(gs.LineJoin, 2);
+    EXPECT_DOUBLE_EQ(gs.MiterLimit, 4.5);
+    EXPECT_DOUBLE_EQ(gs.TextRise, 3);
+    EXPECT_DOUBLE_EQ(gs.CharSpacing, 0.5);
+    EXPECT_DOUBLE_EQ(gs.TextScaling, 80);
+    EXPECT_EQ(gs.TextRenderingMode, 2);
+    EXPECT_EQ(run->parser.OperandCount(), 0u);
 }

@@ -13,7 +13,7 @@ TKroPDFEntity numbered(int number)
 {
     TKroPDFEntity e;
     e.FEntityNumber = number;
-    e.fPath = pts({{double(number), 0, ept_Move}});
+    e.fPath = pts({ { double(number), 0, ept_Move } });
     return e;
 }
 
@@ -64,10 +64,10 @@ TEST(QuickPdfParser, RemovingADocumentMovesTheLaterSlotsDown)
 TEST(QuickPdfParser, PageLayersMoveWithTheirDocument)
 {
     OnePagePdf pdf;
-    pdf.layerNames = {"Walls", "Doors"};
+    pdf.layerNames = { "Walls", "Doors" };
     pdf.content = "/OC /L2 BDC 0 0 m 1 1 l S EMC";
     SingleDocumentLibrary first(PdfDocument::openMemory(pdf.build()));
-    pdf.layerNames = {"Plumbing"};
+    pdf.layerNames = { "Plumbing" };
     pdf.content = "/OC /L1 BDC 0 0 m 1 1 l S EMC";
     SingleDocumentLibrary second(PdfDocument::openMemory(pdf.build()));
     TQuickPDFParser parser;
@@ -109,7 +109,7 @@ TEST(QuickPdfParser, EntitiesAreFoundByLayerAndNumber)
     parser.AddLayer();
     parser.AddLayer();
     parser.AddLayer();
-    for (int n : {1, 4, 6})
+    for (int n : { 1, 4, 6 })
         parser.AddEntity(2, numbered(n));
     parser.AddEntity(1, numbered(0));
     parser.AddEntity(3, numbered(8)); // no such layer: ignored
