@@ -15,9 +15,8 @@ TQuickPDFParser::TQuickPDFParser()
 
 void TQuickPDFParser::SetDocument(int Value)
 {
-    if (Value == FDocument)
-        return;
     FDocument = Value;
+    // Grown even when the slot is current already: a removal may have shortened the arrays.
     if (Value > 0) {
         const auto needed = static_cast<std::size_t>(Value) + 1;
         if (FDocLayerOCGArray.size() < needed)

@@ -59,6 +59,11 @@ TEST(QuickPdfParser, RemovingADocumentMovesTheLaterSlotsDown)
     EXPECT_EQ(parser.DocPageLayerArray()[1].size(), 2u);
     parser.RemoveDocument(5); // nothing there
     EXPECT_EQ(parser.DocPageParsedArray().size(), 3u);
+    parser.SetDocument(2);
+    parser.RemoveDocument(2);
+    parser.SetDocument(2); // current already, but its slot is gone: it comes back empty
+    EXPECT_EQ(parser.DocPageParsedArray().size(), 3u);
+    EXPECT_FALSE(parser.Parsed(2, -1));
 }
 
 TEST(QuickPdfParser, PageLayersMoveWithTheirDocument)
