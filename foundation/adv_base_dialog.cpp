@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace zorvex {
 
@@ -230,7 +231,9 @@ void TdlgAdvBaseNP::restorePlacement()
         PosSaver->Restore();
         restored_ = true;
     } catch (...) {
+        // The error goes to the runner; the box does not stay open for work that would be lost.
         pendingError_ = std::current_exception();
+        QTimer::singleShot(0, this, [this] { done(mrCancel); });
     }
 }
 
