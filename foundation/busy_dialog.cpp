@@ -499,6 +499,8 @@ void prepareBox(TBusyBoxCore& core, QDialog& box, const Runner& runner, int prog
 TAdvBusyDialog::TAdvBusyDialog(QWidget* owner)
     : TKroAdvBasePanelDlgNP(owner)
 {
+    // Each run copies the caption into the box.
+    Caption = QStringLiteral("Calculating");
 }
 
 TAdvBusyDialog::~TAdvBusyDialog() = default;
