@@ -2,6 +2,7 @@
 
 #include "foundation/theme_manager.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 namespace zorvex {
@@ -50,11 +51,15 @@ void TAdvFormStyler::ApplyStyle()
         return;
     applied_ = true;
     owner->setPalette(ThemeManager::palette(style_, appColor_));
-    owner->setStyleSheet(ThemeManager::styleSheet(style_));
     if (auto* self = dynamic_cast<IKroStyledComponent*>(owner))
         self->SetComponentStyle(style_);
+    // A style sheet stops palettes from passing to children, so the buttons get theirs one by one
+    // and the form keeps none.
+    const QString buttonSheet = ThemeManager::styleSheet(style_);
     const QList<QWidget*> children = owner->findChildren<QWidget*>();
     for (QWidget* child : children) {
+        if (qobject_cast<QPushButton*>(child))
+            child->setStyleSheet(buttonSheet);
         if (auto* styled = dynamic_cast<IKroStyledComponent*>(child))
             styled->SetComponentStyle(style_);
     }

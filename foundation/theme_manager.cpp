@@ -123,10 +123,9 @@ QString ThemeManager::styleSheet(int style)
                           "QPushButton:hover { background-color: %4; }\n"
                           "QPushButton:pressed { background-color: %5; }\n"
                           "QPushButton:default { border: 2px solid %6; }\n"
-                          "QPushButton:disabled { color: %7; }\n"
-                          "QToolTip { background-color: %8; color: %9; border: 1px solid %3; }\n")
+                          "QPushButton:disabled { color: %7; }\n")
         .arg(css(c.button), css(c.buttonText), css(c.border), css(hover), css(pressed), css(defaultFrame),
-             css(c.border), css(c.base), css(c.text));
+             css(c.border));
 }
 
 } // namespace zorvex

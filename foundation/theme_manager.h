@@ -41,7 +41,8 @@ public:
     static ThemeColors colors(int style);
     // The theme's palette; an accent colour other than black or clNone becomes the highlight.
     static QPalette palette(int style, TColor appColor = clNone);
-    // Per-class rules for the controls a palette alone does not dress (buttons, gauges, tips).
+    // The push buttons' look, which a palette alone does not give. It goes on each button, not
+    // on the form: a style sheet on a widget stops its palette from reaching its children.
     static QString styleSheet(int style);
 };
 
