@@ -30,8 +30,8 @@ QPixmap buttonGlyph(bool ok)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = size / 16.0;
-    QPen pen(ok ? QColor(0x2E, 0x8B, 0x3A) : QColor(0xC4, 0x2B, 0x1C), 2.4 * s, Qt::SolidLine, Qt::RoundCap,
-             Qt::RoundJoin);
+    QPen pen(
+        ok ? QColor(0x2E, 0x8B, 0x3A) : QColor(0xC4, 0x2B, 0x1C), 2.4 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     if (ok) {
         QPainterPath tick;
@@ -66,7 +66,7 @@ TdlgAdvBaseNP::TdlgAdvBaseNP(QWidget* parent)
     pnlDlgMain->setObjectName(QStringLiteral("pnlDlgMain"));
     pnlDlgMain->SetBorderVisible(false);
 
-    ilBase = {buttonGlyph(true), buttonGlyph(false)};
+    ilBase = { buttonGlyph(true), buttonGlyph(false) };
     btnOK = new TKroAdvGlowButton(QStringLiteral("OK"), pnlDlgMain);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->SetModalResult(mrOk);
@@ -76,7 +76,7 @@ TdlgAdvBaseNP::TdlgAdvBaseNP(QWidget* parent)
     btnCancel->SetModalResult(mrCancel);
     btnCancel->setIcon(ilBase[1]);
     btnCancel->setDefault(true);
-    for (TKroAdvGlowButton* button : {btnOK, btnCancel})
+    for (TKroAdvGlowButton* button : { btnOK, btnCancel })
         button->resize(ScaleToScreen(72), ScaleToScreen(33));
 
     afsDialog = new TAdvFormStyler(this);
@@ -130,7 +130,7 @@ void TdlgAdvBaseNP::SetBorderStyle(TFormBorderStyle value)
 }
 
 int TdlgAdvBaseNP::ShowDialogMessage(const QString& Caption, const QString& Message, TMsgDlgType DialogType,
-                                     TMsgDlgButtons Buttons, int HelpContext, TMsgDlgBtn DefaultButton)
+    TMsgDlgButtons Buttons, int HelpContext, TMsgDlgBtn DefaultButton)
 {
     int result = 0;
     if (OnMessageEvent)
@@ -163,9 +163,7 @@ void TdlgAdvBaseNP::DpiChanged(int NewDpi, const QRect& Suggested)
     setGeometry(Suggested);
 }
 
-void TdlgAdvBaseNP::afsDialogChange(TAdvFormStyler*)
-{
-}
+void TdlgAdvBaseNP::afsDialogChange(TAdvFormStyler*) { }
 
 void TdlgAdvBaseNP::PosSaverRestoring(TKroSaver*)
 {
@@ -401,13 +399,13 @@ void TKroAdvBaseDlgNP::InitDialog()
     form->SetShowHints(ShowHints);
     form->SetUseINI(!GetUseRegistry());
     form->SetDialogCaption(Caption);
-    form->OnMessageEvent = [this](const QString& caption, const QString& message, TMsgDlgType type,
-                                  TMsgDlgButtons buttons, int helpContext, TMsgDlgBtn defaultButton, int& result,
-                                  TSender) {
-        result = 0;
-        if (OnMessageEvent)
-            OnMessageEvent(caption, message, type, buttons, helpContext, defaultButton, result, this);
-    };
+    form->OnMessageEvent
+        = [this](const QString& caption, const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+              int helpContext, TMsgDlgBtn defaultButton, int& result, TSender) {
+              result = 0;
+              if (OnMessageEvent)
+                  OnMessageEvent(caption, message, type, buttons, helpContext, defaultButton, result, this);
+          };
     if (font_)
         form->setFont(*font_);
     if (formStyler_) {

@@ -72,7 +72,7 @@ public:
     void SetDialogCaption(const QString& Caption) { setWindowTitle(Caption); }
     // Asks the owner through OnMessageEvent with the form as Sender; 0 without a handler.
     int ShowDialogMessage(const QString& Caption, const QString& Message, TMsgDlgType DialogType,
-                          TMsgDlgButtons Buttons, int HelpContext, TMsgDlgBtn DefaultButton);
+        TMsgDlgButtons Buttons, int HelpContext, TMsgDlgBtn DefaultButton);
     TKroMessageDialogEvent OnMessageEvent;
 
     // A help request for context Data (0: the contents). False without a help file. A context is

@@ -29,17 +29,19 @@ void TKroAdvComboBox::SetComponentStyle(int AStyle)
 {
     borderColor_ = StyleBorderColor(std::uint8_t(AStyle));
     if (AStyle == 25) {
-        const QColor box = flat_ && parentWidget() ? parentWidget()->palette().color(QPalette::Window)
-                                                   : QColor(0xBE, 0xBB, 0xB8);
+        const QColor box
+            = flat_ && parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(0xBE, 0xBB, 0xB8);
         const QColor font(0x25, 0x24, 0x23);
-        setWidgetColors(this, {{QPalette::Base, box}, {QPalette::Button, box}, {QPalette::Text, font},
-                               {QPalette::ButtonText, font}});
+        setWidgetColors(this,
+            { { QPalette::Base, box }, { QPalette::Button, box }, { QPalette::Text, font },
+                { QPalette::ButtonText, font } });
         labelFontColor_ = font;
     } else if (AStyle == 22) {
         const QColor box(0xB2, 0xB2, 0xB2);
         const QColor font = toQColor(clWindowText);
-        setWidgetColors(this, {{QPalette::Base, box}, {QPalette::Button, box}, {QPalette::Text, font},
-                               {QPalette::ButtonText, font}});
+        setWidgetColors(this,
+            { { QPalette::Base, box }, { QPalette::Button, box }, { QPalette::Text, font },
+                { QPalette::ButtonText, font } });
         labelFontColor_ = font;
     } else {
         setWidgetColors(this, {});

@@ -171,7 +171,7 @@ namespace {
 void styleOfficeButton(QWidget* button, int style)
 {
     if (style == 25)
-        setWidgetColors(button, {{QPalette::WindowText, QColor(0x25, 0x24, 0x23)}});
+        setWidgetColors(button, { { QPalette::WindowText, QColor(0x25, 0x24, 0x23) } });
     else
         setWidgetColors(button, {});
     button->update();

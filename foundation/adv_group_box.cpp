@@ -45,9 +45,9 @@ void TKroAdvGroupBox::SetComponentStyle(int AStyle)
 {
     borderColor_ = StyleBorderColor(std::uint8_t(AStyle));
     if (AStyle == 25)
-        setWidgetColors(this, {{QPalette::WindowText, QColor(0x25, 0x24, 0x23)}});
+        setWidgetColors(this, { { QPalette::WindowText, QColor(0x25, 0x24, 0x23) } });
     else if (AStyle == 22)
-        setWidgetColors(this, {{QPalette::WindowText, toQColor(clWindowText)}});
+        setWidgetColors(this, { { QPalette::WindowText, toQColor(clWindowText) } });
     else
         setWidgetColors(this, {});
     update();

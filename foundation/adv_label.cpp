@@ -87,7 +87,7 @@ void TKroNegLabel::SetPositiveFontColor(const QColor& value)
 
 void TKroNegLabel::SetFontColor(const QColor& value)
 {
-    setWidgetColors(this, {{QPalette::WindowText, value}});
+    setWidgetColors(this, { { QPalette::WindowText, value } });
     SetPositiveFontColor(value);
 }
 
@@ -108,8 +108,8 @@ void TKroNegLabel::paintEvent(QPaintEvent*)
     if (wordWrap())
         flags |= Qt::TextWordWrap;
     const int m = margin();
-    style()->drawItemText(&p, contentsRect().adjusted(m, m, -m, -m), flags, pal, isEnabled(), text(),
-                          QPalette::WindowText);
+    style()->drawItemText(
+        &p, contentsRect().adjusted(m, m, -m, -m), flags, pal, isEnabled(), text(), QPalette::WindowText);
 }
 
 void TKroAdvNegLabel::SetComponentStyle(int AStyle)
@@ -119,7 +119,7 @@ void TKroAdvNegLabel::SetComponentStyle(int AStyle)
 
 void TKroAdvLabel::SetComponentStyle(int AStyle)
 {
-    setWidgetColors(this, {{QPalette::WindowText, themedLabelColor(AStyle, false)}});
+    setWidgetColors(this, { { QPalette::WindowText, themedLabelColor(AStyle, false) } });
 }
 
 } // namespace zorvex

@@ -24,20 +24,20 @@ struct ButtonInfo {
 };
 
 // Right to left as the box places them; Help answers nothing, it shows the help.
-constexpr std::array<ButtonInfo, 12> kPlacement = {{
-    {mbCancel, "Cancel", mrCancel},
-    {mbOK, "OK", mrOk},
-    {mbNo, "No", mrNo},
-    {mbYes, "Yes", mrYes},
-    {mbClose, "Close", mrClose},
-    {mbYesToAll, "Yes to All", mrYesToAll},
-    {mbNoToAll, "No to All", mrNoToAll},
-    {mbAll, "All", mrAll},
-    {mbIgnore, "Ignore", mrIgnore},
-    {mbRetry, "Retry", mrRetry},
-    {mbAbort, "Abort", mrAbort},
-    {mbHelp, "Help", mrNone},
-}};
+constexpr std::array<ButtonInfo, 12> kPlacement = { {
+    { mbCancel, "Cancel", mrCancel },
+    { mbOK, "OK", mrOk },
+    { mbNo, "No", mrNo },
+    { mbYes, "Yes", mrYes },
+    { mbClose, "Close", mrClose },
+    { mbYesToAll, "Yes to All", mrYesToAll },
+    { mbNoToAll, "No to All", mrNoToAll },
+    { mbAll, "All", mrAll },
+    { mbIgnore, "Ignore", mrIgnore },
+    { mbRetry, "Retry", mrRetry },
+    { mbAbort, "Abort", mrAbort },
+    { mbHelp, "Help", mrNone },
+} };
 
 constexpr int kMinWidth = 300;
 constexpr int kMinHeight = 197;
@@ -51,7 +51,7 @@ TdlgAdvMessage::TdlgAdvMessage(QWidget* parent)
     setObjectName(QStringLiteral("dlgAdvMessage"));
     setWindowTitle(QStringLiteral("Information"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowStaysOnTopHint);
+        | Qt::WindowStaysOnTopHint);
     setMinimumSize(ScaleToScreen(kMinWidth), ScaleToScreen(kMinHeight));
     resize(ScaleToScreen(kMinWidth), ScaleToScreen(kMinHeight));
 
@@ -130,9 +130,8 @@ void TdlgAdvMessage::SetDefaultButton(TMsgDlgBtn value)
 void TdlgAdvMessage::SetDialogType(TMsgDlgType value)
 {
     dialogType_ = value;
-    static constexpr QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxCritical,
-                                                       QStyle::SP_MessageBoxInformation,
-                                                       QStyle::SP_MessageBoxWarning};
+    static constexpr QStyle::StandardPixmap icons[]
+        = { QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning };
     Image1->setPixmap(style()->standardIcon(icons[IconIndex()], nullptr, this).pixmap(Image1->size()));
 }
 
@@ -203,8 +202,8 @@ void TdlgAdvMessage::placeButtons()
         button->move(left, top);
         left -= ScaleToScreen(8);
     }
-    Label1->resize(qMax(1, pnlDlgMain->contentsRect().width() - ScaleToScreen(kLabelLeft) - ScaleToScreen(16)),
-                   Label1->height());
+    Label1->resize(
+        qMax(1, pnlDlgMain->contentsRect().width() - ScaleToScreen(kLabelLeft) - ScaleToScreen(16)), Label1->height());
 }
 
 void TdlgAdvMessage::resizeEvent(QResizeEvent* event)
@@ -277,7 +276,7 @@ void TKroAdvMessageDlg::InitDialog()
 }
 
 int TKroAdvMessageDlg::KroMessageDlg(const QString& ACaption, const QString& AMessage, TMsgDlgType ADialogType,
-                                     TMsgDlgButtons AButtonSet, int AHelpContext, TMsgDlgBtn ADefaultButton)
+    TMsgDlgButtons AButtonSet, int AHelpContext, TMsgDlgBtn ADefaultButton)
 {
     Caption = ACaption;
     Message = AMessage;
@@ -291,13 +290,13 @@ int TKroAdvMessageDlg::KroMessageDlg(const QString& ACaption, const QString& AMe
     struct FormReset {
         std::unique_ptr<TdlgAdvMessage>& form;
         ~FormReset() { form.reset(); }
-    } reset{form_};
+    } reset { form_ };
     InitDialog();
     return form_->exec();
 }
 
 int TKroAdvMessageDlg::KroMessageDlg(const QString& ACaption, const QString& AMessage, TMsgDlgType ADialogType,
-                                     TMsgDlgButtons AButtonSet, int AHelpContext)
+    TMsgDlgButtons AButtonSet, int AHelpContext)
 {
     return KroMessageDlg(ACaption, AMessage, ADialogType, AButtonSet, AHelpContext, mbClose);
 }
@@ -305,9 +304,8 @@ int TKroAdvMessageDlg::KroMessageDlg(const QString& ACaption, const QString& AMe
 TKroMessageDialogEvent TKroAdvMessageDlg::MessageEventHandler()
 {
     return [this](const QString& caption, const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                  int helpContext, TMsgDlgBtn defaultButton, int& result, TSender) {
-        result = KroMessageDlg(caption, message, type, buttons, helpContext, defaultButton);
-    };
+               int helpContext, TMsgDlgBtn defaultButton, int& result,
+               TSender) { result = KroMessageDlg(caption, message, type, buttons, helpContext, defaultButton); };
 }
 
 } // namespace zorvex

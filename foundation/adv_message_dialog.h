@@ -78,7 +78,7 @@ private:
     void placeButtons();
     int buttonsWidth() const;
 
-    std::array<TKroAdvGlowButton*, 12> buttons_{};
+    std::array<TKroAdvGlowButton*, 12> buttons_ {};
     TMsgDlgButtons buttonSet_ = 0;
     TMsgDlgBtn defaultButton_ = mbClose;
     TMsgDlgType dialogType_ = mtWarning;
@@ -118,10 +118,10 @@ public:
 
     // Shows a box and answers its modal result.
     int KroMessageDlg(const QString& ACaption, const QString& AMessage, TMsgDlgType ADialogType,
-                      TMsgDlgButtons AButtonSet, int AHelpContext, TMsgDlgBtn ADefaultButton);
+        TMsgDlgButtons AButtonSet, int AHelpContext, TMsgDlgBtn ADefaultButton);
     // The same without a default button.
     int KroMessageDlg(const QString& ACaption, const QString& AMessage, TMsgDlgType ADialogType,
-                      TMsgDlgButtons AButtonSet, int AHelpContext);
+        TMsgDlgButtons AButtonSet, int AHelpContext);
 
     // The box of the running call, for those who must act on it.
     TdlgAdvMessage* Form() const { return form_.get(); }

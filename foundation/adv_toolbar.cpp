@@ -17,7 +17,7 @@ bool horizontal(TToolBarDockPosition position)
 } // namespace
 
 QRect toolbarCaptionRect(const QRect& client, TToolBarState state, TToolBarDockPosition position, int captionPosition,
-                         bool showCaption, int captionSize)
+    bool showCaption, int captionSize)
 {
     if (state == tsFloating)
         return QRect(client.left(), client.top(), client.width(), qMin(captionSize, client.height()));
@@ -33,8 +33,8 @@ QRect toolbarCaptionRect(const QRect& client, TToolBarState state, TToolBarDockP
     return QRect(left, client.top(), size, client.height());
 }
 
-QRect toolbarButtonRect(const QRect& client, const QRect& caption, TToolBarDockPosition position,
-                        int captionPosition, TToolBarState state)
+QRect toolbarButtonRect(
+    const QRect& client, const QRect& caption, TToolBarDockPosition position, int captionPosition, TToolBarState state)
 {
     if (caption.isEmpty())
         return client;
@@ -116,7 +116,7 @@ void TKroAdvToolbar::updateMargins()
     const QRect buttons = ButtonRect();
     if (layout())
         layout()->setContentsMargins(buttons.left() - client.left(), buttons.top() - client.top(),
-                                     client.right() - buttons.right(), client.bottom() - buttons.bottom());
+            client.right() - buttons.right(), client.bottom() - buttons.bottom());
     update();
 }
 

@@ -15,10 +15,10 @@ enum TToolBarDockPosition { dpNone, dpTop, dpLeft, dpBottom, dpRight };
 // fixed bars that show a caption carry it across a horizontal bar (top for caption position 0,
 // else bottom) or down a vertical one (left for 0, else right). Empty otherwise.
 QRect toolbarCaptionRect(const QRect& client, TToolBarState state, TToolBarDockPosition position, int captionPosition,
-                         bool showCaption, int captionSize);
+    bool showCaption, int captionSize);
 // The client rectangle less the caption band.
-QRect toolbarButtonRect(const QRect& client, const QRect& caption, TToolBarDockPosition position,
-                        int captionPosition, TToolBarState state);
+QRect toolbarButtonRect(
+    const QRect& client, const QRect& caption, TToolBarDockPosition position, int captionPosition, TToolBarState state);
 
 // A toolbar of the drawing manager with its caption band and a closing line in BarColor two
 // pixels inside the right edge of its button area.

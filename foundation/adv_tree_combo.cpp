@@ -45,16 +45,14 @@ void TKroAdvTreeCombo::SetBorderColor(TColor value)
     update();
 }
 
-void TKroAdvTreeCombo::SetComponentStyle(int)
-{
-}
+void TKroAdvTreeCombo::SetComponentStyle(int) { }
 
 void TKroAdvTreeCombo::SetStyle(int AStyle)
 {
     SetComponentStyle(AStyle);
     borderColor_ = StyleBorderColor(std::uint8_t(AStyle));
     buttonColor_ = StyleButtonColor(std::uint8_t(AStyle));
-    setWidgetColors(this, {{QPalette::Button, toQColor(buttonColor_)}});
+    setWidgetColors(this, { { QPalette::Button, toQColor(buttonColor_) } });
     update();
 }
 

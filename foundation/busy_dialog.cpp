@@ -317,7 +317,7 @@ TdlgAdvBusy::TdlgAdvBusy(QWidget* parent)
         // Cancel and its message stay centred in the row.
         btnCancel->move((pnlButtons->width() - btnCancel->width()) / 2, btnCancel->y());
         Core.lblCancelling->move((pnlButtons->width() - Core.lblCancelling->width()) / 2,
-                                 (pnlButtons->height() - Core.lblCancelling->height()) / 2);
+            (pnlButtons->height() - Core.lblCancelling->height()) / 2);
     };
     resize(ScaleToScreen(454), ScaleToScreen(307));
     LayoutPanels();
@@ -433,10 +433,10 @@ void TdlgBusy::resizeEvent(QResizeEvent* event)
     const int bottom = pnlBottom->isHidden() ? 0 : pnlBottom->height();
     pnlClient->setGeometry(0, 0, width(), height() - bottom);
     pnlBottom->setGeometry(0, height() - bottom, width(), pnlBottom->height());
-    Core.btnCancelRun->move((width() - Core.btnCancelRun->width()) / 2,
-                            (pnlBottom->height() - Core.btnCancelRun->height()) / 2);
-    Core.lblCancelling->move((width() - Core.lblCancelling->width()) / 2,
-                             (pnlBottom->height() - Core.lblCancelling->height()) / 2);
+    Core.btnCancelRun->move(
+        (width() - Core.btnCancelRun->width()) / 2, (pnlBottom->height() - Core.btnCancelRun->height()) / 2);
+    Core.lblCancelling->move(
+        (width() - Core.lblCancelling->width()) / 2, (pnlBottom->height() - Core.lblCancelling->height()) / 2);
 }
 
 void TdlgBusy::PlaceBox()
@@ -479,7 +479,7 @@ namespace {
 // What both runners hand a box before it shows.
 template <class Runner>
 void prepareBox(TBusyBoxCore& core, QDialog& box, const Runner& runner, int progressMax, int progress,
-                bool progressVisible, bool cancelVisible)
+    bool progressVisible, bool cancelVisible)
 {
     core.Reset();
     core.ScreenCenter = runner.ScreenCenter;

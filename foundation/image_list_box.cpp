@@ -98,8 +98,8 @@ void TKroImageListBox::DrawItem(QPainter& painter, int Index, const QRect& Rect,
     if (imageIndex >= 0 && imageIndex < imageList_->size())
         painter.drawPixmap(at, (*imageList_)[imageIndex]);
     painter.setPen(font);
-    const QRect text(Rect.left() + imageSize.width() + 5, Rect.top(), Rect.width() - imageSize.width() - 5,
-                     Rect.height());
+    const QRect text(
+        Rect.left() + imageSize.width() + 5, Rect.top(), Rect.width() - imageSize.width() - 5, Rect.height());
     const QListWidgetItem* row = item(Index);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row ? row->text() : QString());
 }

@@ -12,19 +12,19 @@ bool imperial(int units)
 }
 
 // Rounding code of each imperial list position: None, 2', 1', 8", 6", 4", 3", 1".
-constexpr std::array<int, 8> kImperialCodes = {0, 7, 1, 5, 2, 3, 4, 6};
+constexpr std::array<int, 8> kImperialCodes = { 0, 7, 1, 5, 2, 3, 4, 6 };
 
 } // namespace
 
 QStringList roundingItems(int units)
 {
     if (imperial(units))
-        return {QStringLiteral("None"), QStringLiteral("2'"), QStringLiteral("1'"), QStringLiteral("8\""),
-                QStringLiteral("6\""),  QStringLiteral("4\""), QStringLiteral("3\""), QStringLiteral("1\"")};
+        return { QStringLiteral("None"), QStringLiteral("2'"), QStringLiteral("1'"), QStringLiteral("8\""),
+            QStringLiteral("6\""), QStringLiteral("4\""), QStringLiteral("3\""), QStringLiteral("1\"") };
     if (units == 2)
-        return {QStringLiteral("None"), QStringLiteral("1m"), QStringLiteral("50cm"), QStringLiteral("10cm"),
-                QStringLiteral("1cm")};
-    return {QStringLiteral("None")};
+        return { QStringLiteral("None"), QStringLiteral("1m"), QStringLiteral("50cm"), QStringLiteral("10cm"),
+            QStringLiteral("1cm") };
+    return { QStringLiteral("None") };
 }
 
 int roundingCodeAt(int units, int index)

@@ -24,8 +24,8 @@ public:
     static bool showContents(const QString& helpFile);
 
     // Kept for the callers' show and close sequence; browsers need no session.
-    static void initialize(const QString& /*helpFile*/) {}
-    static void uninitialize() {}
+    static void initialize(const QString& /*helpFile*/) { }
+    static void uninitialize() { }
 };
 
 } // namespace zorvex

@@ -6,10 +6,10 @@
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace zorvex;
 
@@ -28,7 +28,7 @@ class BaseDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 96});
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
         iniPath = dir.filePath(QStringLiteral("Zorvex.ini"));
         HelpSystem::setOpener([this](const QUrl& url) {
             opened.push_back(url);
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(BaseDialogTest, DesignSizesFollowTheScreenResolution)
 {
-    ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 120});
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 120 });
     EXPECT_EQ(ScaleToScreen(400), 500);
     EXPECT_EQ(ScaleToScreen(72), 90);
     TdlgAdvBaseNP form;
@@ -66,7 +66,7 @@ TEST_F(BaseDialogTest, DesignSizesFollowTheScreenResolution)
 
 TEST_F(BaseDialogTest, FixedDialogsReopenAtTheirScaledDefaultSizeOnTheDesktop)
 {
-    ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 120});
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 120 });
     struct Case {
         const char* stored;
         TFormBorderStyle border;
@@ -74,14 +74,14 @@ TEST_F(BaseDialogTest, FixedDialogsReopenAtTheirScaledDefaultSizeOnTheDesktop)
     };
     const Case cases[] = {
         // A stored width other than 400 x 1.25 gives way to the scaled default size.
-        {"Top=100\nLeft=50\nWidth=380\nHeight=290\n", bsDialog, QRect(62, 125, 500, 375)},
+        { "Top=100\nLeft=50\nWidth=380\nHeight=290\n", bsDialog, QRect(62, 125, 500, 375) },
         // ... moved back onto the desktop at the right and at the bottom.
-        {"Top=100\nLeft=1200\nWidth=300\nHeight=200\n", bsDialog, QRect(1420, 125, 500, 375)},
-        {"Top=700\nLeft=50\nWidth=380\nHeight=100\n", bsDialog, QRect(62, 705, 500, 375)},
+        { "Top=100\nLeft=1200\nWidth=300\nHeight=200\n", bsDialog, QRect(1420, 125, 500, 375) },
+        { "Top=700\nLeft=50\nWidth=380\nHeight=100\n", bsDialog, QRect(62, 705, 500, 375) },
         // The stored width is the scaled default: the stored placement stands.
-        {"Top=100\nLeft=50\nWidth=400\nHeight=100\n", bsDialog, QRect(62, 125, 500, 125)},
+        { "Top=100\nLeft=50\nWidth=400\nHeight=100\n", bsDialog, QRect(62, 125, 500, 125) },
         // A resizable dialog keeps any stored size.
-        {"Top=100\nLeft=50\nWidth=380\nHeight=290\n", bsSizeable, QRect(62, 125, 475, 362)},
+        { "Top=100\nLeft=50\nWidth=380\nHeight=290\n", bsSizeable, QRect(62, 125, 475, 362) },
     };
     for (const Case& c : cases) {
         test::writeFile(iniPath, QByteArray("[Test Dialog]\n") + c.stored + "WindowState=0\n");
@@ -99,7 +99,7 @@ TEST_F(BaseDialogTest, FixedDialogsReopenAtTheirScaledDefaultSizeOnTheDesktop)
 
 TEST_F(BaseDialogTest, ClosingSavesThePlacementWithTheScreenResolution)
 {
-    ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 120});
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 120 });
     TestDialog dialog;
     dialog.SetINIFile(iniPath);
     dialog.SetINISection(QStringLiteral("Test Dialog"));
@@ -127,11 +127,11 @@ TEST_F(BaseDialogTest, ExecuteIsTrueForOkOnly)
         int result;
     };
     const Case cases[] = {
-        {"OK", [](TdlgAdvBaseNP* f) { QTest::mouseClick(f->btnOK, Qt::LeftButton); }, mrOk},
-        {"Cancel", [](TdlgAdvBaseNP* f) { QTest::mouseClick(f->btnCancel, Qt::LeftButton); }, mrCancel},
-        {"Enter chooses the default Cancel", [](TdlgAdvBaseNP* f) { QTest::keyClick(f, Qt::Key_Return); }, mrCancel},
-        {"Escape", [](TdlgAdvBaseNP* f) { QTest::keyClick(f, Qt::Key_Escape); }, mrCancel},
-        {"close box", [](TdlgAdvBaseNP* f) { f->close(); }, mrCancel},
+        { "OK", [](TdlgAdvBaseNP* f) { QTest::mouseClick(f->btnOK, Qt::LeftButton); }, mrOk },
+        { "Cancel", [](TdlgAdvBaseNP* f) { QTest::mouseClick(f->btnCancel, Qt::LeftButton); }, mrCancel },
+        { "Enter chooses the default Cancel", [](TdlgAdvBaseNP* f) { QTest::keyClick(f, Qt::Key_Return); }, mrCancel },
+        { "Escape", [](TdlgAdvBaseNP* f) { QTest::keyClick(f, Qt::Key_Escape); }, mrCancel },
+        { "close box", [](TdlgAdvBaseNP* f) { f->close(); }, mrCancel },
     };
     for (const Case& c : cases) {
         TestDialog dialog;
@@ -186,9 +186,9 @@ TEST_F(BaseDialogTest, MessagesOfTheFormReachTheOwnerThroughTheRunner)
     TestDialog dialog;
     dialog.InitDialog();
     TdlgAdvBaseNP* form = dialog.Form();
-    EXPECT_EQ(form->ShowDialogMessage(QStringLiteral("Scale"), QStringLiteral("Replace?"), mtConfirmation, mbYesNo, 0,
-                                      mbNo),
-              0)
+    EXPECT_EQ(
+        form->ShowDialogMessage(QStringLiteral("Scale"), QStringLiteral("Replace?"), mtConfirmation, mbYesNo, 0, mbNo),
+        0)
         << "no handler: the answer is 0";
 
     QString caption;
@@ -202,9 +202,9 @@ TEST_F(BaseDialogTest, MessagesOfTheFormReachTheOwnerThroughTheRunner)
         result = mrYes;
     };
     dialog.InitDialog();
-    EXPECT_EQ(form->ShowDialogMessage(QStringLiteral("Scale"), QStringLiteral("Replace?"), mtConfirmation, mbYesNo, 0,
-                                      mbNo),
-              mrYes);
+    EXPECT_EQ(
+        form->ShowDialogMessage(QStringLiteral("Scale"), QStringLiteral("Replace?"), mtConfirmation, mbYesNo, 0, mbNo),
+        mrYes);
     EXPECT_EQ(caption, QStringLiteral("Scale"));
     EXPECT_EQ(defaultButton, mbNo);
     EXPECT_EQ(sender, &dialog);

@@ -3,12 +3,12 @@
 #include "foundation/screen_info.h"
 #include "tests/foundation/modal_helper.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using namespace zorvex;
 
@@ -16,7 +16,7 @@ namespace {
 
 class BusyDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 96}); }
+    void SetUp() override { ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 }); }
     void TearDown() override { ScreenInfo::setOverride(std::nullopt); }
 
     test::ModalWatchdog watchdog;

@@ -3,9 +3,9 @@
 #include "foundation/screen_info.h"
 #include "tests/foundation/modal_helper.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace zorvex;
 
@@ -13,7 +13,7 @@ namespace {
 
 class MessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 96}); }
+    void SetUp() override { ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 }); }
     void TearDown() override { ScreenInfo::setOverride(std::nullopt); }
 
     test::ModalWatchdog watchdog;
@@ -42,7 +42,7 @@ TEST_F(MessageBoxTest, YesNoCancelSitAtTheRightOfAMinimumWidthBox)
     box.SetWide(false);
     box.SetMessage(QStringLiteral("Save the changes?"));
     EXPECT_EQ(box.width(), 300);
-    EXPECT_EQ(buttonRow(box), (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(buttonRow(box), (QStringList { QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel") }));
     EXPECT_EQ(box.btnCancel->geometry(), QRect(300 - 72 - 16, 8, 72, 33));
     EXPECT_EQ(box.btnNo->x(), 300 - 72 - 16 - 80);
     EXPECT_EQ(box.btnYes->x(), 300 - 72 - 16 - 160);
@@ -57,9 +57,17 @@ TEST_F(MessageBoxTest, EveryRequestedButtonIsShownAndAnswersItsResult)
         int result;
     };
     const Case cases[] = {
-        {mbOK, "OK", 1},     {mbCancel, "Cancel", 2},   {mbYes, "Yes", 6},        {mbNo, "No", 7},
-        {mbAbort, "Abort", 3}, {mbRetry, "Retry", 4},   {mbIgnore, "Ignore", 5},  {mbAll, "All", 12},
-        {mbNoToAll, "No to All", 13}, {mbYesToAll, "Yes to All", 14}, {mbClose, "Close", 8},
+        { mbOK, "OK", 1 },
+        { mbCancel, "Cancel", 2 },
+        { mbYes, "Yes", 6 },
+        { mbNo, "No", 7 },
+        { mbAbort, "Abort", 3 },
+        { mbRetry, "Retry", 4 },
+        { mbIgnore, "Ignore", 5 },
+        { mbAll, "All", 12 },
+        { mbNoToAll, "No to All", 13 },
+        { mbYesToAll, "Yes to All", 14 },
+        { mbClose, "Close", 8 },
     };
     TKroAdvMessageDlg messages;
     for (const Case& c : cases) {
@@ -71,8 +79,8 @@ TEST_F(MessageBoxTest, EveryRequestedButtonIsShownAndAnswersItsResult)
             QTest::mouseClick(button, Qt::LeftButton);
         });
         EXPECT_EQ(messages.KroMessageDlg(QStringLiteral("Question"), QStringLiteral("Go on?"), mtConfirmation,
-                                         msgButtons({c.button, mbHelp}), 0),
-                  c.result)
+                      msgButtons({ c.button, mbHelp }), 0),
+            c.result)
             << c.caption;
         EXPECT_EQ(messages.Form(), nullptr) << "each box is gone after its call";
     }
@@ -81,7 +89,7 @@ TEST_F(MessageBoxTest, EveryRequestedButtonIsShownAndAnswersItsResult)
 TEST_F(MessageBoxTest, ManyButtonsWidenTheBoxSoThatAllCanBeSeen)
 {
     TdlgAdvMessage box;
-    box.SetButtonSet(msgButtons({mbYes, mbNo, mbOK, mbCancel, mbAbort}));
+    box.SetButtonSet(msgButtons({ mbYes, mbNo, mbOK, mbCancel, mbAbort }));
     box.SetWide(false);
     EXPECT_EQ(box.width(), 5 * 80 + 16);
     EXPECT_EQ(box.Button(mbAbort)->x(), 8);
@@ -97,9 +105,9 @@ TEST_F(MessageBoxTest, DefaultButtonAndTheCloseBox)
         EXPECT_FALSE(box->btnYes->isDefault());
         QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_EQ(messages.KroMessageDlg(QStringLiteral("Delete"), QStringLiteral("Delete the drawing?"), mtWarning, mbYesNo,
-                                     0, mbNo),
-              mrNo);
+    EXPECT_EQ(messages.KroMessageDlg(
+                  QStringLiteral("Delete"), QStringLiteral("Delete the drawing?"), mtWarning, mbYesNo, 0, mbNo),
+        mrNo);
 
     test::whenModal([](QWidget* w) {
         auto* box = static_cast<TdlgAdvMessage*>(w);
@@ -107,20 +115,20 @@ TEST_F(MessageBoxTest, DefaultButtonAndTheCloseBox)
             EXPECT_FALSE(box->Button(TMsgDlgBtn(b))->isDefault()) << b;
         box->close();
     });
-    EXPECT_EQ(messages.KroMessageDlg(QStringLiteral("Delete"), QStringLiteral("Delete?"), mtWarning, mbYesNo, 0),
-              mrCancel)
+    EXPECT_EQ(
+        messages.KroMessageDlg(QStringLiteral("Delete"), QStringLiteral("Delete?"), mtWarning, mbYesNo, 0), mrCancel)
         << "the short form marks no default; the close box answers Cancel";
 
     test::whenModal([](QWidget* w) {
         auto* box = static_cast<TdlgAdvMessage*>(w);
-        EXPECT_EQ(buttonRow(*box), QStringList{QStringLiteral("Help")});
+        EXPECT_EQ(buttonRow(*box), QStringList { QStringLiteral("Help") });
         QTest::mouseClick(box->Button(mbHelp), Qt::LeftButton);
         EXPECT_TRUE(box->isVisible()) << "Help does not end the box";
         box->close();
     });
-    EXPECT_EQ(messages.KroMessageDlg(QStringLiteral("Note"), QStringLiteral("See help."), mtInformation,
-                                     msgButtons({mbHelp}), 0),
-              mrCancel);
+    EXPECT_EQ(messages.KroMessageDlg(
+                  QStringLiteral("Note"), QStringLiteral("See help."), mtInformation, msgButtons({ mbHelp }), 0),
+        mrCancel);
 }
 
 TEST_F(MessageBoxTest, ShortMessagesAreLaidOutOnFourLines)
@@ -140,11 +148,11 @@ TEST_F(MessageBoxTest, ShortMessagesAreLaidOutOnFourLines)
         int leadingFeeds;
     };
     const Case cases[] = {
-        {QStringLiteral("Done."), 4, 2},
-        {QStringLiteral("First\nSecond"), 4, 1},
-        {QStringLiteral("First\n\nThird"), 4, 0},
-        {threeLines, 4, 0},
-        {threeLines + QStringLiteral("\n") + threeLines, 7, 0},
+        { QStringLiteral("Done."), 4, 2 },
+        { QStringLiteral("First\nSecond"), 4, 1 },
+        { QStringLiteral("First\n\nThird"), 4, 0 },
+        { threeLines, 4, 0 },
+        { threeLines + QStringLiteral("\n") + threeLines, 7, 0 },
     };
     for (const Case& c : cases) {
         box.SetMessage(c.message);
@@ -159,7 +167,7 @@ TEST_F(MessageBoxTest, WideBoxesAndIcons)
     TdlgAdvMessage box;
     box.SetWide(true);
     EXPECT_EQ(box.width(), 750);
-    ScreenInfo::setOverride(ScreenMetrics{640, 480, 96});
+    ScreenInfo::setOverride(ScreenMetrics { 640, 480, 96 });
     box.SetWide(true);
     EXPECT_EQ(box.width(), 640);
 
@@ -167,8 +175,8 @@ TEST_F(MessageBoxTest, WideBoxesAndIcons)
         TMsgDlgType type;
         int icon;
     };
-    for (const Case& c : {Case{mtError, 0}, Case{mtInformation, 1}, Case{mtWarning, 2}, Case{mtConfirmation, 2},
-                          Case{mtCustom, 2}}) {
+    for (const Case& c : { Case { mtError, 0 }, Case { mtInformation, 1 }, Case { mtWarning, 2 },
+             Case { mtConfirmation, 2 }, Case { mtCustom, 2 } }) {
         box.SetDialogType(c.type);
         EXPECT_EQ(box.IconIndex(), c.icon) << c.type;
         EXPECT_FALSE(box.Image1->pixmap().isNull());
@@ -188,8 +196,8 @@ TEST_F(MessageBoxTest, AWindowAnswersAMessageEventWithTheBox)
         QTest::mouseClick(box->btnOK, Qt::LeftButton);
     });
     int result = -1;
-    answer(QStringLiteral("Polygon Error"), QStringLiteral("The polygon crosses itself."), mtWarning, mbOKOnly, 0,
-           mbOK, result, nullptr);
+    answer(QStringLiteral("Polygon Error"), QStringLiteral("The polygon crosses itself."), mtWarning, mbOKOnly, 0, mbOK,
+        result, nullptr);
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();

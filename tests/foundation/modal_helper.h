@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 

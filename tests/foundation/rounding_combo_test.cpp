@@ -15,13 +15,13 @@ TEST(RoundingCombo, ImperialPositionsAndCodes)
         int code;
         const char* item;
     };
-    for (const Case& c : {Case{0, "None"}, Case{7, "2'"}, Case{1, "1'"}, Case{5, "8\""}, Case{2, "6\""},
-                          Case{3, "4\""}, Case{4, "3\""}, Case{6, "1\""}}) {
+    for (const Case& c : { Case { 0, "None" }, Case { 7, "2'" }, Case { 1, "1'" }, Case { 5, "8\"" }, Case { 2, "6\"" },
+             Case { 3, "4\"" }, Case { 4, "3\"" }, Case { 6, "1\"" } }) {
         combo.SetRounding(c.code);
         EXPECT_EQ(combo.currentText(), QString::fromLatin1(c.item)) << c.code;
         EXPECT_EQ(combo.GetRounding(), c.code);
     }
-    for (int unknown : {9, 8, -1}) {
+    for (int unknown : { 9, 8, -1 }) {
         combo.SetRounding(unknown);
         EXPECT_EQ(combo.currentText(), QStringLiteral("None")) << unknown;
         EXPECT_EQ(combo.GetRounding(), 0);

@@ -11,13 +11,13 @@
 #include "foundation/screen_info.h"
 #include "platform/core/number_text.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace zorvex;
 
@@ -62,8 +62,8 @@ TEST(AdvEdit, MinMaxCheckAcceptsTheRangeBothEndsIncluded)
         const char* text;
         bool valid;
     };
-    for (const Case& c : {Case{"8", true}, Case{"1.5", true}, Case{"1", true}, Case{"9", false},
-                          Case{"0.5", false}, Case{"abc", false}, Case{"", false}})
+    for (const Case& c : { Case { "8", true }, Case { "1.5", true }, Case { "1", true }, Case { "9", false },
+             Case { "0.5", false }, Case { "abc", false }, Case { "", false } })
         EXPECT_EQ(edit.IsValidText(QString::fromLatin1(c.text)), c.valid) << c.text;
 
     edit.SetMinMaxEnable(false);
@@ -114,7 +114,7 @@ TEST(AdvEdit, TypingMarksAnInvalidTextAndRaisesOnChange)
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QTest::keyClicks(&edit, QStringLiteral("7"));
     EXPECT_FALSE(edit.ErrorShown());
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("9"), QString(), QStringLiteral("7")}));
+    EXPECT_EQ(seen, (std::vector<QString> { QStringLiteral("9"), QString(), QStringLiteral("7") }));
 }
 
 TEST(NegLabel, DrawsYellowWhileItsColourIsTheNegativeColour)
@@ -159,10 +159,14 @@ TEST(ThemeColours, LabelsAndGroupBoxesTakeTheirColourPerStyle)
         QColor negLabel;
     };
     const Case cases[] = {
-        {21, QColor(0x50, 0x50, 0x50), QColor(0x50, 0x50, 0x50)}, {24, QColor(0x50, 0x50, 0x50), QColor(0x50, 0x50, 0x50)},
-        {22, kWindowText, QColor(0x42, 0x42, 0x42)},               {25, QColor(0x42, 0x42, 0x42), QColor(0x42, 0x42, 0x42)},
-        {23, QColor(0xA6, 0xA6, 0xA6), QColor(0xA6, 0xA6, 0xA6)}, {26, QColor(0xA6, 0xA6, 0xA6), QColor(0xA6, 0xA6, 0xA6)},
-        {20, kWindowText, kWindowText},                            {25 + 128, QColor(0x42, 0x42, 0x42), QColor(0x42, 0x42, 0x42)},
+        { 21, QColor(0x50, 0x50, 0x50), QColor(0x50, 0x50, 0x50) },
+        { 24, QColor(0x50, 0x50, 0x50), QColor(0x50, 0x50, 0x50) },
+        { 22, kWindowText, QColor(0x42, 0x42, 0x42) },
+        { 25, QColor(0x42, 0x42, 0x42), QColor(0x42, 0x42, 0x42) },
+        { 23, QColor(0xA6, 0xA6, 0xA6), QColor(0xA6, 0xA6, 0xA6) },
+        { 26, QColor(0xA6, 0xA6, 0xA6), QColor(0xA6, 0xA6, 0xA6) },
+        { 20, kWindowText, kWindowText },
+        { 25 + 128, QColor(0x42, 0x42, 0x42), QColor(0x42, 0x42, 0x42) },
     };
     for (const Case& c : cases) {
         TKroAdvLabel label;
@@ -223,15 +227,15 @@ TEST(StyleComboBox, CustomItemsHaveNoImage)
     const QList<QPixmap> images = [] {
         QPixmap blue(16, 16);
         blue.fill(Qt::blue);
-        return QList<QPixmap>{blue, blue};
+        return QList<QPixmap> { blue, blue };
     }();
     TKroAdvStyleComboBox box;
-    box.addItems({QStringLiteral("Walls\t1"), QStringLiteral("Custom\t2")});
+    box.addItems({ QStringLiteral("Walls\t1"), QStringLiteral("Custom\t2") });
     box.SetImageList(&images);
     EXPECT_EQ(TKroAdvStyleComboBox::ItemCaption(QStringLiteral("Walls\t1")), QStringLiteral("Walls"));
 
     const QRect item(0, 0, 120, 20);
-    for (int index : {0, 1}) {
+    for (int index : { 0, 1 }) {
         QImage canvas(item.size(), QImage::Format_ARGB32);
         canvas.fill(Qt::white);
         QPainter p(&canvas);
@@ -252,7 +256,7 @@ TEST(ImageListBox, AnUnknownImageLeavesABlankSpaceBeforeTheText)
     const QList<QPixmap> images = [] {
         QPixmap red(16, 16);
         red.fill(Qt::red);
-        return QList<QPixmap>{red};
+        return QList<QPixmap> { red };
     }();
     TKroImageListBox box;
     box.AddItem(QStringLiteral("Plan A"), 7);
@@ -266,7 +270,7 @@ TEST(ImageListBox, AnUnknownImageLeavesABlankSpaceBeforeTheText)
 
     const QRect row(0, 0, 160, 20);
     const QColor base = box.palette().color(QPalette::Base);
-    for (int index : {0, 1}) {
+    for (int index : { 0, 1 }) {
         QImage canvas(row.size(), QImage::Format_ARGB32);
         canvas.fill(Qt::green);
         QPainter p(&canvas);
@@ -300,9 +304,12 @@ TEST(AdvToolbar, CaptionAndButtonRectangles)
         QRect caption;
     };
     const Case cases[] = {
-        {tsFloating, dpNone, 0, false, QRect(0, 0, 200, 15)}, {tsDocked, dpTop, 0, true, QRect(0, 0, 200, 15)},
-        {tsFixed, dpBottom, 1, true, QRect(0, 25, 200, 15)},  {tsDocked, dpLeft, 0, true, QRect(0, 0, 15, 40)},
-        {tsDocked, dpRight, 1, true, QRect(185, 0, 15, 40)},  {tsDocked, dpTop, 0, false, QRect()},
+        { tsFloating, dpNone, 0, false, QRect(0, 0, 200, 15) },
+        { tsDocked, dpTop, 0, true, QRect(0, 0, 200, 15) },
+        { tsFixed, dpBottom, 1, true, QRect(0, 25, 200, 15) },
+        { tsDocked, dpLeft, 0, true, QRect(0, 0, 15, 40) },
+        { tsDocked, dpRight, 1, true, QRect(185, 0, 15, 40) },
+        { tsDocked, dpTop, 0, false, QRect() },
     };
     for (const Case& c : cases) {
         const QRect caption = toolbarCaptionRect(client, c.state, c.position, c.captionPosition, c.show, 15);
@@ -312,7 +319,7 @@ TEST(AdvToolbar, CaptionAndButtonRectangles)
         EXPECT_EQ(buttons.width() * buttons.height() + caption.width() * caption.height(), 200 * 40);
     }
 
-    ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 96});
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
     TKroAdvToolbar bar(QStringLiteral("Drawings"));
     bar.resize(200, 40);
     bar.SetBarColor(fromHtmlRgb(0xFF0000));
@@ -346,7 +353,7 @@ TEST(AdvUpDown, ClicksStepThroughTheChangingEvents)
     updown.SetPosition(9);
     QTest::mouseClick(&updown, Qt::LeftButton, {}, QPoint(8, 4));
     EXPECT_EQ(updown.Position(), 9) << "a refused step keeps the position";
-    EXPECT_EQ(asked, (std::vector<int>{1, 0, -1, 10}));
+    EXPECT_EQ(asked, (std::vector<int> { 1, 0, -1, 10 }));
     EXPECT_EQ(clicks, 4);
 
     updown.SetStyle(25);
@@ -359,7 +366,7 @@ TEST(RadioGroup, ItemsAndSelection)
 {
     TKroAdvOfficeRadioGroup group;
     group.SetCaption(QStringLiteral("Update"));
-    group.SetItems({QStringLiteral("This drawing only"), QStringLiteral("All drawings with the same path")});
+    group.SetItems({ QStringLiteral("This drawing only"), QStringLiteral("All drawings with the same path") });
     group.SetItemIndex(1);
     EXPECT_EQ(group.ItemIndex(), 1);
     int clicks = 0;
@@ -371,7 +378,7 @@ TEST(RadioGroup, ItemsAndSelection)
     EXPECT_EQ(clicks, 1);
     group.SetItemIndex(-1);
     EXPECT_EQ(group.ItemIndex(), -1);
-    group.SetItems({QStringLiteral("One")});
+    group.SetItems({ QStringLiteral("One") });
     EXPECT_EQ(group.ItemIndex(), -1);
     EXPECT_EQ(group.Button(1), nullptr);
 }

@@ -7,9 +7,9 @@
 #include "foundation/theme_manager.h"
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
-#include <gtest/gtest.h>
 
 using namespace zorvex;
 
@@ -35,13 +35,13 @@ struct SampleDialog {
         edit->setGeometry(100, 24, 180, 22);
         edit->setText(QStringLiteral("1/4\" = 1'-0\""));
         auto* combo = new TKroAdvComboBox(group);
-        combo->addItems({QStringLiteral("Architectural"), QStringLiteral("Metric")});
+        combo->addItems({ QStringLiteral("Architectural"), QStringLiteral("Metric") });
         combo->setGeometry(100, 56, 180, 24);
         auto* check = new TKroAdvOfficeCheckBox(QStringLiteral("Dual scale"), group);
         check->setGeometry(12, 90, 200, 22);
         auto* radios = new TKroAdvOfficeRadioGroup(group);
         radios->SetCaption(QStringLiteral("Update"));
-        radios->SetItems({QStringLiteral("This drawing only"), QStringLiteral("All drawings")});
+        radios->SetItems({ QStringLiteral("This drawing only"), QStringLiteral("All drawings") });
         radios->SetItemIndex(0);
         radios->setGeometry(12, 120, 270, 76);
         auto* result = new TKroAdvNegLabel(group);
@@ -95,7 +95,7 @@ TEST(FormStyler, GivesEveryStyledControlItsStyleAndReportsTheChange)
 
 TEST(Themes, EachThemeReachesTheWidgetsOfADialog)
 {
-    ScreenInfo::setOverride(ScreenMetrics{1920, 1080, 96});
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
     for (int theme = 0; theme < ThemeManager::ThemeCount; ++theme) {
         SampleDialog sample;
         sample.form.SetTheme(theme);
@@ -103,16 +103,19 @@ TEST(Themes, EachThemeReachesTheWidgetsOfADialog)
         const ThemeColors colors = ThemeManager::colors(theme);
         EXPECT_EQ(sample.form.palette().color(QPalette::Window), colors.window) << theme;
         // Group boxes give their contents their own font colour in the two grey Office themes.
-        const QColor text = theme == 22 ? toQColor(clWindowText) : theme == 25 ? QColor(0x25, 0x24, 0x23) : colors.windowText;
+        const QColor text = theme == 22 ? toQColor(clWindowText)
+            : theme == 25               ? QColor(0x25, 0x24, 0x23)
+                                        : colors.windowText;
         EXPECT_EQ(sample.plainLabel->palette().color(QPalette::WindowText), text) << theme;
         EXPECT_EQ(sample.edit->palette().color(QPalette::Base), colors.base) << theme;
         EXPECT_EQ(sample.form.CurrentStyle(), theme);
 
         const QImage image = sample.form.grab().toImage();
-        EXPECT_EQ(image.pixelColor(sample.form.width() - 3, 3), colors.window) << "the window is painted, theme "
-                                                                                << theme;
+        EXPECT_EQ(image.pixelColor(sample.form.width() - 3, 3), colors.window)
+            << "the window is painted, theme " << theme;
         const QString name = ThemeManager::themeName(theme).replace(u' ', u'-');
-        const QString file = test::artefactPath(QStringLiteral("themes/theme-%1-%2.png").arg(theme, 2, 10, QChar(u'0')).arg(name));
+        const QString file
+            = test::artefactPath(QStringLiteral("themes/theme-%1-%2.png").arg(theme, 2, 10, QChar(u'0')).arg(name));
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         sample.form.close();
     }

@@ -2,9 +2,9 @@
 
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace zorvex;
 
@@ -14,7 +14,7 @@ class HelpSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"book/index.html", "book/42.html", "single/manual.html", "single/5.html"})
+        for (const char* name : { "book/index.html", "book/42.html", "single/manual.html", "single/5.html" })
             test::writeFile(dir.filePath(QString::fromLatin1(name)), "<html></html>");
         HelpSystem::setOpener([this](const QUrl& url) {
             opened.push_back(url);
@@ -40,9 +40,12 @@ TEST_F(HelpSystemTest, ContextNumbersFindTheirPagesAndFallBackToTheContents)
         const char* page;
     };
     const Case cases[] = {
-        {"book", 42, "book/42.html"},       {"book", 0, "book/index.html"},
-        {"book", 7, "book/index.html"},     {"single/manual.html", 5, "single/5.html"},
-        {"single/manual.html", 0, "single/manual.html"}, {"single/manual.html", 9, "single/manual.html"},
+        { "book", 42, "book/42.html" },
+        { "book", 0, "book/index.html" },
+        { "book", 7, "book/index.html" },
+        { "single/manual.html", 5, "single/5.html" },
+        { "single/manual.html", 0, "single/manual.html" },
+        { "single/manual.html", 9, "single/manual.html" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(HelpSystem::pageUrl(path(c.helpFile), c.context), file(c.page)) << c.helpFile << " " << c.context;
