@@ -113,6 +113,7 @@ void TdlgAdvBaseNP::SetRegKey(const QString& value)
 void TdlgAdvBaseNP::SetUseINI(bool value)
 {
     useIni_ = value;
+    PosSaver->SetUseRegistry(!value);
 }
 
 void TdlgAdvBaseNP::SetINISection(const QString& value)
@@ -223,7 +224,6 @@ void TdlgAdvBaseNP::restorePlacement()
 {
     if (!SettingsUsable())
         return;
-    PosSaver->SetUseRegistry(!useIni_);
     PosSaver->Loaded();
     try {
         PosSaver->Restore();

@@ -70,6 +70,7 @@ public:
     bool HeightAdjusted() const { return heightAdjusted_; }
 
     void SetDialogCaption(const QString& Caption) { setWindowTitle(Caption); }
+    int ShowModal() { return exec(); }
     // Asks the owner through OnMessageEvent with the form as Sender; 0 without a handler.
     int ShowDialogMessage(const QString& Caption, const QString& Message, TMsgDlgType DialogType,
         TMsgDlgButtons Buttons, int HelpContext, TMsgDlgBtn DefaultButton);

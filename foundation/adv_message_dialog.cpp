@@ -253,7 +253,7 @@ TKroAdvMessageDlg::~TKroAdvMessageDlg() = default;
 
 void TKroAdvMessageDlg::InitDialog()
 {
-    TdlgAdvMessage* form = form_.get();
+    TdlgAdvMessage* form = form_;
     if (!form)
         return;
     // Wide comes after the button set and decides the width; the message is laid out last.
@@ -286,13 +286,15 @@ int TKroAdvMessageDlg::KroMessageDlg(const QString& ACaption, const QString& AMe
     DefaultButton = ADefaultButton;
 
     ScreenCursorGuard cursor;
-    form_ = std::make_unique<TdlgAdvMessage>();
-    struct FormReset {
-        std::unique_ptr<TdlgAdvMessage>& form;
-        ~FormReset() { form.reset(); }
-    } reset { form_ };
+    // A box asked for while another one runs gets its own form; the running one stays intact.
+    auto form = std::make_unique<TdlgAdvMessage>();
+    struct CurrentForm {
+        TdlgAdvMessage*& current;
+        TdlgAdvMessage* previous;
+        ~CurrentForm() { current = previous; }
+    } restore { form_, std::exchange(form_, form.get()) };
     InitDialog();
-    return form_->exec();
+    return form->exec();
 }
 
 int TKroAdvMessageDlg::KroMessageDlg(const QString& ACaption, const QString& AMessage, TMsgDlgType ADialogType,

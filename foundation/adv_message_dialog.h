@@ -124,7 +124,7 @@ public:
         TMsgDlgButtons AButtonSet, int AHelpContext);
 
     // The box of the running call, for those who must act on it.
-    TdlgAdvMessage* Form() const { return form_.get(); }
+    TdlgAdvMessage* Form() const { return form_; }
 
     // Answers a component's message event with this box.
     TKroMessageDialogEvent MessageEventHandler();
@@ -135,7 +135,7 @@ private:
     QPointer<QWidget> owner_;
     QPointer<TAdvFormStyler> formStyler_;
     const QFont* font_ = nullptr;
-    std::unique_ptr<TdlgAdvMessage> form_;
+    TdlgAdvMessage* form_ = nullptr;
 };
 
 } // namespace zorvex

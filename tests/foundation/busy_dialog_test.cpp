@@ -1,12 +1,15 @@
 #include "foundation/busy_dialog.h"
 
 #include "foundation/screen_info.h"
+#include "platform/core/ini_file.h"
+#include "tests/test_support.h"
 #include "tests/foundation/modal_helper.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -256,4 +259,28 @@ TEST_F(BusyDialogTest, ThePlainBoxTakesItsCaption)
         plain.CloseDialog();
     };
     EXPECT_TRUE(plain.Execute());
+}
+
+TEST_F(BusyDialogTest, TheStyledBoxKeepsItsPlacementButNeverOpensMaximized)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Zorvex.ini"));
+    test::writeFile(ini, "[Busy Dialog]\nTop=100\nLeft=200\nWidth=500\nHeight=320\nWindowState=2\n");
+    TAdvBusyDialog busy;
+    busy.SetINIFile(ini);
+    busy.SetINISection(QStringLiteral("Busy Dialog"));
+    busy.OnExecute = [&](QObject*) {
+        QDialog* box = busy.BusyForm();
+        EXPECT_EQ(box->geometry(), QRect(200, 100, 500, 320));
+        EXPECT_FALSE(box->windowState().testFlag(Qt::WindowMaximized));
+        box->setGeometry(210, 110, 520, 330);
+        busy.CloseDialog();
+    };
+    EXPECT_TRUE(busy.Execute());
+    const IniFile stored(ini);
+    const QString section = QStringLiteral("Busy Dialog");
+    EXPECT_EQ(stored.readInteger(section, QStringLiteral("Left"), 0), 210);
+    EXPECT_EQ(stored.readInteger(section, QStringLiteral("Width"), 0), 520);
+    EXPECT_EQ(stored.readInteger(section, QStringLiteral("WindowState"), -1), 0);
+    EXPECT_EQ(stored.readInteger(section, QStringLiteral("Last Screen Pixels per Inch"), 0), 96);
 }
