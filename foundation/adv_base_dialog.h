@@ -132,7 +132,7 @@ public:
     TPanelAlign ButtonPanelAlign() const { return align_; }
     // Width of a column or height of a row in design pixels.
     void SetButtonPanelAlign(TPanelAlign align, int designSize);
-    void pnlButtonsResize(QObject* Sender);
+    virtual void pnlButtonsResize(QObject* Sender);
 
 protected:
     void LayoutPanels() override;

@@ -312,13 +312,6 @@ TdlgAdvBusy::TdlgAdvBusy(QWidget* parent)
     Core.lblCancelling->setObjectName(QStringLiteral("lblCancelling"));
     Core.lblCancelling->adjustSize();
     Core.lblCancelling->hide();
-    pnlButtons->OnResize = [this](QObject* sender) {
-        pnlButtonsResize(sender);
-        // Cancel and its message stay centred in the row.
-        btnCancel->move((pnlButtons->width() - btnCancel->width()) / 2, btnCancel->y());
-        Core.lblCancelling->move((pnlButtons->width() - Core.lblCancelling->width()) / 2,
-            (pnlButtons->height() - Core.lblCancelling->height()) / 2);
-    };
     resize(ScaleToScreen(454), ScaleToScreen(307));
     LayoutPanels();
 }
@@ -334,6 +327,16 @@ void TdlgAdvBusy::PosSaverRestoring(TKroSaver* Sender)
 {
     TdlgAdvBasePanelNP::PosSaverRestoring(Sender);
     PosSaver->WindowPlacement.showCmd = SW_SHOWNORMAL;
+}
+
+void TdlgAdvBusy::pnlButtonsResize(QObject* Sender)
+{
+    TdlgAdvBasePanelNP::pnlButtonsResize(Sender);
+    if (!Core.lblCancelling)
+        return;
+    btnCancel->move((pnlButtons->width() - btnCancel->width()) / 2, btnCancel->y());
+    Core.lblCancelling->move((pnlButtons->width() - Core.lblCancelling->width()) / 2,
+        (pnlButtons->height() - Core.lblCancelling->height()) / 2);
 }
 
 void TdlgAdvBusy::reject()

@@ -104,6 +104,8 @@ public:
 
     void afsDialogChange(TAdvFormStyler* Sender) override;
     void PosSaverRestoring(TKroSaver* Sender) override;
+    // Cancel and its message stay centred in the row.
+    void pnlButtonsResize(QObject* Sender) override;
     void reject() override;
 
 protected:

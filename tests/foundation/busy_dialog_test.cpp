@@ -2,8 +2,8 @@
 
 #include "foundation/screen_info.h"
 #include "platform/core/ini_file.h"
-#include "tests/test_support.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -87,6 +87,7 @@ TEST_F(BusyDialogTest, CancelAsksTheWorkToStopAndTheRunReportsIt)
     busy.OnExecute = [&](QObject*) {
         TdlgAdvBusy* box = busy.BusyForm();
         EXPECT_FALSE(busy.GetCancelled());
+        EXPECT_EQ(box->btnCancel->x(), (box->pnlButtons->width() - box->btnCancel->width()) / 2) << "centred";
         QTest::mouseClick(box->btnCancel, Qt::LeftButton);
         EXPECT_TRUE(busy.GetCancelled());
         EXPECT_TRUE(box->Core.lblCancelling->isVisible());

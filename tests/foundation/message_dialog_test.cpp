@@ -209,14 +209,14 @@ TEST_F(MessageBoxTest, ABoxAskedForWhileAnotherRunsLeavesTheFirstIntact)
     int inner = -1;
     test::whenModal([&](QWidget* outer) {
         test::whenModal([](QWidget* w) { QTest::mouseClick(static_cast<TdlgAdvMessage*>(w)->btnOK, Qt::LeftButton); });
-        inner = messages.KroMessageDlg(QStringLiteral("Inner"), QStringLiteral("Second question"), mtInformation,
-                                       mbOKOnly, 0);
+        inner = messages.KroMessageDlg(
+            QStringLiteral("Inner"), QStringLiteral("Second question"), mtInformation, mbOKOnly, 0);
         EXPECT_EQ(messages.Form(), outer);
         QTest::mouseClick(static_cast<TdlgAdvMessage*>(outer)->btnYes, Qt::LeftButton);
     });
-    EXPECT_EQ(messages.KroMessageDlg(QStringLiteral("Outer"), QStringLiteral("First question"), mtConfirmation,
-                                     mbYesNo, 0),
-              mrYes);
+    EXPECT_EQ(
+        messages.KroMessageDlg(QStringLiteral("Outer"), QStringLiteral("First question"), mtConfirmation, mbYesNo, 0),
+        mrYes);
     EXPECT_EQ(inner, mrOk);
     EXPECT_EQ(messages.Form(), nullptr);
 }
