@@ -245,6 +245,11 @@ void TFormPosSaver::SetApplicationMainForm(QWidget* form)
     mainForm() = form;
 }
 
+QWidget* TFormPosSaver::ApplicationMainForm()
+{
+    return mainForm();
+}
+
 QSize TFormPosSaver::WindowSize() const
 {
     return QSize(WindowPlacement.rcNormalPosition.width(), WindowPlacement.rcNormalPosition.height());

@@ -166,6 +166,7 @@ public:
 
     // The application's main form, for ApplicationCenter.
     static void SetApplicationMainForm(QWidget* form);
+    static QWidget* ApplicationMainForm();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

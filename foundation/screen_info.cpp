@@ -30,6 +30,20 @@ ScreenMetrics ScreenInfo::current()
     return m;
 }
 
+QRect ScreenInfo::desktop()
+{
+    if (overrideMetrics())
+        return QRect(0, 0, overrideMetrics()->width, overrideMetrics()->height);
+    QRect all;
+    for (const QScreen* screen : QGuiApplication::screens())
+        all = all.united(screen->geometry());
+    if (all.isEmpty()) {
+        const ScreenMetrics m = current();
+        all = QRect(0, 0, m.width, m.height);
+    }
+    return all;
+}
+
 void ScreenInfo::setOverride(std::optional<ScreenMetrics> metrics)
 {
     overrideMetrics() = metrics;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <optional>
 
 namespace zorvex {
@@ -15,6 +17,8 @@ struct ScreenMetrics {
 class ScreenInfo {
 public:
     static ScreenMetrics current();
+    // The union of all monitors; the overridden screen alone while one is set.
+    static QRect desktop();
     static void setOverride(std::optional<ScreenMetrics> metrics);
 };
 

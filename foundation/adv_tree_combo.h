@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/form_styler.h"
+
+#include <QComboBox>
+#include <QPersistentModelIndex>
+
+class QStandardItemModel;
+class QTreeView;
+
+namespace zorvex {
+
+// A drop-down list whose items form a tree; any item, also a nested one, can be the selection.
+class TKroAdvTreeCombo : public QComboBox, public IKroStyledComponent {
+    Q_OBJECT
+public:
+    explicit TKroAdvTreeCombo(QWidget* parent = nullptr);
+
+    QStandardItemModel* Tree() const { return model_; }
+    QTreeView* TreeView() const { return view_; }
+    void SelectItem(const QModelIndex& index);
+    QModelIndex SelectedItem() const { return selected_; }
+
+    TColor BorderColor() const { return borderColor_; }
+    void SetBorderColor(TColor value);
+    TColor ButtonColor() const { return buttonColor_; }
+
+    // The styler's call does nothing here; SetStyle colours the border and the drop-down button.
+    void SetComponentStyle(int AStyle) override;
+    void SetStyle(int AStyle);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStandardItemModel* model_;
+    QTreeView* view_;
+    QPersistentModelIndex selected_;
+    TColor borderColor_ = clNone;
+    TColor buttonColor_ = clNone;
+};
+
+} // namespace zorvex

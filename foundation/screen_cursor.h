@@ -1,0 +1,18 @@
+#pragma once
+
+namespace zorvex {
+
+// Shows the default arrow while a modal box runs (also over an hourglass) and gives the previous
+// screen cursor back when it ends, however it ends.
+class ScreenCursorGuard {
+public:
+    ScreenCursorGuard();
+    ~ScreenCursorGuard();
+    ScreenCursorGuard(const ScreenCursorGuard&) = delete;
+    ScreenCursorGuard& operator=(const ScreenCursorGuard&) = delete;
+
+private:
+    bool pushed_ = false;
+};
+
+} // namespace zorvex
