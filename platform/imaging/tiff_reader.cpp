@@ -298,7 +298,8 @@ int loadTiff(const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFile
 {
     std::unique_ptr<TiffMemoryFile> file;
     int total = 0, used = 0;
-    int status = openPage(bytes, page, limits.maxBytes, file, total, used);
+    // libtiff's own buffers (directories, coded strips) get some room even under a tight limit.
+    int status = openPage(bytes, page, std::max<qint64>(limits.maxBytes, qint64(32) << 20), file, total, used);
     if (status != RasterStatus::Success)
         return status;
     TIFF* tif = file->tiff();
@@ -320,6 +321,9 @@ int loadTiff(const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFile
     status = single ? decodeSingleSample(tif, t, image) : decodeRgba(tif, t, image, alpha);
     if (status != RasterStatus::Success)
         return status;
+    // Decoders go on past damaged coded data after reporting it; a page with holes is no page.
+    if (!file->lastError().isEmpty())
+        return RasterStatus::FileFormatError;
     image = orientImage(image, t.orientation);
     if (image.isNull())
         return RasterStatus::NoMemory;
