@@ -107,6 +107,20 @@ public:
     int indexOf(QRgb color)
     {
         const QRgb rgb = color & 0xFFFFFFu;
+        // Drawings run long stretches of one colour.
+        if (rgb == lastColor_ && lastIndex_ >= 0)
+            return lastIndex_;
+        lastColor_ = rgb;
+        lastIndex_ = lookUp(rgb);
+        return lastIndex_;
+    }
+
+    const QVector<QRgb>& palette() const { return palette_; }
+
+private:
+    int lookUp(QRgb rgb)
+    {
+        const QRgb color = rgb;
         const auto it = exact_.constFind(rgb);
         if (it != exact_.constEnd())
             return it.value();
@@ -117,10 +131,9 @@ public:
         return slot;
     }
 
-    const QVector<QRgb>& palette() const { return palette_; }
-
-private:
     QVector<QRgb> palette_;
+    QRgb lastColor_ = 0;
+    int lastIndex_ = -1;
     std::vector<int> lut_;
     QHash<QRgb, int> exact_;
 };
