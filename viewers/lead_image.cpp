@@ -9,8 +9,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEvent>
 
 #include <new>
 
@@ -253,8 +253,8 @@ void TKroLEADImage::Paint(QPainter& ACanvas, const QRect& AClipRect)
     PaintCanvas(ACanvas, QRect(0, 0, int(w - 1), int(h - 1)), AClipRect, dest);
 }
 
-void TKroLEADImage::PaintCanvas(QPainter& ACanvas, const QRect& ASrcRect, const QRect& AClientRect,
-                                const QRect& ADestRect)
+void TKroLEADImage::PaintCanvas(
+    QPainter& ACanvas, const QRect& ASrcRect, const QRect& AClientRect, const QRect& ADestRect)
 {
     const QColor color = toQColor(FColor);
     const int sL = ASrcRect.x(), sT = ASrcRect.y(), sW = ASrcRect.width(), sH = ASrcRect.height();
@@ -290,8 +290,8 @@ void TKroLEADImage::PaintCanvas(QPainter& ACanvas, const QRect& ASrcRect, const 
         fillWinRect(ACanvas, cL, roundHalfEvenInt(cH - double(sB - bh) / sH * cH), cR, cB, color);
 }
 
-bool TKroLEADImage::PaintDC(QPainter& hDevContext, const QRect& ASrcRect, const QRect& /*AClipRect*/,
-                            const QRect& ADestRect)
+bool TKroLEADImage::PaintDC(
+    QPainter& hDevContext, const QRect& ASrcRect, const QRect& /*AClipRect*/, const QRect& ADestRect)
 {
     if (!fhBitmap.isAllocated())
         return KeepStatus(RasterStatus::NoBitmap);
@@ -523,7 +523,7 @@ void TKroLEADImage::SetColor(TColor Value)
 }
 
 int TKroLEADImage::DoMessage(const QString& ACaption, const QString& AMessage, TMsgDlgBtn ADefaultButton,
-                             int AHelpContext, TMsgDlgButtons AButtonSet, TMsgDlgType AMessageType)
+    int AHelpContext, TMsgDlgButtons AButtonSet, TMsgDlgType AMessageType)
 {
     if (!OnMessageEvent)
         return 0;

@@ -148,7 +148,7 @@ public:
     void SetUsePDFEngine(bool Value);
 
     int DoMessage(const QString& ACaption, const QString& AMessage, TMsgDlgBtn ADefaultButton, int AHelpContext,
-                  TMsgDlgButtons AButtonSet, TMsgDlgType AMessageType);
+        TMsgDlgButtons AButtonSet, TMsgDlgType AMessageType);
 
     // The kit's status callback for this control's long operations; progress reporting puts its
     // own in place for the length of one operation.

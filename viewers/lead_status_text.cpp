@@ -1,6 +1,5 @@
 #include "viewers/lead_status_text.h"
 
-
 namespace zorvex {
 
 namespace {

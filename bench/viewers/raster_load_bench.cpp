@@ -1,13 +1,17 @@
 // Loading the corpus Group 4 scan through the imaging layer and the raster image control, beside
 // libtiff decoding the same strips into a plain buffer.
+#include "platform/imaging/cals_reader.h"
 #include "platform/imaging/raster_file.h"
 #include "platform/imaging/raster_ops.h"
+#include "platform/imaging/tiff_io.h"
 #include "viewers/lead_image.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QFile>
-#include <benchmark/benchmark.h>
 #include <tiffio.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <vector>
@@ -67,6 +71,54 @@ void BM_LibtiffStripDecodeG4(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LibtiffStripDecodeG4)->Unit(benchmark::kMillisecond);
+
+// The 35000 x 35000 Group 4 page of the corpus PDF, wrapped as a TIFF in memory.
+QByteArray hugePage()
+{
+    QFile f(QStringLiteral(ZORVEX_SOURCE_DIR "/../shared/corpus/pdf/ocrmypdf_hugemono_35000px_G4.pdf"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = f.readAll();
+    const qsizetype begin = pdf.indexOf("stream\n", pdf.indexOf("/CCITTFaxDecode")) + 7;
+    const qsizetype end = pdf.indexOf("endstream", begin);
+    return zorvex::wrapGroup4AsTiff(pdf.mid(begin, end - begin), 35000, 35000, 300, 300);
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Runs before anything larger, so the process's peak memory is this load's: the raster stays at
+// one bit per pixel, so the peak stays near its 153 MB plus the program itself.
+void BM_ImagingLayerLoadHugeG4(benchmark::State& state)
+{
+    const QByteArray tiff = hugePage();
+    for (auto _ : state) {
+        zorvex::RasterBitmap bitmap;
+        if (zorvex::loadRaster(tiff, 1, bitmap) != 1 || zorvex::greyscaleBitmap(bitmap, 8) != 1)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(bitmap.image().constBits());
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_ImagingLayerLoadHugeG4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LibtiffStripDecodeHugeG4(benchmark::State& state)
+{
+    const QByteArray tiff = hugePage();
+    for (auto _ : state) {
+        auto file = zorvex::TiffMemoryFile::openForReading(tiff, 0);
+        TIFF* tif = file->tiff();
+        const tmsize_t stripSize = TIFFStripSize(tif);
+        std::vector<unsigned char> buffer(static_cast<size_t>(stripSize));
+        TIFFReadEncodedStrip(tif, 0, buffer.data(), stripSize);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_LibtiffStripDecodeHugeG4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Colour drawing to an 8-bit palette raster, beside Qt's own palette conversion of the same picture.
 void BM_LEADImageLoadFileColourPng(benchmark::State& state)

@@ -48,8 +48,8 @@ int orientationOf(int pelPath, int lineProgression)
     struct Row {
         int pel, line, orientation;
     };
-    static constexpr Row rows[] = { { 0, 270, 1 }, { 180, 270, 2 }, { 180, 90, 3 }, { 0, 90, 4 },
-                                    { 270, 0, 5 }, { 270, 180, 6 }, { 90, 180, 7 }, { 90, 0, 8 } };
+    static constexpr Row rows[] = { { 0, 270, 1 }, { 180, 270, 2 }, { 180, 90, 3 }, { 0, 90, 4 }, { 270, 0, 5 },
+        { 270, 180, 6 }, { 90, 180, 7 }, { 90, 0, 8 } };
     for (const Row& r : rows) {
         if (r.pel == pelPath && r.line == lineProgression)
             return r.orientation;
@@ -126,18 +126,12 @@ QByteArray wrapGroup4AsTiff(const QByteArray& g4Data, int width, int height, int
     const int rationals = 8 + ifdSize;
     const int dataAt = rationals + 16;
     const Entry table[entries] = {
-        { 256, Long, quint32(width) },
-        { 257, Long, quint32(height) },
-        { 258, Short, 1 },
+        { 256, Long, quint32(width) }, { 257, Long, quint32(height) }, { 258, Short, 1 },
         { 259, Short, 4 }, // CCITT Group 4
         { 262, Short, 0 }, // min-is-white
-        { 273, Long, quint32(dataAt) },
-        { 277, Short, 1 },
-        { 278, Long, quint32(height) },
-        { 279, Long, quint32(g4Data.size()) },
-        { 282, Rational, quint32(rationals) },
-        { 283, Rational, quint32(rationals + 8) },
-        { 296, Short, 2 }, // inch
+        { 273, Long, quint32(dataAt) }, { 277, Short, 1 }, { 278, Long, quint32(height) },
+        { 279, Long, quint32(g4Data.size()) }, { 282, Rational, quint32(rationals) },
+        { 283, Rational, quint32(rationals + 8) }, { 296, Short, 2 }, // inch
     };
     QByteArray out(dataAt, '\0');
     out[0] = 'I';

@@ -133,7 +133,8 @@ bool describe(QImageReader& reader, const QByteArray& bytes, RasterFileInfo& inf
     info.SizeMem = ((qint64(info.Width) * info.BitsPerPixel + 31) / 32) * 4 * info.Height;
     info.ViewPerspective = orientation;
     info.PageNumber = 1;
-    info.TotalPages = std::max(reader.imageCount(), 1);
+    // Only the first image of an animation is a drawing.
+    info.TotalPages = 1;
     int x = 0, y = 0;
     if (!headerResolution(bytes, x, y))
         x = y = 0;
@@ -197,7 +198,7 @@ int loadQtImage(const QByteArray& bytes, RasterBitmap& bitmap, RasterFileInfo* i
     QImageReader::setAllocationLimit(previousLimit);
     if (!read || image.isNull())
         return reader.error() == QImageReader::DeviceError ? RasterStatus::FileReadError
-                                                             : RasterStatus::FileFormatError;
+                                                           : RasterStatus::FileFormatError;
     image = normalizeRasterImage(image);
     if (image.isNull())
         return RasterStatus::NoMemory;

@@ -132,7 +132,7 @@ int readRasterInfo(const QByteArray& bytes, int page, RasterFileInfo& info, cons
 }
 
 int loadRaster(const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFileInfo* info,
-               const RasterLoadLimits& limits, const QString& nameHint)
+    const RasterLoadLimits& limits, const QString& nameHint)
 {
     int missing = 0;
     int status = RasterStatus::FileFormatError;
@@ -179,8 +179,8 @@ int readRasterFileInfo(const QString& path, int page, RasterFileInfo& info)
     return readRasterInfo(bytes, page, info, path);
 }
 
-int loadRasterFile(const QString& path, int page, RasterBitmap& bitmap, RasterFileInfo* info,
-                   const RasterLoadLimits& limits)
+int loadRasterFile(
+    const QString& path, int page, RasterBitmap& bitmap, RasterFileInfo* info, const RasterLoadLimits& limits)
 {
     QFile file;
     QByteArray bytes;
@@ -194,8 +194,7 @@ int loadRasterFile(const QString& path, int page, RasterBitmap& bitmap, RasterFi
     return loadRaster(bytes, page, bitmap, info, limits, path);
 }
 
-int saveRasterFile(const RasterBitmap& bitmap, const QString& path, int format, int bitsPerPixel,
-                   int qualityFactor)
+int saveRasterFile(const RasterBitmap& bitmap, const QString& path, int format, int bitsPerPixel, int qualityFactor)
 {
     if (!bitmap.isAllocated())
         return RasterStatus::NoBitmap;
@@ -216,7 +215,7 @@ int saveRasterFile(const RasterBitmap& bitmap, const QString& path, int format, 
     RasterBitmap work = bitmap;
     if (bitsPerPixel > 0 && bitsPerPixel != work.bitsPerPixel()) {
         const int status = bitsPerPixel == 8 && isGreyscaleBitmap(work) ? greyscaleBitmap(work, 8)
-                                                                         : colorResBitmap(work, bitsPerPixel);
+                                                                        : colorResBitmap(work, bitsPerPixel);
         if (status != RasterStatus::Success)
             return status;
     }

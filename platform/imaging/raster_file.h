@@ -51,18 +51,18 @@ struct RasterLoadLimits {
 // Pages count from 1; 0 means the first page. A page beyond the file's last is PageNotFound.
 int readRasterFileInfo(const QString& path, int page, RasterFileInfo& info);
 int loadRasterFile(const QString& path, int page, RasterBitmap& bitmap, RasterFileInfo* info = nullptr,
-                   const RasterLoadLimits& limits = {});
+    const RasterLoadLimits& limits = {});
 
 // The same for a file already in memory; nameHint (a file name) picks the "filter missing" status
 // for formats recognised only by their extension.
 int readRasterInfo(const QByteArray& bytes, int page, RasterFileInfo& info, const QString& nameHint = {});
 int loadRaster(const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFileInfo* info = nullptr,
-               const RasterLoadLimits& limits = {}, const QString& nameHint = {});
+    const RasterLoadLimits& limits = {}, const QString& nameHint = {});
 
 // Writes the bitmap safely (temporary file, then rename) as format TIF, PNG, JPEG or BMP, first
 // brought to bitsPerPixel (0 keeps its depth). qualityFactor follows the kit's JPEG scale
 // (2 best .. 255 smallest; 0 or below a good default). CMP answers CmpFilterMissing.
-int saveRasterFile(const RasterBitmap& bitmap, const QString& path, int format, int bitsPerPixel = 0,
-                   int qualityFactor = 0);
+int saveRasterFile(
+    const RasterBitmap& bitmap, const QString& path, int format, int bitsPerPixel = 0, int qualityFactor = 0);
 
 } // namespace zorvex

@@ -89,7 +89,8 @@ int nearestIndex(const QVector<QRgb>& table, QRgb color)
 
 bool tableIsGrey(const QVector<QRgb>& table)
 {
-    return std::all_of(table.begin(), table.end(), [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); });
+    return std::all_of(
+        table.begin(), table.end(), [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); });
 }
 
 // Maps colours to the nearest entry of a fixed palette through a 15-bit lookup, exact colours of
@@ -127,7 +128,8 @@ private:
         const int key = ((qRed(color) >> 3) << 10) | ((qGreen(color) >> 3) << 5) | (qBlue(color) >> 3);
         int& slot = lut_[size_t(key)];
         if (slot < 0)
-            slot = nearestIndex(palette_, qRgb(((key >> 10) << 3) | 4, (((key >> 5) & 31) << 3) | 4, ((key & 31) << 3) | 4));
+            slot = nearestIndex(
+                palette_, qRgb(((key >> 10) << 3) | 4, (((key >> 5) & 31) << 3) | 4, ((key & 31) << 3) | 4));
         return slot;
     }
 
@@ -212,7 +214,7 @@ QVector<QRgb> makePalette(const QImage& image, int maxColors)
             break;
         Box bx = boxes[size_t(pick)];
         std::sort(used.begin() + bx.begin, used.begin() + bx.end,
-                  [&](int a, int b) { return channel(a, pickCh) < channel(b, pickCh); });
+            [&](int a, int b) { return channel(a, pickCh) < channel(b, pickCh); });
         qint64 total = 0;
         for (int k = bx.begin; k < bx.end; ++k)
             total += bins[size_t(used[size_t(k)])].count;
@@ -239,7 +241,7 @@ QVector<QRgb> makePalette(const QImage& image, int maxColors)
         }
         if (sum.count)
             palette.push_back(qRgb(int((sum.r + sum.count / 2) / sum.count), int((sum.g + sum.count / 2) / sum.count),
-                                   int((sum.b + sum.count / 2) / sum.count)));
+                int((sum.b + sum.count / 2) / sum.count)));
     }
     return palette;
 }
@@ -482,14 +484,34 @@ QImage orientImage(const QImage& image, int orientation)
         for (int x = 0; x < ow; ++x) {
             int sx = x, sy = y;
             switch (orientation) {
-            case 2: sx = w - 1 - x; break;
-            case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-            case 4: sy = h - 1 - y; break;
-            case 5: sx = y; sy = x; break;
-            case 6: sx = y; sy = h - 1 - x; break;
-            case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-            case 8: sx = w - 1 - y; sy = x; break;
-            default: break;
+            case 2:
+                sx = w - 1 - x;
+                break;
+            case 3:
+                sx = w - 1 - x;
+                sy = h - 1 - y;
+                break;
+            case 4:
+                sy = h - 1 - y;
+                break;
+            case 5:
+                sx = y;
+                sy = x;
+                break;
+            case 6:
+                sx = y;
+                sy = h - 1 - x;
+                break;
+            case 7:
+                sx = w - 1 - y;
+                sy = h - 1 - x;
+                break;
+            case 8:
+                sx = w - 1 - y;
+                sy = x;
+                break;
+            default:
+                break;
             }
             setRaw(dst, depth, x, rawAt(image.constScanLine(sy), depth, sx));
         }
@@ -772,15 +794,18 @@ int greyscaleBitmap(RasterBitmap& bitmap, int bits)
         return RasterStatus::BitsPerPixelError;
     const QImage& src = bitmap.image();
     if (src.format() == QImage::Format_Mono) {
-        QImage out = src;
         QVector<QRgb> table = src.colorTable();
         table.resize(2);
         for (QRgb& c : table) {
             const int g = greyOf(c);
             c = qRgb(g, g, g);
         }
+        // Take the pixels out first so that changing the table does not copy a page held nowhere
+        // else.
+        QImage out = bitmap.image();
+        bitmap.setImage(QImage());
         out.setColorTable(table);
-        bitmap.setImage(out, 8);
+        bitmap.setImage(std::move(out), 8);
         return RasterStatus::Success;
     }
     if (src.format() == QImage::Format_Grayscale8) {

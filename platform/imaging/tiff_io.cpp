@@ -83,8 +83,8 @@ int errorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list
     char text[512];
     std::vsnprintf(text, sizeof text, fmt, ap);
     auto* s = static_cast<Stream*>(user);
-    s->error = module ? QString::fromUtf8(module) + QStringLiteral(": ") + QString::fromUtf8(text)
-                      : QString::fromUtf8(text);
+    s->error
+        = module ? QString::fromUtf8(module) + QStringLiteral(": ") + QString::fromUtf8(text) : QString::fromUtf8(text);
     return 1;
 }
 
@@ -95,16 +95,16 @@ int warningHandler(TIFF*, void*, const char*, const char*, va_list)
 
 } // namespace
 
-std::unique_ptr<TiffMemoryFile> TiffMemoryFile::open(std::unique_ptr<Stream> stream, const char* mode,
-                                                     qint64 maxSingleAlloc, QString* error)
+std::unique_ptr<TiffMemoryFile> TiffMemoryFile::open(
+    std::unique_ptr<Stream> stream, const char* mode, qint64 maxSingleAlloc, QString* error)
 {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (maxSingleAlloc > 0)
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(maxSingleAlloc));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, errorHandler, stream.get());
     TIFFOpenOptionsSetWarningHandlerExtR(opts, warningHandler, stream.get());
-    TIFF* tif = TIFFClientOpenExt("memory", mode, stream.get(), readProc, writeProc, seekProc, closeProc,
-                                  sizeProc, mapProc, unmapProc, opts);
+    TIFF* tif = TIFFClientOpenExt(
+        "memory", mode, stream.get(), readProc, writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc, opts);
     TIFFOpenOptionsFree(opts);
     if (!tif) {
         if (error)
@@ -117,8 +117,8 @@ std::unique_ptr<TiffMemoryFile> TiffMemoryFile::open(std::unique_ptr<Stream> str
     return file;
 }
 
-std::unique_ptr<TiffMemoryFile> TiffMemoryFile::openForReading(const QByteArray& bytes, qint64 maxSingleAlloc,
-                                                               QString* error)
+std::unique_ptr<TiffMemoryFile> TiffMemoryFile::openForReading(
+    const QByteArray& bytes, qint64 maxSingleAlloc, QString* error)
 {
     auto stream = std::make_unique<Stream>();
     stream->data = bytes.constData();

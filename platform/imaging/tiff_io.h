@@ -16,8 +16,8 @@ class TiffMemoryFile {
 public:
     // Null when the bytes are not a TIFF libtiff can open. maxSingleAlloc caps every single
     // allocation libtiff makes for this handle.
-    static std::unique_ptr<TiffMemoryFile> openForReading(const QByteArray& bytes, qint64 maxSingleAlloc,
-                                                          QString* error = nullptr);
+    static std::unique_ptr<TiffMemoryFile> openForReading(
+        const QByteArray& bytes, qint64 maxSingleAlloc, QString* error = nullptr);
     static std::unique_ptr<TiffMemoryFile> openForWriting(QByteArray& target, QString* error = nullptr);
 
     ~TiffMemoryFile();
@@ -27,6 +27,7 @@ public:
     TIFF* tiff() const { return tiff_; }
     // The last error libtiff reported on this handle.
     const QString& lastError() const { return state_->error; }
+    void clearError() { state_->error.clear(); }
     // Flushes and closes a handle opened for writing; false when libtiff failed.
     bool finish();
 
@@ -40,8 +41,8 @@ public:
 
 private:
     TiffMemoryFile() = default;
-    static std::unique_ptr<TiffMemoryFile> open(std::unique_ptr<Stream> stream, const char* mode,
-                                                qint64 maxSingleAlloc, QString* error);
+    static std::unique_ptr<TiffMemoryFile> open(
+        std::unique_ptr<Stream> stream, const char* mode, qint64 maxSingleAlloc, QString* error);
 
     std::unique_ptr<Stream> state_;
     TIFF* tiff_ = nullptr;

@@ -90,7 +90,7 @@ void fillInfo(const PageTags& t, int page, int total, RasterFileInfo& info)
 
 // Opens the file and selects the page; total receives the page count.
 int openPage(const QByteArray& bytes, int page, qint64 maxAlloc, std::unique_ptr<TiffMemoryFile>& file, int& total,
-             int& pageUsed)
+    int& pageUsed)
 {
     if (bytes.size() < 8)
         return RasterStatus::FileFormatError;
@@ -122,7 +122,7 @@ int checkPage(const PageTags& t)
 // Hands every stored row, top to bottom, to `row`; strips are read line by line, tiles a band of
 // tile rows at a time, so no more than one band is held besides the target image.
 int forEachRow(TIFF* tif, const PageTags& t, const std::function<void(int, const uchar*)>& row, uchar* directTarget,
-               qsizetype directStride)
+    qsizetype directStride)
 {
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     if (lineSize <= 0)
@@ -159,7 +159,7 @@ int forEachRow(TIFF* tif, const PageTags& t, const std::function<void(int, const
             const qint64 copy = std::min<qint64>(tileRow, lineSize - offset);
             for (uint32_t r = 0; r < rows; ++r)
                 std::copy_n(tile.data() + size_t(r) * size_t(tileRow), copy,
-                            band.data() + size_t(r) * size_t(lineSize) + size_t(offset));
+                    band.data() + size_t(r) * size_t(lineSize) + size_t(offset));
         }
         for (uint32_t r = 0; r < rows; ++r)
             row(int(y0 + r), band.data() + size_t(r) * size_t(lineSize));
@@ -293,8 +293,8 @@ int readTiffInfo(const QByteArray& bytes, int page, RasterFileInfo& info)
     return RasterStatus::Success;
 }
 
-int loadTiff(const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFileInfo* info,
-             const RasterLoadLimits& limits)
+int loadTiff(
+    const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFileInfo* info, const RasterLoadLimits& limits)
 {
     std::unique_ptr<TiffMemoryFile> file;
     int total = 0, used = 0;
@@ -318,6 +318,8 @@ int loadTiff(const QByteArray& bytes, int page, RasterBitmap& bitmap, RasterFile
 
     QImage image;
     bool alpha = false;
+    // Complaints about the directory that libtiff got past do not make the page unreadable.
+    file->clearError();
     status = single ? decodeSingleSample(tif, t, image) : decodeRgba(tif, t, image, alpha);
     if (status != RasterStatus::Success)
         return status;

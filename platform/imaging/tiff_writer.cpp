@@ -86,8 +86,8 @@ int writeTiff(const RasterBitmap& bitmap, QByteArray& out)
         if (greyTable(table)) {
             // Bit 1 is the darker of the two entries in a min-is-white file.
             const bool oneIsDark = greyOf(table.value(1)) <= greyOf(table.value(0));
-            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                         uint16_t(oneIsDark ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK));
+            TIFFSetField(
+                tif, TIFFTAG_PHOTOMETRIC, uint16_t(oneIsDark ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK));
             TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_CCITTFAX4));
             TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
         } else {
@@ -103,8 +103,8 @@ int writeTiff(const RasterBitmap& bitmap, QByteArray& out)
     case Layout::Palette:
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                     uint16_t(layout == Layout::Grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE));
+        TIFFSetField(
+            tif, TIFFTAG_PHOTOMETRIC, uint16_t(layout == Layout::Grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE));
         TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
         TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_NONE));
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));

@@ -7,8 +7,8 @@
 #include "tests/platform/tiff_fixtures.h"
 #include "tests/test_support.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace zorvex {
 namespace {
@@ -62,27 +62,26 @@ TEST_P(CorpusRaster, EveryPageLoadsWithItsSizeResolutionAndPageCount)
     EXPECT_FALSE(bitmap.isAllocated());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, CorpusRaster,
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRaster,
     ::testing::Values(CorpusCase { "pillow_pport_g4_scan_2548x3296.tif", 2548, 3296, 200, 200, 1, 1, 3, true },
-                      CorpusCase { "pillow_g4-multi_3pages_3307x4677.tiff", 3307, 4677, 400, 400, 3, 1, 3, true },
-                      // Its page-number tags say 0 pages; the directories say 3.
-                      CorpusCase { "pillow_total-pages-zero_G3fax_3pages.tif", 1728, 2156, 204, 196, 3, 1, 3, true },
-                      CorpusCase { "pillow_g4-fillorder-test.tif", 218, 84, 300, 300, 1, 1, 3, true },
-                      // Stored 88 wide and 590 high, shown turned a quarter clockwise.
-                      CorpusCase { "pillow_g4_orientation_6.tif", 590, 88, 96, 96, 1, 1, 3, true },
-                      CorpusCase { "edocr2_Adapterplatte_300dpi.jpg", 5778, 3250, 300, 300, 1, 24, 10, false },
-                      CorpusCase { "edocr2_LIU0010_1654x2339.jpg", 1654, 2339, 96, 96, 1, 24, 10, false },
-                      // No resolution in the file: 0, so callers fall back to their own.
-                      CorpusCase { "edocr2_example_dwg_3308x2339.png", 3308, 2339, 0, 0, 1, 24, 75, false }));
+        CorpusCase { "pillow_g4-multi_3pages_3307x4677.tiff", 3307, 4677, 400, 400, 3, 1, 3, true },
+        // Its page-number tags say 0 pages; the directories say 3.
+        CorpusCase { "pillow_total-pages-zero_G3fax_3pages.tif", 1728, 2156, 204, 196, 3, 1, 3, true },
+        CorpusCase { "pillow_g4-fillorder-test.tif", 218, 84, 300, 300, 1, 1, 3, true },
+        // Stored 88 wide and 590 high, shown turned a quarter clockwise.
+        CorpusCase { "pillow_g4_orientation_6.tif", 590, 88, 96, 96, 1, 1, 3, true },
+        CorpusCase { "edocr2_Adapterplatte_300dpi.jpg", 5778, 3250, 300, 300, 1, 24, 10, false },
+        CorpusCase { "edocr2_LIU0010_1654x2339.jpg", 1654, 2339, 96, 96, 1, 24, 10, false },
+        // No resolution in the file: 0, so callers fall back to their own.
+        CorpusCase { "edocr2_example_dwg_3308x2339.png", 3308, 2339, 0, 0, 1, 24, 75, false }));
 
 // The first text line of the fill-order sample starts at the left: its top-left corner region holds
 // ink, which a decoder that ignores the bit order would scramble into decoding errors.
 TEST(RasterFile, FillOrderTwoDecodesLikeFillOrderOne)
 {
     const QImage picture = monoImage({ { 1, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1 },
-                                       { 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0 },
-                                       { 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1 } });
+        { 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0 },
+        { 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1 } });
     for (int compression : { COMPRESSION_NONE, COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4 }) {
         SCOPED_TRACE(compression);
         const QByteArray msb = makeTiff(TiffPage { picture, 1, compression, FILLORDER_MSB2LSB });
@@ -131,7 +130,8 @@ TEST(RasterFile, EveryOrientationShowsTheSamePicture)
     const QImage monoShown = monoImage({ { 1, 0, 0 }, { 0, 0, 1 } });
     const QImage monoStored = monoImage({ { 0, 1 }, { 0, 0 }, { 1, 0 } });
     RasterBitmap bitmap;
-    ASSERT_EQ(loadRaster(makeTiff(TiffPage { monoStored, 6, COMPRESSION_CCITTFAX4 }), 1, bitmap), RasterStatus::Success);
+    ASSERT_EQ(
+        loadRaster(makeTiff(TiffPage { monoStored, 6, COMPRESSION_CCITTFAX4 }), 1, bitmap), RasterStatus::Success);
     EXPECT_EQ(levels(bitmap.image()), levels(monoShown));
 }
 
@@ -288,7 +288,7 @@ QByteArray calsFile(const QByteArray& g4, int width, int height, const char* ori
     record(QByteArray("rtype: ") + rtype);
     record(QByteArray("rorient: ") + orient);
     record("rpelcnt: " + QByteArray::number(width).rightJustified(6, '0') + ","
-           + QByteArray::number(height).rightJustified(6, '0'));
+        + QByteArray::number(height).rightJustified(6, '0'));
     record("rdensty: 0400");
     record("notes: NONE");
     header = header.leftJustified(2048, ' ');
@@ -359,10 +359,8 @@ TEST(RasterFile, SavedFilesReadBackWithTheirPixelsAndResolution)
         int format;
         const char* ext;
         bool lossless;
-    } formats[] = { { RasterFormat::TIF, ".tif", true },
-                    { RasterFormat::PNG, ".png", true },
-                    { RasterFormat::BMP, ".bmp", true },
-                    { RasterFormat::JPEG, ".jpg", false } };
+    } formats[] = { { RasterFormat::TIF, ".tif", true }, { RasterFormat::PNG, ".png", true },
+        { RasterFormat::BMP, ".bmp", true }, { RasterFormat::JPEG, ".jpg", false } };
     for (const auto& f : formats) {
         int n = 0;
         for (const QImage& picture : { palette, rgb, mono, grey }) {
@@ -402,11 +400,11 @@ TEST(RasterFile, SavingFailsCleanlyAndKeepsTheOldFile)
     EXPECT_EQ(saveRasterFile(bitmap, path, 9999), RasterStatus::FeatureNotSupported);
     EXPECT_EQ(saveRasterFile(RasterBitmap(), path, RasterFormat::TIF), RasterStatus::NoBitmap);
     EXPECT_EQ(saveRasterFile(bitmap, dir.filePath(QStringLiteral("no/such/folder/x.tif")), RasterFormat::TIF),
-              RasterStatus::FileWriteError);
+        RasterStatus::FileWriteError);
     EXPECT_EQ(test::readFile(path), QByteArray("old contents"));
     // Saving at 1 bit makes a two-level file.
-    ASSERT_EQ(saveRasterFile(RasterBitmap(greyImage({ { 0, 255, 30 } })), path, RasterFormat::TIF, 1),
-              RasterStatus::Success);
+    ASSERT_EQ(
+        saveRasterFile(RasterBitmap(greyImage({ { 0, 255, 30 } })), path, RasterFormat::TIF, 1), RasterStatus::Success);
     RasterFileInfo info;
     ASSERT_EQ(readRasterFileInfo(path, 1, info), RasterStatus::Success);
     EXPECT_EQ(info.BitsPerPixel, 1);

@@ -96,7 +96,8 @@ TEST(RasterOps, ColourReductionOfManyColoursStaysClose)
 TEST(RasterOps, ResizeByNearestPixelAveragingAndBilinear)
 {
     // Nearest pixel keeps the format.
-    RasterBitmap nearest(greyImage({ { 0, 10, 20, 30 }, { 40, 50, 60, 70 }, { 80, 90, 100, 110 }, { 120, 130, 140, 150 } }));
+    RasterBitmap nearest(
+        greyImage({ { 0, 10, 20, 30 }, { 40, 50, 60, 70 }, { 80, 90, 100, 110 }, { 120, 130, 140, 150 } }));
     ASSERT_EQ(resizeBitmap(nearest, 2, 2, SizeFlags::Normal), RasterStatus::Success);
     EXPECT_EQ(levels(nearest.image()), (std::vector<std::vector<int>> { { 50, 70 }, { 130, 150 } }));
 
@@ -197,11 +198,11 @@ TEST(RasterOps, ProgressCanStopAnOperationAndLeaveTheBitmapAlone)
     EXPECT_EQ(qGray(bitmap.image().pixel(3, 3)), 7);
     std::vector<int> seen;
     ASSERT_EQ(resizeBitmap(bitmap, 20, 20, SizeFlags::Resample,
-                           [&](int p) {
-                               seen.push_back(p);
-                               return RasterStatus::Success;
-                           }),
-              RasterStatus::Success);
+                  [&](int p) {
+                      seen.push_back(p);
+                      return RasterStatus::Success;
+                  }),
+        RasterStatus::Success);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), 0);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));

@@ -37,7 +37,9 @@ inline QByteArray makeTiff(const std::vector<TiffPage>& pages)
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(mono ? 1 : 8));
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(rgb ? 3 : 1));
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                     uint16_t(rgb ? PHOTOMETRIC_RGB : mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK));
+            uint16_t(rgb   ? PHOTOMETRIC_RGB
+                    : mono ? PHOTOMETRIC_MINISWHITE
+                           : PHOTOMETRIC_MINISBLACK));
         TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(p.compression));
         TIFFSetField(tif, TIFFTAG_FILLORDER, uint16_t(p.fillOrder));
         TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(p.orientation));

@@ -4,11 +4,11 @@
 #include "tests/platform/tiff_fixtures.h"
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace zorvex {
 namespace {
@@ -365,8 +365,8 @@ TEST(TKroLEADImage, DoMessageAsksTheOwner)
     TKroLEADImage image;
     EXPECT_EQ(image.DoMessage(QStringLiteral("c"), QStringLiteral("m"), mbOK, 0, mbOKOnly, mtError), 0);
     QString caption;
-    image.OnMessageEvent = [&](const QString& c, const QString&, TMsgDlgType type, TMsgDlgButtons, int,
-                               TMsgDlgBtn, int& result, TSender sender) {
+    image.OnMessageEvent = [&](const QString& c, const QString&, TMsgDlgType type, TMsgDlgButtons, int, TMsgDlgBtn,
+                               int& result, TSender sender) {
         caption = c;
         EXPECT_EQ(type, mtError);
         EXPECT_EQ(sender, &image);
