@@ -35,6 +35,30 @@ void fillWinRect(QPainter& p, int left, int top, int right, int bottom, const QC
         p.fillRect(QRect(left, top, right - left, bottom - top), color);
 }
 
+// Renders the part of the source that lands inside what the painter can show: a zoomed-in
+// destination may be far larger than the device, and only its visible part is ever allocated.
+void drawStretched(QPainter& p, const QImage& source, const QRect& src, const QRect& dest, QRgb background)
+{
+    QRectF area = dest;
+    if (const QPaintDevice* device = p.device()) {
+        bool invertible = false;
+        const QTransform toLogical = p.combinedTransform().inverted(&invertible);
+        if (invertible)
+            area &= toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
+    if (p.hasClipping())
+        area &= p.clipBoundingRect();
+    const QRect visible = dest & area.toAlignedRect();
+    if (visible.isEmpty())
+        return;
+    const double sx = double(src.width()) / dest.width(), sy = double(src.height()) / dest.height();
+    const QRectF part(src.x() + (visible.x() - dest.x()) * sx, src.y() + (visible.y() - dest.y()) * sy,
+        visible.width() * sx, visible.height() * sy);
+    const QImage view = renderRasterView(source, part, visible.size(), background);
+    if (!view.isNull())
+        p.drawImage(visible.topLeft(), view);
+}
+
 QString cutTo511(const QString& value)
 {
     if (value.size() <= 511)
@@ -266,8 +290,7 @@ void TKroLEADImage::PaintCanvas(
     const int bw = FDrawingBitmap.width(), bh = FDrawingBitmap.height();
 
     if (sW > 0 && sH > 0 && !ADestRect.isEmpty() && !FDrawingBitmap.isNull()) {
-        const QImage view = renderRasterView(FDrawingBitmap, ASrcRect, ADestRect.size(), color.rgb());
-        ACanvas.drawImage(ADestRect.topLeft(), view);
+        drawStretched(ACanvas, FDrawingBitmap, ASrcRect, ADestRect, color.rgb());
     }
     if (cL < dL - 1)
         fillWinRect(ACanvas, 0, 0, dL - 1, cB, color);
@@ -298,10 +321,7 @@ bool TKroLEADImage::PaintDC(
     if (ASrcRect.isEmpty() || ADestRect.isEmpty())
         return KeepStatus(RasterStatus::InvalidParameter);
     const int status = guarded([&] {
-        const QImage view = renderRasterView(fhBitmap.image(), ASrcRect, ADestRect.size(), toQColor(FColor).rgb());
-        if (view.isNull())
-            return RasterStatus::NoMemory;
-        hDevContext.drawImage(ADestRect.topLeft(), view);
+        drawStretched(hDevContext, fhBitmap.image(), ASrcRect, ADestRect, toQColor(FColor).rgb());
         return RasterStatus::Success;
     });
     return KeepStatus(status);

@@ -940,7 +940,7 @@ int colorCount(const RasterBitmap& bitmap)
     return int(colors.size());
 }
 
-QImage renderRasterView(const QImage& source, const QRect& sourceRect, const QSize& destSize, QRgb background)
+QImage renderRasterView(const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background)
 {
     if (destSize.isEmpty() || sourceRect.isEmpty())
         return {};
@@ -952,7 +952,7 @@ QImage renderRasterView(const QImage& source, const QRect& sourceRect, const QSi
     // Up to 4 x 4 samples per target pixel: enough to keep thin lines visible when shrinking,
     // bounded so that a huge page costs no more than a small one.
     const int nx = std::clamp(int(std::ceil(scaleX)), 1, 4), ny = std::clamp(int(std::ceil(scaleY)), 1, 4);
-    auto samplePositions = [](int count, int n, double scale, int origin) {
+    auto samplePositions = [](int count, int n, double scale, double origin) {
         std::vector<qint64> pos(size_t(count) * size_t(n));
         for (int i = 0; i < count; ++i) {
             for (int k = 0; k < n; ++k)

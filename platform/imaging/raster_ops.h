@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QtGlobal>
 
@@ -67,6 +68,6 @@ int greyOf(QRgb color);
 // A view of sourceRect (which may reach outside the picture; that part shows background) scaled
 // to destSize, averaging the pixels each target pixel covers. Only the target is allocated, so a
 // huge two-level page is never expanded.
-QImage renderRasterView(const QImage& source, const QRect& sourceRect, const QSize& destSize, QRgb background);
+QImage renderRasterView(const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background);
 
 } // namespace zorvex

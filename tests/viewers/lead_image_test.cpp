@@ -210,6 +210,23 @@ TEST(TKroLEADImage, PaintCanvasFillsWhatTheSourceDoesNotCover)
     EXPECT_EQ(margin.pixel(50, 45), control);
     EXPECT_EQ(margin.pixel(50, 20), qRgb(0, 0, 0));
 
+    // Zoomed far in: the destination is much larger than the target, and only the visible part is
+    // rendered. Source columns 0..9 span the 1000 target columns shown and more.
+    QImage stripes(1000, 100, QImage::Format_Grayscale8);
+    for (int x = 0; x < 1000; ++x) {
+        for (int y = 0; y < 100; ++y)
+            stripes.scanLine(y)[x] = uchar(x % 2 ? 255 : 0);
+    }
+    image.DrawingBitmap() = stripes;
+    const QImage zoomed
+        = paintCanvas(image, QRect(0, 0, 1000, 100), QRect(0, 0, 200, 50), QRect(0, 0, 1000 * 4000, 100 * 4000));
+    EXPECT_EQ(zoomed.pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(zoomed.pixel(199, 49), qRgb(0, 0, 0));
+    const QImage shifted
+        = paintCanvas(image, QRect(0, 0, 1000, 100), QRect(0, 0, 200, 50), QRect(-4000, 0, 1000 * 4000, 100 * 4000));
+    EXPECT_EQ(shifted.pixel(10, 10), qRgb(255, 255, 255));
+    image.DrawingBitmap() = black;
+
     // An empty source rectangle paints only the margins and divides by nothing.
     const QImage empty = paintCanvas(image, QRect(-10, -10, 0, 0), QRect(0, 0, 200, 50), QRect(0, 0, 100, 50));
     EXPECT_EQ(empty.pixel(150, 10), control);
