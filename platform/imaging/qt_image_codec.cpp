@@ -128,8 +128,12 @@ bool describe(QImageReader& reader, const QByteArray& bytes, RasterFileInfo& inf
     info.Format = formatNumber(format);
     info.Width = size.width();
     info.Height = size.height();
-    const QImage::Format imageFormat = reader.imageFormat();
-    info.BitsPerPixel = imageFormat == QImage::Format_Invalid ? 24 : bitsOf(imageFormat);
+    // Some of Qt's readers answer an unset format for a header they could not parse: take the value
+    // as a number and trust it only within the enumeration's range.
+    const int imageFormat = static_cast<int>(reader.imageFormat());
+    info.BitsPerPixel = imageFormat > QImage::Format_Invalid && imageFormat < QImage::NImageFormats
+        ? bitsOf(static_cast<QImage::Format>(imageFormat))
+        : 24;
     info.SizeMem = ((qint64(info.Width) * info.BitsPerPixel + 31) / 32) * 4 * info.Height;
     info.ViewPerspective = orientation;
     info.PageNumber = 1;
