@@ -617,10 +617,10 @@ int resizeBitmap(RasterBitmap& bitmap, int width, int height, int flags, const R
                 return ticker.status();
             uchar* dst = out.scanLine(y);
             if (!favorBlack) {
-                const int sy = int((qint64(2 * y + 1) * h) / (2 * qint64(height)));
+                const int sy = int(((qint64(2) * y + 1) * h) / (2 * qint64(height)));
                 const uchar* line = src.constScanLine(sy);
                 for (int x = 0; x < width; ++x)
-                    setRaw(dst, depth, x, rawAt(line, depth, int((qint64(2 * x + 1) * w) / (2 * qint64(width)))));
+                    setRaw(dst, depth, x, rawAt(line, depth, int(((qint64(2) * x + 1) * w) / (2 * qint64(width)))));
                 continue;
             }
             const int sy0 = int(qint64(y) * h / height);

@@ -110,10 +110,21 @@ int openPage(const QByteArray& bytes, int page, qint64 maxAlloc, std::unique_ptr
     return RasterStatus::Success;
 }
 
-int checkPage(const PageTags& t)
+// Tags no real page has: refused before any size is computed from them.
+int checkTags(const PageTags& t)
 {
     if (t.width == 0 || t.height == 0 || t.width > 0x7FFFFFF || t.height > 0x7FFFFFF)
         return RasterStatus::InvalidImageDimensions;
+    if (t.bps == 0 || t.bps > 64 || t.spp == 0 || t.spp > 32)
+        return RasterStatus::FileFormatError;
+    return RasterStatus::Success;
+}
+
+int checkPage(const PageTags& t)
+{
+    const int status = checkTags(t);
+    if (status != RasterStatus::Success)
+        return status;
     if (!TIFFIsCODECConfigured(t.compression))
         return RasterStatus::UnknownCompression;
     return RasterStatus::Success;
@@ -287,8 +298,9 @@ int readTiffInfo(const QByteArray& bytes, int page, RasterFileInfo& info)
     if (status != RasterStatus::Success)
         return status;
     const PageTags t = readTags(file->tiff());
-    if (t.width == 0 || t.height == 0)
-        return RasterStatus::InvalidImageDimensions;
+    const int tagStatus = checkTags(t);
+    if (tagStatus != RasterStatus::Success)
+        return tagStatus;
     fillInfo(t, used, total, info);
     return RasterStatus::Success;
 }
