@@ -2,7 +2,6 @@
 
 #include "foundation/base_const.h"
 #include "foundation/kro_strings.h"
-#include "platform/core/file_paths.h"
 #include "platform/core/number_text.h"
 #include "takeoff_model/cell_info.h"
 #include "takeoff_model/stored_fields.h"
@@ -55,7 +54,13 @@ void ParseDrawingEntryKey(QStringView Key, QString& FileName, int& Page, int& Pa
 
 QString MakeDrawingEntryKey(const QString& FileName, int Page, int PathIdx)
 {
-    return FileName + u',' + QString::number(Page) + u',' + QString::number(PathIdx);
+    // Commas are fine (the key splits at its last two), a line break would split the drawing text.
+    QString name = FileName;
+    for (QChar& c : name) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return name + u',' + QString::number(Page) + u',' + QString::number(PathIdx);
 }
 
 void ParseDrawingEntryLine(QStringView Line, TKroDrawingEntry& E)
@@ -120,7 +125,7 @@ QString MakeDrawingEntryLine(const TKroDrawingEntry& E, int DrawingNo)
 {
     QString s;
     s.reserve(256);
-    s += MakeDrawingEntryKey(extractFileName(E.FileName), E.Page, E.PathIdx);
+    s += MakeDrawingEntryKey(E.FileName, E.Page, E.PathIdx);
     s += u'=';
     const auto add = [&s](const QString& field) {
         s += field;

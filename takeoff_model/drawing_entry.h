@@ -12,7 +12,7 @@ namespace zorvex {
 // (list version 4). The defaults below are the reader's defaults for missing or unreadable fields.
 // Numbers are written with "." whatever the locale.
 struct TKroDrawingEntry {
-    // Key. In the drawing list's current drawing FileName carries the pooled directory too.
+    // Key: the file name as the key holds it (no directory).
     QString FileName;
     int Page = 0;
     int PathIdx = -1;
@@ -70,13 +70,14 @@ constexpr int DrawingListVersion = 4;
 qsizetype DrawingEntryKeyEnd(QStringView Line);
 // The key split at its last two commas; Page 0 and PathIdx -1 when they do not read.
 void ParseDrawingEntryKey(QStringView Key, QString& FileName, int& Page, int& PathIdx);
+// A line break in the name becomes a space.
 QString MakeDrawingEntryKey(const QString& FileName, int Page, int PathIdx);
 
 // Reads a whole line; layer strings are unpacked when the list version is above 3 (and the
 // version becomes 4).
 void ParseDrawingEntryLine(QStringView Line, TKroDrawingEntry& Entry);
-// The line of Entry with DrawingNo as field 1; the key takes the name part of Entry.FileName.
-// Text fields are written line-safe (a comma or line break becomes a space).
+// The line of Entry with DrawingNo as field 1. Text fields are written line-safe (a comma or line
+// break becomes a space).
 QString MakeDrawingEntryLine(const TKroDrawingEntry& Entry, int DrawingNo);
 
 // Fields 2 to 43 of a new drawing, with their leading comma.

@@ -622,8 +622,7 @@ void TKroDrawingListOS::ParseDrawingEntry()
                          defaultLineWidth_, defaultFillStyle_);
     }
     ParseDrawingEntryLine(line, cur_);
-    if (cur_.PathIdx != -1)
-        cur_.FileName = pooledPath(cur_.PathIdx) + cur_.FileName;
+    fileName_ = cur_.PathIdx != -1 ? pooledPath(cur_.PathIdx) + cur_.FileName : cur_.FileName;
     lastDrawingIndex_ = std::max(lastDrawingIndex_, cur_.DrawingIndex);
 }
 
@@ -1049,8 +1048,10 @@ void TKroDrawingListOS::setDrawingFileName(int Index, const QString& Value)
     const QString name = extractFileName(Value);
     const int path = getPath(Index);
     rewriteKey(Index, name, getPage(Index), path);
-    if (Index == drawingNo_)
-        cur_.FileName = pooledPath(path) + name;
+    if (Index == drawingNo_) {
+        cur_.FileName = name;
+        fileName_ = pooledPath(path) + name;
+    }
 }
 
 void TKroDrawingListOS::ReplaceDrawingFileInfo(const QString& ANewName, int ANewPage, int AViewerType)
@@ -1061,7 +1062,8 @@ void TKroDrawingListOS::ReplaceDrawingFileInfo(const QString& ANewName, int ANew
     rewriteKey(drawingNo_, extractFileName(ANewName), ANewPage, path);
     // The drawing's values follow the new key before the viewer type rewrites the entry, so that
     // rewrite keeps the new file instead of restoring the old one.
-    cur_.FileName = ANewName;
+    cur_.FileName = extractFileName(ANewName);
+    fileName_ = ANewName;
     cur_.Page = ANewPage;
     cur_.PathIdx = path;
     SetViewerType(AViewerType);

@@ -227,7 +227,7 @@ public:
     int Rotation() const { return cur_.Rotation; }
     void SetRotation(int Value);
     // With its pooled directory.
-    const QString& FileName() const { return cur_.FileName; }
+    const QString& FileName() const { return fileName_; }
     int Page() const { return cur_.Page; }
     int PathIdx() const { return cur_.PathIdx; }
     void SetPathIdx(int Value);
@@ -371,6 +371,8 @@ private:
     // Adds, or replaces the drawing with the same key, then parses the current entry again.
     void addOrReplace(const QString& EntryLine, const QString& Comments, const QString& FileName, int Page, int Path);
 
+    // The current drawing's file with its directory; cur_.FileName is the name in its key.
+    QString fileName_;
     QStringList paths_;
     QStringList xrefSearchPaths_;
     double defaultMultiplier_ = -1;

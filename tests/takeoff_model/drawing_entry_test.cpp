@@ -15,7 +15,7 @@ QStringList entryFields(const QString& line)
 
 void populate(TKroDrawingEntry& e)
 {
-    e.FileName = QStringLiteral("C:\\Jobs\\A\\Plan, Level 1.pdf");
+    e.FileName = QStringLiteral("Plan, Level 1.pdf");
     e.Page = 3;
     e.PathIdx = 2;
     e.DpiX = 150;
