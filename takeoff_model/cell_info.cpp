@@ -238,7 +238,8 @@ QString TKroCustomCellInfo::ExtractFromString(int Version, const QString& Text)
     return f.rest().toString();
 }
 
-TKroCellInfo::TKroCellInfo(int DefaultUnits) : TKroCustomCellInfo(DefaultUnits)
+TKroCellInfo::TKroCellInfo(int DefaultUnits)
+    : TKroCustomCellInfo(DefaultUnits)
 {
     DrawingName.clear();
     DrawingIndex = 0;
@@ -253,14 +254,14 @@ void TKroCellInfo::Initialize(int DefaultUnits)
 
 QString TKroCellInfo::makeDefaultExtraString() const
 {
-    return u',' + QString::number(DrawingIndex) + u',' + QString::number(Style) + u',' + stored::flag(RoundUp) +
-        u',' + QString::number(Units);
+    return u',' + QString::number(DrawingIndex) + u',' + QString::number(Style) + u',' + stored::flag(RoundUp) + u','
+        + QString::number(Units);
 }
 
 QString TKroCellInfo::MakeExtraString() const
 {
-    return makeDefaultExtraString() + u',' + stored::flag(DualScale) + u',' + formatGeneral(ScaleSkew) + u',' +
-        stored::lineSafe(ScaleY) + u',' + formatGeneral(FactorY);
+    return makeDefaultExtraString() + u',' + stored::flag(DualScale) + u',' + formatGeneral(ScaleSkew) + u','
+        + stored::lineSafe(ScaleY) + u',' + formatGeneral(FactorY);
 }
 
 void TKroCellInfo::extractExtraFields(stored::FieldReader& f)
@@ -275,7 +276,8 @@ void TKroCellInfo::extractExtraFields(stored::FieldReader& f)
     FactorY = stored::toReal(f.next(), 0);
 }
 
-TKroCellInfoOS::TKroCellInfoOS(int DefaultUnits) : TKroCustomCellInfo(DefaultUnits)
+TKroCellInfoOS::TKroCellInfoOS(int DefaultUnits)
+    : TKroCustomCellInfo(DefaultUnits)
 {
     initializeOwn();
 }

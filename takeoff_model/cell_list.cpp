@@ -23,7 +23,10 @@ QStringView keyOf(const QString& line)
 
 } // namespace
 
-TKroCustomCellList::TKroCustomCellList(std::unique_ptr<TKroCustomCellInfo> Record) : cellInfo_(std::move(Record)) { }
+TKroCustomCellList::TKroCustomCellList(std::unique_ptr<TKroCustomCellInfo> Record)
+    : cellInfo_(std::move(Record))
+{
+}
 
 TKroCustomCellList::~TKroCustomCellList()
 {
@@ -58,7 +61,7 @@ int TKroCustomCellList::AddLine(const QString& Line, std::unique_ptr<TKroPointLi
 {
     if (!Points)
         Points = std::make_unique<TKroPointList>();
-    lines_.push_back({Line, std::move(Points)});
+    lines_.push_back({ Line, std::move(Points) });
     return Count() - 1;
 }
 
@@ -136,7 +139,7 @@ void TKroCustomCellList::newCellInfo(const QString& CellRef)
 {
     auto points = std::make_unique<TKroPointList>();
     const QString line = cellInfo_->MakeDefaultString(CellInfoStringVersion, stored::lineSafe(CellRef));
-    lines_.push_back({line, std::move(points)});
+    lines_.push_back({ line, std::move(points) });
     SetCellIndex(Count() - 1);
 }
 
@@ -345,7 +348,10 @@ void TKroCustomCellList::Setpointlist(std::unique_ptr<TKroPointList> Value)
     UpdateCellString();
 }
 
-TKroCellList::TKroCellList() : TKroCustomCellList(std::make_unique<TKroCellInfo>(0)) { }
+TKroCellList::TKroCellList()
+    : TKroCustomCellList(std::make_unique<TKroCellInfo>(0))
+{
+}
 
 void TKroCellList::SetLineColor(TColor Value)
 {
@@ -393,7 +399,10 @@ TKroPointList* TKroCellList::getCellInfo(const QString& CellRef) const
     return nullptr;
 }
 
-TKroCellListOS::TKroCellListOS() : TKroCustomCellList(std::make_unique<TKroCellInfoOS>(0)) { }
+TKroCellListOS::TKroCellListOS()
+    : TKroCustomCellList(std::make_unique<TKroCellInfoOS>(0))
+{
+}
 
 bool TKroCellListOS::IsEmpty() const
 {

@@ -134,8 +134,7 @@ public:
 protected:
     explicit TKroCustomCellList(std::unique_ptr<TKroCustomCellInfo> Record);
 
-    template <typename T>
-    bool change(T& field, const T& value)
+    template <typename T> bool change(T& field, const T& value)
     {
         if (field == value)
             return false;

@@ -178,7 +178,7 @@ QString MakeDrawingEntryLine(const TKroDrawingEntry& E, int DrawingNo)
 }
 
 QString NewEntryTail(int DpiX, int DpiY, int SizeX, int SizeY, int ViewerVersion, int LineStyle, int PointStyle,
-                     TColor LineColor, int LineWidth, int FillStyle)
+    TColor LineColor, int LineWidth, int FillStyle)
 {
     QString s;
     s.reserve(128);

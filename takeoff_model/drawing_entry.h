@@ -82,7 +82,7 @@ QString MakeDrawingEntryLine(const TKroDrawingEntry& Entry, int DrawingNo);
 
 // Fields 2 to 43 of a new drawing, with their leading comma.
 QString NewEntryTail(int DpiX, int DpiY, int SizeX, int SizeY, int ViewerVersion, int LineStyle, int PointStyle,
-                     TColor LineColor, int LineWidth, int FillStyle);
+    TColor LineColor, int LineWidth, int FillStyle);
 
 // Field No (1-based) of a stored line, as stored; empty when the line is shorter.
 QString DrawingEntryField(QStringView Line, int No);

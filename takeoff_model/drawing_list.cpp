@@ -47,7 +47,7 @@ void TKroCustomDrawingList::SetDrawingCount(int Value)
             drawings_.pop_back();
     } else {
         while (DrawingCount() < Value)
-            drawings_.push_back({QString(), nullptr});
+            drawings_.push_back({ QString(), nullptr });
     }
     drawingsChanged();
 }
@@ -520,14 +520,14 @@ void TKroCustomDrawingList::splitDrawingText(const QString& Text, QString& Entry
     }
 }
 
-void TKroCustomDrawingList::appendDrawing(const QString& Line, const QString& Comments,
-                                          std::unique_ptr<TKroCellListOS> Cells)
+void TKroCustomDrawingList::appendDrawing(
+    const QString& Line, const QString& Comments, std::unique_ptr<TKroCellListOS> Cells)
 {
     requireDrawingIndex(DrawingCount());
     if (!Cells)
         Cells = std::make_unique<TKroCellListOS>();
     Cells->SetDrawingComments(Comments);
-    drawings_.push_back({Line, std::move(Cells)});
+    drawings_.push_back({ Line, std::move(Cells) });
 }
 
 void TKroCustomDrawingList::replaceDrawing(int Index, const QString& EntryLine, const QString& Comments)
@@ -617,9 +617,9 @@ void TKroDrawingListOS::ParseDrawingEntry()
         line = drawings_[static_cast<std::size_t>(drawingNo_)].line;
     } else {
         // The empty drawing: never stored, it loads the defaults of a new drawing.
-        line = QStringLiteral("(None),0,-1=") + QString::number(lastDrawingIndex_) +
-            NewEntryTail(200, 200, 1700, 2200, 4, defaultLineStyle_, defaultPointStyle_, defaultLineColor_,
-                         defaultLineWidth_, defaultFillStyle_);
+        line = QStringLiteral("(None),0,-1=") + QString::number(lastDrawingIndex_)
+            + NewEntryTail(200, 200, 1700, 2200, 4, defaultLineStyle_, defaultPointStyle_, defaultLineColor_,
+                defaultLineWidth_, defaultFillStyle_);
     }
     ParseDrawingEntryLine(line, cur_);
     fileName_ = cur_.PathIdx != -1 ? pooledPath(cur_.PathIdx) + cur_.FileName : cur_.FileName;
@@ -634,8 +634,7 @@ void TKroDrawingListOS::UpdateDrawingEntry()
 
 namespace {
 
-template <typename T>
-bool assignIfChanged(T& field, const T& value)
+template <typename T> bool assignIfChanged(T& field, const T& value)
 {
     if (field == value)
         return false;
@@ -880,21 +879,21 @@ void TKroDrawingListOS::AddDrawing(const QString& DrawingFile, int Page, int new
     requireDrawingIndex(DrawingCount());
     const int path = AddPath(extractFilePath(DrawingFile));
     lastDrawingIndex_ = nextIndex(lastDrawingIndex_);
-    const QString line = MakeDrawingEntryKey(extractFileName(DrawingFile), Page, path) + u'=' +
-        QString::number(lastDrawingIndex_) +
-        NewEntryTail(200, 200, 1700, 2200, VwrVer, defaultLineStyle_, defaultPointStyle_, defaultLineColor_,
-                     defaultLineWidth_, defaultFillStyle_);
+    const QString line = MakeDrawingEntryKey(extractFileName(DrawingFile), Page, path) + u'='
+        + QString::number(lastDrawingIndex_)
+        + NewEntryTail(200, 200, 1700, 2200, VwrVer, defaultLineStyle_, defaultPointStyle_, defaultLineColor_,
+            defaultLineWidth_, defaultFillStyle_);
     newDrawing(line, newVersion);
 }
 
-void TKroDrawingListOS::AddDrawingEntry(const QString& FileName, int Page, int DpiX, int DpiY, int SizeX, int SizeY,
-                                        int Path)
+void TKroDrawingListOS::AddDrawingEntry(
+    const QString& FileName, int Page, int DpiX, int DpiY, int SizeX, int SizeY, int Path)
 {
     requireDrawingIndex(DrawingCount());
     lastDrawingIndex_ = nextIndex(lastDrawingIndex_);
-    const QString line = MakeDrawingEntryKey(FileName, Page, Path) + u'=' + QString::number(lastDrawingIndex_) +
-        NewEntryTail(DpiX, DpiY, SizeX, SizeY, 4, defaultLineStyle_, defaultPointStyle_, defaultLineColor_,
-                     defaultLineWidth_, defaultFillStyle_);
+    const QString line = MakeDrawingEntryKey(FileName, Page, Path) + u'=' + QString::number(lastDrawingIndex_)
+        + NewEntryTail(DpiX, DpiY, SizeX, SizeY, 4, defaultLineStyle_, defaultPointStyle_, defaultLineColor_,
+            defaultLineWidth_, defaultFillStyle_);
     newDrawing(line, CellInfoStringVersion);
 }
 
@@ -1088,8 +1087,8 @@ void TKroDrawingListOS::setXRefSearchPaths(int ADrawingNo, const QString& Value)
         xrefSearchPaths_[ADrawingNo] = Value;
 }
 
-void TKroDrawingListOS::addOrReplace(const QString& EntryLine, const QString& Comments, const QString& FileName,
-                                     int Page, int Path)
+void TKroDrawingListOS::addOrReplace(
+    const QString& EntryLine, const QString& Comments, const QString& FileName, int Page, int Path)
 {
     const int found = IndexOf(FileName, Page, Path);
     if (found < 0) {
@@ -1112,8 +1111,8 @@ void TKroDrawingListOS::LoadDrawingInfo_V3(const QString& DrawingInfo)
     ParseDrawingEntryKey(DrawingEntryKey(entry), name, page, path);
     if (name.isEmpty()) {
         const int invalidPath = AddPath(QStringLiteral("C:\\Invalid Path\\"));
-        const QString key = QStringLiteral("Invalid Drawing ") + QString::number(DrawingCount()) + QStringLiteral(",0,") +
-            QString::number(invalidPath);
+        const QString key = QStringLiteral("Invalid Drawing ") + QString::number(DrawingCount()) + QStringLiteral(",0,")
+            + QString::number(invalidPath);
         appendDrawing(ReplaceDrawingEntryKey(entry, key), comments, nullptr);
         drawingsChanged();
         SetDrawingNo(DrawingCount() - 1);
@@ -1223,8 +1222,8 @@ QString TKroDrawingListOS::pooledPath(int PathIdx) const
     return PathIdx >= 0 && PathIdx < paths_.size() ? paths_[PathIdx] : QString();
 }
 
-void TKroDrawingListOS::UpdateAfterSave(int ASizeX, int ASizeY, int AXRes, int AYRes, int AViewer, int AMultiplier,
-                                        int ARotation)
+void TKroDrawingListOS::UpdateAfterSave(
+    int ASizeX, int ASizeY, int AXRes, int AYRes, int AViewer, int AMultiplier, int ARotation)
 {
     cur_.SizeX = ASizeX;
     cur_.SizeY = ASizeY;
@@ -1252,7 +1251,7 @@ void TKroDrawingListOS::UpdateDrawingPaths(const QString& sFileName, int iPage, 
             LoadPath(directory, cur_.PathIdx);
         break;
     case 2:
-        paths_ = QStringList{directory};
+        paths_ = QStringList { directory };
         for (int i = 0; i < DrawingCount(); ++i)
             rewriteKey(i, getDrawingFileName(i), getPage(i), 0);
         break;

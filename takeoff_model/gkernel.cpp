@@ -206,7 +206,7 @@ double LineAngle(std::uint8_t Kind, const RXYCoord& P1, const RXYCoord& P2)
         return 0;
     }
     double v = 0;
-    switch (Quadrant(0, RXYCoord{dx, dy}, 0)) {
+    switch (Quadrant(0, RXYCoord { dx, dy }, 0)) {
     case 1:
         v = TolPositive(dx) ? HalfAngleTan(dy / dx) : 1;
         break;
@@ -346,7 +346,7 @@ void LineEquation(std::uint8_t Kind, const RXYCoord& P1, const RXYCoord& P2, Lin
 }
 
 double DistPntLine(std::uint8_t Kind, const RXYCoord& P, const RXYCoord& L1, const RXYCoord& L2, const LineEq& Eq,
-                   const ParamLineEq& Par)
+    const ParamLineEq& Par)
 {
     state.GeomError = geNone;
     double result = 1;
@@ -439,7 +439,7 @@ void CircleEquation(std::uint8_t Kind, const RXYCoord& P1, const RXYCoord& P2, c
         const double cx = (g * s2 - e * s3) * k;
         const double cy = (d * s3 - f * s2) * k;
         c.Rad = std::sqrt(cx * cx + cy * cy);
-        c.CP = RXYCoord{P1.X + cx, P1.Y + cy};
+        c.CP = RXYCoord { P1.X + cx, P1.Y + cy };
         ok = true;
         break;
     }
@@ -465,7 +465,7 @@ void CircleEquation(std::uint8_t Kind, const RXYCoord& P1, const RXYCoord& P2, c
             state.GeomError = geNotSquare;
             break;
         }
-        c.CP = RXYCoord{P1.X + std::fabs(dx / 2), P1.Y + std::fabs(dy / 2)};
+        c.CP = RXYCoord { P1.X + std::fabs(dx / 2), P1.Y + std::fabs(dy / 2) };
         c.Rad = std::fabs(dx / 2);
         ok = true;
         break;

@@ -93,7 +93,7 @@ int Quadrant(std::uint8_t Kind, const RXYCoord& V, double x);
 void LineEquation(std::uint8_t Kind, const RXYCoord& P1, const RXYCoord& P2, LineEq& Eq, ParamLineEq& Par);
 // Distance of P from the line Eq (kind 0, signed), Par (kind 1) or through L1 and L2 (kind 2).
 double DistPntLine(std::uint8_t Kind, const RXYCoord& P, const RXYCoord& L1, const RXYCoord& L2, const LineEq& Eq,
-                   const ParamLineEq& Par);
+    const ParamLineEq& Par);
 void IntBisectTriangle(const RXYCoord& P1, const RXYCoord& P2, const RXYCoord& P3, RXYCoord& Centre);
 // Kind 0 on the diameter P1-P2, 1 through P1, P2, P3, 2 inscribed in the triangle, 3 inscribed in the
 // square with diagonal P1-P2. Circle is written only on success.

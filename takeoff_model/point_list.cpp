@@ -304,7 +304,7 @@ void TKroPointList::GetMinMax(double& MinX, double& MinY, double& MaxX, double& 
             ParsePointLine(lines_[i - 2], a1, p1);
             ParsePointLine(lines_[i - 1], a2, p2);
             GKernel::CircleEq circle;
-            GKernel::CircleEquation(1, {p1.X, p1.Y}, {p2.X, p2.Y}, {point.X, point.Y}, circle);
+            GKernel::CircleEquation(1, { p1.X, p1.Y }, { p2.X, p2.Y }, { point.X, point.Y }, circle);
             if (GKernel::GetGeomError() != GKernel::geNone)
                 break;
             const double cx = static_cast<double>(roundHalfEven(circle.CP.X));
@@ -374,15 +374,15 @@ double TKroEditPointList::PointLineDistance(const TKroRealPoint& Point, int Star
         return LargestDouble;
     GKernel::LineEq eq;
     GKernel::ParamLineEq unused;
-    GKernel::LineEquation(0, {a.X, a.Y}, {b.X, b.Y}, eq, unused);
+    GKernel::LineEquation(0, { a.X, a.Y }, { b.X, b.Y }, eq, unused);
     const double norm = std::sqrt(eq.A * eq.A + eq.B * eq.B);
     if (GKernel::GetGeomError() != GKernel::geNone || norm == 0)
         return LargestDouble;
     return std::fabs(eq.A * Point.X + eq.B * Point.Y + eq.C) / norm;
 }
 
-double TKroEditPointList::ClosestLineDistance(const TKroRealPoint& Point, int& StartIndex, int& EndIndex,
-                                              TTabletAction TakeoffType) const
+double TKroEditPointList::ClosestLineDistance(
+    const TKroRealPoint& Point, int& StartIndex, int& EndIndex, TTabletAction TakeoffType) const
 {
     double best = LargestDouble;
     auto consider = [&](int s, int e) {

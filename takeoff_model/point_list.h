@@ -114,8 +114,8 @@ public:
     double PointLineDistance(const TKroRealPoint& Point, int StartIndex, int EndIndex) const;
     // The nearest segment (the closing one too for areas and highlights); indexes untouched and the
     // largest double when none qualifies.
-    double ClosestLineDistance(const TKroRealPoint& Point, int& StartIndex, int& EndIndex,
-                               TTabletAction TakeoffType) const;
+    double ClosestLineDistance(
+        const TKroRealPoint& Point, int& StartIndex, int& EndIndex, TTabletAction TakeoffType) const;
     // The nearest point; Index untouched and the largest double for an empty list.
     double ClosestPointDistance(const TKroRealPoint& Point, int& Index) const;
 };

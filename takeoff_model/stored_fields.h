@@ -13,7 +13,11 @@ namespace zorvex::stored {
 // before the next comma; past the end every field is empty and `present` is false.
 class FieldReader {
 public:
-    explicit FieldReader(QStringView text) : rest_(text), more_(!text.isEmpty()) { }
+    explicit FieldReader(QStringView text)
+        : rest_(text)
+        , more_(!text.isEmpty())
+    {
+    }
 
     QStringView next();
     // The field as the next() call would give it, and whether the line still had one.

@@ -13,8 +13,7 @@ using namespace zorvex;
 
 namespace {
 
-template <typename Record>
-QString reread(const QString& line)
+template <typename Record> QString reread(const QString& line)
 {
     Record record(0);
     record.ExtractFromString(4, line);

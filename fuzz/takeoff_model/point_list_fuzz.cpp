@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list.FindFirst(last);
     list.FindLast(0);
     int s = 0, e = 0, index = 0;
-    list.ClosestLineDistance({minX, maxY}, s, e, taArea);
-    list.ClosestPointDistance({maxX, minY}, index);
+    list.ClosestLineDistance({ minX, maxY }, s, e, taArea);
+    list.ClosestPointDistance({ maxX, minY }, index);
     if (list.Count() > 1)
-        list.InsertPoint(daLine, {1.5, 2.5}, list.Count() / 2);
+        list.InsertPoint(daLine, { 1.5, 2.5 }, list.Count() / 2);
     for (int round = 0; round < 16 && list.Count() > 0; ++round) {
         const int before = list.Count();
         list.DeletePoint(round % list.Count());

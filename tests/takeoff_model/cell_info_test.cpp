@@ -130,11 +130,11 @@ TEST(CellInfoString, LayersPastTheStoredOnesStayVisibleAfterAReload)
         const char* packed;
         const char* readBack;
     } cases[] = {
-        {"1", "FF", "11111111"},
-        {"10", "BF", "10111111"},
-        {"111111110", "FF7F", "1111111101111111"},
-        {"", "", ""},
-        {"00000000", "00", "00000000"},
+        { "1", "FF", "11111111" },
+        { "10", "BF", "10111111" },
+        { "111111110", "FF7F", "1111111101111111" },
+        { "", "", "" },
+        { "00000000", "00", "00000000" },
     };
     for (const auto& c : cases) {
         TKroCellInfoOS record(0);
@@ -156,7 +156,7 @@ TEST(CellInfoString, OldVersionsMapTheFillStyle)
         int version;
         const char* stored;
         int fillStyle;
-    } cases[] = {{1, "0", 52}, {1, "1", 0}, {1, "5", 4}, {1, "x", 52}, {2, "0", 0}, {4, "5", 5}};
+    } cases[] = { { 1, "0", 52 }, { 1, "1", 0 }, { 1, "5", 4 }, { 1, "x", 52 }, { 2, "0", 0 }, { 4, "5", 5 } };
     for (const auto& c : cases) {
         TKroCellInfoOS record(0);
         record.ExtractFromString(c.version, QStringLiteral("A1=0,0,0,0,255,2,0,0,%1,0,1:1,1,1").arg(c.stored));
@@ -264,7 +264,7 @@ TEST(CellInfoString, TabletVariantTail)
     const QString line = record.MakeCellInfoString(4);
     const QStringList f = test::fieldsAfterKey(line);
     ASSERT_EQ(f.size(), 21);
-    EXPECT_EQ(f.mid(13), (QStringList{"0", "3", "1", "2", "1", "0.5", "1:20", "20"}));
+    EXPECT_EQ(f.mid(13), (QStringList { "0", "3", "1", "2", "1", "0.5", "1:20", "20" }));
     EXPECT_EQ(f[5], "2");
 
     const QStringList d = test::fieldsAfterKey(record.MakeDefaultString(4, QStringLiteral("E5")));
@@ -297,8 +297,8 @@ TEST(CellInfoCopy, AssignCopiesSettingsAndOwnsACopyOfThePoints)
     TKroCellInfoOS source(0);
     populate(source);
     TKroPointList points;
-    points.AddPoint(daMove, {1, 2});
-    points.AddPoint(daLine, {3, 4});
+    points.AddPoint(daMove, { 1, 2 });
+    points.AddPoint(daLine, { 3, 4 });
     source.borrowPointList(&points);
 
     TKroCellInfoOS copy(0);
@@ -315,7 +315,7 @@ TEST(CellInfoCopy, AssignCopiesSettingsAndOwnsACopyOfThePoints)
     ASSERT_NE(copy.PointList(), nullptr);
     EXPECT_TRUE(copy.ownsPointList());
     EXPECT_EQ(copy.PointList()->Lines(), points.Lines());
-    points.AddPoint(daClose, {0, 0});
+    points.AddPoint(daClose, { 0, 0 });
     EXPECT_EQ(copy.PointList()->Count(), 2);
 
     copy.Initialize(1);

@@ -16,9 +16,10 @@ namespace {
 // so that a rewrite of the line shows.
 QString cellLine(const QString& ref, int tabletAction, const QString& scale = QStringLiteral("1:50"))
 {
-    return ref + QStringLiteral("=0,0,0,0,255,%1,0,0,4,0,%2,600.0,2,RFU,,,-1.000,,,,,,0,,0,0,0,1,,1,3,1,FF,,0,0,0,1,0,0,,0,4")
-                     .arg(tabletAction)
-                     .arg(scale);
+    return ref
+        + QStringLiteral("=0,0,0,0,255,%1,0,0,4,0,%2,600.0,2,RFU,,,-1.000,,,,,,0,,0,0,0,1,,1,3,1,FF,,0,0,0,1,0,0,,0,4")
+              .arg(tabletAction)
+              .arg(scale);
 }
 
 void expectCellRefError(const std::function<void()>& call, const QString& message)
@@ -40,7 +41,7 @@ TEST(CellList, FindsCellsWithoutRegardToCase)
     EXPECT_EQ(list.CellIndex(), -1);
     list.AddLine(cellLine(QStringLiteral("A1"), taCount));
     list.AddLine(cellLine(QStringLiteral("B2"), taArea));
-    list.PointListAt(1)->AddPoint(daMove, {1, 1});
+    list.PointListAt(1)->AddPoint(daMove, { 1, 1 });
     EXPECT_EQ(list.FindCellInfo(QStringLiteral("b2")), 1);
     EXPECT_EQ(list.CellRef(), "B2");
     EXPECT_EQ(list.TabletAction(), taArea);
@@ -69,7 +70,7 @@ TEST(CellList, CellIndexRange)
 {
     TKroCellListOS list;
     list.AddLine(cellLine(QStringLiteral("A1"), taCount));
-    list.PointListAt(0)->AddPoint(daPoint, {5, 5});
+    list.PointListAt(0)->AddPoint(daPoint, { 5, 5 });
     list.SetCellIndex(0);
     EXPECT_EQ(list.pointlist()->Index(), 0);
     expectCellRefError([&] { list.SetCellIndex(1); }, QStringLiteral("Invalid Cell List index: 1"));
@@ -90,7 +91,7 @@ TEST(CellList, ANewCellTakesTheCurrentCellsSettings)
     list.SetStyle(6);
     list.setScaleInfo(2, QStringLiteral("1:20"), 20);
     list.setZoomInfo(10.5, 11.5, 2.5);
-    list.pointlist()->AddPoint(daMove, {1, 1});
+    list.pointlist()->AddPoint(daMove, { 1, 1 });
 
     list.newCellInfo(QStringLiteral("C5"));
     EXPECT_EQ(list.Count(), 2);
@@ -162,7 +163,7 @@ TEST(CellList, PurgePhantomsKeepsTheCurrentCell)
     const struct {
         int current;
         int currentAfter;
-    } cases[] = {{0, 0}, {2, 0}, {1, 0}, {-1, -1}};
+    } cases[] = { { 0, 0 }, { 2, 0 }, { 1, 0 }, { -1, -1 } };
     for (const auto& c : cases) {
         TKroCellListOS list;
         list.AddLine(cellLine(QStringLiteral("A1"), taCount));
@@ -217,8 +218,8 @@ TEST(CellList, AddCellCopiesSettingsAndPointsOfAnotherList)
     source.newCellInfo(QStringLiteral("A1"));
     source.SetTabletAction(taContLine);
     source.setScaleInfo(1, QStringLiteral("1/4\""), 48);
-    source.pointlist()->AddPoint(daMove, {1, 2});
-    source.pointlist()->AddPoint(daLine, {3, 4});
+    source.pointlist()->AddPoint(daMove, { 1, 2 });
+    source.pointlist()->AddPoint(daLine, { 3, 4 });
 
     TKroCellListOS target;
     target.newCellInfo(QStringLiteral("X1"));
@@ -231,12 +232,12 @@ TEST(CellList, AddCellCopiesSettingsAndPointsOfAnotherList)
     // The new line owns its copy of the points.
     EXPECT_EQ(target.PointListAt(1), target.pointlist());
     EXPECT_EQ(target.pointlist()->Lines(), source.pointlist()->Lines());
-    source.pointlist()->AddPoint(daClose, {0, 0});
+    source.pointlist()->AddPoint(daClose, { 0, 0 });
     EXPECT_EQ(target.pointlist()->Count(), 2);
     EXPECT_EQ(test::fieldsAfterKey(target.Strings(1))[5], "3");
 
     expectCellRefError([&] { target.AddCell(target, QStringLiteral("E1")); },
-                       QStringLiteral("Can not addCell within the same TKroCustomCellList"));
+        QStringLiteral("Can not addCell within the same TKroCustomCellList"));
 }
 
 TEST(CellList, SetpointlistHandsOverOwnership)
@@ -244,7 +245,7 @@ TEST(CellList, SetpointlistHandsOverOwnership)
     TKroCellListOS list;
     list.newCellInfo(QStringLiteral("A1"));
     auto replacement = std::make_unique<TKroPointList>();
-    replacement->AddPoint(daPoint, {7, 7});
+    replacement->AddPoint(daPoint, { 7, 7 });
     TKroPointList* raw = replacement.get();
     list.Setpointlist(std::move(replacement));
     EXPECT_EQ(list.pointlist(), raw);
@@ -259,14 +260,14 @@ TEST(CellList, BoundsFromThePoints)
 {
     TKroCellListOS list;
     list.newCellInfo(QStringLiteral("A1"));
-    list.pointlist()->AddPoint(daMove, {10, 20});
-    list.pointlist()->AddPoint(daLine, {-5, 40});
+    list.pointlist()->AddPoint(daMove, { 10, 20 });
+    list.pointlist()->AddPoint(daLine, { -5, 40 });
     list.updateMinMax();
     EXPECT_EQ(list.MinX(), -5);
     EXPECT_EQ(list.MaxX(), 10);
     EXPECT_EQ(list.MinY(), 20);
     EXPECT_EQ(list.MaxY(), 40);
-    EXPECT_EQ(test::fieldsAfterKey(list.CellString()).mid(0, 4), (QStringList{"-5", "10", "20", "40"}));
+    EXPECT_EQ(test::fieldsAfterKey(list.CellString()).mid(0, 4), (QStringList { "-5", "10", "20", "40" }));
 }
 
 TEST(CellList, LayerAndViewSettingsOfTheCurrentCell)

@@ -72,12 +72,12 @@ TEST(DrawingEntryKey, FileNamesMayHoldCommasAndEquals)
         int path;
         int firstField;
     } cases[] = {
-        {"Plan, Level 1.pdf,3,0=7,200", "Plan, Level 1.pdf", 3, 0, 7},
-        {"a=b.pdf,0,1=8,200", "a=b.pdf", 0, 1, 8},
-        {"rev=2, a=b.pdf,12,-1=9", "rev=2, a=b.pdf", 12, -1, 9},
-        {"plan.pdf=4", "plan.pdf", 0, -1, 4},
-        {"plan.pdf,x,y=5", "plan.pdf", 0, -1, 5},
-        {"=6", "", 0, -1, 6},
+        { "Plan, Level 1.pdf,3,0=7,200", "Plan, Level 1.pdf", 3, 0, 7 },
+        { "a=b.pdf,0,1=8,200", "a=b.pdf", 0, 1, 8 },
+        { "rev=2, a=b.pdf,12,-1=9", "rev=2, a=b.pdf", 12, -1, 9 },
+        { "plan.pdf=4", "plan.pdf", 0, -1, 4 },
+        { "plan.pdf,x,y=5", "plan.pdf", 0, -1, 5 },
+        { "=6", "", 0, -1, 6 },
     };
     for (const auto& c : cases) {
         TKroDrawingEntry e;
@@ -91,10 +91,11 @@ TEST(DrawingEntryKey, FileNamesMayHoldCommasAndEquals)
 
 TEST(DrawingEntryLine, NewEntryTailMatchesTheStoredLayout)
 {
-    const QString line = MakeDrawingEntryKey(QStringLiteral("P1.tif"), 0, 0) + QStringLiteral("=0") +
-        NewEntryTail(200, 200, 1700, 2200, 4, 0, 0, 0, 0, 0);
-    EXPECT_EQ(line, "P1.tif,0,0=0,200,200,1700,2200,0,1,,0.0,1,0,0,0,0,0,0,0,0,3,1,FF,-1,-1,0,0,4,0,-1,0,4,,**,0,0.0,,0.0,1,"
-                    "200,200,0,10.0,0,1");
+    const QString line = MakeDrawingEntryKey(QStringLiteral("P1.tif"), 0, 0) + QStringLiteral("=0")
+        + NewEntryTail(200, 200, 1700, 2200, 4, 0, 0, 0, 0, 0);
+    EXPECT_EQ(line,
+        "P1.tif,0,0=0,200,200,1700,2200,0,1,,0.0,1,0,0,0,0,0,0,0,0,3,1,FF,-1,-1,0,0,4,0,-1,0,4,,**,0,0.0,,0.0,1,"
+        "200,200,0,10.0,0,1");
     const QStringList f = entryFields(line);
     ASSERT_EQ(f.size(), 43);
 
@@ -147,10 +148,12 @@ TEST(DrawingEntryLine, AnOlderNineFieldLineTakesTheDefaults)
 TEST(DrawingEntryLine, LayerStringsAreUnpackedFromVersionFour)
 {
     TKroDrawingEntry v4;
-    ParseDrawingEntryLine(QStringLiteral("a.dwg,0,0=0,1,1,1,1,0,1,,0,1,0,0,0,1,4,0,0,0,3,1,80,-1,1,0,0,4,3,-1,0,4"), v4);
+    ParseDrawingEntryLine(
+        QStringLiteral("a.dwg,0,0=0,1,1,1,1,0,1,,0,1,0,0,0,1,4,0,0,0,3,1,80,-1,1,0,0,4,3,-1,0,4"), v4);
     EXPECT_EQ(v4.LayersVisible, "10000000");
     TKroDrawingEntry v3;
-    ParseDrawingEntryLine(QStringLiteral("a.dwg,0,0=0,1,1,1,1,0,1,,0,1,0,0,0,1,4,0,0,0,3,1,101,-1,1,0,0,4,3,-1,0,3"), v3);
+    ParseDrawingEntryLine(
+        QStringLiteral("a.dwg,0,0=0,1,1,1,1,0,1,,0,1,0,0,0,1,4,0,0,0,3,1,101,-1,1,0,0,4,3,-1,0,3"), v3);
     EXPECT_EQ(v3.LayersVisible, "101");
     EXPECT_EQ(v3.ListVersion, 3);
 }
@@ -240,8 +243,8 @@ TEST(DrawingEntryLine, ReplacingOneFieldKeepsTheOthersAsStored)
     EXPECT_EQ(DrawingEntryField(line, 8), "1:5");
     EXPECT_EQ(DrawingEntryField(line, 9), "5.0");
     EXPECT_EQ(DrawingEntryField(line, 31), "");
-    EXPECT_EQ(ReplaceDrawingEntryField(line, 8, QStringLiteral("1,10")),
-              "a=b.pdf,2,0=0,200,200,1700,2200,0,1,1 10,5.0");
+    EXPECT_EQ(
+        ReplaceDrawingEntryField(line, 8, QStringLiteral("1,10")), "a=b.pdf,2,0=0,200,200,1700,2200,0,1,1 10,5.0");
     const QString padded = ReplaceDrawingEntryField(line, 31, QStringLiteral("Roof"));
     EXPECT_EQ(entryFields(padded).size(), 31);
     EXPECT_EQ(DrawingEntryField(padded, 31), "Roof");

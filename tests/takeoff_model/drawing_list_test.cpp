@@ -36,8 +36,9 @@ QString drawingText(const QString& name, int page, int path, bool hidden = false
 
 QString cellLine(const QString& ref, const QString& scale)
 {
-    return ref + QStringLiteral("=0,0,0,0,255,2,0,0,4,0,%1,50,2,RFU,,,-1.000,,,,,,0,,0,0,0,1,,2,3,1,FF,,0,0,0,1,0,0,,0,4")
-                     .arg(scale);
+    return ref
+        + QStringLiteral("=0,0,0,0,255,2,0,0,4,0,%1,50,2,RFU,,,-1.000,,,,,,0,,0,0,0,1,,2,3,1,FF,,0,0,0,1,0,0,,0,4")
+              .arg(scale);
 }
 
 } // namespace
@@ -68,8 +69,9 @@ TEST(DrawingList, AddDrawingPoolsTheDirectoryAndCountsIndexes)
 {
     TKroDrawingListOS list;
     list.AddDrawing(QStringLiteral("C:\\Jobs\\A\\P1.tif"), 0, 4, 4);
-    EXPECT_EQ(list.Strings(0), "P1.tif,0,0=0,200,200,1700,2200,0,1,,0.0,1,0,0,0,0,0,0,0,0,3,1,FF,-1,-1,0,0,4,0,-1,0,4,,**,0,"
-                               "0.0,,0.0,1,200,200,0,10.0,0,1");
+    EXPECT_EQ(list.Strings(0),
+        "P1.tif,0,0=0,200,200,1700,2200,0,1,,0.0,1,0,0,0,0,0,0,0,0,3,1,FF,-1,-1,0,0,4,0,-1,0,4,,**,0,"
+        "0.0,,0.0,1,200,200,0,10.0,0,1");
     EXPECT_EQ(list.PathData(), "C:\\Jobs\\A\\" + CRLF);
     EXPECT_EQ(list.DrawingIndex(), 0);
     EXPECT_EQ(list.FileName(), "C:\\Jobs\\A\\P1.tif");
@@ -218,7 +220,8 @@ TEST(DrawingList, TheOlderTextNamesTheFullPath)
 TEST(DrawingList, DirectoryPool)
 {
     TKroDrawingListOS list;
-    list.SetPathData(QStringLiteral("a\\") + CRLF + "b\\" + CRLF + "C:\\D\\" + CRLF + CRLF + "e\\" + CRLF + "c:\\d\\" + CRLF);
+    list.SetPathData(
+        QStringLiteral("a\\") + CRLF + "b\\" + CRLF + "C:\\D\\" + CRLF + CRLF + "e\\" + CRLF + "c:\\d\\" + CRLF);
     EXPECT_EQ(list.PathCount(), 6);
     EXPECT_EQ(list.AddPath(QStringLiteral("C:\\d\\")), 2);
     EXPECT_EQ(list.FindPath(QStringLiteral("C:\\D\\"), -1), 5);
@@ -232,8 +235,8 @@ TEST(DrawingList, DirectoryPool)
     list.LoadPath(QStringLiteral("nope"), 99);
     list.LoadPathInfo(QStringLiteral("g\\"));
     EXPECT_EQ(list.PathData(),
-              "a\\" + CRLF + "B2\\" + CRLF + "C:\\D\\" + CRLF + CRLF + "e\\" + CRLF + "c:\\d\\" + CRLF + "f\\" + CRLF +
-                  "g\\" + CRLF);
+        "a\\" + CRLF + "B2\\" + CRLF + "C:\\D\\" + CRLF + CRLF + "e\\" + CRLF + "c:\\d\\" + CRLF + "f\\" + CRLF + "g\\"
+            + CRLF);
     list.SetPathCount(2);
     EXPECT_EQ(list.PathData(), "a\\" + CRLF + "B2\\" + CRLF);
 }
@@ -366,8 +369,9 @@ TEST(DrawingList, ProjectTextsRoundTripByteForByte)
     source.SetFactor(48);
     source.SetDescription(QStringLiteral("ignored until setDescription"));
     source.setDescription(0, QStringLiteral("Ground"));
-    source.setDrawingComments(0, QStringLiteral("20|10|20|2|0") + CRLF + QStringLiteral("27|0|0|1,255,-13,Arial,0,0,10,1,0,0,0") +
-                                    CRLF + QStringLiteral("22") + CRLF);
+    source.setDrawingComments(0,
+        QStringLiteral("20|10|20|2|0") + CRLF + QStringLiteral("27|0|0|1,255,-13,Arial,0,0,10,1,0,0,0") + CRLF
+            + QStringLiteral("22") + CRLF);
     source.AddDrawing(QStringLiteral("/home/est/scan=1.tif"), 0, 4, 4);
     source.SetHide(true);
     source.SetLayersVisible(QStringLiteral("1101"));
@@ -409,8 +413,8 @@ TEST(DrawingList, CellsOfTheCurrentDrawing)
     cells->AddLine(cellLine(QStringLiteral("B1"), QStringLiteral("1:20")));
     cells->AddLine(cellLine(QStringLiteral("B2"), QStringLiteral("1:20")));
     EXPECT_FALSE(list.HavePoints());
-    cells->PointListAt(1)->AddPoint(daMove, {5, -5});
-    cells->PointListAt(1)->AddPoint(daLine, {50, 7});
+    cells->PointListAt(1)->AddPoint(daMove, { 5, -5 });
+    cells->PointListAt(1)->AddPoint(daLine, { 50, 7 });
     EXPECT_TRUE(list.HavePoints());
     cells->SetCellIndex(0);
     EXPECT_FALSE(list.MultipleScales());

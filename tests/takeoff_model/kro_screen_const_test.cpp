@@ -10,12 +10,22 @@ TEST(FileKind, WholeExtensionsInAnyLetterCase)
         const char* name;
         TzxFileType kind;
     } cases[] = {
-        {"C:\\d\\plan.DWG", zxft_CAD}, {"a.dxf", zxft_CAD},     {"a.hp", zxft_CAD},      {"a.HPGL2", zxft_CAD},
-        {"a.spl", zxft_CAD},           {"a.dwf", zxft_CAD2},    {"a.PDF", zxft_PDF},     {"a.tif", zxft_LEAD},
-        {"plan", zxft_LEAD},           {"dir.pdf/plan", zxft_LEAD},
+        { "C:\\d\\plan.DWG", zxft_CAD },
+        { "a.dxf", zxft_CAD },
+        { "a.hp", zxft_CAD },
+        { "a.HPGL2", zxft_CAD },
+        { "a.spl", zxft_CAD },
+        { "a.dwf", zxft_CAD2 },
+        { "a.PDF", zxft_PDF },
+        { "a.tif", zxft_LEAD },
+        { "plan", zxft_LEAD },
+        { "dir.pdf/plan", zxft_LEAD },
         // Parts of a listed extension are no match.
-        {"a.h", zxft_LEAD},            {"a.dw", zxft_LEAD},     {"a.p", zxft_LEAD},      {"a.pl", zxft_LEAD},
-        {"a.", zxft_LEAD},
+        { "a.h", zxft_LEAD },
+        { "a.dw", zxft_LEAD },
+        { "a.p", zxft_LEAD },
+        { "a.pl", zxft_LEAD },
+        { "a.", zxft_LEAD },
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileKindFromExtension(QString::fromLatin1(c.name)), c.kind) << c.name;
@@ -80,9 +90,9 @@ TEST(FontText, ATruncatedTextAddsNoStyles)
 
 TEST(FontText, GdiPlusStyleKeepsOneOfStrikeOutAndUnderline)
 {
-    EXPECT_EQ(FontStylesToGdiPlusStyle({true, false, true, false}), 4);
-    EXPECT_EQ(FontStylesToGdiPlusStyle({true, true, false, false}), 3);
-    EXPECT_EQ(FontStylesToGdiPlusStyle({false, true, true, true}), 8);
+    EXPECT_EQ(FontStylesToGdiPlusStyle({ true, false, true, false }), 4);
+    EXPECT_EQ(FontStylesToGdiPlusStyle({ true, true, false, false }), 3);
+    EXPECT_EQ(FontStylesToGdiPlusStyle({ false, true, true, true }), 8);
     EXPECT_EQ(FontStylesToGdiPlusStyle({}), 0);
 }
 
