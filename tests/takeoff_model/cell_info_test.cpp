@@ -10,7 +10,7 @@ namespace {
 
 // The fresh on-screen record of default units 0 with reference A1, scale 1:50 and factor 600, as
 // the original wrote it.
-const QString PartGolden = QStringLiteral(
+const QString OriginalLine = QStringLiteral(
     "A1=1.79769313486232E308,-1.79769313486232E308,1.79769313486232E308,-1.79769313486232E308,255,0,0,0,4,0,1:50,"
     "600,2,RFU,,,-1.000,,,,,,0,,0,0,-1,1,,0,3,1,80,,0,0,0,1,0,0,,0,4");
 
@@ -61,7 +61,7 @@ TEST(CellInfoString, FreshOnScreenRecordMatchesTheStoredFormat)
     record.Factor = 600;
     const QString line = record.MakeCellInfoString(4);
 
-    const QStringList expected = test::fieldsAfterKey(PartGolden);
+    const QStringList expected = test::fieldsAfterKey(OriginalLine);
     const QStringList actual = test::fieldsAfterKey(line);
     ASSERT_EQ(actual.size(), 43);
     ASSERT_EQ(expected.size(), 43);
@@ -78,7 +78,7 @@ TEST(CellInfoString, ReadsTheStoredFormatBack)
 {
     TKroCellInfoOS record(0);
     record.Scale = QStringLiteral("kept");
-    EXPECT_EQ(record.ExtractFromString(4, PartGolden), "");
+    EXPECT_EQ(record.ExtractFromString(4, OriginalLine), "");
     EXPECT_EQ(record.CellRef, "A1");
     EXPECT_EQ(record.MinX, -1);
     EXPECT_EQ(record.MaxX, -1);
