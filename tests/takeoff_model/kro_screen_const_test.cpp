@@ -20,7 +20,7 @@ TEST(FileKind, WholeExtensionsInAnyLetterCase)
         { "a.tif", zxft_LEAD },
         { "plan", zxft_LEAD },
         { "dir.pdf/plan", zxft_LEAD },
-        // Parts of a listed extension are no match.
+        // Only whole extensions match, not the start of a listed one.
         { "a.h", zxft_LEAD },
         { "a.dw", zxft_LEAD },
         { "a.p", zxft_LEAD },
