@@ -97,6 +97,9 @@ QString FormatSignificant(long double Value, int Digits)
 {
     if (Digits < 1)
         throw Exception(QStringLiteral("Assertion failed: FormatSignificant needs at least one digit."));
+    // Infinity and NaN have no digits to count (and would overflow the exponent below).
+    if (!std::isfinite(Value))
+        return formatFixed(static_cast<double>(Value), 0);
     const int e = Value != 0 ? Digits - (static_cast<int>(std::floor(std::log10(std::fabs(Value)))) + 1) : Digits - 1;
     if (e >= 0)
         return formatFixed(static_cast<double>(Value), e);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zorvex;
 
 TEST(GetToken, TakesTheTextBeforeTheFirstDelimiter)
@@ -95,6 +97,8 @@ TEST(FormatSignificant, KeepsTheGivenSignificantDigits)
     for (const auto& c : cases)
         EXPECT_EQ(FormatSignificant(c.value, c.digits), QString::fromLatin1(c.text)) << c.text;
     EXPECT_THROW(FormatSignificant(1, 0), Exception);
+    EXPECT_EQ(FormatSignificant(std::numeric_limits<long double>::infinity(), 4), "INF");
+    EXPECT_EQ(FormatSignificant(std::numeric_limits<long double>::quiet_NaN(), 4), "NAN");
 }
 
 TEST(XmlTags, ExtractThePlainTagText)
