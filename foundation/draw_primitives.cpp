@@ -22,6 +22,43 @@ void usePen(QPainter& Graphics, const QPen& Pen)
     Graphics.setBrush(Qt::NoBrush);
 }
 
+// Thin pens go through Qt's cosmetic stroker, which orders a line's ends before leaving one bare, so
+// the pixel a flat cap skips depends on the direction. Markers must cover the same pixels whichever
+// way a stroke runs: thin strokes are drawn between their first and last covered pixel with a cap
+// that covers both; thicker ones are plain geometry and keep their flat ends.
+bool isThin(const QPen& Pen)
+{
+    return Pen.widthF() <= 1;
+}
+
+void useMarkerPen(QPainter& Graphics, const QPen& Pen)
+{
+    if (isThin(Pen) && Pen.capStyle() != Qt::SquareCap) {
+        QPen thin = Pen;
+        thin.setCapStyle(Qt::SquareCap);
+        usePen(Graphics, thin);
+    } else {
+        usePen(Graphics, Pen);
+    }
+}
+
+// A stroke from From to To, To itself left bare; Step is the pixel To lies beyond the last covered one.
+void stroke(QPainter& Graphics, const QPen& Pen, QPoint From, QPoint To, QPoint Step)
+{
+    if (isThin(Pen))
+        Graphics.drawLine(From, To - Step);
+    else
+        Graphics.drawLine(From, To);
+}
+
+// Closed outlines as strokes from corner to corner; with the covering cap of thin pens every corner
+// is covered whichever way its strokes run.
+void outline(QPainter& Graphics, const QPoint* Corners, int Count)
+{
+    for (int k = 0; k < Count; ++k)
+        Graphics.drawLine(Corners[k], Corners[(k + 1) % Count]);
+}
+
 QColor argbColor(TColor Color, bool White)
 {
     return White ? QColor(Qt::white) : QColor::fromRgba(ColorToARGB(Color));
@@ -31,16 +68,16 @@ QColor argbColor(TColor Color, bool White)
 
 void DrawCrossMarker(QPoint P, int W, int H, QPainter& Graphics, const QPen& Pen)
 {
-    usePen(Graphics, Pen);
-    Graphics.drawLine(P.x() - W, P.y(), P.x() + W + 1, P.y());
-    Graphics.drawLine(P.x(), P.y() - H, P.x(), P.y() + H + 1);
+    useMarkerPen(Graphics, Pen);
+    stroke(Graphics, Pen, QPoint(P.x() - W, P.y()), QPoint(P.x() + W + 1, P.y()), QPoint(1, 0));
+    stroke(Graphics, Pen, QPoint(P.x(), P.y() - H), QPoint(P.x(), P.y() + H + 1), QPoint(0, 1));
 }
 
 void DrawXMarker(QPoint P, int W, int H, QPainter& Graphics, const QPen& Pen)
 {
-    usePen(Graphics, Pen);
-    Graphics.drawLine(P.x() - W, P.y() - H, P.x() + W + 1, P.y() + H + 1);
-    Graphics.drawLine(P.x() + W, P.y() - H, P.x() - W - 1, P.y() + H + 1);
+    useMarkerPen(Graphics, Pen);
+    stroke(Graphics, Pen, QPoint(P.x() - W, P.y() - H), QPoint(P.x() + W + 1, P.y() + H + 1), QPoint(1, 1));
+    stroke(Graphics, Pen, QPoint(P.x() + W, P.y() - H), QPoint(P.x() - W - 1, P.y() + H + 1), QPoint(-1, 1));
 }
 
 void DrawBoxMarker(QPoint P, int W, int H, QPainter& Graphics, const QPen& Pen)
@@ -57,26 +94,17 @@ void DrawCircleMarker(QPoint P, int W, int H, QPainter& Graphics, const QPen& Pe
 
 void DrawTriangleMarker(QPoint P, int W, int H, QPainter& Graphics, const QPen& Pen)
 {
-    usePen(Graphics, Pen);
-    const QPoint apex(P.x(), P.y() - H);
-    const QPoint right(P.x() + W, P.y() + H);
-    const QPoint left(P.x() - W, P.y() + H);
-    Graphics.drawLine(apex, right);
-    Graphics.drawLine(right, left);
-    Graphics.drawLine(left, apex);
+    useMarkerPen(Graphics, Pen);
+    const QPoint corners[3] = { QPoint(P.x(), P.y() - H), QPoint(P.x() + W, P.y() + H), QPoint(P.x() - W, P.y() + H) };
+    outline(Graphics, corners, 3);
 }
 
 void DrawDiamondMarker(QPoint P, int W, int H, QPainter& Graphics, const QPen& Pen)
 {
-    usePen(Graphics, Pen);
-    const QPoint bottom(P.x(), P.y() + H);
-    const QPoint right(P.x() + W, P.y());
-    const QPoint top(P.x(), P.y() - H);
-    const QPoint left(P.x() - W, P.y());
-    Graphics.drawLine(bottom, right);
-    Graphics.drawLine(right, top);
-    Graphics.drawLine(top, left);
-    Graphics.drawLine(left, bottom);
+    useMarkerPen(Graphics, Pen);
+    const QPoint corners[4]
+        = { QPoint(P.x(), P.y() + H), QPoint(P.x() + W, P.y()), QPoint(P.x(), P.y() - H), QPoint(P.x() - W, P.y()) };
+    outline(Graphics, corners, 4);
 }
 
 bool DrawPointStyleMarker(int PointStyle, QPoint P, int W, int H, QPainter& Graphics, const QPen& Pen)
