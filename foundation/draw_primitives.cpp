@@ -259,9 +259,19 @@ QBrush CreateGPHatchBrush(TColor Color, int FillStyle, bool White)
     const int style = GPHatchStyleOfFill(FillStyle);
     if (style < 0)
         return CreateGPSolidBrush(Color, White);
-    QBrush brush;
-    brush.setTextureImage(HatchPatternImage(style, argbColor(Color, White).rgba()));
-    return brush;
+    // Takeoffs fill shape after shape with the same pattern: the last brush is reused rather than a
+    // texture built for each.
+    thread_local int lastStyle = -1;
+    thread_local QRgb lastFore = 0;
+    thread_local QBrush lastBrush;
+    const QRgb fore = argbColor(Color, White).rgba();
+    if (style != lastStyle || fore != lastFore) {
+        lastBrush = QBrush();
+        lastBrush.setTextureImage(HatchPatternImage(style, fore));
+        lastStyle = style;
+        lastFore = fore;
+    }
+    return lastBrush;
 }
 
 QBrush CreateGPSolidBrush(TColor Color, bool White)

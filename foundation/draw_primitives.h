@@ -38,8 +38,8 @@ bool DrawPointStyleMarker(int PointStyle, QPoint P, int W, int H, QPainter& Grap
 // The custom point symbol: Text in bold, in a white box that sits just above P, in Font's family
 // with its point size taken as pixels (Arial when the family is unknown); with DrawCross a small
 // cross at P itself. W and H are not used. An empty text draws nothing. The painter is left as found.
-void DrawTextMarker(QPoint P, int W, int H, QPainter& Graphics, const QString& Text, const QFont& Font,
-    TColor Color, bool DrawCross);
+void DrawTextMarker(
+    QPoint P, int W, int H, QPainter& Graphics, const QString& Text, const QFont& Font, TColor Color, bool DrawCross);
 
 // The family text is drawn in: Name when the font database knows it, else "Arial".
 QString GPFontFamily(const QString& Name);
@@ -70,7 +70,7 @@ QPointF MakeGPPointF(int X, int Y);
 // Enlarges images designed for InDPI to OutDPI (-1: the primary screen's). Ratios up to 1.2 centre
 // the old image in the larger frame, larger ones stretch it; equal or smaller OutDPI leaves the list
 // as it is. Transparency and colours are kept. ShowInfo reports the sizes through OnMessage.
-void ScaleImageListToDPI(QList<QPixmap>& List, int InDPI, int OutDPI, bool ShowInfo,
-    const TKroMessageDialogEvent& OnMessage = {});
+void ScaleImageListToDPI(
+    QList<QPixmap>& List, int InDPI, int OutDPI, bool ShowInfo, const TKroMessageDialogEvent& OnMessage = {});
 
 } // namespace zorvex

@@ -148,8 +148,8 @@ public:
     {
     }
 
-    void read(std::vector<TCommentInfo>& Comments, std::vector<TArrowInfo>& Arrows,
-        std::vector<THighlightInfo>& Highlights)
+    void read(
+        std::vector<TCommentInfo>& Comments, std::vector<TArrowInfo>& Arrows, std::vector<THighlightInfo>& Highlights)
     {
         while (at_ < lines_.size()) {
             stored::FieldReader fields(lines_[at_]);
@@ -329,8 +329,7 @@ void TAnnotation::DeleteSelected()
         arrows_.erase(arrows_.begin() + static_cast<std::ptrdiff_t>(checkedIndex(arrows_, selectedIndex_)));
         break;
     case ats_Highlight:
-        highlights_.erase(
-            highlights_.begin() + static_cast<std::ptrdiff_t>(checkedIndex(highlights_, selectedIndex_)));
+        highlights_.erase(highlights_.begin() + static_cast<std::ptrdiff_t>(checkedIndex(highlights_, selectedIndex_)));
         break;
     case ats_None:
         return;

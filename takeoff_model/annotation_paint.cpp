@@ -220,8 +220,7 @@ void TAnnotation::Draw()
                 break;
             GKernel::CircleEq circle;
             circle.Rad = -1;
-            GKernel::CircleEquation(
-                1, { p[0].X, p[0].Y }, { p[1].X, p[1].Y }, { p[2].X, p[2].Y }, circle);
+            GKernel::CircleEquation(1, { p[0].X, p[0].Y }, { p[1].X, p[1].Y }, { p[2].X, p[2].Y }, circle);
             // Points in a line have no circle: the shape is skipped.
             if (circle.Rad > 0 && std::isfinite(circle.Rad))
                 drawCircle(circle.CP.X, circle.CP.Y, circle.Rad);

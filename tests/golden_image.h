@@ -2,10 +2,10 @@
 
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -40,9 +40,8 @@ inline ::testing::AssertionResult matchesGolden(
         const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const auto far = [&](int (*channel)(QRgb)) {
-                return std::abs(channel(a[x]) - channel(e[x])) > ChannelTolerance;
-            };
+            const auto far
+                = [&](int (*channel)(QRgb)) { return std::abs(channel(a[x]) - channel(e[x])) > ChannelTolerance; };
             if (far(qRed) || far(qGreen) || far(qBlue) || far(qAlpha))
                 ++different;
         }

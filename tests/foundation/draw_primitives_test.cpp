@@ -4,12 +4,12 @@
 #include "foundation/screen_info.h"
 #include "tests/golden_image.h"
 
+#include <gtest/gtest.h>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <functional>
@@ -109,8 +109,7 @@ TEST(Markers, CoverTheirPixelsWithTheFarEndPixelIncluded)
         { "cross of size 0", DrawCrossMarker, 0, 0, { { 10, 10 } } },
         { "X", DrawXMarker, 2, 2,
             { { 8, 8 }, { 9, 9 }, { 10, 10 }, { 11, 11 }, { 12, 12 }, { 12, 8 }, { 11, 9 }, { 9, 11 }, { 8, 12 } } },
-        { "box", DrawBoxMarker, 3, 2,
-            unite({ hline(7, 13, 8), hline(7, 13, 12), vline(7, 8, 12), vline(13, 8, 12) }) },
+        { "box", DrawBoxMarker, 3, 2, unite({ hline(7, 13, 8), hline(7, 13, 12), vline(7, 8, 12), vline(13, 8, 12) }) },
         { "diamond", DrawDiamondMarker, 2, 2,
             { { 10, 8 }, { 11, 9 }, { 12, 10 }, { 11, 11 }, { 10, 12 }, { 9, 11 }, { 8, 10 }, { 9, 9 } } },
     };
@@ -124,7 +123,8 @@ TEST(Markers, TriangleHasItsApexAtTheTopAndCircleStaysInItsBox)
 {
     const Pixels triangle = drawMarker(DrawTriangleMarker, QPoint(10, 10), 4, 3);
     EXPECT_TRUE(triangle.count({ 10, 7 })); // apex
-    EXPECT_EQ(std::count_if(triangle.begin(), triangle.end(), [](auto p) { return p.second == 13; }), 9) << ::testing::PrintToString(triangle); // base
+    EXPECT_EQ(std::count_if(triangle.begin(), triangle.end(), [](auto p) { return p.second == 13; }), 9)
+        << ::testing::PrintToString(triangle); // base
     for (const auto& [x, y] : triangle)
         EXPECT_TRUE(x >= 6 && x <= 14 && y >= 7 && y <= 13) << x << "," << y;
 
@@ -156,8 +156,8 @@ TEST(Markers, CombinedSymbolsAreTheirTwoMarkersOverEachOther)
         QPainter painter(&image);
         EXPECT_TRUE(DrawPointStyleMarker(c.style, QPoint(11, 11), 5, 4, painter, CreateStylePen(clBlack, 1, 0)));
         painter.end();
-        EXPECT_EQ(ink(image), unite({ drawMarker(c.first, QPoint(11, 11), 5, 4),
-                                  drawMarker(c.second, QPoint(11, 11), 5, 4) }));
+        EXPECT_EQ(ink(image),
+            unite({ drawMarker(c.first, QPoint(11, 11), 5, 4), drawMarker(c.second, QPoint(11, 11), 5, 4) }));
     }
     for (int style : { static_cast<int>(vokpsCustom), 13, -1 }) {
         QImage image = blank(24, 24);

@@ -3,10 +3,10 @@
 #include "takeoff_model/annotation.h"
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -122,8 +122,8 @@ TEST(AnnotationDraw, CommentTextAtZoomAndPlaceholderLinesBelowSixPixels)
         s.a.Zoom = 0.6;
         s.a.AddComment(comment(40, 50, { text }));
         s.draw();
-        const QRectF measured = QFontMetricsF(measuringFont(6)).boundingRect(
-            QRectF(40, 50, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        const QRectF measured
+            = QFontMetricsF(measuringFont(6)).boundingRect(QRectF(40, 50, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
         const TRect box = s.a.getCommentInfo(0).Box;
         EXPECT_EQ(box.Left, 40 - 3);
         EXPECT_EQ(box.Top, 50 - 3);
@@ -137,8 +137,8 @@ TEST(AnnotationDraw, CommentTextAtZoomAndPlaceholderLinesBelowSixPixels)
         s.a.Zoom = 0.5;
         s.a.AddComment(comment(40, 50, { text }));
         s.draw();
-        const QRectF measured = QFontMetricsF(measuringFont(10)).boundingRect(
-            QRectF(40, 50, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        const QRectF measured
+            = QFontMetricsF(measuringFont(10)).boundingRect(QRectF(40, 50, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
         const TRect box = s.a.getCommentInfo(0).Box;
         EXPECT_EQ(box.Left, 40);
         EXPECT_EQ(box.Top, 50);
@@ -157,8 +157,9 @@ TEST(AnnotationDraw, CommentBoxIsTheTextAtItsOwnSize)
     Sheet s;
     s.a.Zoom = 3;
     const TCommentInfo c = comment(20, 30, { QStringLiteral("one"), QStringLiteral("longer line") }, 12);
-    const QRectF measured = QFontMetricsF(measuringFont(12)).boundingRect(
-        QRectF(20, 30, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("one\nlonger line"));
+    const QRectF measured
+        = QFontMetricsF(measuringFont(12))
+              .boundingRect(QRectF(20, 30, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("one\nlonger line"));
     const TRect box = s.a.CommentBox(c);
     EXPECT_EQ(box.Left, 20);
     EXPECT_EQ(box.Top, 30);

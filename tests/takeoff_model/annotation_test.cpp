@@ -138,8 +138,7 @@ TEST(AnnotationText, EveryHighlightKindRoundTrips)
         std::vector<TKroRealPoint> points;
         QStringList lines;
     } cases[] = {
-        { daCircle1, { { 0, 0 }, { 10, 0.5 }, { 5, 5 } },
-            { "8,0,0,1,3,16711680,255", "9,10,0.5", "10,5,5" } },
+        { daCircle1, { { 0, 0 }, { 10, 0.5 }, { 5, 5 } }, { "8,0,0,1,3,16711680,255", "9,10,0.5", "10,5,5" } },
         { daRect1, { { 1, 1 }, { 9, 1 }, { 9, 7 } }, { "11,1,1,1,3,16711680,255", "12,9,1", "13,9,7" } },
         { daCircleCtr, { { 4, 4 }, { 8, 4 } }, { "31,4,4,1,3,16711680,255", "32,8,4" } },
         { daHighlightStart, { { 0, 0 }, { 4, 0 }, { 4, 4 }, { 0, 4 } },
