@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // Enumerations, tables and small pure helpers shared by every part of the system.
@@ -163,6 +164,9 @@ constexpr int mrYesToAll = 14;
 
 // The sender of an event: the component that raised it.
 using TSender = const void*;
+
+// A plain notification from a control or window; the sender is the object that raised it.
+using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // Components never show a message box: they raise this event and their owner answers it,
 // storing the modal result in AResult.

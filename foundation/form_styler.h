@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/base_const.h"
 #include "platform/core/win_color.h"
 
 #include <QColor>
@@ -14,7 +15,6 @@ class QWidget;
 namespace zorvex {
 
 // The plain event of a control or dialog: the object that raised it.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // A control that takes a theme: the form styler calls SetComponentStyle with the theme number for
 // every such control of its form, after the form has the theme's palette and style sheet.

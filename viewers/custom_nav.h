@@ -21,7 +21,6 @@ namespace zorvex {
 // Mouse tool: 0 takeoff, 1 and 4 zoom by click, 2 zoom by rectangle, 3 and 5 pan.
 using TTool = std::int16_t;
 
-using TNotifyEvent = std::function<void(TSender Sender)>;
 using TOnUpdateCursorEvent = std::function<void(bool IsTakeoffCursor, TSender Sender)>;
 using TNavMouseEvent
     = std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y, TSender Sender)>;
