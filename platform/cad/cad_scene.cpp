@@ -10,12 +10,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +28,14 @@ namespace {
 
 // Glyphs are laid out at a fixed size and scaled, so that small and large texts keep their shape.
 constexpr double FontPixels = 100;
-// Line work is cut into pieces of about this many points, and curves into pieces of this many
-// curves: small enough to leave out what is off the device, large enough to keep calls few.
+// Line work is cut into pieces of about this many points, curves into pieces of this many curves,
+// and texts into pieces of this many glyphs: small enough to leave out what is off the device,
+// large enough to keep calls few.
 constexpr int PiecePoints = 256;
 constexpr int PieceCurves = 32;
+constexpr int PieceGlyphs = 512;
+// Glyph positions end in 26.6 fixed point inside Qt: a text piece keeps them well inside that.
+constexpr double MaxGlyphOffset = 1e6;
 // Lines of one hatch pattern family, and dashes over all of them, beyond which the family is not
 // drawn line by line.
 constexpr long MaxPatternLines = 4000;
@@ -208,6 +215,16 @@ struct TextItem {
     Box box;
 };
 
+// Texts of one colour, font and size that face one way, merged into one run of glyphs placed
+// from `toBlock`'s origin.
+struct TextPiece {
+    QTransform toBlock;
+    QGlyphRun glyphs;
+    QRgb color = 0;
+    double height = 0; // in block units
+    Box box;
+};
+
 struct PatternFamily {
     double spacing = 0; // between the lines, in block units
     QPainterPath lines;
@@ -251,13 +268,12 @@ struct StrokeBatch {
 // it covers on screen, while a band still strokes all its lines of one pen at once.
 struct Band {
     std::vector<StrokeBatch> strokes;
-    std::vector<int> texts; // by colour
+    std::vector<TextPiece> texts; // by colour
     std::vector<FillItem> fills;
 };
 
 struct Prepared {
     std::vector<Band> bands;
-    std::vector<TextItem> texts;
     double widestPen = 0;
 };
 
@@ -298,7 +314,6 @@ public:
         for (const Band& band : out.bands)
             for (const StrokeBatch& batch : band.strokes)
                 out.widestPen = std::max(out.widestPen, batch.pen.width);
-        out.texts = std::move(texts_);
     }
 
 private:
@@ -848,10 +863,11 @@ private:
         };
         std::unordered_map<Pen, size_t, PenHash> batchOf;
         std::vector<Pending> pending;
+        std::vector<size_t> texts;
         for (size_t i : members) {
             const Entry& e = entries_[i];
             if (e.kind == Kind::Text) {
-                band.texts.push_back(e.index);
+                texts.push_back(i);
                 continue;
             }
             if (e.kind == Kind::Fill) {
@@ -876,9 +892,72 @@ private:
         }
         for (size_t b = 0; b < band.strokes.size(); ++b)
             fillBatch(band.strokes[b], pending[b].polylines, pending[b].curves, pending[b].points);
-        std::stable_sort(band.texts.begin(), band.texts.end(),
-            [&](int a, int b) { return texts_[size_t(a)].color < texts_[size_t(b)].color; });
+        mergeTexts(band.texts, texts);
         return band;
+    }
+
+    // Glyph runs of texts that differ only in where they stand, merged piece by piece.
+    void mergeTexts(std::vector<TextPiece>& out, std::vector<size_t>& members)
+    {
+        // Colour, the transform's linear part and the font.
+        using Key = std::tuple<QRgb, double, double, double, double, int>;
+        std::map<Key, std::vector<std::pair<size_t, int>>> groups; // text entry, run
+        sortByPlace(members);
+        for (size_t i : members) {
+            const TextItem& t = texts_[size_t(entries_[i].index)];
+            for (int r = 0; r < int(t.runs.size()); ++r) {
+                const QRawFont font = t.runs[size_t(r)].glyphs.rawFont();
+                auto f = std::find(fonts_.begin(), fonts_.end(), font);
+                if (f == fonts_.end())
+                    f = fonts_.insert(fonts_.end(), font);
+                groups[Key { t.color, t.toBlock.m11(), t.toBlock.m12(), t.toBlock.m21(), t.toBlock.m22(),
+                           int(f - fonts_.begin()) }]
+                    .emplace_back(i, r);
+            }
+        }
+        for (const auto& [key, runs] : groups) {
+            const auto [color, m11, m12, m21, m22, font] = key;
+            const QTransform linear(m11, m12, m21, m22, 0, 0);
+            const QTransform back = linear.inverted();
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+            TextPiece* piece = nullptr;
+            auto close = [&] {
+                if (piece) {
+                    piece->glyphs.setGlyphIndexes(indexes);
+                    piece->glyphs.setPositions(positions);
+                }
+                indexes.clear();
+                positions.clear();
+                piece = nullptr;
+            };
+            for (const auto& [entry, r] : runs) {
+                const TextItem& t = texts_[size_t(entries_[entry].index)];
+                const TextRun& run = t.runs[size_t(r)];
+                const QList<quint32> glyphs = run.glyphs.glyphIndexes();
+                const QList<QPointF> at = run.glyphs.positions();
+                QPointF offset;
+                if (piece) {
+                    offset = back.map(
+                        QPointF(t.toBlock.dx(), t.toBlock.dy()) - QPointF(piece->toBlock.dx(), piece->toBlock.dy()));
+                    if (indexes.size() + glyphs.size() > PieceGlyphs || !(std::fabs(offset.x()) < MaxGlyphOffset)
+                        || !(std::fabs(offset.y()) < MaxGlyphOffset))
+                        close();
+                }
+                if (!piece) {
+                    out.push_back(TextPiece { t.toBlock, QGlyphRun(), t.color, t.height, Box() });
+                    piece = &out.back();
+                    piece->glyphs.setRawFont(fonts_[size_t(font)]);
+                    offset = QPointF();
+                }
+                piece->box.add(t.box);
+                for (qsizetype k = 0; k < glyphs.size() && k < at.size(); ++k) {
+                    indexes.push_back(glyphs[k]);
+                    positions.push_back(at[k] + run.at + offset);
+                }
+            }
+            close();
+        }
     }
 
     void fillBatch(StrokeBatch& batch, std::vector<size_t>& polylines, std::vector<size_t>& curves,
@@ -928,6 +1007,7 @@ private:
     std::vector<Curve> curves_;
     std::vector<QPointF> points_;
     std::vector<TextItem> texts_;
+    std::vector<QRawFont> fonts_;
     std::vector<FillItem> fills_;
 };
 
@@ -996,8 +1076,7 @@ void CadScene::paint(QPainter& p, const QTransform& toPainter, const QTransform&
         bool moved = false;
         bool havePen = false;
         QRgb penColor = 0;
-        for (int index : band.texts) {
-            const TextItem& t = d_->texts[size_t(index)];
+        for (const TextPiece& t : band.texts) {
             const double height = t.height * scale;
             if (height < o.minTextHeight || height > 20000 || !t.box.meets(visible))
                 continue;
@@ -1008,8 +1087,7 @@ void CadScene::paint(QPainter& p, const QTransform& toPainter, const QTransform&
             }
             p.setTransform(t.toBlock * world);
             moved = true;
-            for (const TextRun& run : t.runs)
-                p.drawGlyphRun(run.at, run.glyphs);
+            p.drawGlyphRun(QPointF(), t.glyphs);
         }
         if (moved)
             p.setTransform(world);
