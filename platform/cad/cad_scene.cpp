@@ -706,7 +706,9 @@ private:
         // Dashes too fine to count are drawn as whole lines.
         const bool dashed = period > 0 && dashes <= MaxPatternDashes;
         const size_t nd = line.dashes.size();
-        for (const auto& [origin, spans] : rows) {
+        for (const auto& row : rows) {
+            const QPointF origin = row.first;
+            const std::vector<double>& spans = row.second;
             auto at = [&](double t) { return m.map(origin + dir * t); };
             for (size_t i = 0; i + 1 < spans.size(); i += 2) {
                 const double s = spans[i];
