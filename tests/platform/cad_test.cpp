@@ -703,8 +703,9 @@ TEST(CadRenderer, ZoomedAndPannedViewsMissNothingOnScreen)
         EXPECT_GT(seen, 10);
         for (QPointF on : { QPointF(203, v.cy + 3), QPointF(v.cx + 3, 197) }) {
             const QPoint q = t.map(on).toPoint();
-            if (QRect(1, 1, 198, 198).contains(q))
-                EXPECT_GT(inkInside(img, QRect(q - QPoint(1, 1), QSize(3, 3))), 0) << "long line in view " << v.cx;
+            if (!QRect(1, 1, 198, 198).contains(q))
+                continue;
+            EXPECT_GT(inkInside(img, QRect(q - QPoint(1, 1), QSize(3, 3))), 0) << "long line in view " << v.cx;
         }
     }
 }
