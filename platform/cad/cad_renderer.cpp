@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,7 @@ namespace zorvex::cad {
 
 struct CadRenderer::Cache {
     // What the prepared scenes were made from: the options that choose colours and pens, and the
-    // document's layers and size.
+    // document's layers, line types and size.
     std::vector<long long> source;
     std::unordered_map<int, std::unique_ptr<CadScene>> scenes;
 };
@@ -39,6 +40,13 @@ std::vector<long long> sourceOf(const CadDocument& doc, const CadRenderOptions& 
         s.push_back(l.trueColor);
         s.push_back(l.lineWeight);
         s.push_back(l.lineType);
+    }
+    s.push_back(std::bit_cast<long long>(doc.lineTypeScale));
+    s.push_back(static_cast<long long>(doc.lineTypes.size()));
+    for (const CadLineType& t : doc.lineTypes) {
+        s.push_back(static_cast<long long>(t.dashes.size()));
+        for (double d : t.dashes)
+            s.push_back(std::bit_cast<long long>(d));
     }
     s.push_back(static_cast<long long>(doc.blocks.size()));
     for (const CadBlock& b : doc.blocks)

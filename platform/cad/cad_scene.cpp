@@ -121,14 +121,26 @@ struct Box {
 struct Pen {
     QRgb color = 0;
     double width = 0;
+    int dash = -1; // index of the dash pattern, -1 for a continuous line
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
 struct PenHash {
-    size_t operator()(const Pen& p) const { return std::hash<QRgb>()(p.color) * 31 + std::hash<double>()(p.width); }
+    size_t operator()(const Pen& p) const
+    {
+        return (std::hash<QRgb>()(p.color) * 31 + std::hash<double>()(p.width)) * 31 + std::hash<int>()(p.dash);
+    }
 };
 
-QPen makePen(const Pen& p)
+// A line type's dashes in block units, as Qt wants them: drawn and left out in turn, drawn
+// first, started `offset` into the pattern.
+struct DashPattern {
+    std::vector<double> lengths;
+    std::vector<bool> dots; // drawn parts of no length
+    double offset = 0;
+};
+
+QPen makePen(const Pen& p, const std::vector<DashPattern>& patterns, double scale)
 {
     QPen pen(QColor::fromRgba(p.color), p.width);
     pen.setCosmetic(true);
@@ -140,6 +152,22 @@ QPen makePen(const Pen& p)
     } else {
         pen.setCapStyle(p.width > 1.5 ? Qt::SquareCap : Qt::FlatCap);
         pen.setJoinStyle(p.width > 1.5 ? Qt::MiterJoin : Qt::RoundJoin);
+    }
+    if (p.dash >= 0 && p.dash < int(patterns.size())) {
+        const DashPattern& d = patterns[size_t(p.dash)];
+        // Qt measures dashes in pen widths; a dot is one pixel long.
+        const double unit = std::max(1.0, p.width);
+        double period = 0;
+        for (double len : d.lengths)
+            period += len * scale;
+        // Dashes finer than the eye can follow draw as a plain line.
+        if (period >= 3 && std::isfinite(period)) {
+            QList<qreal> lengths;
+            for (size_t i = 0; i < d.lengths.size(); ++i)
+                lengths << std::max(d.lengths[i] * scale, d.dots[i] ? 1.0 : 1e-3) / unit;
+            pen.setDashPattern(lengths);
+            pen.setDashOffset(d.offset * scale / unit);
+        }
     }
     return pen;
 }
@@ -274,6 +302,7 @@ struct Band {
 
 struct Prepared {
     std::vector<Band> bands;
+    std::vector<DashPattern> dashes;
     double widestPen = 0;
 };
 
@@ -314,6 +343,7 @@ public:
         for (const Band& band : out.bands)
             for (const StrokeBatch& batch : band.strokes)
                 out.widestPen = std::max(out.widestPen, batch.pen.width);
+        out.dashes = std::move(dashes_);
     }
 
 private:
@@ -344,8 +374,11 @@ private:
     {
         const CadEntity& e = v.entity;
         const QTransform& m = v.toDrawing;
-        const Pen pen { renderer_.entityColor(v.layer, v.color, v.trueColor, o_).rgba(),
+        Pen pen { renderer_.entityColor(v.layer, v.color, v.trueColor, o_).rgba(),
             renderer_.penWidth(v.layer, v.lineWeight, o_) };
+        if (e.kind == CadEntityKind::Line || e.kind == CadEntityKind::Polyline || e.kind == CadEntityKind::Arc
+            || e.kind == CadEntityKind::Circle)
+            pen.dash = dashFor(v);
         std::vector<QPointF> pts;
         switch (e.kind) {
         case CadEntityKind::Line:
@@ -410,6 +443,61 @@ private:
         default:
             return;
         }
+    }
+
+    // The dash pattern of the entity's line type at its scale, -1 for a continuous line.
+    int dashFor(const CadDocument::Visit& v)
+    {
+        int type = v.lineType;
+        if (type == LineTypeByLayer)
+            type = v.layer >= 0 && v.layer < int(doc_.layers.size()) ? doc_.layers[size_t(v.layer)].lineType : -1;
+        if (type < 0 || type >= int(doc_.lineTypes.size()))
+            return -1;
+        const double k = doc_.lineTypeScale * v.entity.lineTypeScale * scaleOf(v.toDrawing);
+        if (!(k > 0) || !std::isfinite(k))
+            return -1;
+        const auto key = std::make_pair(type, k);
+        auto known = dashIndex_.find(key);
+        if (known != dashIndex_.end())
+            return known->second;
+        // Runs of drawn and left-out lengths; a pattern goes round, so first and last may join.
+        std::vector<std::pair<bool, double>> runs;
+        for (double d : doc_.lineTypes[size_t(type)].dashes) {
+            const bool drawn = d >= 0;
+            const double len = std::fabs(d) * k;
+            if (!std::isfinite(len))
+                return dashIndex_[key] = -1;
+            if (!runs.empty() && runs.back().first == drawn) {
+                runs.back().second += len;
+            } else {
+                runs.emplace_back(drawn, len);
+            }
+        }
+        double offset = 0;
+        if (runs.size() > 1 && runs.front().first == runs.back().first) {
+            runs.front().second += runs.back().second;
+            offset = runs.back().second;
+            runs.pop_back();
+        }
+        if (runs.size() < 2)
+            return dashIndex_[key] = -1; // all drawn, all left out, or nothing: a plain line
+        if (!runs.front().first) {
+            double period = 0;
+            for (const auto& r : runs)
+                period += r.second;
+            offset -= runs.front().second;
+            if (offset < 0)
+                offset += period;
+            std::rotate(runs.begin(), runs.begin() + 1, runs.end());
+        }
+        DashPattern pattern;
+        pattern.offset = offset;
+        for (const auto& [drawn, len] : runs) {
+            pattern.lengths.push_back(len);
+            pattern.dots.push_back(drawn && len == 0);
+        }
+        dashes_.push_back(std::move(pattern));
+        return dashIndex_[key] = int(dashes_.size()) - 1;
     }
 
     static bool hasBulge(const CadEntity& e)
@@ -1010,6 +1098,8 @@ private:
     std::vector<QPointF> points_;
     std::vector<TextItem> texts_;
     std::vector<QRawFont> fonts_;
+    std::map<std::pair<int, double>, int> dashIndex_; // line type and scale to pattern
+    std::vector<DashPattern> dashes_;
     std::vector<FillItem> fills_;
 };
 
@@ -1047,7 +1137,7 @@ void CadScene::paint(QPainter& p, const QTransform& toPainter, const QTransform&
             bool penSet = false;
             auto usePen = [&] {
                 if (!penSet)
-                    p.setPen(makePen(batch.pen));
+                    p.setPen(makePen(batch.pen, d_->dashes, scale));
                 penSet = true;
             };
             for (const Piece& piece : batch.pieces)

@@ -507,6 +507,60 @@ TEST(CadRenderer, OptionsColourWeightAndBackground)
     EXPECT_EQ(CadRenderer(doc).entityColor(0, 7, -1, o), QColor(Qt::white));
 }
 
+TEST(CadRenderer, LinesFollowTheirLineTypesDashes)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("HEADER"))(9, QStringLiteral("$LTSCALE"))(40, 2.0);
+    d(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"));
+    d(0, QStringLiteral("TABLE"))(2, QStringLiteral("LTYPE"));
+    d(0, QStringLiteral("LTYPE"))(2, QStringLiteral("CONTINUOUS"))(70, QStringLiteral("0"))(72, QStringLiteral("65"))(
+        73, QStringLiteral("0"))(40, 0.0);
+    d(0, QStringLiteral("LTYPE"))(2, QStringLiteral("DASHED"))(70, QStringLiteral("0"))(72, QStringLiteral("65"))(
+        73, QStringLiteral("2"))(40, 20.0)(49, 10.0)(49, -10.0);
+    d(0, QStringLiteral("ENDTAB"));
+    d(0, QStringLiteral("TABLE"))(2, QStringLiteral("LAYER"));
+    d(0, QStringLiteral("LAYER"))(2, QStringLiteral("0"))(70, QStringLiteral("0"))(62, QStringLiteral("7"))(
+        6, QStringLiteral("CONTINUOUS"));
+    d(0, QStringLiteral("LAYER"))(2, QStringLiteral("D"))(70, QStringLiteral("0"))(62, QStringLiteral("7"))(
+        6, QStringLiteral("DASHED"));
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(8, QStringLiteral("0"))(2, QStringLiteral("B"))(70, QStringLiteral("0"))(10, 0.0)(
+        20, 0.0);
+    d.line(0, 0, 200, 0)(6, QStringLiteral("BYBLOCK"));
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d.line(0, 180, 200, 180, QStringLiteral("D")); // by layer: dashes of 20 at LTSCALE 2
+    d.line(0, 150, 200, 150)(6, QStringLiteral("DASHED"))(48, 0.5); // its own half scale: dashes of 10
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(6, QStringLiteral("DASHED"))(2, QStringLiteral("B"))(
+        10, 0.0)(20, 120.0); // by block, from the insert
+    d.line(0, 90, 200, 90, QStringLiteral("D"))(6, QStringLiteral("BYBLOCK")); // by block outside a block
+    d.line(0, 60, 200, 60, QStringLiteral("D"))(6, QStringLiteral("CONTINUOUS"));
+    d(0, QStringLiteral("ENDSEC"));
+    CadDocument doc = readDxf(d.bytes());
+    ASSERT_EQ(doc.lineTypes.size(), 2u);
+    EXPECT_TRUE(doc.lineTypes[0].dashes.empty()) << "each line type keeps its own dashes";
+    EXPECT_EQ(doc.lineTypes[1].dashes, (std::vector<double> { 10, -10 }));
+    EXPECT_DOUBLE_EQ(doc.lineTypeScale, 2);
+    QImage img = renderDoc(doc, unitView());
+    img.save(test::artefactPath(QStringLiteral("cad/line_types.png")));
+    struct Row {
+        int y;
+        int dash; // 0 for a continuous line
+    } rows[] = { { 180, 20 }, { 150, 10 }, { 120, 20 }, { 90, 0 }, { 60, 0 } };
+    for (const Row& r : rows) {
+        const int row = 200 - r.y;
+        for (int x = 2; x < 198; ++x) {
+            const bool inDash = r.dash == 0 || (x / r.dash) % 2 == 0;
+            const int fromEdge = r.dash == 0 ? r.dash : std::min(x % r.dash, r.dash - x % r.dash);
+            if (r.dash != 0 && fromEdge < 2)
+                continue; // dash ends may round either way
+            EXPECT_EQ(img.pixel(x, row) != qRgb(255, 255, 255), inDash) << "line at " << r.y << ", x " << x;
+        }
+    }
+}
+
 // ----- renderer: prepared repaints --------------------------------------------------------------
 
 namespace {
