@@ -36,9 +36,10 @@ constexpr int PieceCurves = 32;
 constexpr int PieceGlyphs = 512;
 // Glyph positions end in 26.6 fixed point inside Qt: a text piece keeps them well inside that.
 constexpr double MaxGlyphOffset = 1e6;
-// Lines of one hatch pattern family, and dashes over all of them, beyond which the family is not
-// drawn line by line.
+// Lines of one hatch pattern family, their crossings with the boundary's edges to work out, and
+// dashes over all of them, beyond which the family is not drawn line by line.
 constexpr long MaxPatternLines = 4000;
+constexpr double MaxPatternCrossings = 1 << 24;
 constexpr long MaxPatternDashes = 1L << 18;
 
 const QFont& textFont()
@@ -255,6 +256,7 @@ struct TextPiece {
 
 struct PatternFamily {
     double spacing = 0; // between the lines, in block units
+    bool prepared = false; // false: too many lines to draw, shown as a light fill
     QPainterPath lines;
     std::vector<QPointF> dots;
 };
@@ -758,8 +760,13 @@ private:
         }
         const double k0 = std::floor(std::min(lo / spacing, hi / spacing));
         const double k1 = std::ceil(std::max(lo / spacing, hi / spacing));
-        if (!(k1 - k0 <= MaxPatternLines) || !(std::fabs(k0) < 1e15 && std::fabs(k1) < 1e15))
+        double edges = 0;
+        for (const auto& loop : e.loops)
+            edges += double(loop.size());
+        if (!(k1 - k0 <= MaxPatternLines) || !(std::fabs(k0) < 1e15 && std::fabs(k1) < 1e15)
+            || !((k1 - k0 + 1) * edges <= MaxPatternCrossings))
             return family;
+        family.prepared = true;
         double period = 0;
         for (double d : line.dashes)
             period += std::fabs(d);
@@ -1206,8 +1213,9 @@ void CadScene::paint(QPainter& p, const QTransform& toPainter, const QTransform&
             case FillItem::Type::Pattern: {
                 bool clipped = false;
                 for (const PatternFamily& family : f.families) {
-                    if (!(family.spacing * scale >= 1.5)) {
-                        // Too dense to tell apart on screen: a light fill says the same.
+                    if (!(family.spacing * scale >= 1.5) || !family.prepared) {
+                        // Too dense to tell apart on screen, or to draw line by line: a light
+                        // fill says the same.
                         QColor light = color;
                         light.setAlphaF(0.3f);
                         p.fillPath(f.path, light);

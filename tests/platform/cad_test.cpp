@@ -796,6 +796,14 @@ TEST(CadRenderer, PatternHatchFillsItsBoundaryAndLeavesItsHole)
     EXPECT_EQ(inkInside(dashed, QRect(27, 200 - 40, 3, 1)), 0);
     EXPECT_GT(inkInside(dashed, QRect(31, 200 - 40, 5, 1)), 3);
     EXPECT_LT(inkInside(dashed, QRect(21, 0, 50, 200)), inkInside(solid, QRect(21, 0, 50, 200)));
+    // Rows too many to draw one by one, seen close enough to tell apart, show as a light fill.
+    doc.blocks[0].entities[0].patternLines[0].dashes.clear();
+    doc.blocks[0].entities[0].patternLines[0].offsetY = -0.02;
+    QImage many = paintWith(CadRenderer(doc), doc, QTransform(100, 0, 0, -100, 100 - 100 * 50, 100 + 100 * 50));
+    const QColor light = many.pixelColor(100, 100);
+    EXPECT_NE(light, QColor(Qt::white));
+    EXPECT_NE(light, QColor(0, 0, 255));
+    EXPECT_EQ(many.pixelColor(100, 100), many.pixelColor(150, 30));
 }
 
 TEST(CadRenderer, TextsDrawAtTheirAlignmentPointAndAboveTheSmallestHeight)
