@@ -39,7 +39,10 @@ TKroCustomNav::~TKroCustomNav() = default;
 
 void TKroCustomNav::SetPicture(std::shared_ptr<cad::CadDocument> picture)
 {
+    renderer_.reset();
     picture_ = std::move(picture);
+    if (picture_)
+        renderer_ = std::make_unique<cad::CadRenderer>(*picture_);
     extentsValid_ = false;
     InitScale = 0;
     UsingFit = false;
@@ -592,10 +595,8 @@ void TKroCustomNav::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), BackgroundColor());
-    if (picture_) {
-        cad::CadRenderer renderer(*picture_);
-        renderer.render(p, ViewTransform(), renderOptions_, picture_->currentLayout);
-    }
+    if (picture_ && renderer_)
+        renderer_->render(p, ViewTransform(), renderOptions_, picture_->currentLayout);
     if (OnPaint)
         OnPaint(p, this);
     if (rectStart_.x() >= 0 && dragLast_.x() >= 0) {

@@ -178,6 +178,8 @@ private:
     QPointF toDrawing(QPointF client) const;
 
     std::shared_ptr<cad::CadDocument> picture_;
+    // Keeps the picture prepared for painting between repaints; made with the picture.
+    std::unique_ptr<cad::CadRenderer> renderer_;
     cad::CadRenderOptions renderOptions_;
     mutable cad::CadBox extentsCache_;
     mutable bool extentsValid_ = false;

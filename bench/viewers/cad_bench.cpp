@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <cstdlib>
 
@@ -56,6 +58,7 @@ Scene& scene()
     return s;
 }
 
+// Repaints after the first, which prepared the drawing: texts, hatches and colours included.
 void BM_RepaintOurRenderer(benchmark::State& state)
 {
     Scene& s = scene();
@@ -69,10 +72,23 @@ void BM_RepaintOurRenderer(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond);
 
-// Peer: the drawing's line work flattened once into one path, then only stroked.
-void BM_RepaintPreparedPath(benchmark::State& state)
+// The first paint of a drawing: preparing it, then painting.
+void BM_FirstPaintOurRenderer(benchmark::State& state)
 {
     Scene& s = scene();
+    CadRenderOptions options;
+    for (auto _ : state) {
+        CadRenderer renderer(s.doc);
+        s.image.fill(Qt::white);
+        QPainter p(&s.image);
+        renderer.render(p, s.view, options, s.doc.currentLayout);
+    }
+}
+BENCHMARK(BM_FirstPaintOurRenderer)->Unit(benchmark::kMillisecond);
+
+// The line work's segments flattened once into one path in device pixels.
+QPainterPath preparedSegments(const Scene& s)
+{
     QPainterPath path;
     s.doc.forEachEntity(s.doc.currentBlock(), [&](const CadDocument::Visit& v) {
         const CadEntity& e = v.entity;
@@ -107,6 +123,14 @@ void BM_RepaintPreparedPath(benchmark::State& state)
         }
         return CadDocument::VisitResult::Continue;
     });
+    return path;
+}
+
+// Peer: the drawing's line work flattened once into one path, then only stroked.
+void BM_RepaintPreparedPath(benchmark::State& state)
+{
+    Scene& s = scene();
+    const QPainterPath path = preparedSegments(s);
     QPen pen(Qt::black, 0);
     pen.setCosmetic(true);
     for (auto _ : state) {
@@ -117,6 +141,59 @@ void BM_RepaintPreparedPath(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintPreparedPath)->Unit(benchmark::kMillisecond);
+
+// Peer doing the rest of the work too: the same segments, then the hatch boundaries filled
+// from one prepared path, then the texts at their insertion points from Qt's prepared texts.
+void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
+{
+    Scene& s = scene();
+    const QPainterPath path = preparedSegments(s);
+    QPainterPath fills;
+    std::vector<std::pair<QTransform, QStaticText>> texts;
+    QFont font(QStringLiteral("Liberation Sans Narrow"));
+    font.setPixelSize(100);
+    const double cap = QFontMetricsF(font).capHeight();
+    s.doc.forEachEntity(s.doc.currentBlock(), [&](const CadDocument::Visit& v) {
+        const CadEntity& e = v.entity;
+        const QTransform m = v.toDrawing * s.view;
+        if (e.kind == CadEntityKind::Hatch) {
+            for (const auto& loop : e.loops) {
+                QPolygonF poly;
+                for (const CadVertex& p : loop)
+                    poly << m.map(QPointF(p.x, p.y));
+                fills.addPolygon(poly);
+                fills.closeSubpath();
+            }
+        } else if ((e.kind == CadEntityKind::Text || e.kind == CadEntityKind::Attrib) && !e.points.empty()
+            && e.height > 0) {
+            const double k = e.height / cap;
+            QTransform t;
+            t.translate(e.points[0].x, e.points[0].y);
+            t.rotateRadians(e.rotation);
+            t.scale(k * e.widthFactor, -k);
+            QStaticText text(e.text);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(t * m, font);
+            texts.emplace_back(t * m, text);
+        }
+        return CadDocument::VisitResult::Continue;
+    });
+    QPen pen(Qt::black, 0);
+    pen.setCosmetic(true);
+    for (auto _ : state) {
+        s.image.fill(Qt::white);
+        QPainter p(&s.image);
+        p.setPen(pen);
+        p.drawPath(path);
+        p.fillPath(fills, Qt::black);
+        p.setFont(font);
+        for (const auto& [t, text] : texts) {
+            p.setTransform(t);
+            p.drawStaticText(QPointF(0, -QFontMetricsF(font).ascent()), text);
+        }
+    }
+}
+BENCHMARK(BM_RepaintPreparedPathTextsAndFills)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -148,8 +148,8 @@ struct Walker {
     long long visits = 0;
     bool stopped = false;
 
-    void walk(
-        int blockIndex, const QTransform& m, int inLayer, int inColor, std::int32_t inTrue, int inWeight, int depth)
+    void walk(int blockIndex, const QTransform& m, int inLayer, int inColor, std::int32_t inTrue, int inWeight,
+        int inLineType, int depth)
     {
         if (blockIndex < 0 || blockIndex >= int(doc.blocks.size()) || depth > CadDocument::MaxInsertDepth)
             return;
@@ -170,7 +170,9 @@ struct Walker {
                 trueColor = depth > 0 ? inTrue : -1;
             }
             int weight = e.lineWeight == LineWeightByBlock ? (depth > 0 ? inWeight : LineWeightDefault) : e.lineWeight;
-            auto result = visit(CadDocument::Visit { e, m, layer, color, trueColor, weight, depth });
+            // By block outside any block is a continuous line.
+            int lineType = e.lineType == LineTypeByBlock ? (depth > 0 ? inLineType : LineTypeContinuous) : e.lineType;
+            auto result = visit(CadDocument::Visit { e, m, layer, color, trueColor, weight, depth, lineType });
             if (result == CadDocument::VisitResult::Stop) {
                 stopped = true;
                 return;
@@ -178,7 +180,7 @@ struct Walker {
             if (result == CadDocument::VisitResult::SkipChildren)
                 continue;
             if (e.kind == CadEntityKind::Dimension) {
-                walk(e.block, m, layer, color, trueColor, weight, depth + 1);
+                walk(e.block, m, layer, color, trueColor, weight, lineType, depth + 1);
             } else if (e.kind == CadEntityKind::Insert && e.block >= 0 && e.block < int(doc.blocks.size())) {
                 const CadBlock& inserted = doc.blocks[e.block];
                 int columns = std::clamp(e.columns, 1, CadDocument::MaxArrayCells);
@@ -186,13 +188,15 @@ struct Walker {
                 for (int r = 0; r < rows; ++r)
                     for (int c = 0; c < columns; ++c)
                         walk(e.block, CadDocument::insertTransform(e, inserted, c, r) * m, layer, color, trueColor,
-                            weight, depth + 1);
+                            weight, lineType, depth + 1);
                 for (const CadEntity& a : e.attributes) {
                     if (stopped)
                         return;
                     int aLayer = (depth > 0 && a.layer == layerZero) ? inLayer : a.layer;
                     int aColor = a.color == ColorByBlock ? color : a.color;
-                    auto ar = visit(CadDocument::Visit { a, m, aLayer, aColor, a.trueColor, a.lineWeight, depth });
+                    int aLineType = a.lineType == LineTypeByBlock ? lineType : a.lineType;
+                    auto ar = visit(
+                        CadDocument::Visit { a, m, aLayer, aColor, a.trueColor, a.lineWeight, depth, aLineType });
                     if (ar == CadDocument::VisitResult::Stop) {
                         stopped = true;
                         return;
@@ -208,7 +212,7 @@ struct Walker {
 void CadDocument::forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const
 {
     Walker w { *this, visit, layerIndex(QStringLiteral("0")) };
-    w.walk(blockIndex, QTransform(), 0, 7, -1, LineWeightDefault, 0);
+    w.walk(blockIndex, QTransform(), 0, 7, -1, LineWeightDefault, LineTypeByLayer, 0);
 }
 
 namespace {

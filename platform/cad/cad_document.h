@@ -79,6 +79,10 @@ constexpr int ColorByLayer = 256;
 constexpr int LineWeightByLayer = -1;
 constexpr int LineWeightByBlock = -2;
 constexpr int LineWeightDefault = -3;
+// Line types: an index into the document's line types, or one of these.
+constexpr int LineTypeByLayer = -1;
+constexpr int LineTypeByBlock = -2;
+constexpr int LineTypeContinuous = -3;
 
 struct CadEntity {
     CadEntityKind kind = CadEntityKind::Line;
@@ -89,7 +93,8 @@ struct CadEntity {
     int color = ColorByLayer;
     std::int32_t trueColor = -1; // 0xRRGGBB, -1 when none
     int lineWeight = LineWeightByLayer;
-    int lineType = -1; // index into the document's line types, -1 by layer
+    int lineType = LineTypeByLayer;
+    double lineTypeScale = 1; // the entity's own scale of its line type's dashes
 
     // Line: start, end. Polyline, leader: vertices. Solid, trace, 3D face: four corners in drawing order.
     // Point: the point. Arc, circle, ellipse: centre. Spline: the flattened curve.
@@ -188,6 +193,7 @@ public:
     CadBox headerExtents;
     QString version; // $ACADVER
     int defaultLineWeight = 25; // $LWDEFAULT
+    double lineTypeScale = 1; // $LTSCALE, for the dashes of every line type
 
     // Index by name without regard to case; -1 when there is none.
     int layerIndex(const QString& name) const;
@@ -211,8 +217,8 @@ public:
 
     // Walks a block's entities in drawing order, opening inserts and dimensions after `visit` has
     // seen them (their attributes follow their block's entities). `toDrawing` maps the entity's
-    // coordinates to the walked block's; `layer`, `color`, `trueColor` and `lineWeight` are the
-    // ones in force after by-block inheritance (color may still be by layer).
+    // coordinates to the walked block's; `layer`, `color`, `trueColor`, `lineWeight` and `lineType`
+    // are the ones in force after by-block inheritance (color and line type may still be by layer).
     struct Visit {
         const CadEntity& entity;
         const QTransform& toDrawing;
@@ -221,6 +227,7 @@ public:
         std::int32_t trueColor;
         int lineWeight;
         int depth;
+        int lineType;
     };
     enum class VisitResult { Continue, SkipChildren, Stop };
     void forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const;

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <memory>
+
 class QPainter;
 
 // Draws a CAD document with QPainter.
@@ -21,12 +23,15 @@ struct CadRenderOptions {
     double minTextHeight = 1.5; // texts smaller than this many pixels are not drawn
 };
 
+// The first repaint prepares the drawing into paint-ready pieces; later ones reuse them until the
+// layers' state or the colour options change. Call `invalidate` after editing the document's
+// blocks or entities. Not for use from several threads at once.
 class CadRenderer {
 public:
-    explicit CadRenderer(const CadDocument& doc)
-        : doc_(doc)
-    {
-    }
+    explicit CadRenderer(const CadDocument& doc);
+    ~CadRenderer();
+    CadRenderer(const CadRenderer&) = delete;
+    CadRenderer& operator=(const CadRenderer&) = delete;
 
     // Draws a layout through `toDevice` (drawing units to device pixels; rotation included).
     // Hidden and frozen layers are left out; the background is not painted.
@@ -34,6 +39,9 @@ public:
     // The same for a block's own coordinates (the model space of a viewport, a block preview).
     void renderBlock(
         QPainter& painter, const QTransform& toDevice, const CadRenderOptions& options, int blockIndex) const;
+
+    // Drops what the repaints prepared.
+    void invalidate();
 
     static QColor backgroundColor(const CadRenderOptions& options);
     static QColor foregroundColor(const CadRenderOptions& options);
@@ -47,7 +55,12 @@ public:
     static QTransform fitTransform(const CadBox& box, const QRectF& target, double rotationDegrees = 0);
 
 private:
+    struct Cache;
+    void paintBlock(QPainter& painter, int blockIndex, const QTransform& toPainter, const QTransform& base,
+        const QRectF& area, const CadRenderOptions& options, int depth) const;
+
     const CadDocument& doc_;
+    mutable std::unique_ptr<Cache> cache_;
 };
 
 } // namespace zorvex::cad

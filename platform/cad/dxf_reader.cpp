@@ -68,6 +68,13 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+// An entity's own scale of its line type: positive and finite, else 1.
+double lineTypeScaleOf(std::string_view s)
+{
+    const double v = toReal(trimmed(s), 1);
+    return v > 0 && v < 1e9 ? v : 1;
+}
+
 bool equalsNoCase(std::string_view a, const char* b)
 {
     size_t n = std::strlen(b);
@@ -188,6 +195,7 @@ public:
     void setVariableVector(const std::string& key, double v1, double v2, double, int) override;
     void setVariableString(const std::string& key, const std::string& value, int) override;
     void setVariableInt(const std::string& key, int value, int) override;
+    void setVariableDouble(const std::string& key, double value, int) override;
     void addLayer(const DL_LayerData& d) override;
     void addLinetype(const DL_LinetypeData& d) override;
     void addLinetypeDash(double length) override;
@@ -255,6 +263,7 @@ private:
     bool prevPaper_ = false;
     int prevVertexFlags_ = 0;
     std::int32_t prevTrueColor_ = -1;
+    double prevLineTypeScale_ = 1;
     QString prevXRefPath_;
     QString prevBlockRecord_;
 
@@ -275,7 +284,7 @@ private:
     int lastLeader_ = -1;
     int lastLeaderBlock_ = -1;
     std::string mtextChunks_;
-    int lastLineType_ = -1;
+    std::vector<double> pendingDashes_;
 
     struct PendingRef {
         int block;
@@ -348,8 +357,11 @@ CadEntity Builder::fromAttributes(CadEntityKind kind)
     int w = attributes.getWidth();
     e.lineWeight = (w >= -3 && w <= 211) ? w : LineWeightByLayer;
     std::string lt = attributes.getLinetype();
-    if (!lt.empty() && !equalsNoCase(lt, "BYLAYER"))
+    if (equalsNoCase(lt, "BYBLOCK"))
+        e.lineType = LineTypeByBlock;
+    else if (!lt.empty() && !equalsNoCase(lt, "BYLAYER"))
         e.lineType = doc_.lineTypeIndex(toText(lt));
+    e.lineTypeScale = prevLineTypeScale_;
     return e;
 }
 
@@ -367,6 +379,9 @@ void Builder::commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) cons
         }
         case 420:
             e.trueColor = toInt(p.value) & 0xFFFFFF;
+            break;
+        case 48:
+            e.lineTypeScale = lineTypeScaleOf(p.value);
             break;
         case 370: {
             int w = toInt(p.value, LineWeightByLayer);
@@ -393,6 +408,7 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         prevPaper_ = false;
         prevVertexFlags_ = 0;
         prevTrueColor_ = -1;
+        prevLineTypeScale_ = 1;
         prevXRefPath_.clear();
         for (const Pair& p : pairs_) {
             if (p.code == 67)
@@ -401,6 +417,8 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
                 prevVertexFlags_ = toInt(p.value);
             else if (p.code == 420)
                 prevTrueColor_ = toInt(p.value) & 0xFFFFFF;
+            else if (p.code == 48)
+                prevLineTypeScale_ = lineTypeScaleOf(p.value);
             else if (p.code == 1 && kind_ == ObjectKind::Block)
                 prevXRefPath_ = toText(trimmed(p.value));
         }
@@ -854,6 +872,12 @@ void Builder::setVariableString(const std::string& key, const std::string& value
         doc_.version = toText(value);
 }
 
+void Builder::setVariableDouble(const std::string& key, double value, int)
+{
+    if (key == "$LTSCALE" && value > 0 && value < 1e9)
+        doc_.lineTypeScale = value;
+}
+
 void Builder::setVariableInt(const std::string& key, int value, int)
 {
     if (key == "$LWDEFAULT" && value > 0 && value <= 211)
@@ -878,16 +902,18 @@ void Builder::addLayer(const DL_LayerData& d)
 
 void Builder::addLinetype(const DL_LinetypeData& d)
 {
+    // libdxflib hands a line type's dashes over before the line type itself.
     CadLineType t;
     t.name = toText(d.name);
+    t.dashes = std::move(pendingDashes_);
+    pendingDashes_.clear();
     doc_.lineTypes.push_back(t);
-    lastLineType_ = int(doc_.lineTypes.size()) - 1;
 }
 
 void Builder::addLinetypeDash(double length)
 {
-    if (lastLineType_ >= 0 && doc_.lineTypes[lastLineType_].dashes.size() < 64)
-        doc_.lineTypes[lastLineType_].dashes.push_back(length);
+    if (pendingDashes_.size() < 64 && std::isfinite(length))
+        pendingDashes_.push_back(length);
 }
 
 void Builder::addBlock(const DL_BlockData& d)

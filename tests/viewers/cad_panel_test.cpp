@@ -224,6 +224,38 @@ TEST(CadNavigator, FitMarksTheVerticalAxisInverted)
     EXPECT_EQ(nav.ptInversion, QPoint(1, -1));
 }
 
+TEST(CadNavigator, RepaintsFollowTheLayersAndANewPicture)
+{
+    // The navigator keeps its picture prepared between repaints; what the layers say still wins.
+    auto doc = drawing(500);
+    TKroCustomNav nav;
+    nav.resize(300, 200);
+    nav.SetPicture(doc);
+    nav.FitToSize();
+    auto ink = [&] {
+        const QImage img = nav.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    };
+    const int drawn = ink();
+    EXPECT_GT(drawn, 300);
+    doc->layers[0].frozen = true;
+    EXPECT_EQ(ink(), 0);
+    nav.UnFreezeAllLayers();
+    EXPECT_EQ(ink(), drawn);
+    doc->layers[0].on = false;
+    EXPECT_EQ(ink(), 0);
+    // A new picture is drawn, not the old one's preparation.
+    auto other = drawing(500);
+    other->blocks[0].entities.clear();
+    nav.SetPicture(other);
+    doc->layers[0].on = true;
+    EXPECT_EQ(ink(), 0);
+}
+
 TEST(CadPanel, FivePercentViewportRule)
 {
     struct Case {
