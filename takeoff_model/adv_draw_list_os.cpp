@@ -338,7 +338,6 @@ void TKroAdvDrawListOS::ChangeSRC(const QString& newSRC)
     setSRCField(newSRC);
     QString sheet, address;
     ParseCellRef(newSRC, sheet, address);
-    setSheetField(sheet);
     setCellRefField(address);
     TKroDrawingListOS& list = *ownedList_;
     const int holder = list.FindDrawingNo(address);

@@ -493,7 +493,8 @@ void TKroCustomDrawList::ChangeSRC(const QString& newSRC)
     if (newSRC.isEmpty())
         return;
     src_ = newSRC;
-    ParseCellRef(newSRC, sheet_, cellRef_);
+    QString sheet;
+    ParseCellRef(newSRC, sheet, cellRef_);
     TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
     if (!cells)
         return;

@@ -296,7 +296,6 @@ protected:
     static QString formatLocale(double value, int decimals);
 
     void setSRCField(const QString& Value) { src_ = Value; }
-    void setSheetField(const QString& Value) { sheet_ = Value; }
     void setCellRefField(const QString& Value) { cellRef_ = Value; }
 
     QString scale_;
