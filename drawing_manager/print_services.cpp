@@ -37,7 +37,8 @@ void BindPrintPreview(TKroCustomDrawList& Engine, TKroPrintPreviewServices& Prev
         Top = m.Top;
         Bottom = m.Bottom;
     };
-    Engine.OnGetPointText = [preview](int StyleIndex, QString& Text, TSender) { Text = preview->PointText(StyleIndex); };
+    Engine.OnGetPointText
+        = [preview](int StyleIndex, QString& Text, TSender) { Text = preview->PointText(StyleIndex); };
 }
 
 } // namespace zorvex

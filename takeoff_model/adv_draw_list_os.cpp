@@ -64,8 +64,8 @@ public:
             }
             if (kindOf(lines[i]) != u'1') {
                 throw eDrawListException(QStringLiteral("Invalid drawing format in cell ") + address
-                    + QStringLiteral(" on line ") + QString::number(i + 1) + QStringLiteral(" of ")
-                    + QString::number(n) + QStringLiteral(" - \"") + lines[i] + QStringLiteral("\"."));
+                    + QStringLiteral(" on line ") + QString::number(i + 1) + QStringLiteral(" of ") + QString::number(n)
+                    + QStringLiteral(" - \"") + lines[i] + QStringLiteral("\"."));
             }
             if (v.header)
                 v.header(headerVersion(lines[i]));

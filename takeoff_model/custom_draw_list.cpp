@@ -75,7 +75,8 @@ bool IsAnnotationAction(TDrawAction Action)
 {
     // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
     // they are markup as well.
-    return (Action >= daAnnotateStart && Action <= daHighlightEnd) || (Action >= daAnnotateFont && Action <= daCircleRad);
+    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
+        || (Action >= daAnnotateFont && Action <= daCircleRad);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -800,8 +801,12 @@ void TKroCustomDrawList::TestPoint(double X, double Y)
 
 GKernel::RXYCoord TKroCustomDrawList::PointRXY(const TKroRealPoint& thePoint) const
 {
+    return realPoint(thePoint, GetUnits());
+}
+
+GKernel::RXYCoord TKroCustomDrawList::realPoint(const TKroRealPoint& thePoint, int units) const
+{
     RXYCoord r { thePoint.X / XRes, thePoint.Y / YRes };
-    const int units = GetUnits();
     if (units == 1 || units == 3) {
         if (axisX_.axUnits == 2)
             r.X /= 2.54;
@@ -894,9 +899,11 @@ std::vector<TKroCustomDrawList::PointLine> TKroCustomDrawList::currentPoints() c
     if (!list)
         return lines;
     lines.resize(static_cast<std::size_t>(list->Count()));
+    const int units = GetUnits();
     for (int i = 0; i < list->Count(); ++i) {
         PointLine& l = lines[static_cast<std::size_t>(i)];
         TKroPointList::ParsePointLine(list->Strings(i), l.action, l.point);
+        l.real = realPoint(l.point, units);
     }
     return lines;
 }
@@ -918,8 +925,7 @@ double TKroCustomDrawList::segmentLength(const std::vector<PointLine>& Lines, in
 {
     if (Lines.size() < 2 || i < 1 || i >= static_cast<int>(Lines.size()))
         return 0;
-    const double d = DualDistance(PointRXY(Lines[static_cast<std::size_t>(i) - 1].point),
-        PointRXY(Lines[static_cast<std::size_t>(i)].point));
+    const double d = DualDistance(Lines[static_cast<std::size_t>(i) - 1].real, Lines[static_cast<std::size_t>(i)].real);
     return bNegative ? -d : d;
 }
 
@@ -1076,7 +1082,7 @@ int TKroCustomDrawList::CalcContLength()
         result = 2;
         s.run = 1;
     }
-    auto real = [&](int j) { return PointRXY(lines[static_cast<std::size_t>(j)].point); };
+    auto real = [&](int j) { return lines[static_cast<std::size_t>(j)].real; };
     for (int i = 0; i < n; ++i) {
         switch (lines[static_cast<std::size_t>(i)].action) {
         case daMove:
@@ -1211,7 +1217,7 @@ double TKroCustomDrawList::polygonArea(
     bool haveMiddle = false;
     for (int i = First; i <= Last; ++i) {
         const PointLine& l = Lines[static_cast<std::size_t>(i)];
-        const RXYCoord p = PointRXY(l.point);
+        const RXYCoord p = l.real;
         if (l.action == daArc2) {
             middle = p;
             haveMiddle = true;
@@ -1348,8 +1354,8 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             if (i >= 2) {
                 int count;
                 double a1, delta;
-                ArcSetupPoint(count, a1, delta, PointRXY(lines[static_cast<std::size_t>(i) - 2].point),
-                    PointRXY(lines[static_cast<std::size_t>(i) - 1].point), PointRXY(l.point));
+                ArcSetupPoint(count, a1, delta, lines[static_cast<std::size_t>(i) - 2].real,
+                    lines[static_cast<std::size_t>(i) - 1].real, l.real);
                 run += count;
                 s.box.widen(l.point);
             }

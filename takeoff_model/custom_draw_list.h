@@ -288,6 +288,7 @@ protected:
     struct PointLine {
         TDrawAction action;
         TKroRealPoint point;
+        GKernel::RXYCoord real;
     };
     std::vector<PointLine> currentPoints() const;
     // A result in the engine's number format with NumDecimals decimals.
@@ -309,6 +310,7 @@ private:
     struct AreaState;
     struct LengthState;
     void resetSlopes();
+    GKernel::RXYCoord realPoint(const TKroRealPoint& thePoint, int units) const;
     void subCalculation(double Value, const TKroRealPoint& At);
     double segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const;
     double arcLength(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;

@@ -10,9 +10,8 @@ void BindTakeoffWindow(TKroAdvDrawListOS& Engine, TKroTakeoffWindowServices& Win
 {
     TKroAdvDrawListOS* engine = &Engine;
     TKroTakeoffWindowServices* window = &Window;
-    Engine.OnGetScaledPoint = [window](double X, double Y, bool, QPoint& P, TSender) {
-        P = window->GetScaledPoint(X, Y);
-    };
+    Engine.OnGetScaledPoint
+        = [window](double X, double Y, bool, QPoint& P, TSender) { P = window->GetScaledPoint(X, Y); };
     Engine.OnTestDrawingLoaded = [engine, window](bool& bLoaded, TSender) {
         // A drawing that fails to load leaves the viewer's own answer; the failure stays with the
         // window, which reports it when it loads.
@@ -28,9 +27,10 @@ void BindTakeoffWindow(TKroAdvDrawListOS& Engine, TKroTakeoffWindowServices& Win
     Engine.OnChangeDrawingFile = [window](TSender) { window->ChangeDrawingFile(); };
     Engine.OnChangeLastPoint = [engine, window](TSender) { window->ChangeLastPoint(engine->LastPoint()); };
     Engine.OnGetPointText = [window](int StyleIndex, QString& Text, TSender) { Text = window->PointText(StyleIndex); };
-    Engine.OnMessageEvent = [window](const QString& Caption, const QString& Text, TMsgDlgType Type,
-                                TMsgDlgButtons Buttons, int HelpContext, TMsgDlgBtn DefaultButton, int& Result,
-                                TSender) { Result = window->ShowMessage(Caption, Text, Type, Buttons, HelpContext, DefaultButton); };
+    Engine.OnMessageEvent
+        = [window](const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
+              int HelpContext, TMsgDlgBtn DefaultButton, int& Result,
+              TSender) { Result = window->ShowMessage(Caption, Text, Type, Buttons, HelpContext, DefaultButton); };
 }
 
 TKroMeasuringAxes MeasuringAxes(bool Metric, double ViewerDpi, double ScreenPpi)

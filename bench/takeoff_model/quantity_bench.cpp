@@ -26,7 +26,8 @@ std::vector<TKroRealPoint> cellPoints(int c)
     for (int p = 0; p < PointsPerCell - 1; ++p) {
         const double a = 2 * 3.141592653589793 * p / (PointsPerCell - 1);
         const double r = 300 + 40 * std::sin(5 * a) + (c % 11);
-        pts.push_back({ std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000 });
+        pts.push_back(
+            { std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000 });
     }
     pts.push_back(pts.front());
     return pts;

@@ -75,8 +75,8 @@ TEST(EndToEnd, AnAreaCellWithADeductionAndAnArrow)
     Host host;
     host.loadProject(fixture(QStringLiteral("project.txt")));
     EXPECT_EQ(host.engine.Version, 4);
-    const TKroCellQuantity q = host.measure(
-        QStringLiteral("Takeoff!$A$1"), fixture(QStringLiteral("cell_area_a1.txt")), taArea, 200);
+    const TKroCellQuantity q
+        = host.measure(QStringLiteral("Takeoff!$A$1"), fixture(QStringLiteral("cell_area_a1.txt")), taArea, 200);
     EXPECT_EQ(q.Result, 1);
     EXPECT_DOUBLE_EQ(q.Quantity, 56);
     EXPECT_EQ(host.engine.digAreaString(), "56.00");

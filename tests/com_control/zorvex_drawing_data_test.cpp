@@ -94,7 +94,8 @@ TEST_F(DrawingData, TellsItsOwnCellTextsFromOthers)
 TEST_F(DrawingData, SummarisesAnAcceptedCell)
 {
     const QString text = Marker + CRLF + QStringLiteral("1,=1,1/4\",48,4,OS") + CRLF
-        + QStringLiteral("2,C5=0,0,0,0,255,5,0,0,4,0,1/4\",48,2,RFU,,,-1.000,,,,,,0,,0,0,3,1,,1,3,1,80,,0,0,0,1,1,0,1/8\",96,4")
+        + QStringLiteral(
+            "2,C5=0,0,0,0,255,5,0,0,4,0,1/4\",48,2,RFU,,,-1.000,,,,,,0,,0,0,3,1,,1,3,1,80,,0,0,0,1,1,0,1/8\",96,4")
         + CRLF;
     TZorvexCellSummary summary;
     summary.DrawingNo = 77;
@@ -119,8 +120,7 @@ TEST_F(DrawingData, LoadAndAppendPassOnlyTheLinesAfterTheMarker)
     data.Append(QStringLiteral("Sheet1!$D$5"),
         Marker + CRLF + QStringLiteral("1,=1,1/4\",48,4,XL") + CRLF + cellLine(30) + CRLF);
     EXPECT_EQ(takeoff.calls,
-        QStringList({ "Load:1,a\r\n2,b\r\n", "Load:",
-            "Append:C5:1,=1,1/4\",48,4,OS\r\n" + cellLine(3) + "\r\n" }));
+        QStringList({ "Load:1,a\r\n2,b\r\n", "Load:", "Append:C5:1,=1,1/4\",48,4,OS\r\n" + cellLine(3) + "\r\n" }));
     EXPECT_EQ(data.DrawingData(), Marker + CRLF + QStringLiteral("1,=1,,0,4,OS\r\n"));
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -22,10 +22,12 @@ QString fixture(const QString& name)
 // A version-4 cell line (after "2,") keyed Ref, of takeoff kind Kind, linked to drawing Index.
 QString cellText(const QString& ref, int kind, int index, const QString& scale = QStringLiteral("1:100"))
 {
-    return ref + QStringLiteral("=120,560,340,340,255,%1,0,0,4,0,%2,100,2,RFU,,,-1.000,,,,,,0,,0,0,%3,1,,2,3,1,80,,0,0,0,1,0,0,,0,4")
-                     .arg(kind)
-                     .arg(scale)
-                     .arg(index);
+    return ref
+        + QStringLiteral(
+            "=120,560,340,340,255,%1,0,0,4,0,%2,100,2,RFU,,,-1.000,,,,,,0,,0,0,%3,1,,2,3,1,80,,0,0,0,1,0,0,,0,4")
+              .arg(kind)
+              .arg(scale)
+              .arg(index);
 }
 
 // A version-1 cell line naming its drawing by path and page.
@@ -118,8 +120,8 @@ TEST_F(CellText, AMalformedTextIsRefusedWhole)
         { header + CRLF + QStringLiteral("3,1,120,340") + CRLF,
             QStringLiteral("Invalid drawing format in cell C5 on line 2 of 2 - \"3,1,120,340\".") },
         // A good group first: nothing of it may stay either.
-        { header + CRLF + QStringLiteral("2,") + cellText(QStringLiteral("E1"), 2, 0) + CRLF
-                + QStringLiteral("3,2,1,1") + CRLF + CRLF + QStringLiteral("garbage") + CRLF,
+        { header + CRLF + QStringLiteral("2,") + cellText(QStringLiteral("E1"), 2, 0) + CRLF + QStringLiteral("3,2,1,1")
+                + CRLF + CRLF + QStringLiteral("garbage") + CRLF,
             QStringLiteral("Invalid drawing format in cell C5 on line 5 of 5 - \"garbage\".") },
     };
     for (const Case& c : cases) {

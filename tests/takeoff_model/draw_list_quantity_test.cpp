@@ -63,14 +63,12 @@ TEST_F(Quantity, SectionLengthsInEveryUnitSystemAndScale)
             2 },
         { "dual scale, vertical", { 1, 1, 200, 4, 8 }, { { daMove, 0, 0 }, { daLine, 0, 200 } }, 8, 2 },
         { "dual scale, diagonal", { 1, 1, 200, 4, 8 }, { { daMove, 0, 0 }, { daLine, 200, 200 } }, std::sqrt(80.0), 2 },
-        { "skewed horizontal axis", { 1, 1, 200, 4, 8, Pi / 6 }, { { daMove, 0, 0 }, { daLine, 200 * Cos30, 200 * Sin30 } },
-            4, 2 },
-        { "skewed vertical axis", { 1, 1, 200, 4, 8, Pi / 6 }, { { daMove, 0, 0 }, { daLine, -200 * Sin30, 200 * Cos30 } },
-            8, 2 },
-        { "a deduction section subtracts",
-            {},
-            { { daMove, 0, 0 }, { daLine, 200, 0 }, { daNegMove, 0, 100 }, { daLine, 100, 100 } },
-            2, 4 },
+        { "skewed horizontal axis", { 1, 1, 200, 4, 8, Pi / 6 },
+            { { daMove, 0, 0 }, { daLine, 200 * Cos30, 200 * Sin30 } }, 4, 2 },
+        { "skewed vertical axis", { 1, 1, 200, 4, 8, Pi / 6 },
+            { { daMove, 0, 0 }, { daLine, -200 * Sin30, 200 * Cos30 } }, 8, 2 },
+        { "a deduction section subtracts", {},
+            { { daMove, 0, 0 }, { daLine, 200, 0 }, { daNegMove, 0, 100 }, { daLine, 100, 100 } }, 2, 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +114,8 @@ TEST_F(Quantity, ContinuousLengthsOfLinesShapesAndArcs)
     const double r = 0.5 * 4; // a radius of 100 dots at 200 dpi, in feet
     const std::vector<Case> cases = {
         { "polyline", taContLine, {}, { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 100 } }, 6, 1e-9 },
-        { "two runs", taContLine, {},
-            { { daMove, 0, 0 }, { daLine, 200, 0 }, { daMove, 0, 100 }, { daLine, 0, 300 } }, 8, 1e-9 },
+        { "two runs", taContLine, {}, { { daMove, 0, 0 }, { daLine, 200, 0 }, { daMove, 0, 100 }, { daLine, 0, 300 } },
+            8, 1e-9 },
         { "deduction run outside an area", taContLine, {},
             { { daMove, 0, 0 }, { daLine, 400, 0 }, { daNegMove, 0, 100 }, { daLine, 100, 100 } }, 6, 1e-9 },
         { "closed square", taArea, {},
@@ -131,14 +129,14 @@ TEST_F(Quantity, ContinuousLengthsOfLinesShapesAndArcs)
         { "three-point circle", taArea, {}, { { daCircle1, 0, 100 }, { daCircle2, 100, 0 }, { daCircle3, 200, 100 } },
             2 * Pi * r, 1e-9 },
         { "three-point circle on dual axes", taArea, { 1, 1, 200, 4, 4 },
-            { { daCircle1, 0, 100 }, { daCircle2, 100, 0 }, { daCircle3, 200, 100 } },
-            180 * 2 * r * std::sin(Pi / 180), 1e-9 },
+            { { daCircle1, 0, 100 }, { daCircle2, 100, 0 }, { daCircle3, 200, 100 } }, 180 * 2 * r * std::sin(Pi / 180),
+            1e-9 },
         { "counter-clockwise half circle", taContLine, {},
             { { daMove, 200, 0 }, { daArc2, 100, 100 }, { daArc3, 0, 0 } }, Pi * r, 1e-5 },
         { "clockwise half circle", taContLine, {}, { { daMove, 0, 0 }, { daArc2, 100, 100 }, { daArc3, 200, 0 } },
             Pi * r, 1e-5 },
-        { "three-quarter arc", taContLine, {},
-            { { daMove, 200, 100 }, { daArc2, 100, 200 }, { daArc3, 100, 0 } }, 1.5 * Pi * r, 1e-5 },
+        { "three-quarter arc", taContLine, {}, { { daMove, 200, 100 }, { daArc2, 100, 200 }, { daArc3, 100, 0 } },
+            1.5 * Pi * r, 1e-5 },
         { "half circle on dual axes", taContLine, { 1, 1, 200, 4, 4 },
             { { daMove, 200, 0 }, { daArc2, 100, 100 }, { daArc3, 0, 0 } }, 90 * 2 * r * std::sin(Pi / 180), 1e-5 },
         { "arc through three points on a line is its chord", taContLine, {},
@@ -232,8 +230,8 @@ TEST_F(Quantity, RoundQuantityForEveryCode)
         { 1, 1, true, -3.1, -3 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "units " << c.units << " code " << c.code << " up " << c.up << " value "
-                                        << c.value);
+        SCOPED_TRACE(
+            testing::Message() << "units " << c.units << " code " << c.code << " up " << c.up << " value " << c.value);
         engine.SetUnits(c.units);
         rounding(c.code, c.up);
         EXPECT_NEAR(engine.RoundQuantity(c.value), c.expected, 1e-12);
@@ -249,8 +247,8 @@ TEST_F(Quantity, AreasOfPolygonsShapesAndDeductions)
         double area;
         double tolerance;
     };
-    const std::vector<Pt> square = { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 },
-        { daClose, 0, 0 } };
+    const std::vector<Pt> square
+        = { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 }, { daClose, 0, 0 } };
     auto with = [](std::vector<Pt> a, const std::vector<Pt>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -260,19 +258,21 @@ TEST_F(Quantity, AreasOfPolygonsShapesAndDeductions)
         { "square", {}, square, 16, 1e-9 },
         { "square minus the same square", {},
             with(square,
-                { { daNegMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 }, { daClose, 0, 0 } }),
+                { { daNegMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 },
+                    { daClose, 0, 0 } }),
             0, 1e-9 },
         { "square with a quarter cut out", {},
             with(square,
-                { { daNegMove, 0, 0 }, { daLine, 100, 0 }, { daLine, 100, 100 }, { daLine, 0, 100 }, { daClose, 0, 0 } }),
+                { { daNegMove, 0, 0 }, { daLine, 100, 0 }, { daLine, 100, 100 }, { daLine, 0, 100 },
+                    { daClose, 0, 0 } }),
             12, 1e-9 },
         { "polygon closed by its last point", {},
             { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 0 } }, 8, 1e-9 },
         { "rectangle", {}, { { daRect1, 0, 0 }, { daRect2, 200, 0 }, { daRect3, 200, 100 } }, 8, 1e-9 },
         { "square minus a rectangle", {},
             with(square, { { daNegRect1, 0, 0 }, { daRect2, 200, 0 }, { daRect3, 200, 100 } }), 8, 1e-9 },
-        { "three-point circle", {}, { { daCircle1, 0, 100 }, { daCircle2, 100, 0 }, { daCircle3, 200, 100 } },
-            Pi * r2, 1e-9 },
+        { "three-point circle", {}, { { daCircle1, 0, 100 }, { daCircle2, 100, 0 }, { daCircle3, 200, 100 } }, Pi * r2,
+            1e-9 },
         { "square minus a circle", {},
             with(square, { { daNegCircle1, 0, 100 }, { daCircle2, 100, 0 }, { daCircle3, 200, 100 } }), 16 - Pi * r2,
             1e-9 },
@@ -280,11 +280,18 @@ TEST_F(Quantity, AreasOfPolygonsShapesAndDeductions)
             { { daMove, 0, 0 }, { daLine, 200, 0 }, { daArc2, 100, 100 }, { daArc3, 0, 0 }, { daClose, 0, 0 } },
             Pi * r2 / 2, 5e-3 },
         { "centre-and-radius highlight is markup", {},
-            with(square, { { daCircleCtr, 100, 100, }, { daCircleRad, 150, 100 } }), 16, 1e-9 },
+            with(square,
+                { {
+                      daCircleCtr,
+                      100,
+                      100,
+                  },
+                    { daCircleRad, 150, 100 } }),
+            16, 1e-9 },
         { "comment and arrow lines are markup", {},
             with(square,
-                { { daAnnotateStart, 10, 10 }, { daAnnotateFont, 0, 0 }, { daAnnotateLine, 0, 0 }, { daAnnotateEnd, 0, 0 },
-                    { daArrowStart, 5, 5 }, { daArrowPoint, 50, 5 }, { daArrowEnd, 0, 0 } }),
+                { { daAnnotateStart, 10, 10 }, { daAnnotateFont, 0, 0 }, { daAnnotateLine, 0, 0 },
+                    { daAnnotateEnd, 0, 0 }, { daArrowStart, 5, 5 }, { daArrowPoint, 50, 5 }, { daArrowEnd, 0, 0 } }),
             16, 1e-9 },
         { "metric square of 2.54 m", { 2, 2, 200 / 2.54, 1 }, square, 2.54 * 2.54, 1e-9 },
         { "dual scale", { 1, 1, 200, 4, 8 }, square, 32, 1e-9 },
@@ -316,9 +323,8 @@ TEST_F(Quantity, AreasThatCannotBeComputedReportFailure)
         const char* text;
     };
     const std::vector<Case> cases = {
-        { "unclosed polygon", true,
-            { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 } }, 0, "Polygon Error",
-            "Polygon not closed - can't calculate area." },
+        { "unclosed polygon", true, { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 } },
+            0, "Polygon Error", "Polygon not closed - can't calculate area." },
         { "unclosed polygon, errors not shown", false,
             { { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daLine, 0, 200 } }, 0, nullptr, nullptr },
         { "closed square, then an unclosed one", true,
@@ -333,8 +339,8 @@ TEST_F(Quantity, AreasThatCannotBeComputedReportFailure)
             { { daPoint, 0, 0 }, { daRect1, 0, 0 }, { daRect2, 200, 0 }, { daRect3, 200, 100 } }, 0, "Rectangle Error",
             "Trying to calculate rectangle area with 3 points." },
         { "circle through three points on a line", true,
-            { { daRect1, 0, 0 }, { daRect2, 200, 0 }, { daRect3, 200, 100 }, { daCircle1, 0, 0 },
-                { daCircle2, 100, 0 }, { daCircle3, 200, 0 } },
+            { { daRect1, 0, 0 }, { daRect2, 200, 0 }, { daRect3, 200, 100 }, { daCircle1, 0, 0 }, { daCircle2, 100, 0 },
+                { daCircle3, 200, 0 } },
             8, "Circle Error", "The three circle points lie on one line - can't calculate area." },
     };
     for (const Case& c : cases) {
@@ -407,7 +413,8 @@ TEST_F(Quantity, HugeArcsAreSampledWithinBounds)
 
     int count;
     double a1, a3, delta;
-    const GKernel::CircleEq c = engine.ArcSetupCountPoint(count, a1, a3, delta, { 10000, 0 }, { 0, 10000 }, { -10000, 0 });
+    const GKernel::CircleEq c
+        = engine.ArcSetupCountPoint(count, a1, a3, delta, { 10000, 0 }, { 0, 10000 }, { -10000, 0 });
     EXPECT_NEAR(c.Rad, 10000, 1e-6);
     EXPECT_NEAR(delta, Pi, 1e-6);
     EXPECT_LE(count, 1802);

@@ -35,8 +35,8 @@ protected:
         GKernel::SetGeomTolerance(1e-12);
         engine.DrawingListOS().AddDrawing(QStringLiteral("C:\\Jobs\\plan.tif"), 1, 4, 4);
         engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
-        engine.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type,
-                                    TMsgDlgButtons, int, TMsgDlgBtn, int& result, TSender) {
+        engine.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons,
+                                    int, TMsgDlgBtn, int& result, TSender) {
             messages.push_back({ caption, text, type });
             result = mrOk;
         };

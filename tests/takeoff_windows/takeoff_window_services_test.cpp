@@ -122,8 +122,8 @@ TEST_F(WindowServices, TheCellQuantityByTakeoffKind)
         double quantity;
         int result;
     };
-    const Case cases[] = { { taCount, 5, 1 }, { taContLine, 16, 2 }, { taSecLine, 12, 2 }, { taArea, 16, 1 },
-        { taNone, 0, 2 } };
+    const Case cases[]
+        = { { taCount, 5, 1 }, { taContLine, 16, 2 }, { taSecLine, 12, 2 }, { taArea, 16, 1 }, { taNone, 0, 2 } };
     for (const Case& c : cases) {
         const TKroCellQuantity q = CellQuantity(engine, c.kind);
         EXPECT_DOUBLE_EQ(q.Quantity, c.quantity) << c.kind;
