@@ -331,7 +331,7 @@ TdlgAdvBasePanelNP::TdlgAdvBasePanelNP(QWidget* parent)
     btnOK->show();
     btnCancel->show();
     setTabOrder(btnOK, btnCancel);
-    pnlButtons->OnResize = [this](QObject* sender) { pnlButtonsResize(sender); };
+    pnlButtons->OnResize = [this](TSender sender) { pnlButtonsResize(sender); };
     resize(ScaleToScreen(275), ScaleToScreen(202));
     LayoutPanels();
 }
@@ -358,7 +358,7 @@ void TdlgAdvBasePanelNP::LayoutPanels()
     pnlButtonsResize(pnlButtons);
 }
 
-void TdlgAdvBasePanelNP::pnlButtonsResize(QObject*)
+void TdlgAdvBasePanelNP::pnlButtonsResize(TSender)
 {
     const int gap = ScaleToScreen(8);
     if (align_ == alBottom) {

@@ -132,7 +132,7 @@ public:
     TPanelAlign ButtonPanelAlign() const { return align_; }
     // Width of a column or height of a row in design pixels.
     void SetButtonPanelAlign(TPanelAlign align, int designSize);
-    virtual void pnlButtonsResize(QObject* Sender);
+    virtual void pnlButtonsResize(TSender Sender);
 
 protected:
     void LayoutPanels() override;

@@ -81,7 +81,7 @@ TdlgAdvMessage::TdlgAdvMessage(QWidget* parent)
         button->hide();
         buttons_[std::size_t(info.button)] = button;
     }
-    Button(mbHelp)->OnClick = [this](QObject*) {
+    Button(mbHelp)->OnClick = [this](TSender) {
         if (helpContext_ != 0)
             HelpSystem::showContext(helpFile_, helpContext_);
         else

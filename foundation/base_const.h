@@ -166,7 +166,7 @@ constexpr int mrYesToAll = 14;
 using TSender = const void*;
 
 // A plain notification from a control or window; the sender is the object that raised it.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TNotifyEvent = std::function<void(TSender Sender)>;
 
 // Components never show a message box: they raise this event and their owner answers it,
 // storing the modal result in AResult.

@@ -264,7 +264,7 @@ TdlgAdvBusy::TdlgAdvBusy(QWidget* parent)
     btnOK->hide();
     btnCancel->SetModalResult(mrNone);
     btnCancel->setDefault(false);
-    btnCancel->OnClick = [this](QObject*) { Core.PressCancel(); };
+    btnCancel->OnClick = [this](TSender) { Core.PressCancel(); };
 
     const int gap = ScaleToScreen(8);
     auto* column = new QVBoxLayout(pnlDlgMain);
@@ -329,7 +329,7 @@ void TdlgAdvBusy::PosSaverRestoring(TKroSaver* Sender)
     PosSaver->WindowPlacement.showCmd = SW_SHOWNORMAL;
 }
 
-void TdlgAdvBusy::pnlButtonsResize(QObject* Sender)
+void TdlgAdvBusy::pnlButtonsResize(TSender Sender)
 {
     TdlgAdvBasePanelNP::pnlButtonsResize(Sender);
     if (!Core.lblCancelling)

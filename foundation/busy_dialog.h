@@ -105,7 +105,7 @@ public:
     void afsDialogChange(TAdvFormStyler* Sender) override;
     void PosSaverRestoring(TKroSaver* Sender) override;
     // Cancel and its message stay centred in the row.
-    void pnlButtonsResize(QObject* Sender) override;
+    void pnlButtonsResize(TSender Sender) override;
     void reject() override;
 
 protected:

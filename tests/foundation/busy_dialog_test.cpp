@@ -49,7 +49,7 @@ TEST_F(BusyDialogTest, TheWorkRunsInTheShowingBoxOnTheInterfaceThread)
     busy.SetProgressMax(10);
     busy.SetProgressVisible(true);
     int runs = 0;
-    busy.OnExecute = [&](QObject* sender) {
+    busy.OnExecute = [&](TSender sender) {
         ++runs;
         TdlgAdvBusy* box = busy.BusyForm();
         ASSERT_NE(box, nullptr);
@@ -84,7 +84,7 @@ TEST_F(BusyDialogTest, CancelAsksTheWorkToStopAndTheRunReportsIt)
 {
     TAdvBusyDialog busy;
     busy.SetCancelVisible(true);
-    busy.OnExecute = [&](QObject*) {
+    busy.OnExecute = [&](TSender) {
         TdlgAdvBusy* box = busy.BusyForm();
         EXPECT_FALSE(busy.GetCancelled());
         EXPECT_EQ(box->btnCancel->x(), (box->pnlButtons->width() - box->btnCancel->width()) / 2) << "centred";
@@ -103,7 +103,7 @@ TEST_F(BusyDialogTest, CancelAsksTheWorkToStopAndTheRunReportsIt)
 
     TBusyDialog plain;
     plain.SetCancelVisible(true);
-    plain.OnExecute = [&](QObject*) {
+    plain.OnExecute = [&](TSender) {
         QTest::mouseClick(plain.Form()->Core.btnCancelRun, Qt::LeftButton);
         EXPECT_TRUE(plain.GetCancelled());
         plain.CloseDialog();
@@ -114,14 +114,14 @@ TEST_F(BusyDialogTest, CancelAsksTheWorkToStopAndTheRunReportsIt)
 TEST_F(BusyDialogTest, WorkThatReturnsWithoutClosingEndsTheBox)
 {
     TAdvBusyDialog busy;
-    busy.OnExecute = [](QObject*) {};
+    busy.OnExecute = [](TSender) {};
     EXPECT_TRUE(busy.Execute());
     ASSERT_NE(busy.Form(), nullptr);
     EXPECT_FALSE(busy.Form()->isVisible());
     EXPECT_TRUE(busy.Execute()) << "the kept box runs again";
 
     TBusyDialog plain;
-    plain.OnExecute = [](QObject*) {};
+    plain.OnExecute = [](TSender) {};
     EXPECT_TRUE(plain.Execute());
     EXPECT_FALSE(plain.Form()->isVisible());
 }
@@ -130,8 +130,8 @@ TEST_F(BusyDialogTest, AnExceptionOfTheWorkReachesTheCallerAfterTheBoxClosed)
 {
     TAdvBusyDialog busy;
     QWidget* box = nullptr;
-    busy.OnExecute = [&](QObject* sender) {
-        box = qobject_cast<QWidget*>(sender);
+    busy.OnExecute = [&](TSender sender) {
+        box = busy.BusyForm();
         throw Exception(QStringLiteral("Unable to load drawing."));
     };
     try {
@@ -146,7 +146,7 @@ TEST_F(BusyDialogTest, AnExceptionOfTheWorkReachesTheCallerAfterTheBoxClosed)
     }
 
     TBusyDialog plain;
-    plain.OnExecute = [](QObject*) { throw std::runtime_error("disk full"); };
+    plain.OnExecute = [](TSender) { throw std::runtime_error("disk full"); };
     EXPECT_THROW(plain.Execute(), std::runtime_error);
     EXPECT_FALSE(plain.Form()->isVisible());
     EXPECT_EQ(plain.Form()->result(), mrAbort);
@@ -157,7 +157,7 @@ TEST_F(BusyDialogTest, ASecondRunOnAShowingBoxIsRefused)
     TAdvBusyDialog busy;
     int runs = 0;
     bool nested = true;
-    busy.OnExecute = [&](QObject*) {
+    busy.OnExecute = [&](TSender) {
         ++runs;
         nested = busy.Execute();
         EXPECT_TRUE(busy.BusyForm()->isVisible());
@@ -169,7 +169,7 @@ TEST_F(BusyDialogTest, ASecondRunOnAShowingBoxIsRefused)
 
     TBusyDialog plain;
     runs = 0;
-    plain.OnExecute = [&](QObject*) {
+    plain.OnExecute = [&](TSender) {
         ++runs;
         nested = plain.Execute();
         plain.CloseDialog();
@@ -182,7 +182,7 @@ TEST_F(BusyDialogTest, ASecondRunOnAShowingBoxIsRefused)
 TEST_F(BusyDialogTest, TheCancelRowGrowsTheBoxOnce)
 {
     TBusyDialog plain;
-    plain.OnExecute = [&](QObject*) {
+    plain.OnExecute = [&](TSender) {
         QDialog* box = plain.Form();
         const int without = box->height();
         plain.SetCancelVisible(true);
@@ -197,7 +197,7 @@ TEST_F(BusyDialogTest, TheCancelRowGrowsTheBoxOnce)
     EXPECT_TRUE(plain.Execute());
 
     TAdvBusyDialog styled;
-    styled.OnExecute = [&](QObject*) {
+    styled.OnExecute = [&](TSender) {
         QDialog* box = styled.BusyForm();
         const int without = box->height();
         styled.SetCancelVisible(true);
@@ -221,7 +221,7 @@ TEST_F(BusyDialogTest, ProgressIsRememberedBeforeTheFirstRun)
     EXPECT_TRUE(busy.GetProgressVisible());
     EXPECT_FALSE(busy.GetCancelled());
     EXPECT_TRUE(busy.GetStatusMessage().isEmpty());
-    busy.OnExecute = [&](QObject*) {
+    busy.OnExecute = [&](TSender) {
         EXPECT_EQ(busy.BusyForm()->Core.Gauge->value(), 7);
         busy.CloseDialog();
     };
@@ -235,7 +235,7 @@ TEST_F(BusyDialogTest, UseTimerPacesEachProgressStep)
     busy.TimerInterval = 20;
     busy.SetProgressMax(10);
     qint64 elapsed = 0;
-    busy.OnExecute = [&](QObject*) {
+    busy.OnExecute = [&](TSender) {
         QElapsedTimer clock;
         clock.start();
         for (int step = 1; step <= 10; ++step)
@@ -252,7 +252,7 @@ TEST_F(BusyDialogTest, ThePlainBoxTakesItsCaption)
 {
     TBusyDialog plain;
     plain.DialogCaption = QStringLiteral("Rotating");
-    plain.OnExecute = [&](QObject* sender) {
+    plain.OnExecute = [&](TSender sender) {
         EXPECT_EQ(sender, plain.Form());
         EXPECT_EQ(plain.Form()->windowTitle(), QStringLiteral("Rotating"));
         plain.SetStatusMessage(QStringLiteral("Page 1"));
@@ -270,7 +270,7 @@ TEST_F(BusyDialogTest, TheStyledBoxKeepsItsPlacementButNeverOpensMaximized)
     TAdvBusyDialog busy;
     busy.SetINIFile(ini);
     busy.SetINISection(QStringLiteral("Busy Dialog"));
-    busy.OnExecute = [&](QObject*) {
+    busy.OnExecute = [&](TSender) {
         QDialog* box = busy.BusyForm();
         EXPECT_EQ(box->geometry(), QRect(200, 100, 500, 320));
         EXPECT_FALSE(box->windowState().testFlag(Qt::WindowMaximized));

@@ -105,7 +105,7 @@ TEST(AdvEdit, TypingMarksAnInvalidTextAndRaisesOnChange)
     edit.SetMaxValue(8);
     edit.SetMinMaxEnable(true);
     std::vector<QString> seen;
-    edit.OnChange = [&](QObject* sender) {
+    edit.OnChange = [&](TSender sender) {
         EXPECT_EQ(sender, &edit);
         seen.push_back(edit.text());
     };
@@ -370,7 +370,7 @@ TEST(RadioGroup, ItemsAndSelection)
     group.SetItemIndex(1);
     EXPECT_EQ(group.ItemIndex(), 1);
     int clicks = 0;
-    group.OnClick = [&](QObject*) { ++clicks; };
+    group.OnClick = [&](TSender) { ++clicks; };
     group.resize(240, 100);
     group.show();
     QTest::mouseClick(group.Button(0), Qt::LeftButton, {}, QPoint(6, group.Button(0)->height() / 2));
@@ -390,7 +390,7 @@ TEST(TreeCombo, SelectsANestedItem)
     root->appendRow(new QStandardItem(QStringLiteral("Level 2")));
     combo.Tree()->appendRow(root);
     int changes = 0;
-    combo.OnChange = [&](QObject*) { ++changes; };
+    combo.OnChange = [&](TSender) { ++changes; };
     combo.SelectItem(root->child(0)->index());
     EXPECT_EQ(combo.currentText(), QStringLiteral("Level 2"));
     EXPECT_EQ(combo.SelectedItem(), root->child(0)->index());

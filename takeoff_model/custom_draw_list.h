@@ -1,0 +1,360 @@
+#pragma once
+
+#include "foundation/base_const.h"
+#include "foundation/real_point.h"
+#include "platform/core/exception.h"
+#include "platform/core/win_color.h"
+#include "takeoff_model/draw_action.h"
+#include "takeoff_model/drawing_list.h"
+#include "takeoff_model/gkernel.h"
+#include "takeoff_model/point_list.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The engine never paints in this library: canvases and the control it paints on are only
+// carried here for the painting layer.
+class QPainter;
+class QWidget;
+
+namespace zorvex {
+
+// Raised by the calculations when the drawing has no resolution.
+class eKroCalcEngineException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+using TOnGetPointText = std::function<void(int StyleIndex, QString& sPointText, TSender Sender)>;
+using TPrintMarkupEvent = std::function<void(QPainter* PrintCanvas, double Zoom, bool Rotate, TSender Sender)>;
+using TGetPrinterMarginsEvent = std::function<void(
+    double& MarginLeft, double& MarginRight, double& MarginTop, double& MarginBottom, TSender Sender)>;
+
+// Annotation, highlight and arrow lines stored among a cell's points: they are markup, never part of
+// a quantity.
+bool IsAnnotationAction(TDrawAction Action);
+
+// The takeoff engine: it works on the current cell of the current drawing of a drawing list, turns
+// the cell's point lines into counts, lengths and areas in feet, square feet, metres or square
+// metres, formats them, adds and removes points and selects cells by the host's cell reference.
+//
+// Painting members are left to the painting layer; the hooks it overrides (Draw, DrawNewPoint,
+// UpdateExtentX/Y) do nothing here.
+class TKroCustomDrawList {
+public:
+    TKroCustomDrawList();
+    virtual ~TKroCustomDrawList();
+
+    TKroCustomDrawList(const TKroCustomDrawList&) = delete;
+    TKroCustomDrawList& operator=(const TKroCustomDrawList&) = delete;
+
+    // Events; each passes the engine as sender.
+    TNotifyEvent OnSetEdit;
+    TNotifyEvent OnStatusChange;
+    TNotifyEvent OnChangeCell;
+    TNotifyEvent OnGetStyle;
+    TNotifyEvent OnChangeLastPoint;
+    TNotifyEvent OnSubCalculation;
+    TKroMessageDialogEvent OnMessageEvent;
+    TOnGetPointText OnGetPointText;
+    TPrintMarkupEvent OnPrintMarkup;
+    TGetPrinterMarginsEvent OnGetPrinterMargins;
+
+    // Title-block texts and print options, read by the printing layer.
+    QString AppProgram;
+    QString Job;
+    QString Location;
+    QString Measurement;
+    QString ReportTitle1;
+    QString ReportTitle2;
+    QString ReportTitle3;
+    QStringList* PrintCells = nullptr; // not owned
+    bool PrintBorders = false;
+    bool PrintStyleLegend = false;
+    bool PrintToPDF = false;
+    bool PrintStyle_2nd = false;
+    bool CompressPDF = false;
+    bool PrintLandscape = false;
+    bool PrintMetaFiles = false;
+    bool PrintDrawing = false;
+    bool PrintTakeoff = true;
+    bool PrintMarkup = false;
+    bool PrintMeasure = false;
+    int StyleLegendLocation = 0;
+    int PointUnitLength = 0;
+
+    // Plain state.
+    int Version = 0;
+    int CreationVersion = 0;
+    bool ListCleared = false;
+    bool Redraw = false;
+    bool Negative = false;
+    int NumDecimals = 2;
+    bool NumberPoints = false;
+    TColor SelectionColor = 0xFFFF00;
+    TDrawAction LastDrawAction = daNone;
+    int SelectedPoint = -1;
+    int SelectedPolyStart = -1;
+    int SelectedPolyEnd = -1;
+    TTabletAction ShowPointAction = taNone;
+    TKroEditPointList* EditPointList = nullptr; // not owned
+    TKroRealPoint StartPoint;
+    double XRes = 0;
+    double YRes = 0;
+    double SelectRad = 0;
+    double Zoom = 0;
+    double DrawScale = 1.0;
+    bool IsCAD = false;
+    bool IsPDF = false;
+    int MessageResult = 0;
+
+    TAXIS* XAxis() { return &axisX_; }
+    TAXIS* YAxis() { return &axisY_; }
+
+    QWidget* LinkedControl() const { return linkedControl_; }
+    void SetLinkedControl(QWidget* Value);
+    QPainter* DrawCanvas() const { return drawCanvas_; }
+    virtual void SetDrawCanvas(QPainter* Value) { drawCanvas_ = Value; }
+
+    // The drawing list is not owned here: a subclass creates it or the owner lends one.
+    TKroCustomDrawingList* DrawingList() const { return drawingList_; }
+    void SetDrawingList(TKroCustomDrawingList* Value) { drawingList_ = Value; }
+    // The current drawing's current cell's point list; none without either.
+    TKroPointList* CurrentList() const;
+    int PointCount() const;
+
+    // Scale, units and rounding: the drawing list's values (current cell, else drawing), with the
+    // engine's own fields as fallbacks.
+    virtual QString GetScale() const;
+    virtual void SetScale(const QString& Value);
+    QString YScale() const;
+    void SetYScale(const QString& Value);
+    virtual double GetFactor() const;
+    virtual void SetFactor(double Value);
+    double FactorY() const;
+    void SetFactorY(double Value);
+    double ScaleSkew() const;
+    void SetScaleSkew(double Value);
+    virtual int GetUnits() const;
+    virtual void SetUnits(int Value);
+    virtual int GetRounding() const;
+    virtual void SetRounding(int Value);
+    virtual bool GetRoundUp() const = 0;
+    virtual void SetRoundUp(bool Value) = 0;
+    bool DualScale() const;
+    void SetDualScale(bool Value);
+    double SlopeX() const { return slopeX_; }
+    double SlopeY() const { return slopeY_; }
+
+    // Adjustment factors from real units (inches, centimetres) to feet or metres.
+    double AdjFactor() const { return adjFactor_; }
+    // Also sets AdjFactorY unless dual scale is on.
+    void SetAdjFactor(double Value);
+    double AdjFactorY() const { return adjFactorY_; }
+    // Ignored unless dual scale is on.
+    void SetAdjFactorY(double Value);
+
+    // Style of the current cell.
+    virtual TColor GetLineColor() const;
+    virtual void SetLineColor(TColor Value);
+    virtual int GetPointStyle() const;
+    virtual void SetPointStyle(int Value);
+    virtual int GetLineStyle() const;
+    virtual void SetLineStyle(int Value);
+    virtual int GetLineWidth() const;
+    virtual void SetLineWidth(int Value);
+    virtual int GetFillStyle() const;
+    virtual void SetFillStyle(int Value);
+
+    // The current cell's takeoff kind; taNone without a cell list.
+    TTabletAction TabletAction() const;
+    void SetTabletAction(TTabletAction Value);
+
+    bool ShowPoints() const { return showPoints_; }
+    void SetShowPoints(bool Value);
+    bool EditObject() const { return editObject_; }
+    void SetEditObject(bool Value);
+    const QString& SheetDescription() const { return sheetDescription_; }
+    void SetSheetDescription(const QString& Value);
+
+    // Results of the calculations.
+    double digArea() const { return area_; }
+    void SetdigArea(double Value) { area_ = Value; }
+    const QString& digAreaString() const { return areaString_; }
+    double digLength() const { return length_; }
+    void SetdigLength(double Value) { length_ = Value; }
+    const QString& digLengthString() const { return lengthString_; }
+    double digSubTotal() const { return subTotal_; }
+    const QString& digSubTotalString() const { return subTotalString_; }
+    const QString& digSegmentString() const { return segmentString_; }
+    TKroRealPoint digAveCoord() const { return aveCoord_; }
+    // The lines of the current cell that are not markup; 0 without a current list.
+    double digCount() const;
+    void SetdigCount(double Value) { count_ = Value; }
+    QString digCountString() const;
+    void SetdigCountString(const QString& Value) { countString_ = Value; }
+    // What CalcCount and the length calculations last stored.
+    double CountValue() const { return count_; }
+    const QString& CountString() const { return countString_; }
+
+    // 0 the user's locale, 1 "." and 2 "," as the decimal separator of the result texts; other
+    // values are only stored.
+    int DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(int Value);
+
+    // Cell selection by the host's cell reference ("Sheet1!$C$5"; "**" for a takeoff without a cell).
+    const QString& SRC() const { return src_; }
+    void SetSRC(const QString& Value);
+    const QString& Sheet() const { return sheet_; }
+    const QString& CellRef() const { return cellRef_; }
+    virtual void ChangeSRC(const QString& newSRC);
+    // The sheet is everything before the last "!", the address what follows without "$" signs.
+    static void ParseCellRef(const QString& sCellRef, QString& sSheet, QString& sRowCol);
+
+    virtual void Load(const QString& buffer);
+    void LoadW(const std::u16string& buffer);
+    virtual void Empty();
+    void Clear();
+    virtual void ClearCellLists();
+    void setEdit();
+
+    // Points of the current cell.
+    void AddPoint(double X, double Y, TDrawAction theAction);
+    TDrawAction GetAction(int iLine) const;
+    void DeleteAll();
+    void DeleteLast();
+    void DeleteSelectedPoint();
+    virtual void DeletePoint(double X, double Y);
+    void DeleteAnnotation(int StartPoint);
+    QString GetAnnotateLine(int iLine, bool& bReturn) const;
+    void ChangeSelectedPointXY(const TKroRealPoint& Value);
+    bool PointSelected() const { return SelectedPoint != -1; }
+    TDrawAction SelectedPointType() const;
+    TKroRealPoint SelectedPointXY() const;
+    TKroRealPoint LastPoint() const;
+    // Selects the point of the current cell within SelectRad of (X, Y) and the range of its shape.
+    virtual void TestPoint(double X, double Y);
+
+    // Real units: inches for units 1 and 3, centimetres for units 2.
+    GKernel::RXYCoord PointRXY(const TKroRealPoint& thePoint) const;
+    GKernel::RXYCoord LongPointRXY(const QPoint& thePoint) const;
+    GKernel::RXYCoord MakeRXY(const QString& sLine) const;
+    void unRXY(double rX, double rY, double& dX, double& dY) const;
+    // Length between two real points with the horizontal and vertical factors on skewed axes.
+    double DualDistance(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2) const;
+    virtual double RoundQuantity(double value) const;
+
+    // The quantities; see the source for the result codes.
+    int CalcCount();
+    int CalcSecLength();
+    int CalcContLength();
+    int CalcArea(bool ShowErrors);
+    // Adds the segment ending at line iIndex to Length (unrounded) and returns the new Length.
+    double LineLength(int iIndex, bool bNegative);
+
+    // The arc from P1 through P2 to P3: its circle (radius -1 when the points lie on a line), the
+    // angles of its ends and its signed sweep, and how many points sample it.
+    GKernel::CircleEq ArcSetupCountPoint(int& iCount, double& Angle_P1, double& Angle_P3, double& Angle_Delta,
+        const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
+    // As above, with Angle_Delta the angle between consecutive sample points.
+    GKernel::CircleEq ArcSetupPoint(int& iCount, double& Angle_P1, double& Angle_Delta, const GKernel::RXYCoord& P1,
+        const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
+
+    // Painting and printing hooks of the painting layer.
+    virtual void Draw() { }
+
+protected:
+    // Filled by subclasses.
+    virtual void ParseDrawing(const QStringList& theList, const QString& AppendCell) = 0;
+    // Raises when ParseDrawing would refuse the text, before anything is changed.
+    virtual void ValidateDrawing(const QStringList& /*theList*/, const QString& /*AppendCell*/) const { }
+    virtual void ApplySettings() = 0;
+    virtual void ParseSheetInfo(int Index) = 0;
+
+    // The painting layer draws the piece that AddPoint added.
+    virtual void DrawNewPoint(double /*X*/, double /*Y*/, TDrawAction /*theAction*/) { }
+    // The painting layer widens the cell's view extents by a new point.
+    virtual void UpdateExtentX(int /*a*/) { }
+    virtual void UpdateExtentY(int /*a*/) { }
+
+    // Raises the message event as a warning with an OK button; silent without a handler.
+    void warn(const QString& Caption, const QString& Text);
+    // The cell's points in order, parsed once.
+    struct PointLine {
+        TDrawAction action;
+        TKroRealPoint point;
+        GKernel::RXYCoord real;
+    };
+    std::vector<PointLine> currentPoints() const;
+    // A result in the engine's number format with NumDecimals decimals.
+    QString formatResult(double value) const;
+    // A value in the user's locale with the given decimals.
+    static QString formatLocale(double value, int decimals);
+
+    void setSRCField(const QString& Value) { src_ = Value; }
+    void setCellRefField(const QString& Value) { cellRef_ = Value; }
+
+    QString scale_;
+    QString scaleY_;
+    double factor_ = 0;
+    double factorY_ = 0;
+    int units_ = 1;
+    TColor lineColor_ = 0;
+
+private:
+    struct AreaState;
+    struct LengthState;
+    void resetSlopes();
+    GKernel::RXYCoord realPoint(const TKroRealPoint& thePoint, int units) const;
+    void subCalculation(double Value, const TKroRealPoint& At);
+    double segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const;
+    double arcLength(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
+    double circlePerimeter(const GKernel::CircleEq& Circle) const;
+    void finishRun(LengthState& s, const std::vector<PointLine>& Lines, int a);
+    double polygonArea(
+        AreaState& s, const std::vector<PointLine>& Lines, int First, int Last, int Run, bool ShowErrors);
+    double circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
+    double rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
+    void requireResolution() const;
+
+    TAXIS axisX_;
+    TAXIS axisY_;
+    QWidget* linkedControl_ = nullptr;
+    QPainter* drawCanvas_ = nullptr;
+    TKroCustomDrawingList* drawingList_ = nullptr;
+
+    double adjFactor_ = 0;
+    double adjFactorY_ = 0;
+    double scaleSkew_ = 0;
+    bool dualScale_ = false;
+    double slopeX_ = 0;
+    double slopeY_ = 0;
+
+    bool showPoints_ = false;
+    bool editObject_ = false;
+    QString sheetDescription_;
+
+    double area_ = 0;
+    QString areaString_;
+    double count_ = 0;
+    QString countString_;
+    double length_ = 0;
+    QString lengthString_;
+    double subTotal_ = 0;
+    QString subTotalString_;
+    QString segmentString_;
+    TKroRealPoint aveCoord_;
+
+    int decimalSeparator_ = 0;
+    QChar decimalChar_ = u'.';
+
+    QString src_;
+    QString sheet_;
+    QString cellRef_;
+};
+
+} // namespace zorvex
