@@ -114,7 +114,8 @@ QString TKroVectorImage::GetErrorMsg()
     if (fLastError == PDFStatusNotRaster)
         return QStringLiteral("Error converting TBitmap to Dib");
     if (fLastError <= PDFStatusLoadErrorBase)
-        return QStringLiteral("PDF Error ") + QString::number(-static_cast<qint64>(fLastError) + PDFStatusLoadErrorBase);
+        return QStringLiteral("PDF Error ")
+            + QString::number(-static_cast<qint64>(fLastError) + PDFStatusLoadErrorBase);
     return TKroLEADImage::GetErrorMsg();
 }
 
@@ -238,7 +239,8 @@ bool TKroVectorImage::QuickPDFToBitmap(bool ADraw)
 bool TKroVectorImage::renderAndParse(bool ADraw, int page)
 {
     if (fQuickPDF->SelectDocument(fPDFDocument) != 1) {
-        DoMessage(QStringLiteral("PDF Library"), QStringLiteral("Error selecting document."), mbOK, 0, mbOKOnly, mtError);
+        DoMessage(
+            QStringLiteral("PDF Library"), QStringLiteral("Error selecting document."), mbOK, 0, mbOKOnly, mtError);
         return false;
     }
     if (fQuickPDF->SelectPage(page) != 1) {

@@ -159,8 +159,8 @@ int PdfLibrary::SelectDocument(int DocumentID)
 
 int PdfLibrary::RemoveDocument(int DocumentID)
 {
-    const auto it = std::find_if(
-        fDocuments.begin(), fDocuments.end(), [&](const auto& doc) { return doc->id == DocumentID; });
+    const auto it
+        = std::find_if(fDocuments.begin(), fDocuments.end(), [&](const auto& doc) { return doc->id == DocumentID; });
     if (it == fDocuments.end())
         return 0;
     fDocuments.erase(it);

@@ -20,9 +20,7 @@ namespace {
 
 // Poppler reports every oddity of a damaged file on stderr; load failures reach callers as
 // results, so the messages only add noise.
-void ignorePopplerMessage(const QString&, const QVariant&)
-{
-}
+void ignorePopplerMessage(const QString&, const QVariant&) { }
 
 void silencePoppler()
 {
@@ -78,36 +76,66 @@ const Tables& tables()
     return t;
 }
 
+// Whether a 32-bit pixel is grey: red, green and blue alike.
+inline quint32 colourBits(quint32 p)
+{
+    return (p ^ (p >> 8)) & 0xFFFF;
+}
+
+// Stores a run of pixels as grey values when all of them are grey; stores nothing otherwise.
+// Written as two plain loops so that the compiler vectorises them: most of a page is paper.
+bool storeGreyRun(const quint32* src, uchar* dst, int n)
+{
+    quint32 colour = 0;
+    for (int i = 0; i < n; ++i)
+        colour |= colourBits(src[i]);
+    if (colour)
+        return false;
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<uchar>(src[i]);
+    return true;
+}
+
+void storeIndexed(const quint32* src, uchar* dst, int n, const Tables& t)
+{
+    for (int i = 0; i < n; ++i) {
+        const quint32 p = src[i];
+        if (!colourBits(p)) {
+            dst[i] = t.greyIndex[p & 0xFF];
+            continue;
+        }
+        dst[i] = static_cast<uchar>(
+            t.cubeLevel[(p >> 16) & 0xFF] * 36 + t.cubeLevel[(p >> 8) & 0xFF] * 6 + t.cubeLevel[p & 0xFF]);
+    }
+}
+
 // Copies a rendered tile into the 8-bit page at (x, y). The page starts as Grayscale8 and turns
 // into Indexed8 with the standard palette at the first pixel that is not grey.
 void storeTile(const QImage& tile, QImage& page, int x, int y, int w, int h)
 {
+    constexpr int kRun = 64;
     const Tables& t = tables();
     bool indexed = page.format() == QImage::Format_Indexed8;
     for (int row = 0; row < h; ++row) {
-        const auto* src = reinterpret_cast<const QRgb*>(tile.constScanLine(row));
+        const auto* src = reinterpret_cast<const quint32*>(tile.constScanLine(row));
         uchar* dst = page.scanLine(y + row) + x;
-        for (int col = 0; col < w; ++col) {
-            const QRgb p = src[col];
-            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-            if (r == g && g == b) {
-                dst[col] = indexed ? t.greyIndex[static_cast<std::size_t>(r)] : static_cast<uchar>(r);
+        int col = 0;
+        if (!indexed) {
+            while (col < w && storeGreyRun(src + col, dst + col, std::min(kRun, w - col)))
+                col += kRun;
+            if (col >= w)
                 continue;
-            }
-            if (!indexed) {
-                // Every pixel stored so far, this tile's too, is a grey value: give each its index.
-                page.reinterpretAsFormat(QImage::Format_Indexed8);
-                page.setColorTable(t.palette);
-                const qsizetype bytes = page.sizeInBytes();
-                uchar* bits = page.bits();
-                for (qsizetype i = 0; i < bytes; ++i)
-                    bits[i] = t.greyIndex[bits[i]];
-                dst = page.scanLine(y + row) + x;
-                indexed = true;
-            }
-            dst[col] = static_cast<uchar>(t.cubeLevel[static_cast<std::size_t>(r)] * 36
-                + t.cubeLevel[static_cast<std::size_t>(g)] * 6 + t.cubeLevel[static_cast<std::size_t>(b)]);
+            // Every pixel stored so far, this tile's too, is a grey value: give each its index.
+            page.reinterpretAsFormat(QImage::Format_Indexed8);
+            page.setColorTable(t.palette);
+            const qsizetype bytes = page.sizeInBytes();
+            uchar* bits = page.bits();
+            for (qsizetype i = 0; i < bytes; ++i)
+                bits[i] = t.greyIndex[bits[i]];
+            dst = page.scanLine(y + row) + x;
+            indexed = true;
         }
+        storeIndexed(src + col, dst + col, w - col, t);
     }
 }
 
@@ -203,7 +231,10 @@ bool PdfRenderer::renderPage(
         return false;
     }
     if (!(dpi > 0) || size.isEmpty()) {
-        error = QStringLiteral("Nothing to render at %1 DPI into %2 x %3 pixels").arg(dpi).arg(size.width()).arg(size.height());
+        error = QStringLiteral("Nothing to render at %1 DPI into %2 x %3 pixels")
+                    .arg(dpi)
+                    .arg(size.width())
+                    .arg(size.height());
         return false;
     }
     const std::unique_ptr<Poppler::Page> source = d_->document->page(page - 1);
@@ -267,8 +298,8 @@ void PdfRenderer::setGroupVisible(int index, bool visible)
     if (index < 0 || index >= groupCount())
         return;
     if (QAbstractItemModel* model = d_->document->optionalContentModel())
-        model->setData(d_->groups[static_cast<std::size_t>(index)], visible ? Qt::Checked : Qt::Unchecked,
-            Qt::CheckStateRole);
+        model->setData(
+            d_->groups[static_cast<std::size_t>(index)], visible ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 } // namespace zorvex

@@ -303,9 +303,9 @@ TEST(PdfLibrary, RadioButtonGroupsKeepTheParserInStepWithTheRender)
 
 TEST(PdfLibrary, EveryCorpusPageRendersAtTheRequestedDpi)
 {
-    for (const char* name : { "edocr2_Adapterplatte_solidworks2018_A3.pdf",
-             "edocr2_Aufspannung_Ecke_solidworks2019_A4.pdf", "ocrmypdf_ccitt_scanned-page_G4.pdf",
-             "qcad_flange_A3.pdf" }) {
+    for (const char* name :
+        { "edocr2_Adapterplatte_solidworks2018_A3.pdf", "edocr2_Aufspannung_Ecke_solidworks2019_A4.pdf",
+            "ocrmypdf_ccitt_scanned-page_G4.pdf", "qcad_flange_A3.pdf" }) {
         SCOPED_TRACE(name);
         PdfLibrary library;
         ASSERT_EQ(library.LoadFromFile(corpusPath(QStringLiteral("pdf/") + name)), 1);

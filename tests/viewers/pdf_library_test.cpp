@@ -213,7 +213,8 @@ TEST(PdfLibraryObject, EntitiesAreFoundByNumberAndEnumeratedByLayer)
     library.EnumerateEntities(1, 1, doc);
     EXPECT_EQ(seen, (std::vector<int> { 0, 1, 2 }));
     EXPECT_EQ(sender, static_cast<TSender>(&library));
-    for (const auto& [layer, page, document] : { std::tuple { 0, 1, doc }, { 4, 1, doc }, { 1, 2, doc }, { 1, 1, 999 } })
+    for (const auto& [layer, page, document] :
+        { std::tuple { 0, 1, doc }, { 4, 1, doc }, { 1, 2, doc }, { 1, 1, 999 } })
         library.EnumerateEntities(layer, page, document);
     EXPECT_EQ(seen.size(), 3u);
 }

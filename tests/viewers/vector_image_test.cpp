@@ -120,9 +120,8 @@ TEST(PdfPageImage, RenderingAgainKeepsTheResolutionAndCapsTheZoom)
 
 TEST(PdfPageImage, BitmapAndEntitiesShareTheirPixels)
 {
-    for (const char* entries :
-        { "/MediaBox [0 0 612 792] /CropBox [50 60 562 700]", "/MediaBox [0 0 612 792] /CropBox [50 60 562 700] /Rotate 90",
-            "/MediaBox [0 0 612 792] /Rotate 270" }) {
+    for (const char* entries : { "/MediaBox [0 0 612 792] /CropBox [50 60 562 700]",
+             "/MediaBox [0 0 612 792] /CropBox [50 60 562 700] /Rotate 90", "/MediaBox [0 0 612 792] /Rotate 270" }) {
         SCOPED_TRACE(entries);
         TestImage image;
         QByteArray data = QByteArray::fromStdString(layered(entries));
@@ -303,7 +302,8 @@ TEST(PdfPageImage, PagesThatCannotBeShownSayWhy)
     image.SetPage(1);
     EXPECT_TRUE(image.QuickPDFError());
     EXPECT_EQ(image.LastError(), 100001);
-    EXPECT_TRUE(image.ErrorMsg().startsWith("Error rendering image - Rendering exception: ")) << image.ErrorMsg().toStdString();
+    EXPECT_TRUE(image.ErrorMsg().startsWith("Error rendering image - Rendering exception: "))
+        << image.ErrorMsg().toStdString();
     EXPECT_FALSE(image.PageParsed());
     EXPECT_GT(image.BitmapWidth(), 0);
 
@@ -326,8 +326,8 @@ TEST(PdfPageImage, PagesThatCannotBeShownSayWhy)
 TEST(PdfPageImage, PagesChangeThroughTheLibrary)
 {
     TestImage image;
-    QByteArray data = QByteArray::fromStdString(
-        pagesPdf({ { "0 0 m 9 9 l S" }, { "0 0 m 9 9 l S", "/MediaBox [0 0 200 100]" } }));
+    QByteArray data
+        = QByteArray::fromStdString(pagesPdf({ { "0 0 m 9 9 l S" }, { "0 0 m 9 9 l S", "/MediaBox [0 0 200 100]" } }));
     QBuffer buffer(&data);
     image.SetUsingPDFLibrary(true);
     ASSERT_TRUE(image.LoadPDFStream(buffer, 1));
@@ -458,6 +458,7 @@ TEST(PdfPageImage, TheHugeScanPageStaysAtEightBitsAndSeventyTwoDpi)
     image.SetPage(1);
     ASSERT_FALSE(image.QuickPDFError()) << image.ErrorMsg().toStdString();
     EXPECT_EQ(image.DPI(), 72);
+    EXPECT_TRUE(image.PageParsed());
     EXPECT_EQ(QSize(image.BitmapWidth(), image.BitmapHeight()), QSize(8400, 8400));
     // One byte per pixel: 70 MB, where 35000 x 35000 at 8 bits would be 1.2 GB.
     EXPECT_EQ(image.BitmapHdl().image().depth(), 8);
