@@ -330,19 +330,7 @@ void TPDFParser::setupPage()
 {
     if (FDPI == 0)
         FDPI = 1;
-    const PdfRect defaultBox { 0, 0, 612, 792 };
-    const PdfRect media = FPageDict.box("/MediaBox").value_or(defaultBox);
-    static const char* const kBoxNames[] = { "/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox" };
-    std::optional<PdfRect> chosen;
-    if (FCropType >= 1 && FCropType <= 5)
-        chosen = FPageDict.box(kBoxNames[FCropType - 1]);
-    if (!chosen && FCropType != 1)
-        chosen = FPageDict.box("/CropBox");
-    PdfRect crop = chosen.value_or(media);
-    crop.x1 = std::max(crop.x1, media.x1);
-    crop.y1 = std::max(crop.y1, media.y1);
-    crop.x2 = std::min(crop.x2, media.x2);
-    crop.y2 = std::min(crop.y2, media.y2);
+    const PdfRect crop = FPageDict.visibleBox(FCropType);
     // A crop box outside the media box leaves nothing; like an empty box it counts as one point.
     double w = crop.x2 - crop.x1;
     double h = crop.y2 - crop.y1;
@@ -350,13 +338,7 @@ void TPDFParser::setupPage()
         w = 1;
     if (!(h > 0))
         h = 1;
-
-    const PdfObject rotateValue = FPageDict.attribute("/Rotate");
-    double r = rotateValue.isNumber() ? rotateValue.number() : 0;
-    r = std::isfinite(r) ? std::clamp(r, -1e9, 1e9) : 0;
-    int rotate = (static_cast<int>(std::trunc(r / 90)) % 4) * 90;
-    if (rotate < 0)
-        rotate += 360;
+    const int rotate = FPageDict.rotation();
     const bool swap = rotate == 90 || rotate == 270;
 
     auto pixels = [&](double points) {

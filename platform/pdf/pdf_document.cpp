@@ -6,8 +6,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -15,7 +17,7 @@ namespace zorvex {
 
 struct PdfDocument::Impl {
     std::shared_ptr<QPDF> qpdf;
-    std::string bytes; // keeps a memory document's data alive for qpdf
+    std::shared_ptr<const std::string> bytes; // keeps a memory document's data alive for qpdf
     mutable bool pagesLoaded = false;
     mutable std::vector<QPDFObjectHandle> pages;
     std::vector<PdfObject> ocgs; // /OCProperties /OCGs, in order: identifier = index + 1
@@ -79,6 +81,35 @@ std::optional<PdfRect> PdfPage::box(std::string_view key) const
     return PdfRect { std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3]) };
 }
 
+PdfRect PdfPage::visibleBox(int boxType) const
+{
+    const PdfRect defaultBox { 0, 0, 612, 792 };
+    const PdfRect media = box("/MediaBox").value_or(defaultBox);
+    static const char* const kBoxNames[] = { "/MediaBox", "/CropBox", "/BleedBox", "/TrimBox", "/ArtBox" };
+    std::optional<PdfRect> chosen;
+    if (boxType >= 1 && boxType <= 5)
+        chosen = box(kBoxNames[boxType - 1]);
+    if (!chosen && boxType != 1)
+        chosen = box("/CropBox");
+    PdfRect visible = chosen.value_or(media);
+    visible.x1 = std::max(visible.x1, media.x1);
+    visible.y1 = std::max(visible.y1, media.y1);
+    visible.x2 = std::min(visible.x2, media.x2);
+    visible.y2 = std::min(visible.y2, media.y2);
+    return visible;
+}
+
+int PdfPage::rotation() const
+{
+    const PdfObject value = attribute("/Rotate");
+    double r = value.isNumber() ? value.number() : 0;
+    r = std::isfinite(r) ? std::clamp(r, -1e9, 1e9) : 0;
+    int rotate = (static_cast<int>(std::trunc(r / 90)) % 4) * 90;
+    if (rotate < 0)
+        rotate += 360;
+    return rotate;
+}
+
 std::string PdfPage::contents() const
 {
     if (dict_.isNull())
@@ -116,12 +147,18 @@ std::unique_ptr<PdfDocument> PdfDocument::openFile(const std::string& fileName, 
 std::unique_ptr<PdfDocument> PdfDocument::openMemory(
     std::string bytes, const std::string& description, const std::string& password)
 {
+    return openShared(std::make_shared<const std::string>(std::move(bytes)), description, password);
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::openShared(
+    std::shared_ptr<const std::string> bytes, const std::string& description, const std::string& password)
+{
     auto impl = std::make_unique<Impl>();
     impl->qpdf = newQpdf();
-    impl->bytes = std::move(bytes);
+    impl->bytes = bytes ? std::move(bytes) : std::make_shared<const std::string>();
     guardQpdf([&] {
-        impl->qpdf->processMemoryFile(
-            description.c_str(), impl->bytes.data(), impl->bytes.size(), password.empty() ? nullptr : password.c_str());
+        impl->qpdf->processMemoryFile(description.c_str(), impl->bytes->data(), impl->bytes->size(),
+            password.empty() ? nullptr : password.c_str());
     });
     std::unique_ptr<PdfDocument> doc(new PdfDocument(std::move(impl)));
     doc->loadOptionalContent();

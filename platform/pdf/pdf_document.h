@@ -57,6 +57,14 @@ public:
     PdfObject attribute(std::string_view key) const;
     // A box attribute when it is an array of four numbers.
     std::optional<PdfRect> box(std::string_view key) const;
+    // The box that bounds the page as shown, unrotated: boxType 1 MediaBox, 2 CropBox, 3 BleedBox,
+    // 4 TrimBox, 5 ArtBox; a missing CropBox falls back to the MediaBox and the others to the
+    // CropBox, then the MediaBox; both default to Letter. Clipped to the media box, so it may be
+    // empty (x2 <= x1 or y2 <= y1). The bitmap a page renders to and the parsed entities both
+    // take their size from this box.
+    PdfRect visibleBox(int boxType) const;
+    // /Rotate in quarter turns as 0, 90, 180 or 270 (clockwise).
+    int rotation() const;
     // All content streams decoded and joined, as the page's content text.
     std::string contents() const;
     PdfObject resources() const { return attribute("/Resources"); }
@@ -77,6 +85,9 @@ public:
     static std::unique_ptr<PdfDocument> openFile(const std::string& fileName, const std::string& password = {});
     static std::unique_ptr<PdfDocument> openMemory(
         std::string bytes, const std::string& description = "memory", const std::string& password = {});
+    // The same over bytes that others read too (the renderer opens the same buffer).
+    static std::unique_ptr<PdfDocument> openShared(std::shared_ptr<const std::string> bytes,
+        const std::string& description = "memory", const std::string& password = {});
 
     int pageCount() const;
     // Page 1..pageCount; throws PdfError outside.

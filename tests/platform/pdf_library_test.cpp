@@ -1,0 +1,325 @@
+#include "platform/pdf/pdf_library.h"
+
+#include "tests/pdf_library_fixtures.h"
+#include "tests/test_support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zorvex;
+using namespace zorvex::test;
+
+namespace {
+
+// A Letter page with a black line in group "Walls" (row 692 at 72 DPI) and a red one in "Doors"
+// (row 492); order, radio groups and more config entries as given.
+std::string layeredPdf(const std::string& orderText = {}, const std::string& configExtra = {})
+{
+    OnePagePdf pdf;
+    pdf.pageEntries = "/MediaBox [0 0 612 792]";
+    pdf.layerNames = { "Walls", "Doors" };
+    pdf.orderText = orderText;
+    pdf.configExtra = configExtra;
+    pdf.content = "/OC /L1 BDC 0 G 10 w 100 100 m 500 100 l S EMC "
+                  "/OC /L2 BDC 1 0 0 RG 10 w 100 300 m 500 300 l S EMC";
+    return pdf.build();
+}
+
+int loadBytes(PdfLibrary& library, const std::string& bytes)
+{
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    return library.LoadFromStream(buffer);
+}
+
+QImage render(PdfLibrary& library, double dpi, QSize size, int page = 1)
+{
+    QImage image;
+    EXPECT_EQ(library.RenderPageToImage(page, dpi, size, image), 1) << library.LastRenderError().toStdString();
+    return image;
+}
+
+QRgb pixel(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST(PdfLibrary, FailedLoadsGiveTheLibraryCodesAndKeepWhatWasLoaded)
+{
+    QTemporaryDir dir;
+    const std::string good = pagesPdf({ { "0 0 m 10 10 l S" } });
+    writeBytes(dir.filePath("good.pdf"), good);
+    writeBytes(dir.filePath("garbage.pdf"), "%PDF-1.7\nthis is no document at all\n");
+    writeBytes(dir.filePath("empty.pdf"), "");
+    writeBytes(dir.filePath("locked.pdf"), encryptedPdf(good, "secret"));
+    writeBytes(dir.filePath("nopages.pdf"), pagesPdf({}));
+    QDir(dir.path()).mkdir("folder.pdf");
+
+    PdfLibrary library;
+    ASSERT_EQ(library.LoadFromFile(dir.filePath("good.pdf")), 1);
+    const int first = library.SelectedDocument();
+    const struct {
+        const char* name;
+        const char* password;
+        int code;
+    } cases[] = {
+        { "missing.pdf", "", PdfLibraryError::FileNotFound },
+        { "", "", PdfLibraryError::FileNotFound },
+        { "folder.pdf", "", PdfLibraryError::CannotOpen },
+        { "garbage.pdf", "", PdfLibraryError::Damaged },
+        { "empty.pdf", "", PdfLibraryError::Damaged },
+        { "nopages.pdf", "", PdfLibraryError::Damaged },
+        { "locked.pdf", "", PdfLibraryError::InvalidPassword },
+        { "locked.pdf", "wrong", PdfLibraryError::InvalidPassword },
+    };
+    for (const auto& c : cases) {
+        const QString path = *c.name ? dir.filePath(c.name) : QString();
+        EXPECT_EQ(library.LoadFromFile(path, c.password), 0) << c.name;
+        EXPECT_EQ(library.LastErrorCode(), c.code) << c.name;
+        EXPECT_EQ(library.DocumentCount(), 1) << c.name;
+        EXPECT_EQ(library.SelectedDocument(), first) << c.name;
+    }
+    EXPECT_EQ(library.LoadFromFile(dir.filePath("locked.pdf"), "secret"), 1);
+    EXPECT_EQ(library.PageCount(), 1);
+
+    // A truncated file, however much of it is left, is refused or read; it never brings the
+    // library down.
+    for (size_t cut : { good.size() / 4, good.size() / 2, good.size() - 10 }) {
+        PdfLibrary other;
+        if (loadBytes(other, good.substr(0, cut)) == 0)
+            EXPECT_EQ(other.LastErrorCode(), PdfLibraryError::Damaged);
+        else
+            EXPECT_EQ(other.PageCount(), 1);
+    }
+}
+
+TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
+{
+    QTemporaryDir dir;
+    const QString unicodeName = dir.filePath(QStringLiteral("Grundriß ✓ Ebene.pdf"));
+    writeBytes(unicodeName, pagesPdf({ { "" }, { "" } }));
+
+    PdfLibrary library;
+    EXPECT_EQ(library.SelectedDocument(), 0);
+    EXPECT_EQ(library.PageCount(), 0);
+    EXPECT_EQ(library.SelectPage(1), 0);
+    ASSERT_EQ(library.LoadFromFile(unicodeName), 1);
+    const int a = library.SelectedDocument();
+    ASSERT_EQ(loadBytes(library, pagesPdf({ { "" }, { "" }, { "" } })), 1);
+    const int b = library.SelectedDocument();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(library.DocumentCount(), 2);
+    EXPECT_EQ(library.GetDocumentID(1), a);
+    EXPECT_EQ(library.GetDocumentID(2), b);
+    EXPECT_EQ(library.GetDocumentID(3), 0);
+    EXPECT_EQ(library.GetDocumentFileName(a), unicodeName);
+    EXPECT_EQ(library.GetDocumentFileName(b), QString());
+
+    EXPECT_EQ(library.SelectedPage(), 1);
+    EXPECT_EQ(library.SelectPage(3), 1);
+    EXPECT_EQ(library.SelectPage(4), 0);
+    EXPECT_EQ(library.SelectPage(0), 0);
+    EXPECT_EQ(library.SelectedPage(), 3);
+    ASSERT_EQ(library.SelectDocument(a), 1);
+    EXPECT_EQ(library.PageCount(), 2);
+    EXPECT_EQ(library.SelectedPage(), 1);
+    EXPECT_EQ(library.SelectDocument(999), 0);
+    EXPECT_EQ(library.SelectedDocument(), a);
+
+    // Removing the selected document selects the one that remains, with the page it had.
+    EXPECT_EQ(library.RemoveDocument(a), 1);
+    EXPECT_EQ(library.RemoveDocument(a), 0);
+    EXPECT_EQ(library.SelectedDocument(), b);
+    EXPECT_EQ(library.SelectedPage(), 3);
+    EXPECT_EQ(library.RemoveDocument(b), 1);
+    EXPECT_EQ(library.SelectedDocument(), 0);
+    EXPECT_EQ(library.SelectedPdfDocument(), nullptr);
+}
+
+TEST(PdfLibrary, PageSizesComeFromTheBoxesThePageIsParsedWith)
+{
+    const struct {
+        const char* entries;
+        double width, height;
+        int rotation;
+    } cases[] = {
+        { "/MediaBox [0 0 200 100]", 200, 100, 0 },
+        { "/MediaBox [0 0 200 100] /CropBox [10 10 110 60]", 100, 50, 0 },
+        { "/MediaBox [0 0 200 100] /CropBox [-50 -50 120 500]", 120, 100, 0 },
+        { "/MediaBox [0 0 200 100] /CropBox [300 300 400 400]", 0, 0, 0 },
+        { "/MediaBox [200 100 0 0] /Rotate 90", 200, 100, 90 },
+        { "/MediaBox [0 0 200 100] /Rotate -90", 200, 100, 270 },
+        { "/MediaBox [0 0 200 100] /Rotate 540", 200, 100, 180 },
+        { "", 612, 792, 0 },
+    };
+    for (const auto& c : cases) {
+        PdfLibrary library;
+        ASSERT_EQ(loadBytes(library, pagesPdf({ { "", c.entries } })), 1) << c.entries;
+        EXPECT_DOUBLE_EQ(library.PageWidth(), c.width) << c.entries;
+        EXPECT_DOUBLE_EQ(library.PageHeight(), c.height) << c.entries;
+        EXPECT_EQ(library.PageRotation(), c.rotation) << c.entries;
+    }
+}
+
+TEST(PdfLibrary, RendersThePageAsShownIntoAnEightBitPicture)
+{
+    // A 10-point black square at (60, 10) on a page cropped to x 50..150.
+    const std::string square = "0 g 60 10 10 10 re f";
+    PdfLibrary library;
+    ASSERT_EQ(loadBytes(library,
+                  pagesPdf({ { square, "/MediaBox [0 0 200 100] /CropBox [50 0 150 100]" },
+                      { square, "/MediaBox [0 0 200 100] /Rotate 90" } })),
+        1);
+    const QImage cropped = render(library, 72, { 100, 100 });
+    ASSERT_EQ(cropped.size(), QSize(100, 100));
+    EXPECT_EQ(cropped.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(pixel(cropped, 15, 85), 0x000000u);
+    EXPECT_EQ(pixel(cropped, 5, 85), 0xFFFFFFu);
+    EXPECT_EQ(pixel(cropped, 15, 75), 0xFFFFFFu);
+
+    // Turned a quarter clockwise: the page's lower left corner is the picture's upper left.
+    const QImage turned = render(library, 144, { 200, 400 }, 2);
+    EXPECT_EQ(pixel(turned, 30, 130), 0x000000u);
+    EXPECT_EQ(pixel(turned, 30, 100), 0xFFFFFFu);
+    EXPECT_EQ(pixel(turned, 10, 130), 0xFFFFFFu);
+
+    // Asked for more than the page: the rest is paper.
+    const QImage larger = render(library, 72, { 150, 120 });
+    EXPECT_EQ(pixel(larger, 15, 85), 0x000000u);
+    EXPECT_EQ(pixel(larger, 140, 110), 0xFFFFFFu);
+}
+
+TEST(PdfLibrary, TilesJoinIntoThePictureOfOneRender)
+{
+    PdfLibrary library;
+    ASSERT_EQ(loadBytes(library,
+                  pagesPdf({ { "0 G 0.3 w 5 5 m 190 95 l S 1 0 0 rg 20 40 60 30 re f 0 0 1 RG 3 w 10 90 m 190 10 l S "
+                               "0.5 g 120 20 50 50 re f",
+                      "/MediaBox [0 0 200 100]" } })),
+        1);
+    const QImage whole = render(library, 150, { 417, 209 });
+    ASSERT_EQ(whole.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(whole.colorTable(), PdfRenderer::standardPalette());
+    for (qint64 budget : { qint64(417 * 10), qint64(100) }) {
+        library.SetRenderTilePixels(budget);
+        const QImage tiled = render(library, 150, { 417, 209 });
+        EXPECT_EQ(tiled, whole) << budget;
+    }
+    // Colours land on the palette's nearest entry, greys on the nearest grey.
+    EXPECT_EQ(pixel(whole, 100, 90), 0xFF0000u);
+    const QRgb grey = whole.pixel(300, 100);
+    EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
+    EXPECT_NEAR(qRed(grey), 128, 3);
+}
+
+TEST(PdfLibrary, RenderFailuresAreReported)
+{
+    PdfLibrary library;
+    QImage image;
+    EXPECT_EQ(library.RenderPageToImage(1, 72, { 10, 10 }, image), 0);
+    EXPECT_FALSE(library.LastRenderError().isEmpty());
+    ASSERT_EQ(loadBytes(library, pagesPdf({ { "" } })), 1);
+    EXPECT_EQ(library.RenderPageToImage(2, 72, { 10, 10 }, image), 0);
+    EXPECT_EQ(library.LastRenderError(), "Page 2 does not exist");
+    EXPECT_EQ(library.RenderPageToImage(1, 0, { 10, 10 }, image), 0);
+    EXPECT_EQ(library.RenderPageToImage(1, 72, { 0, 10 }, image), 0);
+    EXPECT_TRUE(image.isNull());
+    EXPECT_EQ(library.RenderPageToImage(1, 72, { 10, 10 }, image), 1);
+    EXPECT_TRUE(library.LastRenderError().isEmpty());
+}
+
+TEST(PdfLibrary, OrderItemsOfTheDefaultConfiguration)
+{
+    PdfLibrary library;
+    EXPECT_EQ(library.GetOptionalContentConfigOrderCount(1), 0);
+    ASSERT_EQ(loadBytes(library, layeredPdf("[(Plan) @2 [@1]]")), 1);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderCount(1), 2);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderCount(2), 0);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 1), "Doors");
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 2), "Walls");
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemID(1, 1), 2);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemID(1, 2), 1);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemID(1, 3), 0);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 0), QString());
+}
+
+TEST(PdfLibrary, HiddenGroupsLeaveTheRenderAndTheParsersViewAlike)
+{
+    const struct {
+        const char* name;
+        std::string order;
+    } orders[] = {
+        { "flat", "" },
+        { "doors nested under walls", "[@1 [@2]]" },
+        { "walls nested under doors, behind a label", "[(Plan) @2 [@1]]" },
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.name);
+        PdfLibrary library;
+        ASSERT_EQ(loadBytes(library, layeredPdf(o.order)), 1);
+        const QSize size(612, 792);
+        QImage image = render(library, 72, size);
+        EXPECT_EQ(pixel(image, 300, 692), 0x000000u);
+        EXPECT_EQ(pixel(image, 300, 492), 0xFF0000u);
+
+        // Hiding one group, even one that has a group nested under it, hides that group alone.
+        for (int id : { 1, 2 }) {
+            ASSERT_EQ(library.SetOptionalContentGroupVisible(id, 0), 1);
+            EXPECT_EQ(library.GetOptionalContentGroupVisible(id), 0);
+            EXPECT_EQ(library.GetOptionalContentGroupVisible(3 - id), 1);
+            EXPECT_FALSE(library.SelectedPdfDocument()->ocgVisible(id));
+            image = render(library, 72, size);
+            EXPECT_EQ(pixel(image, 300, 692), id == 1 ? 0xFFFFFFu : 0x000000u) << id;
+            EXPECT_EQ(pixel(image, 300, 492), id == 2 ? 0xFFFFFFu : 0xFF0000u) << id;
+            ASSERT_EQ(library.SetOptionalContentGroupVisible(id, 1), 1);
+        }
+        image = render(library, 72, size);
+        EXPECT_EQ(pixel(image, 300, 692), 0x000000u);
+        EXPECT_EQ(pixel(image, 300, 492), 0xFF0000u);
+        EXPECT_EQ(library.SetOptionalContentGroupVisible(7, 0), 0);
+    }
+}
+
+TEST(PdfLibrary, RadioButtonGroupsKeepTheParserInStepWithTheRender)
+{
+    PdfLibrary library;
+    ASSERT_EQ(loadBytes(library, layeredPdf({}, "/OFF [@2] /RBGroups [[@1 @2]]")), 1);
+    EXPECT_EQ(library.GetOptionalContentGroupVisible(1), 1);
+    EXPECT_EQ(library.GetOptionalContentGroupVisible(2), 0);
+    ASSERT_EQ(library.SetOptionalContentGroupVisible(2, 1), 1);
+    const QImage image = render(library, 72, { 612, 792 });
+    for (int id : { 1, 2 }) {
+        const bool drawn = pixel(image, 300, id == 1 ? 692 : 492) != 0xFFFFFFu;
+        EXPECT_EQ(library.GetOptionalContentGroupVisible(id) == 1, drawn) << id;
+        EXPECT_EQ(library.SelectedPdfDocument()->ocgVisible(id), drawn) << id;
+    }
+    EXPECT_EQ(library.GetOptionalContentGroupVisible(2), 1);
+}
+
+TEST(PdfLibrary, EveryCorpusPageRendersAtTheRequestedDpi)
+{
+    for (const char* name :
+        { "edocr2_Adapterplatte_solidworks2018_A3.pdf", "edocr2_Aufspannung_Ecke_solidworks2019_A4.pdf",
+            "ocrmypdf_ccitt_scanned-page_G4.pdf", "qcad_flange_A3.pdf" }) {
+        SCOPED_TRACE(name);
+        PdfLibrary library;
+        ASSERT_EQ(library.LoadFromFile(corpusPath(QStringLiteral("pdf/") + name)), 1);
+        for (int page = 1; page <= library.PageCount(); ++page) {
+            ASSERT_EQ(library.SelectPage(page), 1);
+            const QSize size(qRound(library.PageWidth() * 50 / 72), qRound(library.PageHeight() * 50 / 72));
+            const QImage image = render(library, 50, size, page);
+            EXPECT_EQ(image.size(), size);
+            // Something is drawn: the page is not blank paper.
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            EXPECT_GT(dark, 100);
+        }
+    }
+}
