@@ -148,9 +148,8 @@ bool NoExtentYet(double MaxX)
 TKroDrawListPainter::TKroDrawListPainter(TKroCustomDrawList& Engine)
     : engine_(Engine)
 {
-    engine_.Annotation().OffsetScalePointEvent = [this](double X, double Y, QPoint& thePoint, TSender) {
-        thePoint = PointToScreen(X, Y);
-    };
+    engine_.Annotation().OffsetScalePointEvent
+        = [this](double X, double Y, QPoint& thePoint, TSender) { thePoint = PointToScreen(X, Y); };
 }
 
 TKroDrawListPainter::~TKroDrawListPainter()
@@ -375,19 +374,46 @@ std::vector<TKroOverlayLine> TKroDrawListPainter::OverlayLines() const
 void TKroDrawListPainter::PaintOverlay(QPainter& Painter) const
 {
     const std::vector<TKroOverlayLine> lines = OverlayLines();
-    if (lines.empty())
+    if (lines.empty() || !Painter.device())
         return;
-    CanvasState keep(Painter);
-    // The difference with white inverts what lies below, as the original's xor pen did, while
-    // keeping the pixels opaque.
-    Painter.setCompositionMode(QPainter::CompositionMode_Difference);
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.setBrush(Qt::NoBrush);
+    const QRect visible = Painter.worldTransform()
+                              .inverted()
+                              .mapRect(QRectF(0, 0, Painter.device()->width(), Painter.device()->height()))
+                              .toAlignedRect();
+    // The lines of one colour are laid on a mask first, so that a pixel where two of them meet is
+    // inverted once (drawn line by line, corners would invert back).
+    std::vector<TColor> colors;
     for (const TKroOverlayLine& l : lines) {
-        QPen pen(QColor::fromRgba(ColorToARGB(l.Color)), 1);
-        pen.setCapStyle(Qt::SquareCap);
-        Painter.setPen(pen);
-        Painter.drawLine(l.Line);
+        if (std::find(colors.begin(), colors.end(), l.Color) == colors.end())
+            colors.push_back(l.Color);
+    }
+    CanvasState keep(Painter);
+    for (const TColor color : colors) {
+        QRect bounds;
+        for (const TKroOverlayLine& l : lines) {
+            if (l.Color == color)
+                bounds |= QRect(l.Line.p1(), l.Line.p2()).normalized().adjusted(-1, -1, 1, 1);
+        }
+        bounds &= visible;
+        if (bounds.isEmpty())
+            continue;
+        QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter m(&mask);
+            QPen pen(QColor::fromRgba(ColorToARGB(color)), 1);
+            pen.setCapStyle(Qt::SquareCap);
+            m.setPen(pen);
+            m.translate(-bounds.topLeft());
+            for (const TKroOverlayLine& l : lines) {
+                if (l.Color == color)
+                    m.drawLine(l.Line);
+            }
+        }
+        // The difference from a colour inverts what lies below by it, as the original's xor pen
+        // did, and keeps the pixels opaque; transparent mask pixels change nothing.
+        Painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        Painter.drawImage(bounds.topLeft(), mask);
     }
 }
 
@@ -499,8 +525,8 @@ void TKroDrawListPainter::DrawBezier(const TKroRealPoint& P, bool White)
     LastY = BezierArray[3].y();
 }
 
-void TKroDrawListPainter::DrawPointSymbol(int X, int Y, bool Numbered, const QString& Text, QPainter* Canvas,
-    int Width, int Style, TColor Color, int HalfHeight, int HalfWidth)
+void TKroDrawListPainter::DrawPointSymbol(int X, int Y, bool Numbered, const QString& Text, QPainter* Canvas, int Width,
+    int Style, TColor Color, int HalfHeight, int HalfWidth)
 {
     if (!Canvas)
         return;
@@ -509,8 +535,8 @@ void TKroDrawListPainter::DrawPointSymbol(int X, int Y, bool Numbered, const QSt
         QFont font = Canvas->font();
         const bool points = font.pointSize() > 0;
         const int size = points ? font.pointSize() : font.pixelSize();
-        const int grown = std::clamp(size + 2 * (std::clamp(Width, -MaxSymbolFontSize, MaxSymbolFontSize) - 1), 1,
-            MaxSymbolFontSize);
+        const int grown = std::clamp(
+            size + 2 * (std::clamp(Width, -MaxSymbolFontSize, MaxSymbolFontSize) - 1), 1, MaxSymbolFontSize);
         if (points)
             font.setPointSize(grown);
         else
@@ -806,7 +832,8 @@ void TKroDrawListPainter::paintLineCell(const std::vector<TKroPointLine>& Points
                 haveText = true;
             }
             const QPoint p = PointToScreen(point.X, point.Y);
-            DrawPointSymbol(p.x(), p.y(), true, text, canvas, style_.width, style_.pointStyle, style_.color, half, half);
+            DrawPointSymbol(
+                p.x(), p.y(), true, text, canvas, style_.width, style_.pointStyle, style_.color, half, half);
             break;
         }
         case daLine:
@@ -959,8 +986,8 @@ void TKroDrawListPainter::DrawEditObject()
     const TTabletAction kind = engine_.TabletAction();
     if (!outline.empty() && (kind == taArea || kind == taHighlight))
         outline.push_back(outline.front());
-    GPDrawLines(outline.data(), style_.color, false, canvas, static_cast<int>(outline.size()), style_.width,
-        style_.lineStyle);
+    GPDrawLines(
+        outline.data(), style_.color, false, canvas, static_cast<int>(outline.size()), style_.width, style_.lineStyle);
     for (int i = 0; i < n; ++i) {
         const TColor color = i == engine_.SelectedPoint ? SelectedMarkColor : engine_.SelectionColor;
         drawSelectionMark(points[static_cast<std::size_t>(i)].Point, color, style_.width);

@@ -115,8 +115,8 @@ public:
     // The circle through three screen points, filled as GPDrawPolygon (unless FillStyle is 1) and
     // outlined. Points on one line have no circle: nothing is drawn, the centre and radius are 0 and
     // the result is false.
-    bool DrawCircle3(QPoint P1, QPoint P2, QPoint P3, int FillStyle, bool Fill, bool White, int& CentreX,
-        int& CentreY, int& Radius, QPainter* Canvas, int Width, int Style, TColor Color);
+    bool DrawCircle3(QPoint P1, QPoint P2, QPoint P3, int FillStyle, bool Fill, bool White, int& CentreX, int& CentreY,
+        int& Radius, QPainter* Canvas, int Width, int Style, TColor Color);
     // The rectangle of the corners (LastX, LastY), (ArcX, ArcY) and P, filled or outlined.
     void DrawArcSegment(bool Fill, bool White, const TKroRealPoint& P);
     // Ends the Bezier segment at P and draws it.
