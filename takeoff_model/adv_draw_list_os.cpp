@@ -491,7 +491,7 @@ void TKroAdvDrawListOS::ApplySettings()
         SetYScale(scale);
         SetFactorY(factor);
     }
-    ZoomField = cells->Zoom();
+    Zoom = cells->Zoom();
     ZoomOrigin = cells->ZoomOrigin();
     SetRounding(cells->Rounding());
     SetRoundUp(cells->RoundUp());

@@ -76,9 +76,6 @@ public:
     bool DrawAnnotateCursor = false;
     QRect AnnotateCursor;
     double PrintUnitLength = 0;
-    double OrgX = 0;
-    double OrgY = 0;
-    double ZoomField = 0;
     QPoint ZoomOrigin;
 
     int GetRounding() const override;

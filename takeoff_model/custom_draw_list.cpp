@@ -83,7 +83,9 @@ bool IsAnnotationAction(TDrawAction Action)
 // Life and settings
 
 TKroCustomDrawList::TKroCustomDrawList()
+    : annotation_(std::make_unique<TAnnotation>())
 {
+    annotation_->CellAnnotation = true;
     SetDecimalSeparator(0);
     resetSlopes();
 }
@@ -98,7 +100,7 @@ void TKroCustomDrawList::resetSlopes()
     slopeY_ = static_cast<double>(std::tan(skew + std::numbers::pi_v<long double> / 2));
 }
 
-void TKroCustomDrawList::SetLinkedControl(QWidget* Value)
+void TKroCustomDrawList::SetLinkedControl(QPaintDevice* Value)
 {
     linkedControl_ = Value;
     Redraw = true;
@@ -712,10 +714,7 @@ TKroRealPoint TKroCustomDrawList::SelectedPointXY() const
     const TKroPointList* list = CurrentList();
     if (!list || SelectedPoint < 0 || SelectedPoint >= list->Count())
         return {};
-    TDrawAction action;
-    TKroRealPoint point;
-    TKroPointList::ParsePointLine(list->Strings(SelectedPoint), action, point);
-    return point;
+    return list->ParsedLines()[static_cast<std::size_t>(SelectedPoint)].Point;
 }
 
 TKroRealPoint TKroCustomDrawList::LastPoint() const
@@ -723,10 +722,24 @@ TKroRealPoint TKroCustomDrawList::LastPoint() const
     const TKroPointList* list = CurrentList();
     if (!list || list->Count() == 0)
         return {};
-    TDrawAction action;
-    TKroRealPoint point;
-    TKroPointList::ParsePointLine(list->Strings(list->Count() - 1), action, point);
-    return point;
+    return list->ParsedLines().back().Point;
+}
+
+int TKroCustomDrawList::nearestLine(const TKroPointList& List, double X, double Y) const
+{
+    int candidate = -1;
+    const std::vector<TKroPointLine>& parsed = List.ParsedLines();
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        const TKroRealPoint& point = parsed[i].Point;
+        if (std::fabs(point.X - X) < SelectRad && std::fabs(point.Y - Y) < SelectRad)
+            candidate = static_cast<int>(i);
+    }
+    return candidate;
+}
+
+void TKroCustomDrawList::TestEditPoint(double X, double Y)
+{
+    SelectedPoint = EditPointList ? nearestLine(*EditPointList, X, Y) : -1;
 }
 
 void TKroCustomDrawList::TestPoint(double X, double Y)
@@ -736,14 +749,7 @@ void TKroCustomDrawList::TestPoint(double X, double Y)
         SelectedPoint = -1;
         return;
     }
-    int candidate = -1;
-    TDrawAction action;
-    TKroRealPoint point;
-    for (int i = 0; i < list->Count(); ++i) {
-        TKroPointList::ParsePointLine(list->Strings(i), action, point);
-        if (std::fabs(point.X - X) < SelectRad && std::fabs(point.Y - Y) < SelectRad)
-            candidate = i;
-    }
+    const int candidate = nearestLine(*list, X, Y);
     if (candidate != SelectedPoint && candidate >= 0) {
         const int last = list->Count() - 1;
         int first = SelectedPolyStart;
@@ -898,11 +904,13 @@ std::vector<TKroCustomDrawList::PointLine> TKroCustomDrawList::currentPoints() c
     const TKroPointList* list = CurrentList();
     if (!list)
         return lines;
-    lines.resize(static_cast<std::size_t>(list->Count()));
+    const std::vector<TKroPointLine>& parsed = list->ParsedLines();
+    lines.resize(parsed.size());
     const int units = GetUnits();
-    for (int i = 0; i < list->Count(); ++i) {
-        PointLine& l = lines[static_cast<std::size_t>(i)];
-        TKroPointList::ParsePointLine(list->Strings(i), l.action, l.point);
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        PointLine& l = lines[i];
+        l.action = parsed[i].Action;
+        l.point = parsed[i].Point;
         l.real = realPoint(l.point, units);
     }
     return lines;

@@ -4,6 +4,7 @@
 #include "foundation/real_point.h"
 #include "platform/core/exception.h"
 #include "platform/core/win_color.h"
+#include "takeoff_model/annotation.h"
 #include "takeoff_model/draw_action.h"
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_model/gkernel.h"
@@ -14,12 +15,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-// The engine never paints in this library: canvases and the control it paints on are only
+// The engine never paints in this library: canvases and the device it paints on are only
 // carried here for the painting layer.
 class QPainter;
-class QWidget;
+class QPaintDevice;
 
 namespace zorvex {
 
@@ -42,8 +44,8 @@ bool IsAnnotationAction(TDrawAction Action);
 // the cell's point lines into counts, lengths and areas in feet, square feet, metres or square
 // metres, formats them, adds and removes points and selects cells by the host's cell reference.
 //
-// Painting members are left to the painting layer; the hooks it overrides (Draw, DrawNewPoint,
-// UpdateExtentX/Y) do nothing here.
+// Painting lives in the painting library (TKroDrawListPainter, driven by TKroAdvDrawListN through
+// the hooks Draw, DrawNewPoint and UpdateExtentX/Y, which do nothing here).
 class TKroCustomDrawList {
 public:
     TKroCustomDrawList();
@@ -108,6 +110,9 @@ public:
     double SelectRad = 0;
     double Zoom = 0;
     double DrawScale = 1.0;
+    // Screen origin of the base mapping (the on-screen engine keeps the drawing's origin here).
+    double OrgX = 0;
+    double OrgY = 0;
     bool IsCAD = false;
     bool IsPDF = false;
     int MessageResult = 0;
@@ -115,8 +120,10 @@ public:
     TAXIS* XAxis() { return &axisX_; }
     TAXIS* YAxis() { return &axisY_; }
 
-    QWidget* LinkedControl() const { return linkedControl_; }
-    void SetLinkedControl(QWidget* Value);
+    // What the takeoff is painted on (a widget, an image, a printer); its size sizes the base
+    // screen mapping. Not owned.
+    QPaintDevice* LinkedControl() const { return linkedControl_; }
+    void SetLinkedControl(QPaintDevice* Value);
     QPainter* DrawCanvas() const { return drawCanvas_; }
     virtual void SetDrawCanvas(QPainter* Value) { drawCanvas_ = Value; }
 
@@ -238,6 +245,13 @@ public:
     TKroRealPoint LastPoint() const;
     // Selects the point of the current cell within SelectRad of (X, Y) and the range of its shape.
     virtual void TestPoint(double X, double Y);
+    // Selects the point of the edited object (EditPointList) within SelectRad of (X, Y).
+    virtual void TestEditPoint(double X, double Y);
+
+    // The cell annotations: the comments, arrows and highlights among the current cell's points,
+    // as last painted.
+    TAnnotation& Annotation() { return *annotation_; }
+    const TAnnotation& Annotation() const { return *annotation_; }
 
     // Real units: inches for units 1 and 3, centimetres for units 2.
     GKernel::RXYCoord PointRXY(const TKroRealPoint& thePoint) const;
@@ -309,6 +323,8 @@ private:
     struct AreaState;
     struct LengthState;
     void resetSlopes();
+    // The last line whose point lies strictly within SelectRad of (X, Y) on both axes; -1 none.
+    int nearestLine(const TKroPointList& List, double X, double Y) const;
     GKernel::RXYCoord realPoint(const TKroRealPoint& thePoint, int units) const;
     void subCalculation(double Value, const TKroRealPoint& At);
     double segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const;
@@ -323,7 +339,8 @@ private:
 
     TAXIS axisX_;
     TAXIS axisY_;
-    QWidget* linkedControl_ = nullptr;
+    QPaintDevice* linkedControl_ = nullptr;
+    std::unique_ptr<TAnnotation> annotation_;
     QPainter* drawCanvas_ = nullptr;
     TKroCustomDrawingList* drawingList_ = nullptr;
 

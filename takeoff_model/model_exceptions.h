@@ -22,4 +22,10 @@ public:
     using Exception::Exception;
 };
 
+// The engine asked its owner for something the owner does not answer (an event not assigned).
+class eMyException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace zorvex

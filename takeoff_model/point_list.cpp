@@ -34,22 +34,41 @@ const QString& TKroPointList::Strings(int Index) const
     return lines_[Index];
 }
 
+TKroPointLine TKroPointList::parse(QStringView Line)
+{
+    TKroPointLine p;
+    ParsePointLine(Line, p.Action, p.Point);
+    return p;
+}
+
+void TKroPointList::setLine(int Index, const QString& Line)
+{
+    lines_[Index] = Line;
+    parsed_[static_cast<std::size_t>(Index)] = parse(Line);
+}
+
+void TKroPointList::insertLine(int Index, const QString& Line)
+{
+    lines_.insert(Index, Line);
+    parsed_.insert(parsed_.begin() + Index, parse(Line));
+}
+
 void TKroPointList::Add(const QString& Line)
 {
-    lines_.append(Line);
+    insertLine(Count(), Line);
 }
 
 void TKroPointList::Insert(int Index, const QString& Line)
 {
     if (Index < 0 || Index > Count())
         invalidIndex();
-    lines_.insert(Index, Line);
+    insertLine(Index, Line);
 }
 
 void TKroPointList::Delete(int Index)
 {
     requireLine(Index);
-    lines_.removeAt(Index);
+    deleteRange(Index, 1);
     resyncCursor();
 }
 
@@ -70,6 +89,7 @@ QString TKroPointList::Text() const
 void TKroPointList::Clear()
 {
     lines_.clear();
+    parsed_.clear();
     index_ = -1;
     pointCount_ = 0;
 }
@@ -82,11 +102,12 @@ void TKroPointList::Assign(const TKroPointList& Source)
     action_ = Source.action_;
     realPoint_ = Source.realPoint_;
     lines_ = Source.lines_;
+    parsed_ = Source.parsed_;
 }
 
 void TKroPointList::AddPoint(TDrawAction Action, const TKroRealPoint& Point)
 {
-    lines_.append(MakePointLine(Action, Point));
+    insertLine(Count(), MakePointLine(Action, Point));
     ++pointCount_;
 }
 
@@ -117,14 +138,17 @@ void TKroPointList::SetRealPoint(const TKroRealPoint& Value)
 
 void TKroPointList::LoadCursorLine()
 {
-    if (index_ >= 0 && index_ < Count())
-        ParsePointLine(lines_[index_], action_, realPoint_);
+    if (index_ >= 0 && index_ < Count()) {
+        const TKroPointLine& p = parsed_[static_cast<std::size_t>(index_)];
+        action_ = p.Action;
+        realPoint_ = p.Point;
+    }
 }
 
 void TKroPointList::StoreCursorLine()
 {
     if (index_ >= 0 && index_ < Count())
-        lines_[index_] = MakePointLine(action_, realPoint_);
+        setLine(index_, MakePointLine(action_, realPoint_));
 }
 
 QString TKroPointList::CoordToStr(double Coord)
@@ -158,8 +182,7 @@ void TKroPointList::ParsePointLine(QStringView Line, TDrawAction& Action, TKroRe
 TDrawAction TKroPointList::ActionAt(int Index) const
 {
     requireLine(Index);
-    stored::FieldReader fields(lines_[Index]);
-    return actionFromField(fields.next());
+    return parsed_[static_cast<std::size_t>(Index)].Action;
 }
 
 void TKroPointList::requireLine(int Index) const
@@ -185,6 +208,7 @@ void TKroPointList::deleteRange(int Start, int Count)
     if (Count <= 0)
         return;
     lines_.remove(Start, Count);
+    parsed_.erase(parsed_.begin() + Start, parsed_.begin() + Start + Count);
 }
 
 void TKroPointList::DeletePoint(int Index)
@@ -196,7 +220,7 @@ void TKroPointList::DeletePoint(int Index)
     case daNone:
     case daPoint:
     case daNegPoint:
-        lines_.removeAt(Index);
+        deleteRange(Index, 1);
         pointCount_ = std::max(0, pointCount_ - 1);
         break;
     case daCircle1:
@@ -283,11 +307,9 @@ void TKroPointList::GetMinMax(double& MinX, double& MinY, double& MaxX, double& 
         MaxX = std::max(MaxX, x1);
         MaxY = std::max(MaxY, y1);
     };
-    TDrawAction action;
-    TKroRealPoint point;
     for (int i = 0; i < Count(); ++i) {
-        ParsePointLine(lines_[i], action, point);
-        switch (action) {
+        const TKroRealPoint& point = parsed_[static_cast<std::size_t>(i)].Point;
+        switch (parsed_[static_cast<std::size_t>(i)].Action) {
         case daNone:
         case daAnnotateLine:
         case daAnnotateEnd:
@@ -299,10 +321,8 @@ void TKroPointList::GetMinMax(double& MinX, double& MinY, double& MaxX, double& 
             // Three collinear points (or a circle without its first points) have no circle: skipped.
             if (i < 2)
                 break;
-            TDrawAction a1, a2;
-            TKroRealPoint p1, p2;
-            ParsePointLine(lines_[i - 2], a1, p1);
-            ParsePointLine(lines_[i - 1], a2, p2);
+            const TKroRealPoint& p1 = parsed_[static_cast<std::size_t>(i) - 2].Point;
+            const TKroRealPoint& p2 = parsed_[static_cast<std::size_t>(i) - 1].Point;
             GKernel::CircleEq circle;
             GKernel::CircleEquation(1, { p1.X, p1.Y }, { p2.X, p2.Y }, { point.X, point.Y }, circle);
             if (GKernel::GetGeomError() != GKernel::geNone)
@@ -323,22 +343,19 @@ void TKroPointList::GetMinMax(double& MinX, double& MinY, double& MaxX, double& 
 TKroRealPoint TKroEditPointList::getPoint(int Index) const
 {
     requireLine(Index);
-    TDrawAction action;
-    TKroRealPoint point;
-    ParsePointLine(lines_[Index], action, point);
-    return point;
+    return ParsedLines()[static_cast<std::size_t>(Index)].Point;
 }
 
 void TKroEditPointList::setPoint(int Index, const TKroRealPoint& Point)
 {
     requireLine(Index);
-    stored::FieldReader fields(lines_[Index]);
+    stored::FieldReader fields(Lines()[Index]);
     QString line = fields.next().toString();
     line += u',';
     line += CoordToStr(Point.X);
     line += u',';
     line += CoordToStr(Point.Y);
-    lines_[Index] = line;
+    setLine(Index, line);
 }
 
 TDrawAction TKroEditPointList::getPointAction(int Index) const
@@ -349,15 +366,15 @@ TDrawAction TKroEditPointList::getPointAction(int Index) const
 void TKroEditPointList::setPointAction(int Index, TDrawAction Action)
 {
     requireLine(Index);
-    stored::FieldReader fields(lines_[Index]);
+    stored::FieldReader fields(Lines()[Index]);
     fields.next();
-    lines_[Index] = QString::number(static_cast<int>(Action)) + u',' + fields.rest().toString();
+    setLine(Index, QString::number(static_cast<int>(Action)) + u',' + fields.rest().toString());
 }
 
 void TKroEditPointList::InsertPoint(TDrawAction Action, const TKroRealPoint& Point, int Index)
 {
     requireLine(Index);
-    lines_.insert(Index, MakePointLine(Action, Point));
+    insertLine(Index, MakePointLine(Action, Point));
     SetIndex(Index + 1);
     ++pointCount_;
 }

@@ -8,11 +8,24 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 namespace zorvex {
+
+// A stored point line as read: its action and point.
+struct TKroPointLine {
+    TDrawAction Action = daNone;
+    TKroRealPoint Point;
+
+    friend bool operator==(const TKroPointLine&, const TKroPointLine&) = default;
+};
 
 // The points of one takeoff cell, one stored line "action,X,Y" per point in the order they were
 // taken, with a cursor (Index) whose line is parsed into Action and RealPoint. Coordinates are
 // written with "." whatever the locale: whole values as integers, others with three decimals.
+//
+// Every line is also kept parsed (ParsedLines), updated by each edit: calculations and painting
+// run over a cell's points many times, and reading the text each time was most of their cost.
 class TKroPointList {
 public:
     TKroPointList() = default;
@@ -24,6 +37,8 @@ public:
     // The stored lines. Raw edits leave PointCount alone; removals keep the cursor on a line.
     int Count() const { return static_cast<int>(lines_.size()); }
     const QStringList& Lines() const { return lines_; }
+    // The lines as read by ParsePointLine, one per line, always in step with Lines().
+    const std::vector<TKroPointLine>& ParsedLines() const { return parsed_; }
     // Raises eCellRefException "Invalid Point List index" outside 0..Count-1.
     const QString& Strings(int Index) const;
     void Add(const QString& Line);
@@ -80,17 +95,25 @@ public:
 
 protected:
     void requireLine(int Index) const;
+    // Every change of the lines goes through these, so that the parsed lines follow.
+    void setLine(int Index, const QString& Line);
+    void insertLine(int Index, const QString& Line);
     // After lines were removed: the cursor moves to the last line when it fell off the end and is
     // parsed again, so that a later StoreCursorLine never writes a deleted point over another.
     void resyncCursor();
     // Removes Count lines from Start, clipped to the list.
     void deleteRange(int Start, int Count);
 
-    QStringList lines_;
     int index_ = -1;
     TDrawAction action_ = daNone;
     TKroRealPoint realPoint_;
     int pointCount_ = 0;
+
+private:
+    static TKroPointLine parse(QStringView Line);
+
+    QStringList lines_;
+    std::vector<TKroPointLine> parsed_;
 };
 
 // A point list with indexed access to single lines that leaves the cursor alone (the vertex

@@ -333,3 +333,63 @@ TEST(DrawAction, CaptionsForTheVertexEditor)
     for (const auto& c : cases)
         EXPECT_EQ(DrawActionCaption(c.action), QString::fromLatin1(c.caption)) << int(c.action);
 }
+
+// The parsed lines are what ParsePointLine reads from the stored lines, after every kind of edit.
+TEST(PointListParsedLines, FollowEveryEdit)
+{
+    const auto expectInStep = [](const TKroPointList& list, const char* step) {
+        ASSERT_EQ(list.ParsedLines().size(), static_cast<std::size_t>(list.Count())) << step;
+        for (int i = 0; i < list.Count(); ++i) {
+            TKroPointLine read;
+            TKroPointList::ParsePointLine(list.Strings(i), read.Action, read.Point);
+            EXPECT_EQ(list.ParsedLines()[static_cast<std::size_t>(i)], read) << step << ", line " << i;
+        }
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(TKroEditPointList&)> apply;
+    };
+    const Edit edits[] = {
+        { "Add", [](TKroEditPointList& l) { l.Add(QStringLiteral("3,7.25,-8")); } },
+        { "Add unreadable", [](TKroEditPointList& l) { l.Add(QStringLiteral("x,,9,extra")); } },
+        { "Insert", [](TKroEditPointList& l) { l.Insert(1, QStringLiteral("8,1,2")); } },
+        { "AddPoint", [](TKroEditPointList& l) { l.AddPoint(daClose, { 0.5, 1e6 }); } },
+        { "Delete", [](TKroEditPointList& l) { l.Delete(0); } },
+        { "SetAction", [](TKroEditPointList& l) {
+             l.SetIndex(1);
+             l.SetAction(daArc3);
+         } },
+        { "SetRealPoint", [](TKroEditPointList& l) {
+             l.SetIndex(2);
+             l.SetRealPoint({ -4, 12.125 });
+         } },
+        { "setPoint", [](TKroEditPointList& l) { l.setPoint(0, { 3, 4 }); } },
+        { "setPointAction", [](TKroEditPointList& l) { l.setPointAction(1, daNegMove); } },
+        { "InsertPoint", [](TKroEditPointList& l) { l.InsertPoint(daLine, { 9, 9 }, 1); } },
+        { "DeletePoint of a point", [](TKroEditPointList& l) {
+             l.AddPoint(daPoint, { 1, 1 });
+             l.DeletePoint(l.Count() - 1);
+         } },
+        { "DeletePoint of a shape", [](TKroEditPointList& l) {
+             l.AddPoint(daCircle1, { 0, 0 });
+             l.AddPoint(daCircle2, { 10, 0 });
+             l.AddPoint(daCircle3, { 0, 10 });
+             l.DeletePoint(l.Count() - 2);
+         } },
+        { "DeletePoint of a polyline", [](TKroEditPointList& l) { l.DeletePoint(1); } },
+    };
+    TKroEditPointList list;
+    fill(list, { daMove, daLine, daLine, daClose });
+    expectInStep(list, "filled");
+    for (const Edit& e : edits) {
+        e.apply(list);
+        expectInStep(list, e.name);
+    }
+
+    TKroEditPointList copy;
+    copy.Assign(list);
+    expectInStep(copy, "Assign");
+    copy.Clear();
+    expectInStep(copy, "Clear");
+    EXPECT_TRUE(copy.ParsedLines().empty());
+}
