@@ -130,7 +130,7 @@ TEST_F(BusyDialogTest, AnExceptionOfTheWorkReachesTheCallerAfterTheBoxClosed)
 {
     TAdvBusyDialog busy;
     QWidget* box = nullptr;
-    busy.OnExecute = [&](TSender sender) {
+    busy.OnExecute = [&](TSender) {
         box = busy.BusyForm();
         throw Exception(QStringLiteral("Unable to load drawing."));
     };
