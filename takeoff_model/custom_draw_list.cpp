@@ -302,61 +302,58 @@ TKroCellListOS* currentCellList(TKroCustomDrawingList* list)
 
 int TKroCustomDrawList::GetPointStyle() const
 {
-    const TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
-    return cells ? cells->PointStyle() : 0;
+    return cellStyle(&TKroCellListOS::PointStyle);
 }
 
 void TKroCustomDrawList::SetPointStyle(int Value)
 {
-    TKroCellListOS* cells = currentCellList(drawingList_);
-    if (!cells || cells->PointStyle() == Value)
-        return;
-    cells->SetPointStyle(Value);
-    setEdit();
+    setCellStyle(Value, &TKroCellListOS::PointStyle, &TKroCellListOS::SetPointStyle);
 }
 
 int TKroCustomDrawList::GetLineStyle() const
 {
-    const TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
-    return cells ? cells->LineStyle() : 0;
+    return cellStyle(&TKroCellListOS::LineStyle);
 }
 
 void TKroCustomDrawList::SetLineStyle(int Value)
 {
-    TKroCellListOS* cells = currentCellList(drawingList_);
-    if (!cells || cells->LineStyle() == Value)
-        return;
-    cells->SetLineStyle(Value);
-    setEdit();
+    setCellStyle(Value, &TKroCellListOS::LineStyle, &TKroCellListOS::SetLineStyle);
 }
 
 int TKroCustomDrawList::GetLineWidth() const
 {
-    const TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
-    return cells ? cells->LineWidth() : 0;
+    return cellStyle(&TKroCellListOS::LineWidth);
 }
 
 void TKroCustomDrawList::SetLineWidth(int Value)
 {
-    TKroCellListOS* cells = currentCellList(drawingList_);
-    if (!cells || cells->LineWidth() == Value)
-        return;
-    cells->SetLineWidth(Value);
-    setEdit();
+    setCellStyle(Value, &TKroCellListOS::LineWidth, &TKroCellListOS::SetLineWidth);
 }
 
 int TKroCustomDrawList::GetFillStyle() const
 {
-    const TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
-    return cells ? cells->FillStyle() : 0;
+    return cellStyle(&TKroCellListOS::FillStyle);
 }
 
 void TKroCustomDrawList::SetFillStyle(int Value)
 {
+    setCellStyle(Value, &TKroCellListOS::FillStyle, &TKroCellListOS::SetFillStyle);
+}
+
+int TKroCustomDrawList::cellStyle(int (TKroCellListOS::*get)() const) const
+{
+    const TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
+    return cells ? (cells->*get)() : 0;
+}
+
+void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const,
+                                      void (TKroCellListOS::*set)(int))
+{
+    // Only a current cell takes a style attribute; the rewrite is skipped when nothing changes.
     TKroCellListOS* cells = currentCellList(drawingList_);
-    if (!cells || cells->FillStyle() == Value)
+    if (!cells || (cells->*get)() == Value)
         return;
-    cells->SetFillStyle(Value);
+    (cells->*set)(Value);
     setEdit();
 }
 

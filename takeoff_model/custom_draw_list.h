@@ -322,6 +322,8 @@ protected:
 private:
     struct AreaState;
     struct LengthState;
+    int cellStyle(int (TKroCellListOS::*get)() const) const;
+    void setCellStyle(int Value, int (TKroCellListOS::*get)() const, void (TKroCellListOS::*set)(int));
     void resetSlopes();
     // The last line whose point lies strictly within SelectRad of (X, Y) on both axes; -1 none.
     int nearestLine(const TKroPointList& List, double X, double Y) const;
