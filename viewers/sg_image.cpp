@@ -229,42 +229,29 @@ void TKrosgImage::SetScrollsPosition()
 
 void TKrosgImage::moveBack(bool horizontal, int distance)
 {
-    TRect R = navigator_->GetKroPictureRect();
-    TRect C { 0, 0, navigator_->width(), navigator_->height() };
-    const bool straight = (horizontal ? navigator_->ptInversion.x() : navigator_->ptInversion.y()) == 1;
-    int E;
-    int F;
-    if (horizontal) {
-        E = straight ? R.Left : R.Right;
-        F = straight ? C.Left : C.Right;
-    } else {
-        E = straight ? R.Top : R.Bottom;
-        F = straight ? C.Top : C.Bottom;
-    }
-    if (E >= F)
-        return;
-    int d = std::min(distance, F - E);
-    navigator_->MovePictureRect(horizontal ? d : 0, horizontal ? 0 : d);
+    moveWithin(horizontal, distance, true);
 }
 
 void TKrosgImage::moveForward(bool horizontal, int distance)
 {
-    TRect R = navigator_->GetKroPictureRect();
-    TRect C { 0, 0, navigator_->width(), navigator_->height() };
+    moveWithin(horizontal, distance, false);
+}
+
+void TKrosgImage::moveWithin(bool horizontal, int distance, bool back)
+{
+    // Moves the picture by at most the gap between its edge and the client's edge on the side it
+    // moves towards, so it never leaves the panning area.
+    const TRect R = navigator_->GetKroPictureRect();
+    const TRect C { 0, 0, navigator_->width(), navigator_->height() };
     const bool straight = (horizontal ? navigator_->ptInversion.x() : navigator_->ptInversion.y()) == 1;
-    int E;
-    int F;
-    if (horizontal) {
-        E = straight ? R.Right : R.Left;
-        F = straight ? C.Right : C.Left;
-    } else {
-        E = straight ? R.Bottom : R.Top;
-        F = straight ? C.Bottom : C.Top;
-    }
-    if (F >= E)
+    const bool startSide = back == straight;
+    const int E = horizontal ? (startSide ? R.Left : R.Right) : (startSide ? R.Top : R.Bottom);
+    const int F = horizontal ? (startSide ? C.Left : C.Right) : (startSide ? C.Top : C.Bottom);
+    const int gap = back ? F - E : E - F;
+    if (gap <= 0)
         return;
-    int d = std::min(distance, E - F);
-    navigator_->MovePictureRect(horizontal ? -d : 0, horizontal ? 0 : -d);
+    const int d = std::min(distance, gap) * (back ? 1 : -1);
+    navigator_->MovePictureRect(horizontal ? d : 0, horizontal ? 0 : d);
 }
 
 void TKrosgImage::scroll(bool horizontal, TScrollCode code, int& pos)

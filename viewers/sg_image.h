@@ -133,6 +133,7 @@ private:
     void scroll(bool horizontal, TScrollCode code, int& pos);
     void moveBack(bool horizontal, int distance);
     void moveForward(bool horizontal, int distance);
+    void moveWithin(bool horizontal, int distance, bool back);
     void barAction(bool horizontal, int action);
 
     TKroCustomNav* navigator_;
