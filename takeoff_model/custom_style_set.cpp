@@ -47,19 +47,15 @@ bool TKroCustomStyleSet::LoadStyleSets()
     TStyleStringList loaded;
     loaded.LoadFromFile(StyleFile);
     SetList = std::move(loaded);
-    clean();
-    if (SetList.Count() > 2)
-        renumber();
+    CleanAndRenumber();
     return true;
 }
 
-void TKroCustomStyleSet::clean()
+void TKroCustomStyleSet::CleanAndRenumber()
 {
     SetList.Lines.removeIf([](const QString& line) { return !IsStyleLine(line) && !IsGroupLine(line); });
-}
-
-void TKroCustomStyleSet::renumber()
-{
+    if (SetList.Count() <= 2)
+        return;
     // Every style line counts, the default style's too, so that no new number repeats one in use.
     qint64 highest = 0;
     for (int i = 0; i < SetList.Count(); ++i) {

@@ -93,6 +93,10 @@ public:
     // The position of the first style line carrying Value; -1 when none does.
     int FindStyleLine(int Value) const;
 
+    // What loading does after reading the file: drops foreign lines and numbers the styles
+    // numbered 0 (from the third line on).
+    void CleanAndRenumber();
+
     void LoadSelectedStyle();
     void LoadDefaultStyle();
 
@@ -103,9 +107,6 @@ protected:
     void reportError(const QString& Caption, const Exception& Error);
 
 private:
-    void clean();
-    void renumber();
-
     int styleIndex_ = 0;
     TColor lineColor_ = 0;
     int pointStyle_ = 0;

@@ -302,6 +302,13 @@ QByteArray TStyleStringList::ToBytes() const
     return EncodeWindows1252(text);
 }
 
+QByteArray TStyleStringList::DiskBytes() const
+{
+    TStyleStringList disk = *this;
+    disk.ReplacePointStyle(StylePointCustom, StylePointCustomOnDisk);
+    return disk.ToBytes();
+}
+
 void TStyleStringList::LoadFromFile(const QString& FileName)
 {
     int err = 0;
@@ -313,13 +320,11 @@ void TStyleStringList::LoadFromFile(const QString& FileName)
 
 void TStyleStringList::SaveToFile(const QString& FileName) const
 {
-    TStyleStringList disk = *this;
-    disk.ReplacePointStyle(StylePointCustom, StylePointCustomOnDisk);
     const QFileInfo info(FileName);
     const QString temp = backupName(info, ".tmp");
     const QString previous = backupName(info, ".~ini");
 
-    if (const int err = writeBytes(temp, disk.ToBytes(), FileName)) {
+    if (const int err = writeBytes(temp, DiskBytes(), FileName)) {
         ::unlink(QFile::encodeName(temp).constData());
         throw eStyleSetException(errorText("Unable to write temp file", temp, err));
     }

@@ -54,8 +54,10 @@ public:
     // Every style line whose point field reads as From (a non-number reads as 0) gets To there.
     void ReplacePointStyle(int From, int To);
 
-    // The file's bytes and back, in Encoding, lines ending CR LF.
+    // The file's bytes and back, in Encoding, lines ending CR LF. FromBytes reads as
+    // LoadFromFile does; DiskBytes are what SaveToFile writes (custom point symbols as -1).
     QByteArray ToBytes() const;
+    QByteArray DiskBytes() const;
     void FromBytes(const QByteArray& Bytes);
 };
 
