@@ -11,12 +11,10 @@ using namespace zorvex;
 
 namespace {
 
-TKroCustomStyleSet load(const QByteArray& bytes)
+void load(TKroCustomStyleSet& set, const QByteArray& bytes)
 {
-    TKroCustomStyleSet set;
     set.SetList.FromBytes(bytes);
     set.CleanAndRenumber();
-    return set;
 }
 
 } // namespace
@@ -24,9 +22,11 @@ TKroCustomStyleSet load(const QByteArray& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    TKroCustomStyleSet first = load(bytes);
+    TKroCustomStyleSet first;
+    load(first, bytes);
     const QByteArray saved = first.SetList.DiskBytes();
-    TKroCustomStyleSet second = load(saved);
+    TKroCustomStyleSet second;
+    load(second, saved);
     if (second.SetList.Lines != first.SetList.Lines || second.SetList.Encoding != first.SetList.Encoding)
         std::abort();
     if (second.SetList.DiskBytes() != saved)
