@@ -105,10 +105,12 @@ void TdlgAdvAnnotate::LayoutPanels()
         btnFont->setGeometry(inner.left() + half + (fieldWidth - fontWidth) / 2, third, fontWidth, line);
     else
         btnFont->setGeometry(inner.left() + half + fieldWidth - fontWidth, third, fontWidth, line);
-    lblColor->setGeometry(inner.left() + m, third, ScaleToScreen(40), line);
-    cmbLineColor->setGeometry(inner.left() + m + ScaleToScreen(40), third,
-        qMax(ScaleToScreen(60), btnFont->x() - inner.left() - 2 * m - ScaleToScreen(40)), line);
-    lblText->setGeometry(btnFont->x() - ScaleToScreen(36), third, ScaleToScreen(34), line);
+    const int textWidth = lblText->sizeHint().width();
+    lblText->setGeometry(btnFont->x() - textWidth - m / 2, third, textWidth, line);
+    const int colorLabel = lblColor->sizeHint().width() + m / 2;
+    lblColor->setGeometry(inner.left() + m, third, colorLabel, line);
+    const int colorLeft = inner.left() + m + colorLabel;
+    cmbLineColor->setGeometry(colorLeft, third, qMax(ScaleToScreen(40), lblText->x() - m - colorLeft), line);
 }
 
 void TdlgAdvAnnotate::showEvent(QShowEvent* event)

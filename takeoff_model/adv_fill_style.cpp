@@ -68,6 +68,9 @@ void TKroFillPatternGrid::paintEvent(QPaintEvent*)
     const QRect empty = CellRect(54).united(CellRect(55)).adjusted(1, 1, 0, 0);
     p.fillRect(empty, palette().color(QPalette::Button));
     p.setPen(Qt::black);
+    // The frame round the whole grid.
+    p.drawLine(0, 0, Columns * cw, 0);
+    p.drawLine(0, 0, 0, Rows * ch);
     for (int y = ch; y < h && ch > 0; y += ch)
         p.drawLine(0, y, Columns * cw, y);
     for (int i = 1; i * cw < w && cw > 0 && i <= Columns; ++i) {

@@ -109,7 +109,7 @@ void TKroADVStylePalette::AddGroup(const QString& ButtonCaption, int)
     QFont bold = sgStyles->font();
     bold.setBold(true);
     caption->setFont(bold);
-    caption->setBackground(palette().color(QPalette::Button));
+    caption->setBackground(QColor(0xDD, 0xE3, 0xEC));
     sgStyles->setItem(row, ColCaption, caption);
     sgStyles->setItem(row, ColSample, new QTableWidgetItem);
     sgStyles->setItem(row, ColKind, new QTableWidgetItem(QStringLiteral("G")));
