@@ -1,5 +1,6 @@
 #include "takeoff_model/adv_custom_draw_list_vb.h"
 
+#include "platform/core/number_text.h"
 #include "takeoff_model/stored_fields.h"
 
 namespace zorvex {
@@ -22,6 +23,125 @@ void TKroAdvCustomDrawListVB::SetStyle(int Value)
     }
 }
 
+TColor TKroAdvCustomDrawListVB::GetLineColor() const
+{
+    if (UseStyles && styleControl_)
+        return styleControl_->LineColor();
+    return TKroCustomDrawList::GetLineColor();
+}
+
+int TKroAdvCustomDrawListVB::GetPointStyle() const
+{
+    return DrawingList() ? DrawingList()->PointStyle() : 0;
+}
+
+void TKroAdvCustomDrawListVB::SetPointStyle(int Value)
+{
+    // The cell first, so that the base setter still sees whether it changes.
+    TKroCustomDrawList::SetPointStyle(Value);
+    if (DrawingList())
+        DrawingList()->SetPointStyle(Value);
+}
+
+int TKroAdvCustomDrawListVB::GetLineStyle() const
+{
+    return DrawingList() ? DrawingList()->LineStyle() : 0;
+}
+
+void TKroAdvCustomDrawListVB::SetLineStyle(int Value)
+{
+    TKroCustomDrawList::SetLineStyle(Value);
+    if (DrawingList())
+        DrawingList()->SetLineStyle(Value);
+}
+
+int TKroAdvCustomDrawListVB::GetLineWidth() const
+{
+    return DrawingList() ? DrawingList()->LineWidth() : 1;
+}
+
+void TKroAdvCustomDrawListVB::SetLineWidth(int Value)
+{
+    TKroCustomDrawList::SetLineWidth(Value);
+    if (DrawingList())
+        DrawingList()->SetLineWidth(Value);
+}
+
+int TKroAdvCustomDrawListVB::GetFillStyle() const
+{
+    return DrawingList() ? DrawingList()->FillStyle() : 0;
+}
+
+void TKroAdvCustomDrawListVB::SetFillStyle(int Value)
+{
+    TKroCustomDrawList::SetFillStyle(Value);
+    if (DrawingList())
+        DrawingList()->SetFillStyle(Value);
+}
+
+QString TKroAdvCustomDrawListVB::GetScale() const
+{
+    return DrawingList() ? DrawingList()->Scale() : QString();
+}
+
+void TKroAdvCustomDrawListVB::SetScale(const QString& Value)
+{
+    const bool listDiffers = DrawingList() && DrawingList()->Scale() != Value;
+    if (!listDiffers && scale_ == Value)
+        return;
+    if (listDiffers)
+        DrawingList()->SetScale(Value);
+    scale_ = Value;
+    setEdit();
+}
+
+double TKroAdvCustomDrawListVB::GetFactor() const
+{
+    return DrawingList() ? DrawingList()->Factor() : 0;
+}
+
+void TKroAdvCustomDrawListVB::SetFactor(double Value)
+{
+    const bool listDiffers = DrawingList() && DrawingList()->Factor() != Value;
+    if (!listDiffers && factor_ == Value)
+        return;
+    if (listDiffers)
+        DrawingList()->SetFactor(Value);
+    factor_ = Value;
+    setEdit();
+}
+
+int TKroAdvCustomDrawListVB::GetUnits() const
+{
+    return DrawingList() ? DrawingList()->GetUnits() : 1;
+}
+
+void TKroAdvCustomDrawListVB::SetUnits(int Value)
+{
+    const bool listDiffers = DrawingList() && DrawingList()->GetUnits() != Value;
+    if (!listDiffers && units_ == Value)
+        return;
+    if (listDiffers)
+        DrawingList()->SetUnits(Value);
+    units_ = Value;
+    setEdit();
+}
+
+int TKroAdvCustomDrawListVB::GetSelectRadius() const
+{
+    return roundHalfEvenInt(15 / DrawScale);
+}
+
+bool TKroAdvCustomDrawListVB::getHidden(int iDwg) const
+{
+    return DrawingList() && DrawingList()->getHidden(iDwg);
+}
+
+void TKroAdvCustomDrawListVB::Empty()
+{
+    DrawScale = 1.0;
+}
+
 void TKroAdvCustomDrawListVB::Append(const QString& buffer, const QString& AppendCell)
 {
     if (!buffer.isEmpty()) {
@@ -40,6 +160,30 @@ void TKroAdvCustomDrawListVB::Append(const QString& buffer, const QString& Appen
             cells->Delete(i);
             return;
         }
+    }
+}
+
+void TKroAdvCustomDrawListVB::MeasureOnScreen()
+{
+    const TNotifyEvent previous = OnSubCalculation;
+    OnSubCalculation = [this](TSender) { DrawMeasurement(); };
+    struct Restore {
+        TNotifyEvent& event;
+        const TNotifyEvent& value;
+        ~Restore() { event = value; }
+    } restore { OnSubCalculation, previous };
+    switch (TabletAction()) {
+    case taContLine:
+        CalcContLength();
+        break;
+    case taSecLine:
+        CalcSecLength();
+        break;
+    case taArea:
+        CalcArea(true);
+        break;
+    default:
+        break;
     }
 }
 

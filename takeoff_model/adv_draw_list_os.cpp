@@ -174,9 +174,25 @@ void TKroAdvDrawListOS::SetRoundUp(bool Value)
 
 void TKroAdvDrawListOS::Empty()
 {
-    TKroAdvCustomDrawListVB::Empty();
+    // The styled layer only resets the drawing scale; the cell selection is cleared here too.
+    TKroCustomDrawList::Empty();
     ownedList_->Empty();
     defaultCellMessage_ = false;
+}
+
+int TKroAdvDrawListOS::ChangeStyle(int iNewStyle)
+{
+    TKroStyleSource* styles = StyleControl();
+    if (!DrawingList() || !UseStyles || !styles)
+        return 3;
+    DrawingList()->SetStyle(iNewStyle);
+    styles->SetStyleIndex(iNewStyle);
+    SetFillStyle(styles->FillStyle());
+    SetLineColor(styles->LineColor());
+    SetLineStyle(styles->LineStyle());
+    SetLineWidth(styles->LineWidth());
+    SetPointStyle(styles->PointStyle());
+    return 1;
 }
 
 void TKroAdvDrawListOS::ClearCellLists()

@@ -85,6 +85,9 @@ public:
 
     void Empty() override;
     void ClearCellLists() override;
+    // Gives the current cell style iNewStyle and the style set's attributes: 1. Without a drawing
+    // list, without UseStyles or without a style control nothing changes: 3.
+    virtual int ChangeStyle(int iNewStyle);
     std::unique_ptr<TKroCustomCellList> CreateCellList() const;
 
     QString compressDrawing() override;

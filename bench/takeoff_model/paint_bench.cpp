@@ -1,9 +1,11 @@
 // Full repaints of takeoffs onto a 4000 × 3000 image through the engine windows create: one
 // continuous-length cell of 10,000 points, and a page of 2,000 cells (hatched areas, lines and
-// counts, every cell painted). Beside each, a peer paints the same geometry with plain QPainter calls
-// from prepared arrays of screen points, pens and brushes. Both report milliseconds per repaint.
+// counts, every cell painted), also with the colours read from a style set (UseStyles). Beside each, a peer paints the
+// same geometry with plain QPainter calls from prepared arrays of screen points, pens and brushes. Both report
+// milliseconds per repaint.
 #include "foundation/draw_primitives.h"
 #include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_model/custom_style_set.h"
 #include "takeoff_model/gkernel.h"
 
 #include <benchmark/benchmark.h>
@@ -234,6 +236,19 @@ void BM_EnginePage(benchmark::State& state)
     run(state, takeoff);
 }
 
+// The same page with UseStyles on: every cell's colour comes from the style set.
+void BM_EnginePageUseStyles(benchmark::State& state)
+{
+    Takeoff takeoff(pageGeometry());
+    TKroCustomStyleSet styles;
+    styles.SetList.Lines = { QStringLiteral("[Default]=0"), QStringLiteral("  Default=0,0,0,1,2,1"),
+        QStringLiteral("[Walls]=2"), QStringLiteral("  Wall=255,0,0,2,9,3,4,") };
+    styles.SetStyleIndex(3);
+    takeoff.engine.SetStyleControl(&styles);
+    takeoff.engine.UseStyles = true;
+    run(state, takeoff);
+}
+
 void BM_PeerPage(benchmark::State& state)
 {
     const Peer peer(pageGeometry());
@@ -245,6 +260,7 @@ void BM_PeerPage(benchmark::State& state)
 BENCHMARK(BM_EngineLongCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeerLongCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnginePageUseStyles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
