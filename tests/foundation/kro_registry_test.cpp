@@ -68,11 +68,11 @@ TEST(KroRegistry, ReadsGiveDefaultsAndRaiseTheStatedErrors)
         const char* message;
     };
     for (const Case& c : {
-             Case{[&] { reg.ReadString(QStringLiteral("Count")); }, "Invalid data type for 'Count'"},
-             Case{[&] { reg.ReadInteger(QStringLiteral("Name")); }, "Invalid data type for 'Name'"},
-             Case{[&] { reg.ReadInteger(QStringLiteral("Missing")); }, "Failed to get data for 'Missing'"},
-             Case{[&] { reg.ReadFloat(QStringLiteral("Count")); }, "Invalid data type for 'Count'"},
-             Case{[&] { reg.ReadDateTime(QStringLiteral("Missing")); }, "Failed to get data for 'Missing'"},
+             Case { [&] { reg.ReadString(QStringLiteral("Count")); }, "Invalid data type for 'Count'" },
+             Case { [&] { reg.ReadInteger(QStringLiteral("Name")); }, "Invalid data type for 'Name'" },
+             Case { [&] { reg.ReadInteger(QStringLiteral("Missing")); }, "Failed to get data for 'Missing'" },
+             Case { [&] { reg.ReadFloat(QStringLiteral("Count")); }, "Invalid data type for 'Count'" },
+             Case { [&] { reg.ReadDateTime(QStringLiteral("Missing")); }, "Failed to get data for 'Missing'" },
          }) {
         try {
             c.read();
@@ -88,8 +88,8 @@ TEST(KroRegistry, FloatsDatesAndCurrencyRoundTripBitForBit)
     test::ScopedDataHome home;
     TKroRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Kelvane\\Values"), true));
-    const double values[] = {0.1, -0.0, 45678.999988425923, std::numeric_limits<double>::denorm_min(),
-                             std::numeric_limits<double>::quiet_NaN(), 1e308};
+    const double values[] = { 0.1, -0.0, 45678.999988425923, std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::quiet_NaN(), 1e308 };
     for (double v : values) {
         reg.WriteFloat(QStringLiteral("F"), v);
         reg.WriteDateTime(QStringLiteral("D"), v);
@@ -109,7 +109,7 @@ TEST(KroRegistry, FloatsDatesAndCurrencyRoundTripBitForBit)
     const double last = other.ReadFloat(QStringLiteral("F"));
     EXPECT_EQ(std::memcmp(&last, &values[5], 8), 0);
 
-    const unsigned char bytes[] = {1, 2, 3};
+    const unsigned char bytes[] = { 1, 2, 3 };
     reg.WriteBinaryData(QStringLiteral("B"), bytes, 3);
     unsigned char small[2] = {};
     unsigned char big[8] = {};
@@ -168,10 +168,10 @@ TEST(KroRegistry, EnumerationsAndKeyInfo)
     QStringList keys;
     reg.GetKeyNames(keys);
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("Common"), QStringLiteral("Zorvex")}));
+    EXPECT_EQ(keys, (QStringList { QStringLiteral("Common"), QStringLiteral("Zorvex") }));
     QStringList values;
     reg.GetValueNames(values);
-    EXPECT_EQ(values, (QStringList{QStringLiteral("Longest Name"), QStringLiteral("N")}));
+    EXPECT_EQ(values, (QStringList { QStringLiteral("Longest Name"), QStringLiteral("N") }));
     TRegKeyInfo info;
     ASSERT_TRUE(reg.GetKeyInfo(info));
     EXPECT_EQ(info.NumSubKeys, 2);
