@@ -15,16 +15,16 @@ TEST(GetVersionInfo, PacksFourPartsOneByteEach)
         std::uint32_t value;
     };
     for (const Case& c : {
-             Case{"1.2.3.4", 16909060u},
-             Case{"1,2,3,4", 16909060u},
-             Case{"7.1", 117506048u},
-             Case{"1.2.3.300", 16909356u},
-             Case{"", 0u},
-             Case{"a.2.x.4", 0x00020004u},
-             Case{"1.2.3.4.5", 16909060u},
-             Case{"1,2.5,3", 0x01000300u},
-             Case{"255.255.255.255", 0xFFFFFFFFu},
-             Case{"300.0.0.0", 0x2C000000u},
+             Case { "1.2.3.4", 16909060u },
+             Case { "1,2,3,4", 16909060u },
+             Case { "7.1", 117506048u },
+             Case { "1.2.3.300", 16909356u },
+             Case { "", 0u },
+             Case { "a.2.x.4", 0x00020004u },
+             Case { "1.2.3.4.5", 16909060u },
+             Case { "1,2.5,3", 0x01000300u },
+             Case { "255.255.255.255", 0xFFFFFFFFu },
+             Case { "300.0.0.0", 0x2C000000u },
          })
         EXPECT_EQ(TKroGetVersionInfo::StringToVersion(QString::fromLatin1(c.text)), c.value) << c.text;
 
