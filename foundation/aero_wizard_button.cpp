@@ -42,6 +42,12 @@ void addCardinalCurve(QPainterPath& path, const std::vector<QPointF>& points, do
     }
 }
 
+// Strokes end flat: square ends would stick out of the half rings at the circle's equator.
+QPen linePen(const QBrush& brush, double width)
+{
+    return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+}
+
 QLinearGradient vertical(double top, double bottom, const QColor& from, const QColor& to)
 {
     QLinearGradient g(0, top, 0, bottom);
@@ -118,13 +124,15 @@ TAeroWizardButton::TAeroWizardButton(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // A control of its own size: layouts place it and never stretch it (its height follows its width).
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(DefaultWidth, 28);
     updateHeight();
 }
 
 QSize TAeroWizardButton::sizeHint() const
 {
-    return QSize(DefaultWidth, height());
+    return size();
 }
 
 void TAeroWizardButton::SetButtonType(TButtonType value)
@@ -289,8 +297,10 @@ void TAeroWizardButton::updateHeight()
         return;
     updatingHeight_ = true;
     const int bottom = std::max(PartRect(bpBack).bottom() + 1, PartRect(bpForward).bottom() + 1);
-    if (bottom + 1 != height())
+    if (bottom + 1 != height()) {
         resize(width(), bottom + 1);
+        updateGeometry();
+    }
     updatingHeight_ = false;
 }
 
@@ -511,7 +521,7 @@ void TAeroWizardButton::paintBand(QPainter& p)
     upper.arcTo(forward, 90, -90);
     upper.closeSubpath();
     p.fillPath(upper, vertical(back.top(), centreY, argb(50, 0, 0, 0), argb(10, 0, 0, 0)));
-    p.strokePath(upper, QPen(QBrush(vertical(back.top(), centreY, argb(50, 0, 0, 0), argb(0, 0, 0, 0))), 1.5));
+    p.strokePath(upper, linePen(QBrush(vertical(back.top(), centreY, argb(50, 0, 0, 0), argb(0, 0, 0, 0))), 1.5));
 
     QPainterPath lower;
     lower.moveTo(back.left(), centreY);
@@ -523,8 +533,8 @@ void TAeroWizardButton::paintBand(QPainter& p)
     lower.arcTo(forward, 270, 90);
     lower.closeSubpath();
     p.fillPath(lower, vertical(centreY, back.bottom(), argb(10, 255, 255, 255), argb(100, 255, 255, 255)));
-    p.strokePath(
-        lower, QPen(QBrush(vertical(centreY, back.bottom(), argb(0, 255, 255, 255), argb(120, 255, 255, 255))), 1.6));
+    p.strokePath(lower,
+        linePen(QBrush(vertical(centreY, back.bottom(), argb(0, 255, 255, 255), argb(120, 255, 255, 255))), 1.6));
 }
 
 void TAeroWizardButton::paintCircle(QPainter& p, TButtonPart part)
@@ -556,12 +566,12 @@ void TAeroWizardButton::paintCircle(QPainter& p, TButtonPart part)
     const QColor lightBlue = state == PartState::Disabled ? argb(120, 230, 230, 230) : argb(200, 160, 220, 255);
     QColor lightBlueClear = lightBlue;
     lightBlueClear.setAlpha(0);
-    p.strokePath(arc(inner, 0, 180), QPen(QBrush(vertical(cy, inner.bottom(), lightBlueClear, lightBlue)), 1.6));
+    p.strokePath(arc(inner, 0, 180), linePen(QBrush(vertical(cy, inner.bottom(), lightBlueClear, lightBlue)), 1.6));
     p.strokePath(arc(inner, 180, 180),
-        QPen(QBrush(vertical(inner.top(), cy, argb(180, 255, 255, 255), argb(0, 255, 255, 255))), 1.5));
+        linePen(QBrush(vertical(inner.top(), cy, argb(180, 255, 255, 255), argb(0, 255, 255, 255))), 1.5));
 
-    p.strokePath(arc(r, 0, 180), QPen(c.ringLower, 1.5));
-    p.strokePath(arc(r, 180, 180), QPen(c.ringUpper, 1.5));
+    p.strokePath(arc(r, 0, 180), linePen(c.ringLower, 1.5));
+    p.strokePath(arc(r, 180, 180), linePen(c.ringUpper, 1.5));
 
     paintArrow(p, part, enabled);
 
@@ -644,7 +654,7 @@ void TAeroWizardButton::paintDropDown(QPainter& p)
                     pressed ? vertical(o.top(), o.bottom(), argb(40, 100, 124, 124), argb(150, 100, 124, 124))
                             : vertical(o.top(), o.bottom(), argb(40, 255, 255, 255), argb(150, 255, 255, 255)));
             }
-            p.strokePath(path, QPen(outlines[k], 1));
+            p.strokePath(path, linePen(outlines[k], 1));
         }
     }
 
@@ -658,10 +668,10 @@ void TAeroWizardButton::paintDropDown(QPainter& p)
     triangle.closeSubpath();
     if (available) {
         p.fillPath(triangle, vertical(apexY - s, apexY, QColor(50, 181, 218), QColor(56, 116, 187)));
-        p.strokePath(triangle, QPen(QColor(4, 40, 88), 1.5));
+        p.strokePath(triangle, linePen(QColor(4, 40, 88), 1.5));
     } else {
         p.fillPath(triangle, argb(120, 255, 255, 255));
-        p.strokePath(triangle, QPen(QColor(140, 147, 146), 1.5));
+        p.strokePath(triangle, linePen(QColor(140, 147, 146), 1.5));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/draw_primitives.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -21,9 +22,14 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem indented = option;
-        indented.rect.adjust(index.data(TKroJamShellCombo::LevelRole).toInt() * kIndentPixels, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, indented, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // The selection spans the whole row; only the icon and name move in.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
+        item.rect.adjust(index.data(TKroJamShellCombo::LevelRole).toInt() * kIndentPixels, 0, 0, 0);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -94,7 +95,7 @@ TEST(AeroWizardButton, ClicksNeedPressAndReleaseOnOneEnabledPart)
     Fixture f;
     QTest::mouseClick(f.button, Qt::LeftButton, {}, f.centre(bpBack));
     QTest::mouseClick(f.button, Qt::LeftButton, {}, f.centre(bpForward));
-    EXPECT_EQ(f.clicks, (std::vector<TWizButton>{wbBack, wbForward}));
+    EXPECT_EQ(f.clicks, (std::vector<TWizButton> { wbBack, wbForward }));
 
     QTest::mousePress(f.button, Qt::LeftButton, {}, f.centre(bpBack));
     EXPECT_EQ(f.button->DownPart(), bpBack);
@@ -123,7 +124,7 @@ TEST(AeroWizardButton, KeysClickMoveFocusAndDropDown)
     EXPECT_EQ(f.button->FocusedPart(), bpForward);
     QTest::keyClick(f.button, Qt::Key_Up);
     EXPECT_EQ(f.button->FocusedPart(), bpBack);
-    EXPECT_EQ(f.clicks, (std::vector<TWizButton>{wbBack, wbForward}));
+    EXPECT_EQ(f.clicks, (std::vector<TWizButton> { wbBack, wbForward }));
 
     QTest::keyClick(f.button, Qt::Key_F4);
     EXPECT_EQ(f.dropDowns, 1);
@@ -173,7 +174,8 @@ TEST(AeroWizardButton, PaintsEachStateOverTheParentBackground)
     QImage sheet(4 * 90, 40, QImage::Format_ARGB32);
     sheet.fill(QColor(0xF0, 0xF0, 0xF0));
     int column = 0;
-    for (const Case& c : {Case{"enabled", true, true}, Case{"back_off", false, true}, Case{"both_off", false, false}}) {
+    for (const Case& c :
+        { Case { "enabled", true, true }, Case { "back_off", false, true }, Case { "both_off", false, false } }) {
         TAeroWizardButton button;
         button.SetBackEnabled(c.back);
         button.SetForwardEnabled(c.forward);
@@ -193,4 +195,17 @@ TEST(AeroWizardButton, PaintsEachStateOverTheParentBackground)
     }
     // Four times the size, so that a person can judge the shapes.
     sheet.scaled(sheet.size() * 4).save(test::artefactPath(QStringLiteral("foundation/aero_wizard_button.png")));
+}
+
+// Its height follows its width: a layout that stretched it would blow the circles up.
+TEST(AeroWizardButton, LayoutsKeepItsSize)
+{
+    QWidget parent;
+    auto* layout = new QHBoxLayout(&parent);
+    auto* button = new TAeroWizardButton;
+    layout->addWidget(button);
+    parent.resize(400, 200);
+    parent.show();
+    layout->activate();
+    EXPECT_EQ(button->size(), QSize(76, 28));
 }

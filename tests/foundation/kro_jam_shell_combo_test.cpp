@@ -61,7 +61,7 @@ TEST(JamShellCombo, BorderIsDrawnFromAfterPaintUnlessDefault)
 
     combo.SetBorderColor(RGB(255, 0, 0));
     const QImage bordered = corner();
-    for (QPoint p : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 25), QPoint(199, 25), QPoint(100, 25)})
+    for (QPoint p : { QPoint(0, 0), QPoint(199, 0), QPoint(0, 25), QPoint(199, 25), QPoint(100, 25) })
         EXPECT_EQ(bordered.pixelColor(p), QColor(255, 0, 0)) << p.x() << "," << p.y();
     EXPECT_NE(plain.pixelColor(100, 25), QColor(255, 0, 0));
     bordered.save(test::artefactPath(QStringLiteral("foundation/jam_shell_combo.png")));
