@@ -65,23 +65,24 @@ TEST(MRUFileList, CaptionsAreNumberedOrShortenedInTheMenuFont)
     list.SetAutoSave(false);
     list.SetMaxCaptionWidth(0);
     list.SetFileMenu(anchor);
-    list.AddStrings(names({ "C:\\x\\y", "C:\\Jobs\\2024\\Tower Block\\Level 12\\Plan.pdf" }));
+    list.AddStrings(names({ "C:\\Jobs\\2024\\Tower Block\\Level 12\\Plan.pdf", "C:\\x\\y" }));
     EXPECT_EQ(captions(file),
-        (QStringList { QStringLiteral("-"), QStringLiteral("&1 C:\\Jobs\\2024\\Tower Block\\Level 12\\Plan.pdf"),
-            QStringLiteral("&2 C:\\x\\y"), QStringLiteral("Exit") }))
+        (QStringList { QStringLiteral("-"), QStringLiteral("&1 C:\\x\\y"),
+            QStringLiteral("&2 C:\\Jobs\\2024\\Tower Block\\Level 12\\Plan.pdf"), QStringLiteral("Exit") }))
         << "an anchor without entries gets the list just above itself";
     const QList<TMRUMenuItem*> items = list.MenuItems();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->ItemNumber(), 0);
-    EXPECT_EQ(items[2]->ItemNumber(), 2);
-    EXPECT_EQ(items[2]->FullCaption(), QStringLiteral("&2 C:\\x\\y"));
+    EXPECT_EQ(items[1]->ItemNumber(), 1);
+    EXPECT_EQ(items[1]->FullCaption(), QStringLiteral("&1 C:\\x\\y"));
 
     const QFontMetrics metrics(file.font());
     const int width = metrics.horizontalAdvance(QStringLiteral("C:\\...\\Level 12\\Plan.pdf"));
     list.SetMaxCaptionWidth(width);
     EXPECT_EQ(captions(file),
-        (QStringList { QStringLiteral("-"), QStringLiteral("C:\\...\\Level 12\\Plan.pdf"), QStringLiteral("C:\\x\\y"),
-            QStringLiteral("Exit") }));
+        (QStringList { QStringLiteral("-"), QStringLiteral("C:\\x\\y"), QStringLiteral("C:\\...\\Level 12\\Plan.pdf"),
+            QStringLiteral("Exit") }))
+        << "with a width: the shortened name alone";
 }
 
 TEST(MRUFileList, MinimizeNameCutsFoldersFromTheLeft)
