@@ -14,8 +14,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
-  git
   xvfb xauth x11-apps
+  git
 )
 
 missing=()
