@@ -2,6 +2,7 @@
 #include "viewers/pdf_parser.h"
 
 #include "platform/core/number_text.h"
+#include "platform/pdf/pdf_text_string.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,22 +127,11 @@ void TPDFParser::showText(std::size_t first)
         const bool hex = operand.size() >= 1 && operand.front() == '<' && (operand.size() < 2 || operand[1] != '<');
         if (literal || hex) {
             TKroPDFEntityArray::TextFields text;
-            if (literal) {
-                const std::string bytes = DecodeLiteralString(operand);
-                text.Text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-            } else {
-                const std::string bytes = DecodeHexString(operand);
-                if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xFE
-                    && static_cast<unsigned char>(bytes[1]) == 0xFF) {
-                    std::u16string units;
-                    for (std::size_t k = 2; k + 1 < bytes.size(); k += 2)
-                        units.push_back(static_cast<char16_t>(
-                            (static_cast<unsigned char>(bytes[k]) << 8) | static_cast<unsigned char>(bytes[k + 1])));
-                    text.Text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
-                } else {
-                    text.Text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-                }
-            }
+            const std::string bytes = literal ? DecodeLiteralString(operand) : DecodeHexString(operand);
+            // Codes for the font, one character each; a string behind a byte-order mark is text.
+            text.Text = pdfTextHasByteOrderMark(bytes)
+                ? pdfTextString(bytes)
+                : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
             text.Mode = gs_.TextRenderingMode;
             text.Font = QString::fromLatin1(names_[gs_.TextFont].data(), static_cast<int>(names_[gs_.TextFont].size()));
             text.Size = gs_.TextSize;

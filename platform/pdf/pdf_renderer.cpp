@@ -338,7 +338,14 @@ QString PdfRenderer::groupName(int index) const
 {
     if (index < 0 || index >= groupCount())
         return {};
-    return d_->groups[static_cast<std::size_t>(index)].data(Qt::DisplayRole).toString();
+    // Poppler decodes the name but keeps the NULs some writers leave at its end; the library's
+    // names drop them (pdfTextString), and the two are paired by name.
+    QString name = d_->groups[static_cast<std::size_t>(index)].data(Qt::DisplayRole).toString();
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isNull())
+        --end;
+    name.truncate(end);
+    return name;
 }
 
 bool PdfRenderer::groupVisible(int index) const
