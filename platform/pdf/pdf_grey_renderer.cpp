@@ -174,8 +174,10 @@ bool stopAtColour(void* data)
 // The groups as the Qt renderer's layer tree holds them, depth first: the Order array's group
 // references where they stand (labels and references to no group left out), or, without an
 // Order array, every group by its object number read as text.
-void collectOrder(const std::map<int, OptionalContentGroup*>& byNumber, Array* order, int depth,
-    std::vector<OptionalContentGroup*>& out)
+using GroupsByNumber = std::map<int, OptionalContentGroup*>;
+using NumberedGroup = std::pair<int, OptionalContentGroup*>;
+
+void collectOrder(const GroupsByNumber& byNumber, Array* order, int depth, std::vector<NumberedGroup>& out)
 {
     if (depth > 256)
         return;
@@ -186,7 +188,7 @@ void collectOrder(const std::map<int, OptionalContentGroup*>& byNumber, Array* o
             if (ref.isRef()) {
                 const auto it = byNumber.find(ref.getRefNum());
                 if (it != byNumber.end())
-                    out.push_back(it->second);
+                    out.push_back(*it);
             }
         } else if (item.isArray() && item.arrayGetLength() > 0) {
             collectOrder(byNumber, item.getArray(), depth + 1, out);
@@ -199,7 +201,7 @@ void collectOrder(const std::map<int, OptionalContentGroup*>& byNumber, Array* o
 struct PdfGreyRenderer::Impl {
     std::shared_ptr<const std::string> bytes;
     std::unique_ptr<PDFDoc> doc;
-    std::vector<OptionalContentGroup*> groups;
+    std::vector<NumberedGroup> groups; // object number, group
 };
 
 PdfGreyRenderer::PdfGreyRenderer(std::shared_ptr<const std::string> bytes, const std::string& password)
@@ -219,18 +221,15 @@ PdfGreyRenderer::PdfGreyRenderer(std::shared_ptr<const std::string> bytes, const
         return;
     }
     if (OCGs* ocgs = d_->doc->getOptContentConfig()) {
-        std::map<int, OptionalContentGroup*> byNumber;
+        GroupsByNumber byNumber;
         for (const auto& [ref, group] : ocgs->getOCGs())
             byNumber.emplace(ref.num, group.get());
         if (Array* order = ocgs->getOrderArray()) {
             collectOrder(byNumber, order, 0, d_->groups);
         } else {
-            std::vector<std::pair<QString, OptionalContentGroup*>> byText;
-            for (const auto& [number, group] : byNumber)
-                byText.emplace_back(QString::number(number), group);
-            std::sort(byText.begin(), byText.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& entry : byText)
-                d_->groups.push_back(entry.second);
+            d_->groups.assign(byNumber.begin(), byNumber.end());
+            std::sort(d_->groups.begin(), d_->groups.end(),
+                [](const auto& a, const auto& b) { return QString::number(a.first) < QString::number(b.first); });
         }
     }
 }
@@ -247,10 +246,17 @@ int PdfGreyRenderer::groupCount() const
     return static_cast<int>(d_->groups.size());
 }
 
+int PdfGreyRenderer::groupObjectNumber(int index) const
+{
+    if (index < 0 || index >= groupCount())
+        return -1;
+    return d_->groups[static_cast<std::size_t>(index)].first;
+}
+
 void PdfGreyRenderer::setGroupVisible(int index, bool visible)
 {
     if (index >= 0 && index < groupCount())
-        d_->groups[static_cast<std::size_t>(index)]->setState(
+        d_->groups[static_cast<std::size_t>(index)].second->setState(
             visible ? OptionalContentGroup::On : OptionalContentGroup::Off);
 }
 

@@ -30,6 +30,8 @@ public:
     // first, as the Qt renderer's tree lists them), so that the states of that tree can be set
     // here one by one.
     int groupCount() const;
+    // The object number of the group's dictionary.
+    int groupObjectNumber(int index) const;
     void setGroupVisible(int index, bool visible);
 
     enum class Result { Rendered, Colour, Failed };

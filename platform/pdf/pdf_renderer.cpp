@@ -348,6 +348,14 @@ QString PdfRenderer::groupName(int index) const
     return name;
 }
 
+int PdfRenderer::groupObjectNumber(int index) const
+{
+    if (index < 0 || index >= groupCount())
+        return -1;
+    const PdfGreyRenderer* core = d_->greyRenderer();
+    return core ? core->groupObjectNumber(index) : -1;
+}
+
 bool PdfRenderer::groupVisible(int index) const
 {
     if (index < 0 || index >= groupCount())

@@ -49,6 +49,9 @@ public:
     // tree shows twice stands here twice.
     int groupCount() const;
     QString groupName(int index) const;
+    // The object number of the group's dictionary; -1 when poppler's core cannot tell (the
+    // group is then known by its name alone).
+    int groupObjectNumber(int index) const;
     // The state the group was last set to (for a group nested under a hidden one, the state it
     // returns to when that one is shown again).
     bool groupVisible(int index) const;

@@ -333,21 +333,29 @@ TEST(PdfLibrary, HiddenGroupsStayHiddenOnLargeGreyPages)
 
 TEST(PdfLibrary, LayerNamesAreTextStringsAndStillFollowTheirGroups)
 {
-    // ArcMap ends its names with a NUL; others write UTF-16 behind a byte-order mark.
+    // ArcMap ends its names with a NUL; others write UTF-16 or (PDF 2.0) UTF-8 behind a
+    // byte-order mark, which poppler does not read as UTF-8.
     OnePagePdf pdf;
     pdf.pageEntries = "/MediaBox [0 0 612 792]";
-    pdf.layerNames = { "Layers\\000", "\\376\\377\\000W\\000\\344\\000n\\000d\\000e" };
-    pdf.content = "/OC /L1 BDC 0 G 10 w 100 100 m 500 100 l S EMC /OC /L2 BDC 1 0 0 RG 10 w 100 300 m 500 300 l S EMC";
+    pdf.layerNames = { "Layers\\000", "\\376\\377\\000W\\000\\344\\000n\\000d\\000e", "\\357\\273\\277Gr\\303\\274n" };
+    pdf.content = "/OC /L1 BDC 0 G 10 w 100 100 m 500 100 l S EMC /OC /L2 BDC 1 0 0 RG 10 w 100 300 m 500 300 l S EMC "
+                  "/OC /L3 BDC 0 0 1 RG 10 w 100 500 m 500 500 l S EMC";
     PdfLibrary library;
     ASSERT_EQ(loadBytes(library, pdf.build()), 1);
     EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 1), "Layers");
     EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 2), QString::fromUtf16(u"W\u00E4nde"));
-    // The render's groups are found by these names: hiding one hides its line.
-    for (int id : { 1, 2 }) {
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 3), QString::fromUtf16(u"Gr\u00FCn"));
+    // Hiding one group hides its line alone.
+    const struct {
+        int row;
+        QRgb colour;
+    } lines[] = { { 692, 0x000000u }, { 492, 0xFF0000u }, { 292, 0x0000FFu } };
+    for (int id : { 1, 2, 3 }) {
         ASSERT_EQ(library.SetOptionalContentGroupVisible(id, 0), 1);
         const QImage image = render(library, 72, { 612, 792 });
-        EXPECT_EQ(pixel(image, 300, 692), id == 1 ? 0xFFFFFFu : 0x000000u) << id;
-        EXPECT_EQ(pixel(image, 300, 492), id == 2 ? 0xFFFFFFu : 0xFF0000u) << id;
+        for (int line = 0; line < 3; ++line)
+            EXPECT_EQ(pixel(image, 300, lines[line].row), line + 1 == id ? 0xFFFFFFu : lines[line].colour)
+                << id << " " << line;
         ASSERT_EQ(library.SetOptionalContentGroupVisible(id, 1), 1);
     }
 }
