@@ -267,8 +267,10 @@ TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)
         std::string resources;
         std::string object;
         QImage::Format format;
+        bool turned = false; // a quarter turn clockwise
     } cases[] = {
         { "grey lines and fills", lines, "", "", QImage::Format_Grayscale8 },
+        { "grey lines and fills, turned", lines, "", "", QImage::Format_Grayscale8, true },
         { "a grey image", lines + "q 150 0 0 80 20 10 cm /Im1 Do Q", "/XObject << /Im1 @@1 >>", greyImage,
             QImage::Format_Grayscale8 },
         { "a grey shading", "q 10 10 180 80 re W n /Sh1 sh Q " + lines, shadingIn("DeviceGray", "0", "1"), "",
@@ -284,23 +286,24 @@ TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OnePagePdf pdf;
-        pdf.pageEntries = "/MediaBox [0 0 200 100]";
+        pdf.pageEntries = c.turned ? "/MediaBox [0 0 200 100] /Rotate 90" : "/MediaBox [0 0 200 100]";
         pdf.content = c.content;
         pdf.resources = c.resources;
         if (!c.object.empty())
             pdf.extraObjects = { c.object };
         PdfLibrary library;
         ASSERT_EQ(loadBytes(library, pdf.build()), 1);
-        const QImage whole = render(library, 150, { 417, 209 });
+        const QSize size = c.turned ? QSize(209, 417) : QSize(417, 209);
+        const QImage whole = render(library, 150, size);
         EXPECT_EQ(whole.format(), c.format);
         library.SetRenderTilePixels(417 * 20);
-        const QImage tiled = render(library, 150, { 417, 209 });
+        const QImage tiled = render(library, 150, size);
         EXPECT_EQ(tiled.format(), c.format);
         EXPECT_LE(largestDifference(tiled, whole), 1);
         // Asked for more than the page: the rest is paper.
-        const QImage larger = render(library, 150, { 430, 220 });
-        EXPECT_EQ(pixel(larger, 425, 215), 0xFFFFFFu);
-        EXPECT_LE(largestDifference(larger.copy(0, 0, 417, 209), whole), 1);
+        const QImage larger = render(library, 150, size + QSize(13, 11));
+        EXPECT_EQ(pixel(larger, size.width() + 8, size.height() + 6), 0xFFFFFFu);
+        EXPECT_LE(largestDifference(larger.copy(QRect(QPoint(0, 0), size)), whole), 1);
     }
 }
 
