@@ -171,8 +171,9 @@ struct PdfRenderer::Impl {
     std::string password;
     std::unique_ptr<Poppler::Document> document;
     std::vector<QPersistentModelIndex> groups;
-    // Opened at the first page that needs more than one tile; null when it cannot stand in for
-    // the Qt renderer (it could not open the document, or its groups differ from the tree's).
+    // Poppler's core over the same bytes, opened when first asked (a page larger than one tile,
+    // the groups' object numbers); null when it cannot stand in for the Qt renderer (it could not
+    // open the document, or its groups differ from the tree's).
     std::unique_ptr<PdfGreyRenderer> grey;
     bool greyTried = false;
     // Pages found to draw in colour under the current layer states: they go straight to tiles.
@@ -339,7 +340,7 @@ QString PdfRenderer::groupName(int index) const
     if (index < 0 || index >= groupCount())
         return {};
     // Poppler decodes the name but keeps the NULs some writers leave at its end; the library's
-    // names drop them (pdfTextString), and the two are paired by name.
+    // names drop them (pdfTextString), and groups without object numbers are paired by name.
     QString name = d_->groups[static_cast<std::size_t>(index)].data(Qt::DisplayRole).toString();
     qsizetype end = name.size();
     while (end > 0 && name.at(end - 1).isNull())
