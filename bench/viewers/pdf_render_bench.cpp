@@ -213,7 +213,8 @@ public:
                 continue;
             std::printf("%-26s %10.1f ms  %-20s %10.1f ms  ratio %5.2f", ours, a->second.seconds, theirs,
                 b->second.seconds, a->second.seconds / b->second.seconds);
-            if (a->second.peakMegabytes >= 0 && b->second.peakMegabytes >= 0)
+            // Small pages take no memory beyond what the process held already.
+            if (a->second.peakMegabytes > 0 && b->second.peakMegabytes > 0)
                 std::printf("  peak %7.1f MB vs %7.1f MB", a->second.peakMegabytes, b->second.peakMegabytes);
             std::printf("\n");
         }
