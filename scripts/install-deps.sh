@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-image-formats-plugins qt6-qpa-plugins
   libgl-dev
-  libpoppler-qt6-dev libqpdf-dev
+  libpoppler-qt6-dev libpoppler-private-dev libqpdf-dev
   libtiff-dev libjpeg-dev zlib1g-dev
   libdxflib-dev
   libcurl4-openssl-dev libssl-dev

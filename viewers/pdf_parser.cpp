@@ -85,9 +85,9 @@ std::uint32_t TPDFParser::intern(std::string_view text)
 
 PdfObject TPDFParser::resource(std::string_view category, std::string_view name) const
 {
-    if (!FDoc || FPageDict.isNull())
+    if (!doc_ || pageDict_.isNull())
         return {};
-    return FPageDict.resource(category, resourceKey(name));
+    return pageDict_.resource(category, resourceKey(name));
 }
 
 double TPDFParser::ReadNumber(std::string_view t)
@@ -328,9 +328,9 @@ void TPDFParser::readArray()
 
 void TPDFParser::setupPage()
 {
-    if (FDPI == 0)
-        FDPI = 1;
-    const PdfRect crop = FPageDict.visibleBox(FCropType);
+    if (dpi_ == 0)
+        dpi_ = 1;
+    const PdfRect crop = pageDict_.visibleBox(cropType_);
     // A crop box outside the media box leaves nothing; like an empty box it counts as one point.
     double w = crop.x2 - crop.x1;
     double h = crop.y2 - crop.y1;
@@ -338,21 +338,21 @@ void TPDFParser::setupPage()
         w = 1;
     if (!(h > 0))
         h = 1;
-    const int rotate = FPageDict.rotation();
+    const int rotate = pageDict_.rotation();
     const bool swap = rotate == 90 || rotate == 270;
 
     auto pixels = [&](double points) {
-        const double exact = points * FDPI / 72;
+        const double exact = points * dpi_ / 72;
         int rounded = roundHalfEvenInt(exact);
         if (exact > rounded && rounded < std::numeric_limits<int>::max())
             ++rounded;
         return rounded;
     };
-    FMaxX = pixels(swap ? h : w);
-    FMaxY = pixels(swap ? w : h);
+    maxX_ = pixels(swap ? h : w);
+    maxY_ = pixels(swap ? w : h);
 
-    const double d = FDPI / 72;
-    TPDFXForm canvas = TPDFXForm { d, 0, 0, -d, 0, static_cast<double>(FMaxY) };
+    const double d = dpi_ / 72;
+    TPDFXForm canvas = TPDFXForm { d, 0, 0, -d, 0, static_cast<double>(maxY_) };
     TPDFXForm rotation;
     switch (rotate) {
     case 90:
@@ -379,17 +379,17 @@ void TPDFParser::setupPage()
 
 bool TPDFParser::Parse()
 {
-    FErrorDesc.clear();
-    FLayerString.assign(1, ',');
-    fEntityNo = 0;
-    const std::size_t layers = FEntities ? FEntities->size() : 0;
+    errorDesc_.clear();
+    layerString_.assign(1, ',');
+    entityNo_ = 0;
+    const std::size_t layers = entities_ ? entities_->size() : 0;
     usedLayers_.assign(layers, false);
     layerNameIds_.assign(layers, {});
-    if (FEntities) {
+    if (entities_) {
         for (std::size_t i = 0; i < layers; ++i) {
-            (*FEntities)[i].clear();
-            (*FEntities)[i].SetLayer(static_cast<int>(i));
-            (*FEntities)[i].reserve(1000);
+            (*entities_)[i].clear();
+            (*entities_)[i].SetLayer(static_cast<int>(i));
+            (*entities_)[i].reserve(1000);
         }
     }
 
@@ -411,35 +411,35 @@ bool TPDFParser::Parse()
     currentFont_ = nullptr;
     fonts_.clear();
     colorSpaceNames_.clear();
-    FIntCasts.clear();
+    intCasts_.clear();
     properties_.clear();
     layerOfObject_.clear();
     ocgShown_.clear();
-    if (FLayerTable) {
-        for (std::size_t i = 1; i < FLayerTable->size() && i < layers; ++i)
-            layerOfObject_.emplace((*FLayerTable)[i].ObjectNumber, static_cast<int>(i));
+    if (layerTable_) {
+        for (std::size_t i = 1; i < layerTable_->size() && i < layers; ++i)
+            layerOfObject_.emplace((*layerTable_)[i].ObjectNumber, static_cast<int>(i));
     }
-    if (FOCGStateList) {
-        for (const PdfOcgState& state : *FOCGStateList)
+    if (ocgStateList_) {
+        for (const PdfOcgState& state : *ocgStateList_)
             ocgShown_.emplace(
                 static_cast<long long>(state.ocg.objectNumber()) * 65536 + state.ocg.generation(), state.show);
     }
 
-    text_ = FPageString.data();
-    size_ = FPageString.size();
+    text_ = pageString_.data();
+    size_ = pageString_.size();
     pos_ = 0;
     bool ok = true;
     try {
         interpret();
     } catch (const Exception& e) {
-        FErrorDesc = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " + std::to_string(pos_ + 1);
+        errorDesc_ = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " + std::to_string(pos_ + 1);
         ok = false;
     } catch (const std::exception& e) {
-        FErrorDesc = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " + std::to_string(pos_ + 1);
+        errorDesc_ = "Rendering exception: " + std::string(e.what()) + "\r\nToken position " + std::to_string(pos_ + 1);
         ok = false;
     }
-    if (FEntities) {
-        for (TKroPDFEntityArray& array : *FEntities)
+    if (entities_) {
+        for (TKroPDFEntityArray& array : *entities_)
             array.trim();
     }
     return ok;
@@ -489,10 +489,10 @@ void TPDFParser::setFillMode(std::uint8_t mode)
 
 void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::TextFields* text)
 {
-    if (!FEntities || layer_ < 0 || layer_ >= static_cast<int>(FEntities->size()))
+    if (!entities_ || layer_ < 0 || layer_ >= static_cast<int>(entities_->size()))
         return;
     const auto layer = static_cast<std::size_t>(layer_);
-    TKroPDFEntityArray& array = (*FEntities)[layer];
+    TKroPDFEntityArray& array = (*entities_)[layer];
     std::vector<std::uint32_t>& ids = layerNameIds_[layer];
     auto local = [&](std::uint32_t id) {
         if (id >= ids.size())
@@ -503,7 +503,7 @@ void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::Te
     };
     TKroPDFEntityArray::ParsedFields f;
     f.LineWidth = gs_.LineWidth;
-    f.EntityNumber = fEntityNo++;
+    f.EntityNumber = entityNo_++;
     f.FillColor = gs_.FillColor;
     f.StrokeColor = gs_.StrokeColor;
     f.FillColorSpace = local(gs_.FillColorSpace);
@@ -665,8 +665,8 @@ void TPDFParser::beginMarkedContent(bool withProperties)
             if (it != layerOfObject_.end())
                 layer_ = it->second;
         }
-        FLayerString += std::to_string(layer_);
-        FLayerString += ',';
+        layerString_ += std::to_string(layer_);
+        layerString_ += ',';
         if (layer_ < static_cast<int>(usedLayers_.size()))
             usedLayers_[static_cast<std::size_t>(layer_)] = true;
     } else if (data.kind == PropertyData::Ocmd) {
@@ -773,7 +773,7 @@ void TPDFParser::execute(std::string_view t)
         case 'w': {
             double v = popNumber();
             if (v == 0)
-                v = 72 / FDPI;
+                v = 72 / dpi_;
             else if (v > 1000)
                 v = 1.0;
             gs_.LineWidth = v;

@@ -102,32 +102,32 @@ public:
 
     // Inputs. Without a document the page has no resources; without a page dictionary the page
     // is 612 × 792 points.
-    void SetPdfDocument(const PdfDocument* value) { FDoc = value; }
-    void SetPageDict(PdfPage value) { FPageDict = std::move(value); }
-    void SetPageString(std::string_view value) { FPageString = value; }
-    void SetOCGStateList(const std::vector<PdfOcgState>* value) { FOCGStateList = value; }
-    void SetDPI(double value) { FDPI = value; }
-    double DPI() const { return FDPI; }
-    void SetCropType(int value) { FCropType = value; }
-    int CropType() const { return FCropType; }
-    void SetDocument(int value) { FDocument = value; }
-    int Document() const { return FDocument; }
+    void SetPdfDocument(const PdfDocument* value) { doc_ = value; }
+    void SetPageDict(PdfPage value) { pageDict_ = std::move(value); }
+    void SetPageString(std::string_view value) { pageString_ = value; }
+    void SetOCGStateList(const std::vector<PdfOcgState>* value) { ocgStateList_ = value; }
+    void SetDPI(double value) { dpi_ = value; }
+    double DPI() const { return dpi_; }
+    void SetCropType(int value) { cropType_ = value; }
+    int CropType() const { return cropType_; }
+    void SetDocument(int value) { document_ = value; }
+    int Document() const { return document_; }
     // The layer count is the size of the entity arrays, fixed by the caller.
-    void SetEntities(TKroPDFEntityArrayByLayer* value) { FEntities = value; }
-    void SetLayerTable(const TLayerOCGArray* value) { FLayerTable = value; }
+    void SetEntities(TKroPDFEntityArrayByLayer* value) { entities_ = value; }
+    void SetLayerTable(const TLayerOCGArray* value) { layerTable_ = value; }
 
     // Parses the page. Reading the page's boxes may throw PdfError; a failure while the content
     // is interpreted ends the interpretation, keeps the entities emitted so far, fills ErrorDesc
     // and answers false.
     bool Parse();
 
-    const std::string& ErrorDesc() const { return FErrorDesc; }
-    const std::string& LayerString() const { return FLayerString; }
-    int EntityNo() const { return fEntityNo; }
+    const std::string& ErrorDesc() const { return errorDesc_; }
+    const std::string& LayerString() const { return layerString_; }
+    int EntityNo() const { return entityNo_; }
     // The layers named by the content (the numbers of LayerString), ascending.
     std::vector<int> UsedLayers() const;
-    int MaxX() const { return FMaxX; }
-    int MaxY() const { return FMaxY; }
+    int MaxX() const { return maxX_; }
+    int MaxY() const { return maxY_; }
     const TPDFXForm& StartMatrix() const { return StartMatrix_; }
     const TPDFXForm& CanvasMat() const { return CanvasMat_; }
     const TKroPDFGraphicsState& GraphicsState() const { return gs_; }
@@ -195,23 +195,23 @@ private:
     PdfObject resource(std::string_view category, std::string_view name) const;
 
     // Inputs
-    const PdfDocument* FDoc = nullptr;
-    PdfPage FPageDict;
-    std::string_view FPageString;
-    const std::vector<PdfOcgState>* FOCGStateList = nullptr;
-    double FDPI = 72;
-    int FCropType = 2;
-    int FDocument = 0;
-    TKroPDFEntityArrayByLayer* FEntities = nullptr;
-    const TLayerOCGArray* FLayerTable = nullptr;
+    const PdfDocument* doc_ = nullptr;
+    PdfPage pageDict_;
+    std::string_view pageString_;
+    const std::vector<PdfOcgState>* ocgStateList_ = nullptr;
+    double dpi_ = 72;
+    int cropType_ = 2;
+    int document_ = 0;
+    TKroPDFEntityArrayByLayer* entities_ = nullptr;
+    const TLayerOCGArray* layerTable_ = nullptr;
 
     // Results
-    std::string FErrorDesc;
-    std::string FLayerString;
-    int fEntityNo = 0;
+    std::string errorDesc_;
+    std::string layerString_;
+    int entityNo_ = 0;
     std::vector<bool> usedLayers_;
-    int FMaxX = 0;
-    int FMaxY = 0;
+    int maxX_ = 0;
+    int maxY_ = 0;
     TPDFXForm StartMatrix_;
     TPDFXForm CanvasMat_;
 
@@ -239,7 +239,7 @@ private:
     std::unordered_map<std::string, FontData> fonts_;
     const FontData* currentFont_ = nullptr;
     std::unordered_map<std::string, std::uint32_t> colorSpaceNames_;
-    std::vector<std::unique_ptr<PdfColorSpace>> FIntCasts; // handle = base + position
+    std::vector<std::unique_ptr<PdfColorSpace>> intCasts_; // handle = base + position
     std::unordered_map<std::string, PropertyData> properties_;
     std::unordered_map<int, int> layerOfObject_; // OCG object number -> first layer 1..N
     std::unordered_map<long long, bool> ocgShown_; // object number and generation -> Show

@@ -2,6 +2,7 @@
 #include "viewers/pdf_parser.h"
 
 #include "platform/core/number_text.h"
+#include "platform/pdf/pdf_text_string.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,13 +81,13 @@ void TPDFParser::loadFont()
     auto it = fonts_.find(name);
     if (it == fonts_.end()) {
         FontData data;
-        if (FDoc) {
+        if (doc_) {
             PdfObject font;
             if (name.size() > 2 && name.compare(name.size() - 2, 2, " R") == 0)
-                font = FDoc->parseReference(name);
-            else if (!FPageDict.resources().isNull() && !name.empty() && name.front() == '/')
+                font = doc_->parseReference(name);
+            else if (!pageDict_.resources().isNull() && !name.empty() && name.front() == '/')
                 font = resource("/Font", name);
-            data.info = FDoc->fontInfo(font);
+            data.info = doc_->fontInfo(font);
         }
         it = fonts_.emplace(name, data).first;
     }
@@ -126,22 +127,11 @@ void TPDFParser::showText(std::size_t first)
         const bool hex = operand.size() >= 1 && operand.front() == '<' && (operand.size() < 2 || operand[1] != '<');
         if (literal || hex) {
             TKroPDFEntityArray::TextFields text;
-            if (literal) {
-                const std::string bytes = DecodeLiteralString(operand);
-                text.Text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-            } else {
-                const std::string bytes = DecodeHexString(operand);
-                if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xFE
-                    && static_cast<unsigned char>(bytes[1]) == 0xFF) {
-                    std::u16string units;
-                    for (std::size_t k = 2; k + 1 < bytes.size(); k += 2)
-                        units.push_back(static_cast<char16_t>(
-                            (static_cast<unsigned char>(bytes[k]) << 8) | static_cast<unsigned char>(bytes[k + 1])));
-                    text.Text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
-                } else {
-                    text.Text = QString::fromLatin1(bytes.data(), static_cast<int>(bytes.size()));
-                }
-            }
+            const std::string bytes = literal ? DecodeLiteralString(operand) : DecodeHexString(operand);
+            // Codes for the font, one character each; a string behind a byte-order mark is text.
+            text.Text = pdfTextHasByteOrderMark(bytes)
+                ? pdfTextString(bytes)
+                : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
             text.Mode = gs_.TextRenderingMode;
             text.Font = QString::fromLatin1(names_[gs_.TextFont].data(), static_cast<int>(names_[gs_.TextFont].size()));
             text.Size = gs_.TextSize;
@@ -216,8 +206,8 @@ std::uint32_t TPDFParser::resolveColorSpace(std::string_view operand)
             // One object per resource name for the whole page, whatever the kind: a page that
             // switches colour space at every path must not pile up copies.
             if (auto object = PdfColorSpace::load(space)) {
-                FIntCasts.push_back(std::move(object));
-                result = family.substr(1) + std::to_string(kColorSpaceHandleBase + (FIntCasts.size() - 1));
+                intCasts_.push_back(std::move(object));
+                result = family.substr(1) + std::to_string(kColorSpaceHandleBase + (intCasts_.size() - 1));
             }
         }
     }
@@ -275,9 +265,9 @@ void TPDFParser::setColor(bool fill)
         const std::size_t digits = space.find_first_of("0123456789");
         const long long handle = digits == std::string::npos ? -1 : std::atoll(space.c_str() + digits);
         const long long index = handle - static_cast<long long>(kColorSpaceHandleBase);
-        if (index < 0 || index >= static_cast<long long>(FIntCasts.size()))
+        if (index < 0 || index >= static_cast<long long>(intCasts_.size()))
             return;
-        const PdfColorSpace& cs = *FIntCasts[static_cast<std::size_t>(index)];
+        const PdfColorSpace& cs = *intCasts_[static_cast<std::size_t>(index)];
         std::vector<double> components(static_cast<std::size_t>(cs.componentCount()));
         for (std::size_t i = components.size(); i-- > 0;)
             components[i] = popNumber();

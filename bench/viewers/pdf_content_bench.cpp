@@ -38,57 +38,52 @@ BenchPage loadPage(std::unique_ptr<PdfDocument> doc)
     return p;
 }
 
-const BenchPage& flange()
+BenchPage flangePage()
 {
-    static const BenchPage p
-        = loadPage(PdfDocument::openFile(std::string(ZORVEX_SOURCE_DIR) + "/../shared/corpus/pdf/qcad_flange_A3.pdf"));
-    return p;
+    return loadPage(PdfDocument::openFile(std::string(ZORVEX_SOURCE_DIR) + "/../shared/corpus/pdf/qcad_flange_A3.pdf"));
 }
 
 // 500,000 path operators (m, l, c, re, h) of CAD-like lines, arcs and hatches in 200 layers.
-const BenchPage& generated()
+BenchPage generatedPage()
 {
-    static const BenchPage p = [] {
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<double> coord(0, 1190);
-        auto num = [&] {
-            char b[16];
-            std::snprintf(b, sizeof b, "%.2f", coord(rng));
-            return std::string(b);
-        };
-        const int layers = 200;
-        test::OnePagePdf pdf;
-        for (int i = 0; i < layers; ++i)
-            pdf.layerNames.push_back("Layer " + std::to_string(i + 1));
-        pdf.pageEntries = "/MediaBox [0 0 1191 842]";
-        std::string& c = pdf.content;
-        c.reserve(12 << 20);
-        int ops = 0;
-        int section = 0;
-        while (ops < 500000) {
-            c += "/OC /L" + std::to_string(section % layers + 1) + " BDC\nq 0.35 w 0 0 0 RG\n";
-            for (int k = 0; k < 500 && ops < 500000; ++k) {
-                switch (k % 10) {
-                case 7:
-                    c += num() + " " + num() + " m " + num() + " " + num() + " " + num() + " " + num() + " " + num()
-                        + " " + num() + " c S\n";
-                    ops += 2;
-                    break;
-                case 9:
-                    c += num() + " " + num() + " 20.5 10.25 re f\n";
-                    ops += 1;
-                    break;
-                default:
-                    c += num() + " " + num() + " m " + num() + " " + num() + " l S\n";
-                    ops += 2;
-                }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(0, 1190);
+    auto num = [&] {
+        char b[16];
+        std::snprintf(b, sizeof b, "%.2f", coord(rng));
+        return std::string(b);
+    };
+    const int layers = 200;
+    test::OnePagePdf pdf;
+    for (int i = 0; i < layers; ++i)
+        pdf.layerNames.push_back("Layer " + std::to_string(i + 1));
+    pdf.pageEntries = "/MediaBox [0 0 1191 842]";
+    std::string& c = pdf.content;
+    c.reserve(12 << 20);
+    int ops = 0;
+    int section = 0;
+    while (ops < 500000) {
+        c += "/OC /L" + std::to_string(section % layers + 1) + " BDC\nq 0.35 w 0 0 0 RG\n";
+        for (int k = 0; k < 500 && ops < 500000; ++k) {
+            switch (k % 10) {
+            case 7:
+                c += num() + " " + num() + " m " + num() + " " + num() + " " + num() + " " + num() + " " + num() + " "
+                    + num() + " c S\n";
+                ops += 2;
+                break;
+            case 9:
+                c += num() + " " + num() + " 20.5 10.25 re f\n";
+                ops += 1;
+                break;
+            default:
+                c += num() + " " + num() + " m " + num() + " " + num() + " l S\n";
+                ops += 2;
             }
-            c += "Q\nEMC\n";
-            ++section;
         }
-        return loadPage(PdfDocument::openMemory(pdf.build()));
-    }();
-    return p;
+        c += "Q\nEMC\n";
+        ++section;
+    }
+    return loadPage(PdfDocument::openMemory(pdf.build()));
 }
 
 std::map<std::string, double> memoryPerPoint;
@@ -147,27 +142,6 @@ void parseQpdf(benchmark::State& state, const BenchPage& page)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.content.size()));
 }
 
-void BM_Parser_Flange(benchmark::State& state)
-{
-    parseOurs(state, flange(), "BM_Parser_Flange");
-}
-void BM_Qpdf_Flange(benchmark::State& state)
-{
-    parseQpdf(state, flange());
-}
-void BM_Parser_Generated500k(benchmark::State& state)
-{
-    parseOurs(state, generated(), "BM_Parser_Generated500k");
-}
-void BM_Qpdf_Generated500k(benchmark::State& state)
-{
-    parseQpdf(state, generated());
-}
-BENCHMARK(BM_Parser_Flange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Qpdf_Flange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parser_Generated500k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Qpdf_Generated500k)->Unit(benchmark::kMillisecond);
-
 // Prints the usual table, then each page's speed against qpdf's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -175,9 +149,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
             const auto it = run.counters.find("bytes_per_second");
             if (it != run.counters.end())
-                rates_[run.benchmark_name()] = it->second.value;
+                rates_[run.run_name.function_name] = it->second.value;
         }
     }
     void Finalize() override
@@ -202,6 +178,22 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The pages belong to main, so that their qpdf documents are gone before the exit handlers
+    // take down what qpdf relies on.
+    const BenchPage flange = flangePage();
+    const BenchPage generated = generatedPage();
+    const std::pair<const char*, const BenchPage*> pages[] = { { "Flange", &flange }, { "Generated500k", &generated } };
+    for (const auto& [name, page] : pages) {
+        const std::string ours = std::string("BM_Parser_") + name;
+        benchmark::RegisterBenchmark(
+            ours.c_str(), [page = page, ours](benchmark::State& state) { parseOurs(state, *page, ours); })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+        benchmark::RegisterBenchmark((std::string("BM_Qpdf_") + name).c_str(),
+            [page = page](benchmark::State& state) { parseQpdf(state, *page); })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -23,19 +23,25 @@ struct PdfLibrary::Document {
 namespace {
 
 // Pairs the Order items with the renderer's groups. Both lists walk the same Order array depth
-// first, so they pair in sequence; a name that differs means one side skipped an item the other
-// kept (a group missing from /OCGs, say), and the pairing looks ahead for the name instead.
+// first, so they pair in sequence; a group that differs means one side skipped an item the other
+// kept (a group missing from /OCGs, say), and the pairing looks ahead for it. Groups are known by
+// their object numbers, or by their names where poppler's core cannot tell the numbers.
 std::vector<int> pairGroups(const PdfDocument& doc, const std::vector<PdfOrderItem>& order, const PdfRenderer& renderer)
 {
     std::vector<int> paired(order.size(), -1);
     const int count = renderer.groupCount();
+    std::vector<int> numbers(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j)
+        numbers[static_cast<std::size_t>(j)] = renderer.groupObjectNumber(j);
     int next = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (doc.ocgId(order[i].ocg) <= 0)
             continue;
         const QString name = QString::fromStdString(order[i].label);
+        const int number = order[i].ocg.objectNumber();
         for (int j = next; j < count; ++j) {
-            if (renderer.groupName(j) == name) {
+            const int known = numbers[static_cast<std::size_t>(j)];
+            if (known >= 0 ? known == number : renderer.groupName(j) == name) {
                 paired[i] = j;
                 next = j + 1;
                 break;
@@ -55,12 +61,12 @@ int PdfLibrary::LoadFromFile(const QString& FileName, const QString& Password)
 {
     const QFileInfo info(FileName);
     if (FileName.isEmpty() || !info.exists()) {
-        fLastErrorCode = PdfLibraryError::FileNotFound;
+        lastErrorCode_ = PdfLibraryError::FileNotFound;
         return 0;
     }
     QFile file(FileName);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        fLastErrorCode = PdfLibraryError::CannotOpen;
+        lastErrorCode_ = PdfLibraryError::CannotOpen;
         return 0;
     }
     std::shared_ptr<std::string> bytes;
@@ -68,11 +74,11 @@ int PdfLibrary::LoadFromFile(const QString& FileName, const QString& Password)
         const qint64 size = file.size();
         bytes = std::make_shared<std::string>(static_cast<std::size_t>(std::max<qint64>(size, 0)), '\0');
         if (size > 0 && file.read(bytes->data(), size) != size) {
-            fLastErrorCode = PdfLibraryError::CannotOpen;
+            lastErrorCode_ = PdfLibraryError::CannotOpen;
             return 0;
         }
     } catch (const std::bad_alloc&) {
-        fLastErrorCode = PdfLibraryError::CannotOpen;
+        lastErrorCode_ = PdfLibraryError::CannotOpen;
         return 0;
     }
     return loadBytes(std::move(bytes), FileName, Password);
@@ -81,7 +87,7 @@ int PdfLibrary::LoadFromFile(const QString& FileName, const QString& Password)
 int PdfLibrary::LoadFromStream(QIODevice& Stream, const QString& Password)
 {
     if (!Stream.isOpen() && !Stream.open(QIODevice::ReadOnly)) {
-        fLastErrorCode = PdfLibraryError::CannotOpen;
+        lastErrorCode_ = PdfLibraryError::CannotOpen;
         return 0;
     }
     const QByteArray data = Stream.readAll();
@@ -95,7 +101,7 @@ int PdfLibrary::loadBytes(std::shared_ptr<const std::string> Bytes, const QStrin
     PdfRenderOpen status = PdfRenderOpen::Damaged;
     doc->poppler = PdfRenderer::open(Bytes, password, status);
     if (!doc->poppler) {
-        fLastErrorCode = status == PdfRenderOpen::Locked ? PdfLibraryError::InvalidPassword : PdfLibraryError::Damaged;
+        lastErrorCode_ = status == PdfRenderOpen::Locked ? PdfLibraryError::InvalidPassword : PdfLibraryError::Damaged;
         return 0;
     }
     try {
@@ -104,21 +110,21 @@ int PdfLibrary::loadBytes(std::shared_ptr<const std::string> Bytes, const QStrin
         // the entities of a page would come from different pages.
         const int pages = doc->qpdf->pageCount();
         if (pages < 1 || pages != doc->poppler->pageCount()) {
-            fLastErrorCode = PdfLibraryError::Damaged;
+            lastErrorCode_ = PdfLibraryError::Damaged;
             return 0;
         }
         doc->order = doc->qpdf->orderItems(doc->qpdf->optionalContentConfig());
     } catch (const PdfError&) {
-        fLastErrorCode = PdfLibraryError::Damaged;
+        lastErrorCode_ = PdfLibraryError::Damaged;
         return 0;
     }
     doc->rendererGroup = pairGroups(*doc->qpdf, doc->order, *doc->poppler);
-    doc->id = fNextId++;
+    doc->id = nextId_++;
     doc->fileName = FileName;
     syncVisibility(*doc);
-    fSelected = doc->id;
-    fDocuments.push_back(std::move(doc));
-    fLastErrorCode = 0;
+    selected_ = doc->id;
+    documents_.push_back(std::move(doc));
+    lastErrorCode_ = 0;
     return 1;
 }
 
@@ -126,7 +132,7 @@ int PdfLibrary::GetDocumentID(int Index) const
 {
     if (Index < 1 || Index > DocumentCount())
         return 0;
-    return fDocuments[static_cast<std::size_t>(Index - 1)]->id;
+    return documents_[static_cast<std::size_t>(Index - 1)]->id;
 }
 
 QString PdfLibrary::GetDocumentFileName(int DocumentID) const
@@ -137,7 +143,7 @@ QString PdfLibrary::GetDocumentFileName(int DocumentID) const
 
 PdfLibrary::Document* PdfLibrary::findById(int DocumentID) const
 {
-    for (const auto& doc : fDocuments) {
+    for (const auto& doc : documents_) {
         if (doc->id == DocumentID)
             return doc.get();
     }
@@ -146,26 +152,26 @@ PdfLibrary::Document* PdfLibrary::findById(int DocumentID) const
 
 PdfLibrary::Document* PdfLibrary::selectedDocument() const
 {
-    return findById(fSelected);
+    return findById(selected_);
 }
 
 int PdfLibrary::SelectDocument(int DocumentID)
 {
     if (!findById(DocumentID))
         return 0;
-    fSelected = DocumentID;
+    selected_ = DocumentID;
     return 1;
 }
 
 int PdfLibrary::RemoveDocument(int DocumentID)
 {
     const auto it
-        = std::find_if(fDocuments.begin(), fDocuments.end(), [&](const auto& doc) { return doc->id == DocumentID; });
-    if (it == fDocuments.end())
+        = std::find_if(documents_.begin(), documents_.end(), [&](const auto& doc) { return doc->id == DocumentID; });
+    if (it == documents_.end())
         return 0;
-    fDocuments.erase(it);
-    if (fSelected == DocumentID)
-        fSelected = fDocuments.empty() ? 0 : fDocuments.back()->id;
+    documents_.erase(it);
+    if (selected_ == DocumentID)
+        selected_ = documents_.empty() ? 0 : documents_.back()->id;
     return 1;
 }
 
@@ -196,7 +202,7 @@ double PdfLibrary::PageWidth() const
     if (!doc)
         return 0;
     try {
-        const PdfRect box = doc->qpdf->page(doc->selectedPage).visibleBox(fPageBoxType);
+        const PdfRect box = doc->qpdf->page(doc->selectedPage).visibleBox(pageBoxType_);
         return std::max(box.x2 - box.x1, 0.0);
     } catch (const PdfError&) {
         return 0;
@@ -209,7 +215,7 @@ double PdfLibrary::PageHeight() const
     if (!doc)
         return 0;
     try {
-        const PdfRect box = doc->qpdf->page(doc->selectedPage).visibleBox(fPageBoxType);
+        const PdfRect box = doc->qpdf->page(doc->selectedPage).visibleBox(pageBoxType_);
         return std::max(box.y2 - box.y1, 0.0);
     } catch (const PdfError&) {
         return 0;
@@ -244,18 +250,18 @@ int PdfLibrary::RenderPageToImage(int Page, double DPI, const QSize& Size, QImag
 {
     const Document* doc = selectedDocument();
     if (!doc) {
-        fLastRenderError = QStringLiteral("No document is selected");
+        lastRenderError_ = QStringLiteral("No document is selected");
         Image = QImage();
         return 0;
     }
     QString error;
     bool ok = false;
     try {
-        ok = doc->poppler->renderPage(Page, DPI, Size, Image, error, fRenderTilePixels);
+        ok = doc->poppler->renderPage(Page, DPI, Size, Image, error, renderTilePixels_);
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("Not enough memory to render page %1").arg(Page);
     }
-    fLastRenderError = error;
+    lastRenderError_ = error;
     return ok ? 1 : 0;
 }
 

@@ -42,13 +42,13 @@ public:
     // A loaded document becomes the selected one, with page 1 selected.
     int LoadFromFile(const QString& FileName, const QString& Password = {});
     int LoadFromStream(QIODevice& Stream, const QString& Password = {});
-    int LastErrorCode() const { return fLastErrorCode; }
+    int LastErrorCode() const { return lastErrorCode_; }
 
-    int DocumentCount() const { return static_cast<int>(fDocuments.size()); }
+    int DocumentCount() const { return static_cast<int>(documents_.size()); }
     // Identifier of the loaded document at Index (1 first), 0 when there is none.
     int GetDocumentID(int Index) const;
     // The selected document's identifier, 0 when none is selected.
-    int SelectedDocument() const { return fSelected; }
+    int SelectedDocument() const { return selected_; }
     // The file name the document was loaded from, as given; empty for a stream or an unknown id.
     QString GetDocumentFileName(int DocumentID) const;
     virtual int SelectDocument(int DocumentID);
@@ -64,19 +64,19 @@ public:
     double PageHeight() const;
     int PageRotation() const;
     // Which page box bounds a page (1 MediaBox .. 5 ArtBox, PdfPage::visibleBox).
-    int PageBoxType() const { return fPageBoxType; }
-    void SetPageBoxType(int Value) { fPageBoxType = Value; }
+    int PageBoxType() const { return pageBoxType_; }
+    void SetPageBoxType(int Value) { pageBoxType_ = Value; }
     // The selected page's content streams, decoded and joined; empty when they cannot be read.
     std::string GetPageContentToString() const;
 
     // Renders page Page of the selected document at DPI into an 8-bit picture of Size pixels (see
     // PdfRenderer::renderPage). 1 on success; 0 with LastRenderError() on failure.
     int RenderPageToImage(int Page, double DPI, const QSize& Size, QImage& Image);
-    const QString& LastRenderError() const { return fLastRenderError; }
+    const QString& LastRenderError() const { return lastRenderError_; }
     // Failures of the steps around a render (reading the page for the parse) report here too.
-    void SetLastRenderError(const QString& Value) { fLastRenderError = Value; }
-    qint64 RenderTilePixels() const { return fRenderTilePixels; }
-    void SetRenderTilePixels(qint64 Value) { fRenderTilePixels = Value; }
+    void SetLastRenderError(const QString& Value) { lastRenderError_ = Value; }
+    qint64 RenderTilePixels() const { return renderTilePixels_; }
+    void SetRenderTilePixels(qint64 Value) { renderTilePixels_ = Value; }
 
     // Optional content of the selected document. Only configuration 1, the default one, exists.
     // Order items count from 1; groups are known by their identifier (PdfDocument::ocgId).
@@ -98,13 +98,13 @@ private:
     int loadBytes(std::shared_ptr<const std::string> Bytes, const QString& FileName, const QString& Password);
     void syncVisibility(Document& doc);
 
-    std::vector<std::unique_ptr<Document>> fDocuments;
-    int fSelected = 0;
-    int fNextId = 1;
-    int fLastErrorCode = 0;
-    int fPageBoxType = 2;
-    QString fLastRenderError;
-    qint64 fRenderTilePixels = PdfRenderer::kDefaultTilePixels;
+    std::vector<std::unique_ptr<Document>> documents_;
+    int selected_ = 0;
+    int nextId_ = 1;
+    int lastErrorCode_ = 0;
+    int pageBoxType_ = 2;
+    QString lastRenderError_;
+    qint64 renderTilePixels_ = PdfRenderer::kDefaultTilePixels;
 };
 
 } // namespace zorvex

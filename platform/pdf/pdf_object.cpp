@@ -1,5 +1,7 @@
 #include "platform/pdf/pdf_object_impl.h"
 
+#include "platform/pdf/pdf_text_string.h"
+
 #include <qpdf/Buffer.hh>
 
 namespace zorvex {
@@ -124,9 +126,7 @@ std::string PdfObject::stringBytes() const
 
 std::string PdfObject::textUtf8() const
 {
-    if (!isString())
-        return {};
-    return guardQpdf([&] { return d_->handle.getUTF8Value(); });
+    return pdfTextStringUtf8(stringBytes());
 }
 
 int PdfObject::size() const

@@ -46,7 +46,7 @@ public:
     std::string name() const;
     // Raw bytes of a string object; empty for anything else.
     std::string stringBytes() const;
-    // A text string (UTF-16BE with byte-order mark or PDFDocEncoding) as UTF-8.
+    // A text string as UTF-8, decoded as pdfTextString does; empty for anything else.
     std::string textUtf8() const;
 
     int size() const; // items of an array, 0 otherwise

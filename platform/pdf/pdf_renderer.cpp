@@ -1,5 +1,7 @@
 #include "platform/pdf/pdf_renderer.h"
 
+#include "platform/pdf/pdf_grey_renderer.h"
+
 #include <poppler-optcontent.h>
 #include <poppler-qt6.h>
 
@@ -166,9 +168,55 @@ void collectGroups(
 
 struct PdfRenderer::Impl {
     std::shared_ptr<const std::string> bytes;
+    std::string password;
     std::unique_ptr<Poppler::Document> document;
     std::vector<QPersistentModelIndex> groups;
+    // Poppler's core over the same bytes, opened when first asked (a page larger than one tile,
+    // the groups' object numbers); null when it cannot stand in for the Qt renderer (it could not
+    // open the document, or its groups differ from the tree's).
+    std::unique_ptr<PdfGreyRenderer> grey;
+    bool greyTried = false;
+    // Pages found to draw in colour under the current layer states: they go straight to tiles.
+    std::vector<bool> colourPages;
+
+    PdfGreyRenderer* greyRenderer();
+    bool renderGrey(int page, double dpi, const QSize& size, QImage& image);
 };
+
+PdfGreyRenderer* PdfRenderer::Impl::greyRenderer()
+{
+    if (!greyTried) {
+        greyTried = true;
+        auto renderer = std::make_unique<PdfGreyRenderer>(bytes, password);
+        if (renderer->isOpen() && renderer->groupCount() == static_cast<int>(groups.size()))
+            grey = std::move(renderer);
+    }
+    return grey.get();
+}
+
+bool PdfRenderer::Impl::renderGrey(int page, double dpi, const QSize& size, QImage& image)
+{
+    const auto index = static_cast<std::size_t>(page - 1);
+    if (index < colourPages.size() && colourPages[index])
+        return false;
+    PdfGreyRenderer* renderer = greyRenderer();
+    if (!renderer)
+        return false;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        renderer->setGroupVisible(static_cast<int>(i), groups[i].data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    switch (renderer->render(page, dpi, size, image)) {
+    case PdfGreyRenderer::Result::Rendered:
+        return true;
+    case PdfGreyRenderer::Result::Colour:
+        if (colourPages.size() <= index)
+            colourPages.resize(index + 1, false);
+        colourPages[index] = true;
+        return false;
+    case PdfGreyRenderer::Result::Failed:
+        return false;
+    }
+    return false;
+}
 
 PdfRenderer::PdfRenderer(std::unique_ptr<Impl> impl)
     : d_(std::move(impl))
@@ -177,7 +225,9 @@ PdfRenderer::PdfRenderer(std::unique_ptr<Impl> impl)
 
 PdfRenderer::~PdfRenderer()
 {
-    // The group indexes belong to the document's model.
+    // The group indexes belong to the document's model; poppler's shared settings live as long as
+    // a Qt document does, so the core renderer goes first.
+    d_->grey.reset();
     d_->groups.clear();
     d_->document.reset();
 }
@@ -191,6 +241,7 @@ std::unique_ptr<PdfRenderer> PdfRenderer::open(
         return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
+    impl->password = password;
     // Poppler keeps the QByteArray; fromRawData shares our buffer instead of copying it.
     const QByteArray data = QByteArray::fromRawData(impl->bytes->data(), static_cast<qsizetype>(impl->bytes->size()));
     const QByteArray pass = QByteArray::fromStdString(password);
@@ -242,6 +293,16 @@ bool PdfRenderer::renderPage(
         error = QStringLiteral("Page %1 could not be read").arg(page);
         return false;
     }
+    const qint64 budget = std::max<qint64>(tilePixels, 1);
+    const int tileW = partLength(size.width(), budget);
+    const int tileH = partLength(size.height(), std::max<qint64>(budget / tileW, 1));
+    // A page of one tile is drawn once anyway. A larger one that draws only greys is drawn once,
+    // straight into its 8-bit picture, instead of once per tile.
+    if ((tileW < size.width() || tileH < size.height()) && d_->renderGrey(page, dpi, size, image)) {
+        error.clear();
+        return true;
+    }
+
     QImage target(size, QImage::Format_Grayscale8);
     if (target.isNull()) {
         error = QStringLiteral("Not enough memory for a %1 x %2 page").arg(size.width()).arg(size.height());
@@ -249,9 +310,6 @@ bool PdfRenderer::renderPage(
     }
     target.fill(255);
 
-    const qint64 budget = std::max<qint64>(tilePixels, 1);
-    const int tileW = partLength(size.width(), budget);
-    const int tileH = partLength(size.height(), std::max<qint64>(budget / tileW, 1));
     for (int y = 0; y < size.height(); y += tileH) {
         const int h = std::min(tileH, size.height() - y);
         for (int x = 0; x < size.width(); x += tileW) {
@@ -281,7 +339,22 @@ QString PdfRenderer::groupName(int index) const
 {
     if (index < 0 || index >= groupCount())
         return {};
-    return d_->groups[static_cast<std::size_t>(index)].data(Qt::DisplayRole).toString();
+    // Poppler decodes the name but keeps the NULs some writers leave at its end; the library's
+    // names drop them (pdfTextString), and groups without object numbers are paired by name.
+    QString name = d_->groups[static_cast<std::size_t>(index)].data(Qt::DisplayRole).toString();
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isNull())
+        --end;
+    name.truncate(end);
+    return name;
+}
+
+int PdfRenderer::groupObjectNumber(int index) const
+{
+    if (index < 0 || index >= groupCount())
+        return -1;
+    const PdfGreyRenderer* core = d_->greyRenderer();
+    return core ? core->groupObjectNumber(index) : -1;
 }
 
 bool PdfRenderer::groupVisible(int index) const
@@ -300,6 +373,8 @@ void PdfRenderer::setGroupVisible(int index, bool visible)
     if (QAbstractItemModel* model = d_->document->optionalContentModel())
         model->setData(
             d_->groups[static_cast<std::size_t>(index)], visible ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    // What was colour may be grey now, and the other way round.
+    d_->colourPages.clear();
 }
 
 } // namespace zorvex

@@ -9,7 +9,10 @@
 #include <vector>
 
 // Rendering of PDF pages, backed by poppler. A page is rendered in tiles, each turned to 8 bits
-// per pixel as soon as it is drawn, so a large page never exists in 32-bit colour as a whole.
+// per pixel as soon as it is drawn, so a large page never exists in 32-bit colour as a whole. A
+// page larger than one tile that draws only greys (a scanned sheet, a black-and-white plot) is
+// rendered once straight into its 8-bit picture instead (PdfGreyRenderer): every tile would
+// interpret the whole page again, and decode and scale its images again.
 namespace zorvex {
 
 // What an open through the renderer found.
@@ -46,6 +49,9 @@ public:
     // tree shows twice stands here twice.
     int groupCount() const;
     QString groupName(int index) const;
+    // The object number of the group's dictionary; -1 when poppler's core cannot tell (the
+    // group is then known by its name alone).
+    int groupObjectNumber(int index) const;
     // The state the group was last set to (for a group nested under a hidden one, the state it
     // returns to when that one is shown again).
     bool groupVisible(int index) const;

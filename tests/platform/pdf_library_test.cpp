@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace zorvex;
@@ -45,6 +48,28 @@ QImage render(PdfLibrary& library, double dpi, QSize size, int page = 1)
 QRgb pixel(const QImage& image, int x, int y)
 {
     return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// A stream object's body for OnePagePdf::extraObjects.
+std::string streamObject(const std::string& dict, const std::string& data)
+{
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// The largest difference of two pictures' pixels in any channel; 256 when their sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return largest;
 }
 
 } // namespace
@@ -215,6 +240,127 @@ TEST(PdfLibrary, TilesJoinIntoThePictureOfOneRender)
     const QRgb grey = whole.pixel(300, 100);
     EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
     EXPECT_NEAR(qRed(grey), 128, 3);
+}
+
+TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)
+{
+    // Cut into tiles, a page that draws only greys is drawn once straight into 8 bits, and one
+    // that draws a colour anywhere in tiles; either way the picture is the one of one render.
+    const std::string greyImage = streamObject("/Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace "
+                                               "/DeviceGray /BitsPerComponent 8 /Filter /ASCIIHexDecode",
+        "00408 0C0FF806040 20>");
+    const std::string rgbImage = streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace "
+                                              "/DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode",
+        "FF0000 0000FF>");
+    const std::string mask
+        = streamObject("/Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true /BitsPerComponent 1", "\xAA");
+    const std::string shading = "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /%1 /Coords [0 0 200 0] /Function "
+                                "<< /FunctionType 2 /Domain [0 1] /C0 [%2] /C1 [%3] /N 1 >> >> >>";
+    auto shadingIn = [&](const char* space, const char* from, const char* to) {
+        return QString::fromStdString(shading).arg(space, from, to).toStdString();
+    };
+    const std::string lines = "0 G 0.3 w 5 5 m 190 95 l S 0.5 g 120 20 50 50 re f 0.2 0.2 0.2 RG 3 w 10 90 m 190 10 l "
+                              "S 0.7 g 30 60 20 10 re f ";
+    const struct {
+        const char* name;
+        std::string content;
+        std::string resources;
+        std::string object;
+        QImage::Format format;
+        bool turned = false; // a quarter turn clockwise
+    } cases[] = {
+        { "grey lines and fills", lines, "", "", QImage::Format_Grayscale8 },
+        { "grey lines and fills, turned", lines, "", "", QImage::Format_Grayscale8, true },
+        { "a grey image", lines + "q 150 0 0 80 20 10 cm /Im1 Do Q", "/XObject << /Im1 @@1 >>", greyImage,
+            QImage::Format_Grayscale8 },
+        { "a grey shading", "q 10 10 180 80 re W n /Sh1 sh Q " + lines, shadingIn("DeviceGray", "0", "1"), "",
+            QImage::Format_Grayscale8 },
+        { "a colour at the end", lines + "0 0 1 rg 150 60 20 20 re f", "", "", QImage::Format_Indexed8 },
+        { "a colour image", lines + "q 150 0 0 80 20 10 cm /Im1 Do Q", "/XObject << /Im1 @@1 >>", rgbImage,
+            QImage::Format_Indexed8 },
+        { "a colour image mask", lines + "1 0 0 rg q 150 0 0 40 20 20 cm /Im1 Do Q", "/XObject << /Im1 @@1 >>", mask,
+            QImage::Format_Indexed8 },
+        { "a colour shading", lines + "q 10 10 180 80 re W n /Sh1 sh Q", shadingIn("DeviceRGB", "1 0 0", "0 0 1"), "",
+            QImage::Format_Indexed8 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnePagePdf pdf;
+        pdf.pageEntries = c.turned ? "/MediaBox [0 0 200 100] /Rotate 90" : "/MediaBox [0 0 200 100]";
+        pdf.content = c.content;
+        pdf.resources = c.resources;
+        if (!c.object.empty())
+            pdf.extraObjects = { c.object };
+        PdfLibrary library;
+        ASSERT_EQ(loadBytes(library, pdf.build()), 1);
+        const QSize size = c.turned ? QSize(209, 417) : QSize(417, 209);
+        const QImage whole = render(library, 150, size);
+        EXPECT_EQ(whole.format(), c.format);
+        library.SetRenderTilePixels(417 * 20);
+        const QImage tiled = render(library, 150, size);
+        EXPECT_EQ(tiled.format(), c.format);
+        EXPECT_LE(largestDifference(tiled, whole), 1);
+        // Asked for more than the page: the rest is paper.
+        const QImage larger = render(library, 150, size + QSize(13, 11));
+        EXPECT_EQ(pixel(larger, size.width() + 8, size.height() + 6), 0xFFFFFFu);
+        EXPECT_LE(largestDifference(larger.copy(QRect(QPoint(0, 0), size)), whole), 1);
+    }
+}
+
+TEST(PdfLibrary, HiddenGroupsStayHiddenOnLargeGreyPages)
+{
+    const char* const orders[] = { "", "[@1 [@2]]", "[(Plan) @2 [@1]]" };
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        OnePagePdf pdf;
+        pdf.pageEntries = "/MediaBox [0 0 612 792]";
+        pdf.layerNames = { "Walls", "Doors" };
+        pdf.orderText = order;
+        pdf.configExtra = "/OFF [@2]";
+        pdf.content = "/OC /L1 BDC 0 G 10 w 100 100 m 500 100 l S EMC /OC /L2 BDC 0.5 G 10 w 100 300 m 500 300 l S EMC";
+        PdfLibrary library;
+        ASSERT_EQ(loadBytes(library, pdf.build()), 1);
+        library.SetRenderTilePixels(612 * 100);
+        const QSize size(612, 792);
+        QImage image = render(library, 72, size);
+        EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(pixel(image, 300, 692), 0x000000u);
+        EXPECT_EQ(pixel(image, 300, 492), 0xFFFFFFu);
+        ASSERT_EQ(library.SetOptionalContentGroupVisible(2, 1), 1);
+        ASSERT_EQ(library.SetOptionalContentGroupVisible(1, 0), 1);
+        image = render(library, 72, size);
+        EXPECT_EQ(pixel(image, 300, 692), 0xFFFFFFu);
+        EXPECT_NE(pixel(image, 300, 492), 0xFFFFFFu);
+    }
+}
+
+TEST(PdfLibrary, LayerNamesAreTextStringsAndStillFollowTheirGroups)
+{
+    // ArcMap ends its names with a NUL; others write UTF-16 or (PDF 2.0) UTF-8 behind a
+    // byte-order mark, which poppler does not read as UTF-8.
+    OnePagePdf pdf;
+    pdf.pageEntries = "/MediaBox [0 0 612 792]";
+    pdf.layerNames = { "Layers\\000", "\\376\\377\\000W\\000\\344\\000n\\000d\\000e", "\\357\\273\\277Gr\\303\\274n" };
+    pdf.content = "/OC /L1 BDC 0 G 10 w 100 100 m 500 100 l S EMC /OC /L2 BDC 1 0 0 RG 10 w 100 300 m 500 300 l S EMC "
+                  "/OC /L3 BDC 0 0 1 RG 10 w 100 500 m 500 500 l S EMC";
+    PdfLibrary library;
+    ASSERT_EQ(loadBytes(library, pdf.build()), 1);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 1), "Layers");
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 2), QString::fromUtf16(u"W\u00E4nde"));
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 3), QString::fromUtf16(u"Gr\u00FCn"));
+    // Hiding one group hides its line alone.
+    const struct {
+        int row;
+        QRgb colour;
+    } lines[] = { { 692, 0x000000u }, { 492, 0xFF0000u }, { 292, 0x0000FFu } };
+    for (int id : { 1, 2, 3 }) {
+        ASSERT_EQ(library.SetOptionalContentGroupVisible(id, 0), 1);
+        const QImage image = render(library, 72, { 612, 792 });
+        for (int line = 0; line < 3; ++line)
+            EXPECT_EQ(pixel(image, 300, lines[line].row), line + 1 == id ? 0xFFFFFFu : lines[line].colour)
+                << id << " " << line;
+        ASSERT_EQ(library.SetOptionalContentGroupVisible(id, 1), 1);
+    }
 }
 
 TEST(PdfLibrary, RenderFailuresAreReported)

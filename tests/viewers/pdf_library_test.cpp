@@ -58,6 +58,24 @@ int countOf(const TKroPDFEntityArrayByLayer& layers)
 
 } // namespace
 
+TEST(PdfLibraryObject, LayerNamesAreTheLibrarysTextStrings)
+{
+    // An ArcMap export's NUL-terminated name and a UTF-16 name behind its byte-order mark.
+    OnePagePdf pdf;
+    pdf.layerNames = { "Layers\\000", "\\376\\377\\000W\\000\\344\\000n\\000d\\000e\\000\\000" };
+    pdf.content = "/OC /L1 BDC 0 0 m 1 1 l S EMC /OC /L2 BDC 0 0 m 2 2 l S EMC";
+    TKroPDFLibrary library;
+    const int doc = load(library, pdf.build());
+    ASSERT_EQ(parse(library, 1, doc), kParsePageDone);
+    const QString walls = QString::fromUtf16(u"W\u00E4nde");
+    EXPECT_EQ(library.GetLayerName(1), "Layers");
+    EXPECT_EQ(library.GetLayerName(2), walls);
+    ASSERT_EQ(library.GetPageLayerCount(0), 2);
+    EXPECT_EQ(library.GetPageLayerName(0, 0), "Layers");
+    EXPECT_EQ(library.GetPageLayerName(0, 1), walls);
+    EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 2), walls);
+}
+
 TEST(PdfLibraryObject, ASecondParseOfAPageKeepsWhatWasStored)
 {
     TKroPDFLibrary library;

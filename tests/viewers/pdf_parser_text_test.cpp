@@ -88,6 +88,12 @@ TEST(PdfText, StringsDecodeWithoutFontEncodings)
         { "<feff d83d de00>", QString::fromUtf16(u"\U0001F600") },
         { "<414243>", "ABC" },
         { "<FEFF>", QString::fromLatin1("\xFE\xFF") },
+        // Behind a byte-order mark, literal or hex, a string is text, decoded as the library
+        // decodes text strings; without one its bytes are the font's codes.
+        { "(\\376\\377\\000A\\000\\000)", "A" },
+        { "<EFBBBF C3A9>", QString(QChar(0xE9)) },
+        { "<FFFE 4100>", "A" },
+        { "<80>", QString(QChar(0x80)) },
         { "(a\\)b)", "a)b" },
         { "(\\351t\\351)", QString::fromLatin1("\xE9t\xE9") },
         { "()", "" },
