@@ -42,7 +42,9 @@ constexpr long MaxPatternLines = 4000;
 constexpr double MaxPatternCrossings = 1 << 24;
 constexpr long MaxPatternDashes = 1L << 18;
 
-const QFont& textFont()
+} // namespace
+
+const QFont& cadTextFont()
 {
     static const QFont font = [] {
         // SHX shape fonts are not available; a narrow sans font has similar proportions.
@@ -52,6 +54,13 @@ const QFont& textFont()
         return f;
     }();
     return font;
+}
+
+namespace {
+
+const QFont& textFont()
+{
+    return cadTextFont();
 }
 
 double capHeight()
