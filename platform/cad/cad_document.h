@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <array>
@@ -194,6 +195,9 @@ public:
     QString version; // $ACADVER
     int defaultLineWeight = 25; // $LWDEFAULT
     double lineTypeScale = 1; // $LTSCALE, for the dashes of every line type
+    // Sentences the drawing's information adds about how the file was read: a code page read as
+    // another, entities that carry data no reader here understands and were not drawn.
+    QStringList loadNotes;
 
     // Index by name without regard to case; -1 when there is none.
     int layerIndex(const QString& name) const;

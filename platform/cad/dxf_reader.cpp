@@ -2,6 +2,7 @@
 
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_loader.h"
+#include "platform/cad/dxf_text_decoder.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -51,12 +52,10 @@ int toInt(std::string_view s, int def = 0)
     return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-QString toText(std::string_view s)
+// Handles, versions and other values that are ASCII by definition.
+QString latin(std::string_view s)
 {
-    QString t = QString::fromUtf8(s.data(), qsizetype(s.size()));
-    if (t.contains(QChar::ReplacementCharacter))
-        t = QString::fromLatin1(s.data(), qsizetype(s.size()));
-    return t;
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 std::string_view trimmed(std::string_view s)
@@ -220,11 +219,12 @@ public:
     void addText(const DL_TextData& d) override;
     void addAttribute(const DL_AttributeData& d) override;
     void addMText(const DL_MTextData& d) override;
-    void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
     void addLeader(const DL_LeaderData& d) override;
     void addLeaderVertex(const DL_LeaderVertexData& d) override;
 
 private:
+    // A name or value as the drawing's code page and escapes say.
+    QString text(std::string_view bytes) const { return decoder_.decode(bytes); }
     int blockFor(const QString& name);
     int layerFor(const std::string& name);
     // Where the entity that libdxflib just finished belongs; -1 when nowhere.
@@ -244,6 +244,8 @@ private:
     void readLayout();
 
     CadDocument& doc_;
+    mutable DxfTextDecoder decoder_;
+    std::string_view headerVariable_;
     QHash<QString, int> blockIndex_;
     std::unordered_map<std::string, int> layerIndex_;
     int modelBlock_ = -1;
@@ -266,6 +268,11 @@ private:
     double prevLineTypeScale_ = 1;
     QString prevXRefPath_;
     QString prevBlockRecord_;
+    // The texts of the finished object as stored: libdxflib strips their leading blanks and cuts
+    // long ones, and decoding needs the bytes.
+    std::string_view prevText_;
+    std::string prevTextChunks_;
+    std::string_view prevTag_;
 
     // Counts libdxflib allocates by; kept within what the rest of the file can hold.
     bool lwSeenVertex_ = false;
@@ -283,7 +290,6 @@ private:
     std::vector<double> weights_;
     int lastLeader_ = -1;
     int lastLeaderBlock_ = -1;
-    std::string mtextChunks_;
     std::vector<double> pendingDashes_;
 
     struct PendingRef {
@@ -321,7 +327,8 @@ int Builder::layerFor(const std::string& name)
     auto it = layerIndex_.find(name);
     if (it != layerIndex_.end())
         return it->second;
-    int index = doc_.ensureLayer(toText(name));
+    // libdxflib keeps the blanks around a name that the pairs it does not see lose.
+    int index = doc_.ensureLayer(text(trimmed(name)));
     layerIndex_.emplace(name, index);
     return index;
 }
@@ -360,7 +367,7 @@ CadEntity Builder::fromAttributes(CadEntityKind kind)
     if (equalsNoCase(lt, "BYBLOCK"))
         e.lineType = LineTypeByBlock;
     else if (!lt.empty() && !equalsNoCase(lt, "BYLAYER"))
-        e.lineType = doc_.lineTypeIndex(toText(lt));
+        e.lineType = doc_.lineTypeIndex(text(lt));
     e.lineTypeScale = prevLineTypeScale_;
     return e;
 }
@@ -410,6 +417,9 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         prevTrueColor_ = -1;
         prevLineTypeScale_ = 1;
         prevXRefPath_.clear();
+        prevText_ = {};
+        prevTextChunks_.clear();
+        prevTag_ = {};
         for (const Pair& p : pairs_) {
             if (p.code == 67)
                 prevPaper_ = toInt(p.value) == 1;
@@ -420,7 +430,13 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
             else if (p.code == 48)
                 prevLineTypeScale_ = lineTypeScaleOf(p.value);
             else if (p.code == 1 && kind_ == ObjectKind::Block)
-                prevXRefPath_ = toText(trimmed(p.value));
+                prevXRefPath_ = text(trimmed(p.value));
+            else if (p.code == 1)
+                prevText_ = p.value;
+            else if (p.code == 3 && kind_ == ObjectKind::MText)
+                prevTextChunks_.append(p.value);
+            else if (p.code == 2 && kind_ == ObjectKind::Attrib)
+                prevTag_ = trimmed(p.value);
         }
         pairs_.clear();
         if (equalsNoCase(value, "ENDSEC")) {
@@ -448,7 +464,15 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         finishRawObject();
         pairs_.clear();
         kind_ = ObjectKind::Header;
+        headerVariable_ = trimmed(value);
         return true;
+    }
+    if (inHeader_ && kind_ == ObjectKind::Header) {
+        // Every string after these depends on them.
+        if (code == 1 && headerVariable_ == "$ACADVER")
+            decoder_.setVersion(trimmed(value));
+        else if (code == 3 && headerVariable_ == "$DWGCODEPAGE")
+            decoder_.setCodePage(trimmed(value));
     }
     pairs_.push_back({ code, value });
     if (!handedToLibrary(kind_))
@@ -501,9 +525,9 @@ void Builder::finishRawObject()
         QString name;
         for (const Pair& p : pairs_) {
             if (p.code == 5)
-                handle = toText(trimmed(p.value)).toUpper();
+                handle = latin(trimmed(p.value)).toUpper();
             else if (p.code == 2)
-                name = toText(trimmed(p.value));
+                name = text(trimmed(p.value));
         }
         if (!handle.isEmpty())
             blockRecordNames_.insert(handle, name);
@@ -515,7 +539,7 @@ void Builder::finishRawObject()
     case ObjectKind::Block:
         for (const Pair& p : pairs_)
             if (p.code == 330 && !pairs_.empty()) {
-                prevBlockRecord_ = toText(trimmed(p.value)).toUpper();
+                prevBlockRecord_ = latin(trimmed(p.value)).toUpper();
                 break;
             }
         break;
@@ -538,7 +562,7 @@ void Builder::readDimension()
     bool paper = false;
     for (const Pair& p : pairs_) {
         if (p.code == 2)
-            blockName = toText(trimmed(p.value));
+            blockName = text(trimmed(p.value));
         else if (p.code == 67)
             paper = toInt(p.value) == 1;
     }
@@ -639,11 +663,11 @@ void Builder::readLayout()
         if (p.code == 100)
             layoutPart = trimmed(p.value) == "AcDbLayout";
         else if (p.code == 1 && layoutPart)
-            r.name = toText(trimmed(p.value));
+            r.name = text(trimmed(p.value));
         else if (p.code == 71 && layoutPart)
             r.tabOrder = toInt(p.value);
         else if (p.code == 330 && layoutPart)
-            r.blockRecord = toText(trimmed(p.value)).toUpper();
+            r.blockRecord = latin(trimmed(p.value)).toUpper();
     }
     if (!r.name.isEmpty())
         layoutRecords_.push_back(r);
@@ -667,7 +691,7 @@ void Builder::readHatch()
     for (; i < n; ++i) {
         const Pair& p = pairs_[i];
         if (p.code == 2)
-            e.patternName = toText(trimmed(p.value));
+            e.patternName = text(trimmed(p.value));
         else if (p.code == 70)
             e.solidFill = toInt(p.value) == 1;
         else if (p.code == 67)
@@ -869,7 +893,7 @@ void Builder::setVariableVector(const std::string& key, double v1, double v2, do
 void Builder::setVariableString(const std::string& key, const std::string& value, int)
 {
     if (key == "$ACADVER")
-        doc_.version = toText(value);
+        doc_.version = latin(value);
 }
 
 void Builder::setVariableDouble(const std::string& key, double value, int)
@@ -897,14 +921,14 @@ void Builder::addLayer(const DL_LayerData& d)
     int w = attributes.getWidth();
     l.lineWeight = w >= 0 && w <= 211 ? w : LineWeightDefault;
     std::string lt = attributes.getLinetype();
-    l.lineType = doc_.lineTypeIndex(toText(lt));
+    l.lineType = doc_.lineTypeIndex(text(lt));
 }
 
 void Builder::addLinetype(const DL_LinetypeData& d)
 {
     // libdxflib hands a line type's dashes over before the line type itself.
     CadLineType t;
-    t.name = toText(d.name);
+    t.name = text(d.name);
     t.dashes = std::move(pendingDashes_);
     pendingDashes_.clear();
     doc_.lineTypes.push_back(t);
@@ -920,7 +944,7 @@ void Builder::addBlock(const DL_BlockData& d)
 {
     if (!inBlocks_)
         return;
-    QString name = toText(d.name);
+    QString name = text(d.name);
     currentBlock_ = blockFor(name);
     CadBlock& b = doc_.blocks[currentBlock_];
     b.baseX = std::isfinite(d.bpx) ? d.bpx : 0;
@@ -1088,7 +1112,7 @@ void Builder::addInsert(const DL_InsertData& d)
         e.rotation = -e.rotation;
         e.scaleX = -e.scaleX;
     }
-    QString name = toText(d.name);
+    QString name = text(d.name);
     if (append(std::move(e), prevPaper_)) {
         lastInsertBlock_ = targetBlock(prevPaper_);
         lastInsert_ = int(doc_.blocks[lastInsertBlock_].entities.size()) - 1;
@@ -1106,7 +1130,7 @@ void Builder::addCorners(CadEntityKind kind, const double* x, const double* y)
 }
 
 namespace {
-void fillText(CadEntity& e, const DL_TextData& d)
+void fillText(CadEntity& e, const DL_TextData& d, QString text)
 {
     e.points = { { d.ipx, d.ipy, 0 }, { d.apx, d.apy, 0 } };
     e.height = d.height;
@@ -1114,22 +1138,22 @@ void fillText(CadEntity& e, const DL_TextData& d)
     e.rotation = std::isfinite(d.angle) ? d.angle * DegToRad : 0;
     e.hAlign = std::clamp(d.hJustification, 0, 5);
     e.vAlign = std::clamp(d.vJustification, 0, 3);
-    e.text = decodeDxfText(toText(d.text));
+    e.text = decodeDxfText(text);
 }
 } // namespace
 
 void Builder::addText(const DL_TextData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Text);
-    fillText(e, d);
+    fillText(e, d, text(prevText_));
     append(std::move(e), prevPaper_);
 }
 
 void Builder::addAttribute(const DL_AttributeData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Attrib);
-    fillText(e, d);
-    e.tag = toText(d.tag);
+    fillText(e, d, text(prevText_));
+    e.tag = text(prevTag_);
     int b = targetBlock(prevPaper_);
     if (b >= 0 && b == lastInsertBlock_ && lastInsert_ >= 0 && lastInsert_ < int(doc_.blocks[b].entities.size()))
         doc_.blocks[b].entities[lastInsert_].attributes.push_back(std::move(e));
@@ -1147,8 +1171,8 @@ void Builder::addMText(const DL_MTextData& d)
         e.rotation = std::atan2(d.diry, d.dirx);
     else
         e.rotation = std::isfinite(d.angle) ? d.angle : 0;
-    e.text = plainMText(toText(mtextChunks_ + d.text));
-    mtextChunks_.clear();
+    prevTextChunks_.append(prevText_);
+    e.text = plainMText(decoder_.decodeBytes(prevTextChunks_));
     append(std::move(e), prevPaper_);
 }
 
@@ -1171,6 +1195,8 @@ void Builder::finish()
 {
     finishRawObject();
     pairs_.clear();
+    if (QString note = decoder_.note(); !note.isEmpty())
+        doc_.loadNotes << note;
     for (const PendingRef& r : refs_) {
         auto it = blockIndex_.constFind(r.name.toLower());
         if (it != blockIndex_.constEnd() && r.block < int(doc_.blocks.size())
@@ -1435,16 +1461,8 @@ QString decodeDxfText(const QString& text)
                 continue;
             }
         }
-        if (c == QLatin1Char('\\') && i + 6 < text.size() + 0 && text[i + 1].toUpper() == QLatin1Char('U')
-            && text[i + 2] == QLatin1Char('+')) {
-            bool ok = false;
-            uint code = text.mid(i + 3, 4).toUInt(&ok, 16);
-            if (ok) {
-                out += QChar(char16_t(code));
-                i += 6;
-                continue;
-            }
-        }
+        if (c == QLatin1Char('\\') && readCharacterEscape(text, i, out))
+            continue;
         out += c;
     }
     return out;
@@ -1485,14 +1503,11 @@ QString plainMText(const QString& text)
         case 'k':
             break;
         case 'U':
-            if (i + 5 < n && text[i + 1] == QLatin1Char('+')) {
-                bool ok = false;
-                uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-                if (ok) {
-                    out += QChar(char16_t(code));
-                    i += 5;
-                }
-            }
+        case 'M':
+            // "\U+XXXX" and "\M+nXXXX"; anything else after them is a formatting code.
+            --i;
+            if (!readCharacterEscape(text, i, out))
+                ++i;
             break;
         case 'S': {
             // Stacked text "a^b;" or "a/b;" shown as "a/b".

@@ -24,20 +24,30 @@ namespace {
 // A DXF text built from pairs, the way a drawing program writes it.
 class Dxf {
 public:
-    Dxf& operator()(int code, const QString& value)
+    Dxf& operator()(int code, const QString& value) { return raw(code, value.toUtf8()); }
+    Dxf& operator()(int code, double value) { return (*this)(code, QString::number(value, 'g', 17)); }
+    // A value written as these bytes, whatever their encoding.
+    Dxf& raw(int code, const QByteArray& value)
     {
-        text_ += QString::number(code) + QLatin1Char('\n') + value + QLatin1Char('\n');
+        bytes_ += QByteArray::number(code) + '\n' + value + '\n';
         return *this;
     }
-    Dxf& operator()(int code, double value) { return (*this)(code, QString::number(value, 'g', 17)); }
     Dxf& line(double x1, double y1, double x2, double y2, const QString& layer = QStringLiteral("0"))
     {
         return (*this)(0, QStringLiteral("LINE"))(8, layer)(10, x1)(20, y1)(30, 0.0)(11, x2)(21, y2)(31, 0.0);
     }
-    QByteArray bytes() const { return (text_ + QStringLiteral("0\nEOF\n")).toUtf8(); }
+    // A header section stating the release and, when given, the code page.
+    Dxf& header(const QString& version, const QString& codePage = QString())
+    {
+        (*this)(0, QStringLiteral("SECTION"))(2, QStringLiteral("HEADER"))(9, QStringLiteral("$ACADVER"))(1, version);
+        if (!codePage.isEmpty())
+            (*this)(9, QStringLiteral("$DWGCODEPAGE"))(3, codePage);
+        return (*this)(0, QStringLiteral("ENDSEC"));
+    }
+    QByteArray bytes() const { return bytes_ + "0\nEOF\n"; }
 
 private:
-    QString text_;
+    QByteArray bytes_;
 };
 
 Dxf layerTable(const std::vector<std::tuple<QString, int, int>>& layers)
@@ -391,6 +401,121 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
         EXPECT_EQ(c.mtext ? plainMText(c.in) : decodeDxfText(c.in), c.out) << c.in.toStdString();
 }
 
+// ----- texts in every code page ------------------------------------------------------------------
+
+namespace {
+
+// What a drawing made of these bytes shows as a text, a multi-line text, an attribute, a layer
+// name and a block name.
+struct ReadStrings {
+    QString text;
+    QString mtext;
+    QString attrib;
+    QString layer;
+    QString block;
+    QStringList notes;
+};
+
+ReadStrings readStrings(const QString& version, const QString& codePage, const QByteArray& bytes)
+{
+    Dxf d;
+    if (!version.isEmpty())
+        d.header(version, codePage);
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK")).raw(2, bytes)(70, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TEXT")).raw(8, bytes)(10, 0.0)(20, 0.0)(40, 1.0).raw(1, bytes);
+    d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0).raw(
+        1, "{\\fArial|b0;" + bytes + "}");
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(66, QStringLiteral("1")).raw(2, bytes)(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0).raw(1, bytes)(
+        2, QStringLiteral("TAG"));
+    d(0, QStringLiteral("SEQEND"))(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const auto& model = doc.blocks[size_t(doc.layouts[size_t(doc.modelLayout())].block)].entities;
+    ReadStrings r;
+    if (model.size() != 3)
+        return r;
+    r.text = model[0].text;
+    r.mtext = model[1].text;
+    r.attrib = model[2].attributes.empty() ? QString() : model[2].attributes[0].text;
+    r.layer = model[0].layer >= 0 ? doc.layers[size_t(model[0].layer)].name : QString();
+    r.block = model[2].block >= 0 ? doc.blocks[size_t(model[2].block)].name : QString();
+    r.notes = doc.loadNotes;
+    return r;
+}
+
+} // namespace
+
+TEST(DxfText, CodePagesAndEscapesInTextsAttributesLayersAndBlocks)
+{
+    struct Case {
+        const char* version;
+        const char* codePage;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        { "AC1015", "ANSI_1252", "\xB0\x80", QStringLiteral("\u00b0\u20ac") },
+        { "AC1015", "ANSI_949", "\xC3\xA2\xC8\xA3", QStringLiteral("\ucc3d\ud638") }, // 창호
+        { "AC1015", "ANSI_932", "\x93\xFA\x96\x7B", QStringLiteral("\u65e5\u672c") }, // 日本
+        { "AC1015", "ANSI_936", "\xD6\xD0\xCE\xC4", QStringLiteral("\u4e2d\u6587") }, // 中文
+        { "AC1015", "ANSI_950", "\xA4\xA4\xA4\xE5", QStringLiteral("\u4e2d\u6587") },
+        { "AC1015", "ANSI_1250", "\x8A\xB9", QStringLiteral("\u0160\u0105") }, // Šą
+        { "AC1015", "ANSI_1251", "\xCF\xF0", QStringLiteral("\u041f\u0440") }, // Пр
+        { "AC1018", "ANSI_874", "\xA1", QStringLiteral("\u0e01") }, // ก
+        { "AC1009", "DOS850", "\x82\x9C", QStringLiteral("\u00e9\u00a3") }, // é£
+        { "AC1015", "ANSI_1361", "\x88\x61\xE0\x31", QStringLiteral("\uac00\u4f3d") }, // Johab 가伽
+        { "AC1015", "ANSI_1252", "\\M+3C3A2\\M+3C8A3", QStringLiteral("\ucc3d\ud638") },
+        { "AC1015", "ANSI_1252", "\\M+193FA\\M+2A4E5\\M+5D6D0\\M+48861", QStringLiteral("\u65e5\u6587\u4e2d\uac00") },
+        { "AC1015", "ANSI_1252", "\\U+00B0C", QStringLiteral("\u00b0C") },
+        // AutoCAD 2007 and later write UTF-8 whatever page they name.
+        { "AC1027", "ANSI_1252", QStringLiteral("\ucc3d\ud638 \u00b0\u20ac").toUtf8(),
+            QStringLiteral("\ucc3d\ud638 \u00b0\u20ac") },
+        // No release stated: UTF-8 where the bytes are UTF-8, else the page (here Windows-1252).
+        { "", "", QStringLiteral("Gr\u00f6\u00dfe").toUtf8(), QStringLiteral("Gr\u00f6\u00dfe") },
+        { "", "",
+            "Gr\xF6\xDF"
+            "e",
+            QStringLiteral("Gr\u00f6\u00dfe") },
+        { "AC1015", "ANSI_1252",
+            "Gr\xF6\xDF"
+            "e",
+            QStringLiteral("Gr\u00f6\u00dfe") },
+    };
+    for (const Case& c : cases) {
+        const ReadStrings r = readStrings(QLatin1String(c.version), QLatin1String(c.codePage), c.bytes);
+        const std::string what = std::string(c.codePage) + " " + c.bytes.toHex().toStdString();
+        EXPECT_EQ(r.text, c.expected) << what;
+        EXPECT_EQ(r.mtext, c.expected) << what;
+        EXPECT_EQ(r.attrib, c.expected) << what;
+        EXPECT_EQ(r.layer, c.expected) << what;
+        EXPECT_EQ(r.block, c.expected) << what;
+        EXPECT_TRUE(r.notes.isEmpty()) << what;
+    }
+}
+
+TEST(DxfText, UnknownCodePageFallsBackToWindows1252AndSaysSo)
+{
+    const ReadStrings r = readStrings(QStringLiteral("AC1015"), QStringLiteral("ANSI_9999"), "\xB0\x80\x81");
+    EXPECT_EQ(r.text, QStringLiteral("\u00b0\u20ac\u0081")); // no byte is lost
+    EXPECT_EQ(r.layer, r.text);
+    ASSERT_EQ(r.notes.size(), 1);
+    EXPECT_TRUE(r.notes[0].contains(QStringLiteral("ANSI_9999"))) << r.notes[0].toStdString();
+    EXPECT_TRUE(r.notes[0].contains(QStringLiteral("Windows-1252"))) << r.notes[0].toStdString();
+}
+
+TEST(DxfText, CodesBecomeCharactersInTextsAndBlanksStay)
+{
+    // Texts turn the codes into their characters and keep their leading blanks; names keep "%%"
+    // as it stands and lose the blanks around them.
+    const ReadStrings r = readStrings(QStringLiteral("AC1015"), QStringLiteral("ANSI_1252"), "  %%c25 %%d %%p1 100%%%");
+    EXPECT_EQ(r.text, QStringLiteral("  \u230025 \u00b0 \u00b11 100%"));
+    EXPECT_EQ(r.attrib, r.text);
+    EXPECT_EQ(r.mtext, r.text);
+    EXPECT_EQ(r.layer, QStringLiteral("%%c25 %%d %%p1 100%%%"));
+}
+
 TEST(CadGeometry, BulgeBecomesTheRightArc)
 {
     // Bulge 1 is a half circle turning counter-clockwise: from (0,0) to (10,0) it passes (5,-5).
@@ -599,8 +724,8 @@ CadEntity solidOf(double x0, double y0, double x1, double y1, int color)
     return e;
 }
 
-QImage paintWith(const CadRenderer& renderer, const CadDocument& doc, const QTransform& t,
-    QSize size = QSize(200, 200), const CadRenderOptions& options = {})
+QImage paintWith(const CadRenderer& renderer, const CadDocument& doc, const QTransform& t, QSize size = QSize(200, 200),
+    const CadRenderOptions& options = {})
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -634,8 +759,7 @@ TEST(CadRenderer, OneRendererFollowsLayerOptionAndDocumentChanges)
         { "colours again", [&] { options = CadRenderOptions(); }, QColor(0, 0, 255) },
         { "layer frozen", [&] { doc.layers[1].frozen = true; }, QColor() },
         { "layer thawed", [&] { doc.layers[1].frozen = false; }, QColor(0, 0, 255) },
-        { "entity added", [&] { doc.blocks[0].entities.push_back(lineOf(100, 10, 100, 190, 3)); },
-            QColor(0, 255, 0) },
+        { "entity added", [&] { doc.blocks[0].entities.push_back(lineOf(100, 10, 100, 190, 3)); }, QColor(0, 255, 0) },
         { "entity moved, then invalidated",
             [&] {
                 doc.blocks[0].entities[1].points = { { 10, 150, 0 }, { 190, 150, 0 } };
@@ -680,7 +804,8 @@ TEST(CadRenderer, CurvesStaySmoothWhenZoomedInAfterAWideView)
         double radius;
         double from;
         double to;
-    } curves[] = { { 50, -M_PI / 2, M_PI / 2 }, { 30, 0.05, M_PI / 2 - 0.05 }, { 20, -M_PI / 2 + 0.05, M_PI / 2 - 0.05 } };
+    } curves[]
+        = { { 50, -M_PI / 2, M_PI / 2 }, { 30, 0.05, M_PI / 2 - 0.05 }, { 20, -M_PI / 2 + 0.05, M_PI / 2 - 0.05 } };
     for (const Curve& c : curves) {
         for (double a = c.from; a <= c.to; a += 0.31) {
             // A view of 200 pixels centred on this point of the curve.
@@ -698,9 +823,9 @@ TEST(CadRenderer, LaterEntitiesCoverEarlierOnes)
 {
     // Red line, then a blue solid over its middle, then a green line across the solid, then a
     // black line across the red one, then a red line across the black one.
-    CadDocument doc = modelOf({ lineOf(10, 100, 190, 100, 1), solidOf(80, 80, 120, 120, 5),
-        lineOf(100, 20, 100, 180, 3), lineOf(40, 20, 40, 180, 250), lineOf(20, 60, 180, 60, 1),
-        lineOf(150, 20, 150, 180, 250) });
+    CadDocument doc
+        = modelOf({ lineOf(10, 100, 190, 100, 1), solidOf(80, 80, 120, 120, 5), lineOf(100, 20, 100, 180, 3),
+            lineOf(40, 20, 40, 180, 250), lineOf(20, 60, 180, 60, 1), lineOf(150, 20, 150, 180, 250) });
     CadRenderer renderer(doc);
     for (int pass = 0; pass < 2; ++pass) {
         QImage img = paintWith(renderer, doc, unitView());
