@@ -42,21 +42,44 @@ constexpr long MaxPatternLines = 4000;
 constexpr double MaxPatternCrossings = 1 << 24;
 constexpr long MaxPatternDashes = 1L << 18;
 
+// SHX shape fonts are not available; a narrow sans font has similar proportions. Characters it
+// lacks come from the faces after it, glyph by glyph: symbols, then Chinese and Japanese or Korean.
+QFont textFontWith(const QStringList& fallbacks)
+{
+    QFont f(QStringList { QStringLiteral("Liberation Sans Narrow") } + fallbacks);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(int(FontPixels));
+    return f;
+}
+
+bool hasHangul(const QString& text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const QFont& cadTextFont()
 {
-    static const QFont font = [] {
-        // SHX shape fonts are not available; a narrow sans font has similar proportions.
-        QFont f(QStringLiteral("Liberation Sans Narrow"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPixelSize(int(FontPixels));
-        return f;
-    }();
+    static const QFont font = textFontWith(
+        { QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("NanumGothic") });
     return font;
 }
 
 namespace {
+
+// Korean texts take their Hanja from the Korean face too, so that a title keeps one look.
+const QFont& textFontFor(const QString& text)
+{
+    static const QFont korean = textFontWith(
+        { QStringLiteral("DejaVu Sans"), QStringLiteral("NanumGothic"), QStringLiteral("WenQuanYi Micro Hei") });
+    return hasHangul(text) ? korean : cadTextFont();
+}
 
 const QFont& textFont()
 {
@@ -611,8 +634,7 @@ private:
         if (it != layouts_.end())
             return *it;
         LaidOut out;
-        out.width = fm_.horizontalAdvance(text);
-        QTextLayout layout(text, textFont());
+        QTextLayout layout(text, textFontFor(text));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
@@ -620,6 +642,7 @@ private:
         QTextLine line = layout.createLine();
         layout.endLayout();
         if (line.isValid()) {
+            out.width = line.naturalTextWidth();
             out.ascent = line.ascent();
             out.descent = line.descent();
             out.runs = layout.glyphRuns();

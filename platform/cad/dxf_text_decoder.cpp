@@ -261,7 +261,7 @@ QString DxfTextDecoder::decode(std::string_view bytes)
 
 QString DxfTextDecoder::note() const
 {
-    if (d_->unknownPage.isEmpty())
+    if (d_->unknownPage.isEmpty() || d_->version == Private::Version::Utf8)
         return {};
     return QStringLiteral("Code page %1 is not known: texts were read as Windows-1252.").arg(d_->unknownPage);
 }

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -952,6 +956,97 @@ TEST(CadRenderer, TextsDrawAtTheirAlignmentPointAndAboveTheSmallestHeight)
     // Three times closer the small text is drawn.
     QImage closer = paintWith(renderer, doc, QTransform(3, 0, 0, -3, 0, 200));
     EXPECT_GT(inkInside(closer, QRect(85, 200 - 95, 15, 10)), 0);
+}
+
+namespace {
+
+// The box around every pixel that is not white; invalid when there is none.
+QRect inkBounds(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(CadRenderer, HangulTextDrawsTheGlyphsOfTheKoreanFace)
+{
+    // "창호" in the drawing's code page, 60 units high.
+    Dxf d;
+    d.header(QStringLiteral("AC1015"), QStringLiteral("ANSI_949"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 20.0)(20, 60.0)(40, 60.0).raw(1, "\xC3\xA2\xC8\xA3");
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const QImage img = renderDoc(doc, unitView(), QSize(300, 200));
+    img.save(test::artefactPath(QStringLiteral("cad/hangul.png")));
+    const QRect ink = inkBounds(img);
+    ASSERT_TRUE(ink.isValid());
+
+    // The same two glyphs outlined in the Korean face, stretched over the ink's box.
+    QFont face(QStringLiteral("NanumGothic"));
+    face.setPixelSize(100);
+    const QRawFont raw = QRawFont::fromFont(face);
+    ASSERT_TRUE(raw.isValid() && raw.supportsCharacter(QChar(0xCC3D))) << "the Korean face is not installed";
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("\ucc3d\ud638"));
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    QPainterPath outline;
+    double x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        outline.addPath(raw.pathForGlyph(glyphs[i]).translated(x, 0));
+        x += advances[i].x();
+    }
+    const QRectF from = outline.boundingRect();
+    QImage expected(img.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(ink.left(), ink.top());
+        p.scale((ink.width()) / from.width(), (ink.height()) / from.height());
+        p.translate(-from.left(), -from.top());
+        p.fillPath(outline, Qt::black);
+    }
+    // Where the glyphs have ink the drawing has ink, and nowhere else; empty boxes would share
+    // little more than their frames with the strokes.
+    int both = 0;
+    int either = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int xx = 0; xx < img.width(); ++xx) {
+            const bool a = img.pixel(xx, y) != qRgb(255, 255, 255);
+            const bool b = expected.pixel(xx, y) != qRgb(255, 255, 255);
+            both += a && b;
+            either += a || b;
+        }
+    EXPECT_GT(double(both) / either, 0.8) << both << " of " << either;
+}
+
+TEST(CadRenderer, LatinTextKeepsTheNarrowFacesWidth)
+{
+    QFont narrow(QStringLiteral("Liberation Sans Narrow"));
+    narrow.setPixelSize(100);
+    const QFontMetricsF metrics(narrow);
+    ASSERT_EQ(QFontInfo(narrow).family(), QStringLiteral("Liberation Sans Narrow"));
+    auto render = [](const QString& text) {
+        CadEntity e;
+        e.kind = CadEntityKind::Text;
+        e.text = text;
+        e.height = 20;
+        e.points = { { 10, 50, 0 } };
+        return renderDoc(modelOf({ e }), unitView(), QSize(400, 200));
+    };
+    const QImage latin = render(QStringLiteral("MMMMMMMM"));
+    const QRect ink = inkBounds(latin);
+    const double expected = metrics.horizontalAdvance(QStringLiteral("MMMMMMMM")) * 20 / metrics.capHeight();
+    EXPECT_NEAR(ink.right() - 10, expected, 3) << "the narrow face's advance, give or take its side bearings";
+    // With a Korean glyph after them the same letters stand in the same pixels.
+    const QImage mixed = render(QStringLiteral("MMMMMMMM\ucc3d"));
+    EXPECT_EQ(mixed.copy(0, 0, ink.right() + 1, 200), latin.copy(0, 0, ink.right() + 1, 200));
+    EXPECT_GT(inkInside(mixed, QRect(ink.right() + 1, 0, 400, 200)), 50);
 }
 
 // ----- HPGL -------------------------------------------------------------------------------------
