@@ -49,8 +49,23 @@ enum class CadEntityKind : std::uint8_t {
     Leader,
     Hatch,
     Viewport,
+    // Drawn from the parts in their own anonymous block (`block`), as a dimension is: lines,
+    // polylines, fills, texts and inserts that every walk over the drawing meets like any other.
+    MLine,
+    MultiLeader,
+    Table, // its block placed at its insertion point, turned by its rotation
+    ArcDimension,
+    Wipeout, // a fill in the background colour that hides what was drawn before it
+    XLine, // cut to the drawing's extents
+    Ray,
+    Tolerance,
+    // Solid models and embedded objects: counted, never drawn.
+    Region,
+    Solid3D,
+    Body,
+    Ole2Frame,
 };
-constexpr int CadEntityKindCount = int(CadEntityKind::Viewport) + 1;
+constexpr int CadEntityKindCount = int(CadEntityKind::Ole2Frame) + 1;
 
 // The DXF name of a kind ("LINE", "LWPOLYLINE" for Polyline, ...).
 const char* entityKindName(CadEntityKind kind);
@@ -136,6 +151,8 @@ struct CadEntity {
 
     double viewHeight = 0; // viewport: model height shown
     int viewportId = 0;
+
+    bool backgroundFill = false; // hatch: filled in the background colour, hiding what lies under it
 };
 
 struct CadLayer {
@@ -219,8 +236,9 @@ public:
     CadBox extents(int layoutIndex) const;
     CadBox blockExtents(int blockIndex) const;
 
-    // Walks a block's entities in drawing order, opening inserts and dimensions after `visit` has
-    // seen them (their attributes follow their block's entities). `toDrawing` maps the entity's
+    // Walks a block's entities in drawing order, opening inserts, dimensions and the other kinds
+    // drawn from a block after `visit` has seen them (an insert's attributes follow its block's
+    // entities). `toDrawing` maps the entity's
     // coordinates to the walked block's; `layer`, `color`, `trueColor`, `lineWeight` and `lineType`
     // are the ones in force after by-block inheritance (color and line type may still be by layer).
     struct Visit {

@@ -358,7 +358,7 @@ public:
             if (layer && layer->frozen)
                 return CadDocument::VisitResult::SkipChildren;
             const CadEntity& e = v.entity;
-            if (e.kind == CadEntityKind::Insert || e.kind == CadEntityKind::Dimension)
+            if (e.kind == CadEntityKind::Insert || e.kind == CadEntityKind::Dimension || e.block >= 0)
                 return CadDocument::VisitResult::Continue;
             if (layer && !layer->on)
                 return CadDocument::VisitResult::Continue;
@@ -469,6 +469,8 @@ private:
             addText(pen.color, e, m);
             return;
         case CadEntityKind::Hatch:
+            if (e.backgroundFill)
+                pen.color = CadRenderer::backgroundColor(o_).rgba();
             addHatch(pen, e, m);
             return;
         case CadEntityKind::Viewport:
@@ -726,8 +728,8 @@ private:
 
     void addHatch(const Pen& pen, const CadEntity& e, const QTransform& m)
     {
-        if (!o_.hatches) {
-            // Only the boundaries, drawn like lines.
+        if (!o_.hatches && !e.backgroundFill) {
+            // Only the boundaries, drawn like lines; a wipeout still hides what it covers.
             for (const auto& loop : e.loops) {
                 std::vector<QPointF> pts;
                 for (const CadVertex& v : loop)

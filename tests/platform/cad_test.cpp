@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -105,7 +106,8 @@ QTransform unitView(int height = 200)
 struct CorpusCase {
     const char* file;
     int layers;
-    int blocks;
+    int blocks; // with one anonymous block for each multiline, wipeout and the like
+
     int layouts;
     std::map<CadEntityKind, int> modelCounts;
     double minX, minY, maxX, maxY; // model extents; NaN when only the header's are checked
@@ -172,16 +174,16 @@ INSTANTIATE_TEST_SUITE_P(Files, CorpusDxf,
         CorpusCase { "ezdxf_bin_dxf_r2000_BINARY.dxf", 2, 2, 2, { { K::Text, 1 } }, kNaN, 0, 0, 0 },
         CorpusCase { "librecad_sheet-A1H_ac2000.dxf", 1, 6, 3, { { K::Line, 4053 }, { K::Arc, 2 }, { K::Insert, 3 } },
             0, 0, 841, 594 },
-        CorpusCase { "libredwg_example_2000.dxf", 5, 16, 3,
+        CorpusCase { "libredwg_example_2000.dxf", 5, 23, 3,
             { { K::Polyline, 13 }, { K::Insert, 10 }, { K::Dimension, 9 }, { K::Line, 8 }, { K::Spline, 2 },
                 { K::Hatch, 1 } },
             kNaN, 0, 0, 0 },
-        CorpusCase { "libredwg_example_2018.dxf", 5, 16, 3,
+        CorpusCase { "libredwg_example_2018.dxf", 5, 23, 3,
             { { K::Polyline, 13 }, { K::Insert, 10 }, { K::Dimension, 9 } }, kNaN, 0, 0, 0 },
         CorpusCase { "libredwg_example_r12.dxf", 5, 42, 2,
             { { K::Polyline, 16 }, { K::Insert, 19 }, { K::Line, 10 }, { K::Dimension, 9 }, { K::Face3D, 2 } }, kNaN, 0,
             0, 0 },
-        CorpusCase { "libredwg_example_r14.dxf", 5, 17, 2, { { K::Polyline, 13 }, { K::Insert, 12 }, { K::Spline, 2 } },
+        CorpusCase { "libredwg_example_r14.dxf", 5, 23, 2, { { K::Polyline, 13 }, { K::Insert, 12 }, { K::Spline, 2 } },
             kNaN, 0, 0, 0 },
         CorpusCase { "qcad_bath-plan_ac2010.dxf", 1, 3, 3, { { K::Line, 10 }, { K::Arc, 4 }, { K::Circle, 1 } }, 1000,
             -725, 2700, 0 },
@@ -207,6 +209,64 @@ INSTANTIATE_TEST_SUITE_P(Files, CorpusDxf,
                 ch = '_';
         return name;
     });
+
+namespace {
+
+// Entities of each kind in a drawing's model space, counted straight from the file's pairs.
+std::map<QByteArray, int> modelEntitiesInFile(QByteArray bytes)
+{
+    if (isBinaryDxf(bytes))
+        bytes = binaryDxfToAscii(bytes);
+    const QList<QByteArray> lines = bytes.split('\n');
+    std::map<QByteArray, int> counts;
+    QByteArray section;
+    QByteArray entity;
+    bool paper = false;
+    auto close = [&] {
+        // Attributes, vertices and sequence ends belong to the entity before them.
+        if (!entity.isEmpty() && !paper && entity != "ATTRIB" && entity != "VERTEX" && entity != "SEQEND"
+            && entity != "ENDSEC")
+            ++counts[entity == "POLYLINE" ? QByteArray("LWPOLYLINE") : entity];
+        entity.clear();
+        paper = false;
+    };
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed();
+        const QByteArray value = lines[i + 1].trimmed();
+        if (code == "0") {
+            close();
+            if (value == "SECTION" && i + 3 < lines.size())
+                section = lines[i + 3].trimmed();
+            else if (section == "ENTITIES")
+                entity = value;
+        } else if (code == "67" && value == "1") {
+            paper = true;
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+TEST(CadCorpus, EveryKindIsCountedAsTheFileHoldsIt)
+{
+    const QStringList files = QDir(test::corpusPath(QStringLiteral("dxf"))).entryList({ QStringLiteral("*.dxf") });
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        const QString path = test::corpusPath(QStringLiteral("dxf/") + file);
+        const std::map<QByteArray, int> inFile = modelEntitiesInFile(test::readFile(path));
+        const CadDocument doc = loadCadFile(path);
+        const auto counts = doc.countByKind(doc.modelLayout());
+        for (int k = 0; k < CadEntityKindCount; ++k) {
+            if (CadEntityKind(k) == K::Attrib)
+                continue; // attributes hang on their inserts
+            const QByteArray name = entityKindName(CadEntityKind(k));
+            const auto it = inFile.find(name);
+            EXPECT_EQ(counts[size_t(k)], it == inFile.end() ? 0 : it->second)
+                << file.toStdString() << " " << name.data();
+        }
+    }
+}
 
 TEST(CadCorpus, ExtentsAgreeWithWhatTheFilesState)
 {
@@ -518,6 +578,330 @@ TEST(DxfText, CodesBecomeCharactersInTextsAndBlanksStay)
     EXPECT_EQ(r.attrib, r.text);
     EXPECT_EQ(r.mtext, r.text);
     EXPECT_EQ(r.layer, QStringLiteral("%%c25 %%d %%p1 100%%%"));
+}
+
+// ----- entity kinds drawn from parts -------------------------------------------------------------
+
+namespace {
+
+// One drawn entity as a walk over the model meets it, in drawing coordinates.
+struct Piece {
+    CadEntityKind kind;
+    std::vector<QPointF> points; // and the loops' points after them
+    std::vector<double> bulges;
+    QString text;
+    double height = 0;
+    int color = 0;
+    int layer = 0;
+};
+
+std::vector<Piece> drawnPieces(const CadDocument& doc)
+{
+    std::vector<Piece> out;
+    doc.forEachEntity(doc.currentBlock(), [&](const CadDocument::Visit& v) {
+        const CadEntity& e = v.entity;
+        if (e.kind == K::Insert || e.kind == K::Dimension || e.block >= 0)
+            return CadDocument::VisitResult::Continue; // what they hold comes next
+        Piece p { e.kind, {}, {}, e.text, e.height, v.color, v.layer };
+        for (const CadVertex& q : e.points) {
+            p.points.push_back(v.toDrawing.map(QPointF(q.x, q.y)));
+            p.bulges.push_back(q.bulge);
+        }
+        for (const auto& loop : e.loops)
+            for (const CadVertex& q : loop)
+                p.points.push_back(v.toDrawing.map(QPointF(q.x, q.y)));
+        out.push_back(p);
+        return CadDocument::VisitResult::Continue;
+    });
+    return out;
+}
+
+bool near(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6;
+}
+
+// The pieces of that kind through exactly these points, in this order or the other.
+int countPieces(const std::vector<Piece>& pieces, CadEntityKind kind, const std::vector<QPointF>& points)
+{
+    int n = 0;
+    for (const Piece& p : pieces) {
+        if (p.kind != kind || p.points.size() != points.size())
+            continue;
+        bool forward = true;
+        bool backward = true;
+        for (size_t i = 0; i < points.size(); ++i) {
+            forward = forward && near(p.points[i], points[i]);
+            backward = backward && near(p.points[i], points[points.size() - 1 - i]);
+        }
+        n += forward || backward;
+    }
+    return n;
+}
+
+int countKind(const std::vector<Piece>& pieces, CadEntityKind kind)
+{
+    return int(std::count_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.kind == kind; }));
+}
+
+// An MLINE from (x0,y) to (x1,y) of two elements at +half and -half, in style "WALL".
+void addMLine(Dxf& d, double x0, double x1, double y, double half, int flags, const QString& layer)
+{
+    d(0, QStringLiteral("MLINE"))(8, layer)(100, QStringLiteral("AcDbMline"))(2, QStringLiteral("WALL"))(
+        340, QStringLiteral("A1"))(40, 1.0)(70, QStringLiteral("0"))(71, QString::number(flags))(
+        72, QStringLiteral("2"))(73, QStringLiteral("2"))(10, x0)(20, y)(30, 0.0);
+    for (double x : { x0, x1 }) {
+        d(11, x)(21, y)(31, 0.0)(12, 1.0)(22, 0.0)(32, 0.0)(13, 0.0)(23, 1.0)(33, 0.0);
+        for (double offset : { half, -half })
+            d(74, QStringLiteral("2"))(41, offset)(41, 0.0)(75, QStringLiteral("0"));
+    }
+}
+
+Dxf mlineDrawing(int styleFlags, int mlineFlags)
+{
+    Dxf d = layerTable({ { QStringLiteral("WALLS"), 1, 0 }, { QStringLiteral("ICE"), 3, 1 } });
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    addMLine(d, 0, 10, 0, 0.5, mlineFlags, QStringLiteral("WALLS"));
+    addMLine(d, 1000, 2000, 1000, 0.5, mlineFlags, QStringLiteral("ICE")); // frozen: no extents
+    d(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("OBJECTS"));
+    d(0, QStringLiteral("MLINESTYLE"))(5, QStringLiteral("A1"))(100, QStringLiteral("AcDbMlineStyle"))(
+        2, QStringLiteral("WALL"))(70, QString::number(styleFlags))(3, QString())(62, QStringLiteral("256"))(51, 90.0)(
+        52, 90.0)(71, QStringLiteral("2"))(49, 0.5)(62, QStringLiteral("256"))(6, QStringLiteral("BYLAYER"))(49, -0.5)(
+        62, QStringLiteral("256"))(6, QStringLiteral("BYLAYER"));
+    d(0, QStringLiteral("ENDSEC"));
+    return d;
+}
+
+} // namespace
+
+TEST(DxfKinds, MLineDrawsItsElementsAndSquareCaps)
+{
+    const CadDocument doc = readDxf(mlineDrawing(16 | 256, 1).bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::MLine), 2);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    const int walls = doc.layerIndex(QStringLiteral("WALLS"));
+    EXPECT_EQ(countPieces(pieces, K::Polyline, { { 0, 0.5 }, { 10, 0.5 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Polyline, { { 0, -0.5 }, { 10, -0.5 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 0, 0.5 }, { 0, -0.5 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 10, 0.5 }, { 10, -0.5 } }), 1);
+    for (const Piece& p : pieces) {
+        if (p.points.front().x() < 100)
+            EXPECT_EQ(p.layer, walls) << "parts on the multiline's layer";
+    }
+    // The frozen one is walked but adds nothing to the extents.
+    const CadBox box = doc.extents(doc.modelLayout());
+    EXPECT_DOUBLE_EQ(box.maxX, 10);
+    EXPECT_DOUBLE_EQ(box.minY, -0.5);
+    // By layer: the elements take the multiline's layer colour.
+    CadDocument scaled = readDxf(mlineDrawing(16 | 256, 1).bytes());
+    const QImage img = renderDoc(scaled, QTransform(18, 0, 0, -18, 10, 100));
+    EXPECT_EQ(img.pixelColor(100, 91), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(100, 109), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(100, 100), QColor(Qt::white));
+}
+
+TEST(DxfKinds, MLineRoundCapsFillAndSuppressedStart)
+{
+    // Round caps both ends and a fill; the multiline suppresses its start caps (flag 4).
+    const CadDocument doc = readDxf(mlineDrawing(1 | 64 | 1024, 1 | 4).bytes());
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    std::vector<QPointF> middles;
+    for (const Piece& p : pieces)
+        if (p.kind == K::Polyline && p.points.size() == 2 && p.bulges[0] != 0)
+            middles.push_back(bulgeMiddle(p.points[0], p.points[1], p.bulges[0]));
+    ASSERT_EQ(middles.size(), 2u); // the end caps of both multilines
+    EXPECT_TRUE(near(middles[0], QPointF(10.5, 0))) << middles[0].x() << "," << middles[0].y();
+    const auto fills = std::count_if(
+        pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind == K::Hatch && p.points.size() == 4; });
+    EXPECT_EQ(fills, 2);
+}
+
+TEST(DxfKinds, MultiLeaderDrawsItsLeaderArrowDoglegAndText)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("MULTILEADER"))(8, QStringLiteral("0"))(62, QStringLiteral("5"))(100,
+        QStringLiteral("AcDbMLeader"))(300, QStringLiteral("CONTEXT_DATA{"))(40, 1.0)(10, 12.0)(20, 10.0)(30, 0.0)(41,
+        2.0)(140, 4.0)(145, 0.5)(290, QStringLiteral("1"))(304, QStringLiteral("Note\\PSecond"))(11, 0.0)(21, 0.0)(31,
+        1.0)(12, 12.5)(22, 11.0)(32, 0.0)(13, 1.0)(23, 0.0)(33, 0.0)(43, 0.0)(90, QStringLiteral("-1056964608"))(171,
+        QStringLiteral("1"))(290, QStringLiteral("0"))(110, 0.0)(120, 0.0)(130, 0.0)(302, QStringLiteral("LEADER{"))(
+        290, QStringLiteral("1"))(291, QStringLiteral("1"))(10, 10.0)(20, 10.0)(30, 0.0)(11, 1.0)(21, 0.0)(31, 0.0)(
+        90, QStringLiteral("0"))(40, 2.0)(304, QStringLiteral("LEADER_LINE{"))(10, 0.0)(20, 0.0)(30, 0.0)(
+        91, QStringLiteral("0"))(305, QStringLiteral("}"))(303, QStringLiteral("}"))(301, QStringLiteral("}"))(340,
+        QStringLiteral("0"))(170, QStringLiteral("1"))(91, QStringLiteral("-1056964608"))(171, QStringLiteral("-2"))(
+        290, QStringLiteral("1"))(291, QStringLiteral("1"))(41, 2.0)(42, 4.0)(172, QStringLiteral("2"));
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::MultiLeader), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    EXPECT_EQ(countPieces(pieces, K::Polyline, { { 0, 0 }, { 10, 10 } }), 1) << "leader";
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 10, 10 }, { 12, 10 } }), 1) << "dogleg";
+    // A closed arrowhead four units long with its tip on the leader's first point.
+    const double k = 4 / std::sqrt(2.0);
+    const double w = 4.0 / 6 / std::sqrt(2.0);
+    EXPECT_EQ(countPieces(pieces, K::Solid, { { 0, 0 }, { k - w, k + w }, { k + w, k - w }, { k + w, k - w } }), 1);
+    ASSERT_EQ(countKind(pieces, K::MText), 1);
+    const auto text = std::find_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind == K::MText; });
+    EXPECT_EQ(text->text, QStringLiteral("Note\nSecond"));
+    EXPECT_TRUE(near(text->points[0], QPointF(12.5, 11)));
+    EXPECT_DOUBLE_EQ(text->height, 2);
+    for (const Piece& p : pieces)
+        EXPECT_EQ(p.color, 5) << "by block: the multileader's colour";
+}
+
+TEST(DxfKinds, WipeoutHidesWhatCameBeforeItAndNotWhatCameAfter)
+{
+    struct Case {
+        const char* what;
+        bool frameVariable; // WIPEOUTVARIABLES present with frames off
+        bool hatches;
+        bool blackBackground;
+    } cases[] = {
+        { "frames off", true, true, false },
+        { "frames shown", false, true, false },
+        { "hatches as outlines", true, false, false },
+        { "black background", true, true, true },
+    };
+    for (const Case& c : cases) {
+        Dxf d;
+        d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+        d.line(10, 100, 190, 100);
+        d(0, QStringLiteral("WIPEOUT"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbWipeout"))(
+            90, QStringLiteral("0"))(10, 50.0)(20, 50.0)(30, 0.0)(11, 100.0)(21, 0.0)(31, 0.0)(12, 0.0)(22, 100.0)(
+            32, 0.0)(13, 1.0)(23, 1.0)(70, QStringLiteral("7"))(71, QStringLiteral("1"))(91, QStringLiteral("2"))(
+            14, -0.5)(24, -0.5)(14, 0.5)(24, 0.5);
+        d.line(100, 10, 100, 190);
+        d(0, QStringLiteral("ENDSEC"));
+        if (c.frameVariable) {
+            d(0, QStringLiteral("SECTION"))(2, QStringLiteral("OBJECTS"));
+            d(0, QStringLiteral("WIPEOUTVARIABLES"))(5, QStringLiteral("9"))(70, QStringLiteral("0"));
+            d(0, QStringLiteral("ENDSEC"));
+        }
+        const CadDocument doc = readDxf(d.bytes());
+        EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Wipeout), 1);
+        CadRenderOptions o;
+        o.hatches = c.hatches;
+        o.blackBackground = c.blackBackground;
+        const QImage img = renderDoc(doc, unitView(), QSize(200, 200), o);
+        const QColor background = CadRenderer::backgroundColor(o);
+        const QColor foreground = CadRenderer::foregroundColor(o);
+        EXPECT_EQ(img.pixelColor(30, 100), foreground) << c.what << ": the earlier line outside";
+        EXPECT_EQ(img.pixelColor(70, 100), background) << c.what << ": the earlier line under the wipeout";
+        EXPECT_EQ(img.pixelColor(100, 70), foreground) << c.what << ": the later line over it";
+        EXPECT_EQ(img.pixelColor(50, 120) == foreground, !c.frameVariable) << c.what << ": frame";
+    }
+}
+
+TEST(DxfKinds, XLineAndRayStopAtTheExtents)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d.line(0, 0, 100, 50);
+    d(0, QStringLiteral("XLINE"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbXline"))(10, 50.0)(20, 25.0)(
+        30, 0.0)(11, std::sqrt(0.5))(21, std::sqrt(0.5))(31, 0.0);
+    d(0, QStringLiteral("RAY"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbRay"))(10, 50.0)(20, 25.0)(30, 0.0)(
+        11, 1.0)(21, 0.0)(31, 0.0);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::XLine), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Ray), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 25, 0 }, { 75, 50 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 50, 25 }, { 100, 25 } }), 1);
+    EXPECT_EQ(doc.extents(doc.modelLayout()), doc.blockExtents(doc.currentBlock()));
+    const CadBox box = doc.extents(doc.modelLayout());
+    EXPECT_DOUBLE_EQ(box.minX, 0);
+    EXPECT_DOUBLE_EQ(box.maxX, 100);
+    EXPECT_DOUBLE_EQ(box.maxY, 50);
+}
+
+TEST(DxfKinds, ToleranceFrameBoxesAndSymbols)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("HEADER"))(9, QStringLiteral("$DIMTXT"))(40, 2.5)(
+        9, QStringLiteral("$DIMGAP"))(40, 0.625);
+    d(0, QStringLiteral("ENDSEC"))(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TOLERANCE"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbFcf"))(
+        3, QStringLiteral("Standard"))(10, 10.0)(20, 20.0)(30, 0.0)(1, QStringLiteral("{\\Fgdt;j}%%v%%c0.5%%vA%%v%%v"))(
+        11, 1.0)(21, 0.0)(31, 0.0);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Tolerance), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    QStringList texts;
+    for (const Piece& p : pieces)
+        if (p.kind == K::Text) {
+            texts << p.text;
+            EXPECT_DOUBLE_EQ(p.height, 2.5);
+            EXPECT_NEAR(p.points[1].y(), 20, 1e-9) << "centred on the row";
+        }
+    EXPECT_EQ(texts, QStringList({ QStringLiteral("\u2316"), QStringLiteral("\u23000.5"), QStringLiteral("A") }));
+    // Three boxes side by side, one row high, the first starting at the insertion point.
+    std::vector<const Piece*> boxes;
+    for (const Piece& p : pieces)
+        if (p.kind == K::Polyline)
+            boxes.push_back(&p);
+    ASSERT_EQ(boxes.size(), 3u);
+    double left = 10;
+    for (const Piece* b : boxes) {
+        CadBox bb;
+        for (const QPointF& q : b->points)
+            bb.add(q.x(), q.y());
+        EXPECT_NEAR(bb.minX, left, 1e-9);
+        EXPECT_NEAR(bb.minY, 20 - 1.875, 1e-9);
+        EXPECT_NEAR(bb.maxY, 20 + 1.875, 1e-9);
+        left = bb.maxX;
+    }
+}
+
+TEST(DxfKinds, TableAndArcDimensionFromTheirBlocks)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("*T1"))(70, QStringLiteral("1"))(10, 0.0)(20, 0.0);
+    d.line(0, 0, 10, 0);
+    d(0, QStringLiteral("ENDBLK"));
+    d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("*D2"))(70, QStringLiteral("1"))(10, 0.0)(20, 0.0);
+    d.line(5, 5, 15, 5);
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    // Tables place their block like an insert; arc dimensions draw theirs as it stands.
+    d(0, QStringLiteral("ACAD_TABLE"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbBlockReference"))(
+        2, QStringLiteral("*T1"))(10, 100.0)(20, 50.0)(30, 0.0)(100, QStringLiteral("AcDbTable"))(11, 0.0)(21, 1.0)(
+        31, 0.0)(1, QStringLiteral("cell"))(10, 7.0)(20, 7.0);
+    d(0, QStringLiteral("ARC_DIMENSION"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbDimension"))(
+        2, QStringLiteral("*D2"))(10, 0.0)(20, 0.0)(70, QStringLiteral("37"));
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Table), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::ArcDimension), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 100, 50 }, { 100, 60 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 5, 5 }, { 15, 5 } }), 1);
+}
+
+TEST(DxfKinds, SolidModelsAndEmbeddedObjectsAreCountedNotDrawn)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    for (const char* kind : { "REGION", "REGION", "3DSOLID", "BODY", "OLE2FRAME" })
+        d(0, QLatin1String(kind))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbModelerGeometry"))(
+            70, QStringLiteral("1"))(1, QStringLiteral("koo mi n o"));
+    d.line(0, 0, 1, 1);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Region), 2);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Solid3D), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Body), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Ole2Frame), 1);
+    EXPECT_EQ(drawnPieces(doc).size(), 6u); // counted, with nothing to draw
+    const CadBox box = doc.extents(doc.modelLayout());
+    EXPECT_DOUBLE_EQ(box.maxX, 1);
+    ASSERT_EQ(doc.loadNotes.size(), 1);
+    EXPECT_EQ(doc.loadNotes[0],
+        QStringLiteral("Not drawn: 2 REGION, 1 3DSOLID, 1 BODY, 1 OLE2FRAME (solid models and embedded objects "
+                       "cannot be read)."));
 }
 
 TEST(CadGeometry, BulgeBecomesTheRightArc)
