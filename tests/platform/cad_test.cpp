@@ -686,8 +686,9 @@ TEST(DxfKinds, MLineDrawsItsElementsAndSquareCaps)
     EXPECT_EQ(countPieces(pieces, K::Line, { { 0, 0.5 }, { 0, -0.5 } }), 1);
     EXPECT_EQ(countPieces(pieces, K::Line, { { 10, 0.5 }, { 10, -0.5 } }), 1);
     for (const Piece& p : pieces) {
-        if (p.points.front().x() < 100)
+        if (p.points.front().x() < 100) {
             EXPECT_EQ(p.layer, walls) << "parts on the multiline's layer";
+        }
     }
     // The frozen one is walked but adds nothing to the extents.
     const CadBox box = doc.extents(doc.modelLayout());
