@@ -15,8 +15,6 @@ namespace zorvex::cad {
 
 namespace {
 
-constexpr double DegToRad = M_PI / 180.0;
-
 // A part that follows its entity: layer "0", colour, line type and weight by block.
 CadEntity part(CadEntityKind kind)
 {
