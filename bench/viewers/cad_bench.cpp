@@ -211,6 +211,7 @@ struct FullPeer {
     QFont font = cadTextFont();
     double cap = QFontMetricsF(font).capHeight();
     double ascent = QFontMetricsF(font).ascent();
+    double descent = QFontMetricsF(font).descent();
 
     FullPeer(const Scene& s)
     {
@@ -261,27 +262,46 @@ struct FullPeer {
     {
         if (e.points.empty() || !(e.height > 0) || e.text.isEmpty())
             return;
+        // As ours: texts under a pixel and a half high are left out, aligned ones hang on their
+        // alignment point.
+        if (e.height * std::sqrt(std::fabs(m.determinant())) < CadRenderOptions().minTextHeight)
+            return;
+        const bool mtext = e.kind == CadEntityKind::MText;
+        const bool aligned
+            = !mtext && (e.hAlign != 0 || e.vAlign != 0) && e.points.size() > 1 && e.hAlign != 3 && e.hAlign != 5;
+        const CadVertex& anchor = aligned ? e.points[1] : e.points[0];
         const double k = e.height / cap;
         QTransform t;
-        t.translate(e.points[0].x, e.points[0].y);
+        t.translate(anchor.x, anchor.y);
         t.rotateRadians(e.rotation);
-        t.scale(k * (e.kind == CadEntityKind::MText ? 1 : e.widthFactor), -k);
-        const QStringList lines
-            = e.kind == CadEntityKind::MText ? e.text.split(QLatin1Char('\n')) : QStringList(e.text);
+        t.scale(k * (mtext ? 1 : e.widthFactor), -k);
+        const QStringList lines = mtext ? e.text.split(QLatin1Char('\n')) : QStringList(e.text);
         const int ap = std::clamp(e.vAlign, 1, 9);
         const double step = 1.667 * cap;
         const double total = cap + step * double(lines.size() - 1);
-        const double top
-            = e.kind != CadEntityKind::MText ? 0 : ((ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total));
+        const double top = !mtext ? 0 : ((ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             QStaticText text(lines[i]);
             text.setTextFormat(Qt::PlainText);
             text.prepare(t * m, font);
             const double w = text.size().width();
             double x = 0;
-            if (e.kind == CadEntityKind::MText)
+            double baseline = 0;
+            if (mtext) {
                 x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -w / 2 : -w);
-            const double baseline = e.kind == CadEntityKind::MText ? top + cap + step * double(i) : 0;
+                baseline = top + cap + step * double(i);
+            } else {
+                if (e.hAlign == 1 || e.hAlign == 4)
+                    x = -w / 2;
+                else if (e.hAlign == 2)
+                    x = -w;
+                if (e.vAlign == 1)
+                    baseline = -descent;
+                else if (e.vAlign == 2 || e.hAlign == 4)
+                    baseline = cap / 2;
+                else if (e.vAlign == 3)
+                    baseline = cap;
+            }
             texts.push_back(Text { t * m, text, color, QPointF(x, baseline - ascent) });
         }
     }
@@ -341,6 +361,33 @@ void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
         s.image.fill(Qt::white);
         QPainter p(&s.image);
         peer.paint(p);
+    }
+    // The two pictures side by side: the share of pixels that both leave blank or both ink, and
+    // of those both ink, the share in the same colour.
+    QImage ours(s.image.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter p(&ours);
+        CadRenderer(s.doc).render(p, s.view, CadRenderOptions(), s.doc.currentLayout);
+    }
+    long same = 0;
+    long inked = 0;
+    long sameColour = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y);
+            const QRgb b = s.image.pixel(x, y);
+            const bool inkA = a != qRgb(255, 255, 255);
+            const bool inkB = b != qRgb(255, 255, 255);
+            same += inkA == inkB;
+            inked += inkA && inkB;
+            sameColour += inkA && inkB && a == b;
+        }
+    state.counters["agree"] = double(same) / double(ours.width() * ours.height());
+    state.counters["sameColour"] = inked > 0 ? double(sameColour) / double(inked) : 1.0;
+    if (const char* dir = std::getenv("ZORVEX_BENCH_IMAGES")) {
+        ours.save(QString::fromLocal8Bit(dir) + QStringLiteral("/cad_ours.png"));
+        s.image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/cad_peer.png"));
     }
 }
 BENCHMARK(BM_RepaintPreparedPathTextsAndFills)
