@@ -236,9 +236,8 @@ public:
     CadBox extents(int layoutIndex) const;
     CadBox blockExtents(int blockIndex) const;
 
-    // Walks a block's entities in drawing order, opening inserts, dimensions and the other kinds
-    // drawn from a block after `visit` has seen them (an insert's attributes follow its block's
-    // entities). `toDrawing` maps the entity's
+    // Walks a block's entities in drawing order, opening inserts and dimensions after `visit` has
+    // seen them (their attributes follow their block's entities). `toDrawing` maps the entity's
     // coordinates to the walked block's; `layer`, `color`, `trueColor`, `lineWeight` and `lineType`
     // are the ones in force after by-block inheritance (color and line type may still be by layer).
     struct Visit {
