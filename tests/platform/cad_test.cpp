@@ -578,6 +578,16 @@ TEST(DxfText, CodesBecomeCharactersInTextsAndBlanksStay)
     EXPECT_EQ(r.attrib, r.text);
     EXPECT_EQ(r.mtext, r.text);
     EXPECT_EQ(r.layer, QStringLiteral("%%c25 %%d %%p1 100%%%"));
+    // Texts longer than the lines libdxflib reads are kept whole.
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(1, QString(3000, QLatin1Char('x')));
+    d.line(0, 0, 1, 1)(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const auto& model = doc.blocks[size_t(doc.currentBlock())].entities;
+    ASSERT_EQ(model.size(), 2u);
+    EXPECT_EQ(model[0].text.size(), 3000);
+    EXPECT_EQ(model[1].kind, K::Line);
 }
 
 // ----- entity kinds drawn from parts -------------------------------------------------------------
