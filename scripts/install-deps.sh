@@ -14,6 +14,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
+  fonts-nanum fonts-wqy-microhei
   xvfb xauth x11-apps
   git
 )

@@ -1,10 +1,13 @@
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
+#include "platform/cad/dxf_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,38 +16,79 @@
 #include <QStaticText>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
+#include <tuple>
 
 using namespace zorvex::cad;
 
 namespace {
 
+QString corpusFolder()
+{
+    return QStringLiteral(ZORVEX_SOURCE_DIR) + QStringLiteral("/../shared/corpus/dxf");
+}
+
 // The largest drawing of the corpus.
 const QString& largest()
 {
-    static const QString path = QStringLiteral(ZORVEX_SOURCE_DIR)
-        + QStringLiteral("/../shared/corpus/dxf/qcad_dl3dl-symbole-sheet_ac2000.dxf");
+    static const QString path = corpusFolder() + QStringLiteral("/qcad_dl3dl-symbole-sheet_ac2000.dxf");
     return path;
 }
 
-void BM_LoadOurLayer(benchmark::State& state)
+void loadOurs(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        CadDocument doc = loadCadFile(largest());
+        CadDocument doc = loadCadFile(path, CadLoadOptions { {}, false });
         benchmark::DoNotOptimize(doc.blocks.size());
     }
 }
-BENCHMARK(BM_LoadOurLayer)->Unit(benchmark::kMillisecond);
 
-// Peer: libdxflib parsing the same file into a handler that keeps nothing.
-void BM_LoadDxflibEmptyHandler(benchmark::State& state)
+// Peer: libdxflib parsing the same file into a handler that keeps nothing. It reads only ASCII
+// files, so a binary one is handed to it converted, as our reader converts it too.
+void loadDxflib(benchmark::State& state, const QString& path)
 {
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.read(64);
+    }
+    const bool binary = isBinaryDxf(bytes);
     for (auto _ : state) {
         DL_Dxf dxf;
         DL_CreationAdapter empty;
-        benchmark::DoNotOptimize(dxf.in(largest().toStdString(), &empty));
+        if (binary) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                state.SkipWithError("cannot read the drawing");
+            const QByteArray ascii = binaryDxfToAscii(f.readAll());
+            std::stringstream stream(std::string(ascii.constData(), size_t(ascii.size())));
+            benchmark::DoNotOptimize(dxf.in(stream, &empty));
+        } else {
+            benchmark::DoNotOptimize(dxf.in(path.toStdString(), &empty));
+        }
     }
 }
-BENCHMARK(BM_LoadDxflibEmptyHandler)->Unit(benchmark::kMillisecond);
+
+void registerLoads()
+{
+    const QStringList files = QDir(corpusFolder()).entryList({ QStringLiteral("*.dxf") }, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const QString path = corpusFolder() + QLatin1Char('/') + file;
+        const std::string name = file.toStdString();
+        benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+}
 
 struct Scene {
     CadDocument doc = loadCadFile(largest());
@@ -70,7 +114,7 @@ void BM_RepaintOurRenderer(benchmark::State& state)
         renderer.render(p, s.view, options, s.doc.currentLayout);
     }
 }
-BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The first paint of a drawing: preparing it, then painting.
 void BM_FirstPaintOurRenderer(benchmark::State& state)
@@ -84,36 +128,43 @@ void BM_FirstPaintOurRenderer(benchmark::State& state)
         renderer.render(p, s.view, options, s.doc.currentLayout);
     }
 }
-BENCHMARK(BM_FirstPaintOurRenderer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Points of an entity's line work in drawing units, flattened for the view's scale.
+std::vector<QPointF> lineWork(const CadEntity& e, double tolerance)
+{
+    std::vector<QPointF> pts;
+    switch (e.kind) {
+    case CadEntityKind::Line:
+    case CadEntityKind::Spline:
+    case CadEntityKind::Polyline:
+    case CadEntityKind::Leader:
+        pts = flattenPolyline(e.points, e.closed, tolerance);
+        break;
+    case CadEntityKind::Arc:
+    case CadEntityKind::Circle:
+        if (!e.points.empty())
+            appendArc(pts, e.points[0].x, e.points[0].y, e.radius, e.kind == CadEntityKind::Arc ? e.startAngle : 0,
+                e.kind == CadEntityKind::Arc ? e.endAngle : 2 * M_PI, tolerance);
+        break;
+    case CadEntityKind::Ellipse:
+        if (!e.points.empty())
+            appendEllipse(
+                pts, e.points[0].x, e.points[0].y, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle, tolerance);
+        break;
+    default:
+        break;
+    }
+    return pts;
+}
 
 // The line work's segments flattened once into one path in device pixels.
 QPainterPath preparedSegments(const Scene& s)
 {
     QPainterPath path;
     s.doc.forEachEntity(s.doc.currentBlock(), [&](const CadDocument::Visit& v) {
-        const CadEntity& e = v.entity;
-        QTransform m = v.toDrawing * s.view;
-        std::vector<QPointF> pts;
-        switch (e.kind) {
-        case CadEntityKind::Line:
-        case CadEntityKind::Spline:
-        case CadEntityKind::Polyline:
-            pts = flattenPolyline(e.points, e.closed, 0.35 / s.view.m11());
-            break;
-        case CadEntityKind::Arc:
-        case CadEntityKind::Circle:
-            if (!e.points.empty())
-                appendArc(pts, e.points[0].x, e.points[0].y, e.radius, e.kind == CadEntityKind::Arc ? e.startAngle : 0,
-                    e.kind == CadEntityKind::Arc ? e.endAngle : 2 * M_PI, 0.35 / s.view.m11());
-            break;
-        case CadEntityKind::Ellipse:
-            if (!e.points.empty())
-                appendEllipse(pts, e.points[0].x, e.points[0].y, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle,
-                    0.35 / s.view.m11());
-            break;
-        default:
-            break;
-        }
+        const QTransform m = v.toDrawing * s.view;
+        const std::vector<QPointF> pts = lineWork(v.entity, 0.35 / s.view.m11());
         for (size_t i = 0; i < pts.size(); ++i) {
             QPointF q = m.map(pts[i]);
             if (i == 0)
@@ -140,60 +191,209 @@ void BM_RepaintPreparedPath(benchmark::State& state)
         p.drawPath(path);
     }
 }
-BENCHMARK(BM_RepaintPreparedPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPreparedPath)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Peer doing the rest of the work too: the same segments, then the hatch boundaries filled
-// from one prepared path, then the texts at their insertion points from Qt's prepared texts.
+// Peer doing the rest of our renderer's work too, prepared once outside its loop as ours is:
+// the same segments stroked per colour, width and line type, the hatches filled in their
+// colours, and the texts (TEXT, ATTRIB and every line of MTEXT at its attachment) drawn in their
+// colours from Qt's prepared texts in the same font.
+struct FullPeer {
+    using PenKey = std::tuple<QRgb, double, int, double>; // colour, width, line type, dash scale
+    std::map<PenKey, QPainterPath> strokes;
+    std::map<QRgb, QPainterPath> fills;
+    struct Text {
+        QTransform at;
+        QStaticText text;
+        QRgb color;
+        QPointF offset;
+    };
+    std::vector<Text> texts;
+    QFont font = cadTextFont();
+    double cap = QFontMetricsF(font).capHeight();
+    double ascent = QFontMetricsF(font).ascent();
+    double descent = QFontMetricsF(font).descent();
+
+    FullPeer(const Scene& s)
+    {
+        CadRenderer renderer(s.doc);
+        const CadRenderOptions options;
+        const double tolerance = 0.35 / s.view.m11();
+        s.doc.forEachEntity(s.doc.currentBlock(), [&](const CadDocument::Visit& v) {
+            const CadEntity& e = v.entity;
+            const CadLayer* layer
+                = v.layer >= 0 && v.layer < int(s.doc.layers.size()) ? &s.doc.layers[size_t(v.layer)] : nullptr;
+            if (layer && layer->frozen)
+                return CadDocument::VisitResult::SkipChildren;
+            if (layer && !layer->on)
+                return CadDocument::VisitResult::Continue;
+            const QTransform m = v.toDrawing * s.view;
+            const QRgb color = renderer.entityColor(v.layer, v.color, v.trueColor, options).rgba();
+            const double width = renderer.penWidth(v.layer, v.lineWeight, options);
+            if (e.kind == CadEntityKind::Hatch) {
+                QPainterPath& fill = fills[color];
+                for (const auto& loop : e.loops) {
+                    QPolygonF poly;
+                    for (const CadVertex& p : loop)
+                        poly << m.map(QPointF(p.x, p.y));
+                    fill.addPolygon(poly);
+                    fill.closeSubpath();
+                }
+                return CadDocument::VisitResult::Continue;
+            }
+            if (e.kind == CadEntityKind::Text || e.kind == CadEntityKind::Attrib || e.kind == CadEntityKind::MText) {
+                addText(e, m, color);
+                return CadDocument::VisitResult::Continue;
+            }
+            const std::vector<QPointF> pts = lineWork(e, tolerance);
+            if (pts.size() < 2)
+                return CadDocument::VisitResult::Continue;
+            int type = v.lineType == LineTypeByLayer && layer ? layer->lineType : v.lineType;
+            const double dashScale = s.doc.lineTypeScale * e.lineTypeScale * s.view.m11();
+            QPainterPath& path = strokes[PenKey { color, width, type, dashScale }];
+            path.moveTo(m.map(pts[0]));
+            for (size_t i = 1; i < pts.size(); ++i)
+                path.lineTo(m.map(pts[i]));
+            return CadDocument::VisitResult::Continue;
+        });
+        makePens(s);
+    }
+
+    void addText(const CadEntity& e, const QTransform& m, QRgb color)
+    {
+        if (e.points.empty() || !(e.height > 0) || e.text.isEmpty())
+            return;
+        // As ours: texts under a pixel and a half high are left out, aligned ones hang on their
+        // alignment point.
+        if (e.height * std::sqrt(std::fabs(m.determinant())) < CadRenderOptions().minTextHeight)
+            return;
+        const bool mtext = e.kind == CadEntityKind::MText;
+        const bool aligned
+            = !mtext && (e.hAlign != 0 || e.vAlign != 0) && e.points.size() > 1 && e.hAlign != 3 && e.hAlign != 5;
+        const CadVertex& anchor = aligned ? e.points[1] : e.points[0];
+        const double k = e.height / cap;
+        QTransform t;
+        t.translate(anchor.x, anchor.y);
+        t.rotateRadians(e.rotation);
+        t.scale(k * (mtext ? 1 : e.widthFactor), -k);
+        const QStringList lines = mtext ? e.text.split(QLatin1Char('\n')) : QStringList(e.text);
+        const int ap = std::clamp(e.vAlign, 1, 9);
+        const double step = 1.667 * cap;
+        const double total = cap + step * double(lines.size() - 1);
+        const double top = !mtext ? 0 : ((ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStaticText text(lines[i]);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(t * m, font);
+            const double w = text.size().width();
+            double x = 0;
+            double baseline = 0;
+            if (mtext) {
+                x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -w / 2 : -w);
+                baseline = top + cap + step * double(i);
+            } else {
+                if (e.hAlign == 1 || e.hAlign == 4)
+                    x = -w / 2;
+                else if (e.hAlign == 2)
+                    x = -w;
+                if (e.vAlign == 1)
+                    baseline = -descent;
+                else if (e.vAlign == 2 || e.hAlign == 4)
+                    baseline = cap / 2;
+                else if (e.vAlign == 3)
+                    baseline = cap;
+            }
+            texts.push_back(Text { t * m, text, color, QPointF(x, baseline - ascent) });
+        }
+    }
+
+    // The pens of every line type, made once.
+    std::map<PenKey, QPen> pens;
+    void makePens(const Scene& s)
+    {
+        for (const auto& [key, path] : strokes) {
+            const auto [color, width, type, scale] = key;
+            QPen pen(QColor::fromRgba(color), width);
+            pen.setCosmetic(true);
+            if (type >= 0 && type < int(s.doc.lineTypes.size())) {
+                QList<qreal> dashes;
+                double period = 0;
+                for (double d : s.doc.lineTypes[size_t(type)].dashes) {
+                    dashes << std::max(std::fabs(d) * scale, 1.0) / std::max(1.0, width);
+                    period += std::fabs(d) * scale;
+                }
+                if (dashes.size() % 2 == 1)
+                    dashes << 1;
+                if (dashes.size() >= 2 && period >= 3)
+                    pen.setDashPattern(dashes);
+            }
+            pens.emplace(key, pen);
+        }
+    }
+
+    void paint(QPainter& p) const
+    {
+        for (const auto& [key, path] : strokes) {
+            p.setPen(pens.at(key));
+            p.drawPath(path);
+        }
+        for (const auto& [color, path] : fills)
+            p.fillPath(path, QColor::fromRgba(color));
+        p.setFont(font);
+        QRgb penColor = 0;
+        bool havePen = false;
+        for (const Text& t : texts) {
+            if (!havePen || t.color != penColor) {
+                p.setPen(QColor::fromRgba(t.color));
+                penColor = t.color;
+                havePen = true;
+            }
+            p.setTransform(t.at);
+            p.drawStaticText(t.offset, t.text);
+        }
+    }
+};
+
 void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
 {
     Scene& s = scene();
-    const QPainterPath path = preparedSegments(s);
-    QPainterPath fills;
-    std::vector<std::pair<QTransform, QStaticText>> texts;
-    QFont font(QStringLiteral("Liberation Sans Narrow"));
-    font.setPixelSize(100);
-    const double cap = QFontMetricsF(font).capHeight();
-    s.doc.forEachEntity(s.doc.currentBlock(), [&](const CadDocument::Visit& v) {
-        const CadEntity& e = v.entity;
-        const QTransform m = v.toDrawing * s.view;
-        if (e.kind == CadEntityKind::Hatch) {
-            for (const auto& loop : e.loops) {
-                QPolygonF poly;
-                for (const CadVertex& p : loop)
-                    poly << m.map(QPointF(p.x, p.y));
-                fills.addPolygon(poly);
-                fills.closeSubpath();
-            }
-        } else if ((e.kind == CadEntityKind::Text || e.kind == CadEntityKind::Attrib) && !e.points.empty()
-            && e.height > 0) {
-            const double k = e.height / cap;
-            QTransform t;
-            t.translate(e.points[0].x, e.points[0].y);
-            t.rotateRadians(e.rotation);
-            t.scale(k * e.widthFactor, -k);
-            QStaticText text(e.text);
-            text.setTextFormat(Qt::PlainText);
-            text.prepare(t * m, font);
-            texts.emplace_back(t * m, text);
-        }
-        return CadDocument::VisitResult::Continue;
-    });
-    QPen pen(Qt::black, 0);
-    pen.setCosmetic(true);
+    const FullPeer peer(s);
     for (auto _ : state) {
         s.image.fill(Qt::white);
         QPainter p(&s.image);
-        p.setPen(pen);
-        p.drawPath(path);
-        p.fillPath(fills, Qt::black);
-        p.setFont(font);
-        for (const auto& [t, text] : texts) {
-            p.setTransform(t);
-            p.drawStaticText(QPointF(0, -QFontMetricsF(font).ascent()), text);
+        peer.paint(p);
+    }
+    // The two pictures side by side: the share of pixels that both leave blank or both ink, and
+    // of those both ink, the share in the same colour.
+    QImage ours(s.image.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter p(&ours);
+        CadRenderer(s.doc).render(p, s.view, CadRenderOptions(), s.doc.currentLayout);
+    }
+    long same = 0;
+    long inked = 0;
+    long sameColour = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y);
+            const QRgb b = s.image.pixel(x, y);
+            const bool inkA = a != qRgb(255, 255, 255);
+            const bool inkB = b != qRgb(255, 255, 255);
+            same += inkA == inkB;
+            inked += inkA && inkB;
+            sameColour += inkA && inkB && a == b;
         }
+    state.counters["agree"] = double(same) / double(ours.width() * ours.height());
+    state.counters["sameColour"] = inked > 0 ? double(sameColour) / double(inked) : 1.0;
+    if (const char* dir = std::getenv("ZORVEX_BENCH_IMAGES")) {
+        ours.save(QString::fromLocal8Bit(dir) + QStringLiteral("/cad_ours.png"));
+        s.image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/cad_peer.png"));
     }
 }
-BENCHMARK(BM_RepaintPreparedPathTextsAndFills)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintPreparedPathTextsAndFills)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -201,6 +401,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
+    registerLoads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -45,9 +45,10 @@ CadBox CadBox::mapped(const QTransform& m) const
 
 const char* entityKindName(CadEntityKind kind)
 {
-    static constexpr const char* names[CadEntityKindCount]
-        = { "LINE", "LWPOLYLINE", "ARC", "CIRCLE", "ELLIPSE", "SPLINE", "POINT", "SOLID", "TRACE", "3DFACE", "TEXT",
-              "MTEXT", "INSERT", "ATTRIB", "DIMENSION", "LEADER", "HATCH", "VIEWPORT" };
+    static constexpr const char* names[CadEntityKindCount] = { "LINE", "LWPOLYLINE", "ARC", "CIRCLE", "ELLIPSE",
+        "SPLINE", "POINT", "SOLID", "TRACE", "3DFACE", "TEXT", "MTEXT", "INSERT", "ATTRIB", "DIMENSION", "LEADER",
+        "HATCH", "VIEWPORT", "MLINE", "MULTILEADER", "ACAD_TABLE", "ARC_DIMENSION", "WIPEOUT", "XLINE", "RAY",
+        "TOLERANCE", "REGION", "3DSOLID", "BODY", "OLE2FRAME" };
     return names[int(kind)];
 }
 
@@ -179,7 +180,11 @@ struct Walker {
             }
             if (result == CadDocument::VisitResult::SkipChildren)
                 continue;
-            if (e.kind == CadEntityKind::Dimension) {
+            if (e.kind == CadEntityKind::Table && e.block >= 0 && e.block < int(doc.blocks.size())) {
+                walk(e.block, CadDocument::insertTransform(e, doc.blocks[e.block], 0, 0) * m, layer, color, trueColor,
+                    weight, lineType, depth + 1);
+            } else if (e.kind != CadEntityKind::Insert && e.block >= 0) {
+                // The block holds the parts in the entity's own coordinates.
                 walk(e.block, m, layer, color, trueColor, weight, lineType, depth + 1);
             } else if (e.kind == CadEntityKind::Insert && e.block >= 0 && e.block < int(doc.blocks.size())) {
                 const CadBlock& inserted = doc.blocks[e.block];
@@ -272,10 +277,9 @@ void addMTextBox(CadBox& box, const CadEntity& e)
 CadBox entityBox(const CadEntity& e)
 {
     CadBox box;
+    if (e.kind == CadEntityKind::Insert || e.kind == CadEntityKind::Dimension || e.block >= 0)
+        return box; // what the block holds
     switch (e.kind) {
-    case CadEntityKind::Insert:
-    case CadEntityKind::Dimension:
-        return box;
     case CadEntityKind::Circle:
         if (!e.points.empty()) {
             box.add(e.points[0].x - e.radius, e.points[0].y - e.radius);

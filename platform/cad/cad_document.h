@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <array>
@@ -48,8 +49,23 @@ enum class CadEntityKind : std::uint8_t {
     Leader,
     Hatch,
     Viewport,
+    // Drawn from the parts in their own anonymous block (`block`), as a dimension is: lines,
+    // polylines, fills, texts and inserts that every walk over the drawing meets like any other.
+    MLine,
+    MultiLeader,
+    Table, // its block placed at its insertion point, turned by its rotation
+    ArcDimension,
+    Wipeout, // a fill in the background colour that hides what was drawn before it
+    XLine, // cut to the drawing's extents
+    Ray,
+    Tolerance,
+    // Solid models and embedded objects: counted, never drawn.
+    Region,
+    Solid3D,
+    Body,
+    Ole2Frame,
 };
-constexpr int CadEntityKindCount = int(CadEntityKind::Viewport) + 1;
+constexpr int CadEntityKindCount = int(CadEntityKind::Ole2Frame) + 1;
 
 // The DXF name of a kind ("LINE", "LWPOLYLINE" for Polyline, ...).
 const char* entityKindName(CadEntityKind kind);
@@ -135,6 +151,8 @@ struct CadEntity {
 
     double viewHeight = 0; // viewport: model height shown
     int viewportId = 0;
+
+    bool backgroundFill = false; // hatch: filled in the background colour, hiding what lies under it
 };
 
 struct CadLayer {
@@ -194,6 +212,9 @@ public:
     QString version; // $ACADVER
     int defaultLineWeight = 25; // $LWDEFAULT
     double lineTypeScale = 1; // $LTSCALE, for the dashes of every line type
+    // Sentences the drawing's information adds about how the file was read: a code page read as
+    // another, entities that carry data no reader here understands and were not drawn.
+    QStringList loadNotes;
 
     // Index by name without regard to case; -1 when there is none.
     int layerIndex(const QString& name) const;

@@ -8,10 +8,15 @@
 
 #include <memory>
 
+class QFont;
 class QPainter;
 
 // Draws a CAD document with QPainter.
 namespace zorvex::cad {
+
+// The face CAD texts are laid out in, at the pixel size their glyphs are laid out at before they
+// are scaled to their heights.
+const QFont& cadTextFont();
 
 struct CadRenderOptions {
     bool lineWeights = true; // lines as wide as their weight; else all one pixel

@@ -42,16 +42,48 @@ constexpr long MaxPatternLines = 4000;
 constexpr double MaxPatternCrossings = 1 << 24;
 constexpr long MaxPatternDashes = 1L << 18;
 
+// SHX shape fonts are not available; a narrow sans font has similar proportions. Characters it
+// lacks come from the faces after it, glyph by glyph: symbols, then Chinese and Japanese or Korean.
+QFont textFontWith(const QStringList& fallbacks)
+{
+    QFont f(QStringList { QStringLiteral("Liberation Sans Narrow") } + fallbacks);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(int(FontPixels));
+    return f;
+}
+
+bool hasHangul(const QString& text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const QFont& cadTextFont()
+{
+    static const QFont font = textFontWith(
+        { QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("NanumGothic") });
+    return font;
+}
+
+namespace {
+
+// Korean texts take their Hanja from the Korean face too, so that a title keeps one look.
+const QFont& textFontFor(const QString& text)
+{
+    static const QFont korean = textFontWith(
+        { QStringLiteral("DejaVu Sans"), QStringLiteral("NanumGothic"), QStringLiteral("WenQuanYi Micro Hei") });
+    return hasHangul(text) ? korean : cadTextFont();
+}
+
 const QFont& textFont()
 {
-    static const QFont font = [] {
-        // SHX shape fonts are not available; a narrow sans font has similar proportions.
-        QFont f(QStringLiteral("Liberation Sans Narrow"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPixelSize(int(FontPixels));
-        return f;
-    }();
-    return font;
+    return cadTextFont();
 }
 
 double capHeight()
@@ -326,7 +358,7 @@ public:
             if (layer && layer->frozen)
                 return CadDocument::VisitResult::SkipChildren;
             const CadEntity& e = v.entity;
-            if (e.kind == CadEntityKind::Insert || e.kind == CadEntityKind::Dimension)
+            if (e.kind == CadEntityKind::Insert || e.kind == CadEntityKind::Dimension || e.block >= 0)
                 return CadDocument::VisitResult::Continue;
             if (layer && !layer->on)
                 return CadDocument::VisitResult::Continue;
@@ -437,6 +469,8 @@ private:
             addText(pen.color, e, m);
             return;
         case CadEntityKind::Hatch:
+            if (e.backgroundFill)
+                pen.color = CadRenderer::backgroundColor(o_).rgba();
             addHatch(pen, e, m);
             return;
         case CadEntityKind::Viewport:
@@ -602,8 +636,7 @@ private:
         if (it != layouts_.end())
             return *it;
         LaidOut out;
-        out.width = fm_.horizontalAdvance(text);
-        QTextLayout layout(text, textFont());
+        QTextLayout layout(text, textFontFor(text));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);
@@ -611,6 +644,7 @@ private:
         QTextLine line = layout.createLine();
         layout.endLayout();
         if (line.isValid()) {
+            out.width = line.naturalTextWidth();
             out.ascent = line.ascent();
             out.descent = line.descent();
             out.runs = layout.glyphRuns();
@@ -694,8 +728,8 @@ private:
 
     void addHatch(const Pen& pen, const CadEntity& e, const QTransform& m)
     {
-        if (!o_.hatches) {
-            // Only the boundaries, drawn like lines.
+        if (!o_.hatches && !e.backgroundFill) {
+            // Only the boundaries, drawn like lines; a wipeout still hides what it covers.
             for (const auto& loop : e.loops) {
                 std::vector<QPointF> pts;
                 for (const CadVertex& v : loop)

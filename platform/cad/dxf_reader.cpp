@@ -2,6 +2,9 @@
 
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_loader.h"
+#include "platform/cad/dxf_compound_entities.h"
+#include "platform/cad/dxf_pairs.h"
+#include "platform/cad/dxf_text_decoder.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -9,10 +12,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,75 +30,24 @@ namespace {
 constexpr char BinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
 constexpr double DegToRad = M_PI / 180.0;
 
-double toReal(std::string_view s, double def = 0)
+// Handles, versions and other values that are ASCII by definition.
+QString latin(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    double v = def;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || !std::isfinite(v))
-        return def;
-    return v;
-}
-
-int toInt(std::string_view s, int def = 0)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    long long v = def;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc())
-        return def;
-    return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
-QString toText(std::string_view s)
-{
-    QString t = QString::fromUtf8(s.data(), qsizetype(s.size()));
-    if (t.contains(QChar::ReplacementCharacter))
-        t = QString::fromLatin1(s.data(), qsizetype(s.size()));
-    return t;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 // An entity's own scale of its line type: positive and finite, else 1.
 double lineTypeScaleOf(std::string_view s)
 {
-    const double v = toReal(trimmed(s), 1);
+    const double v = dxfReal(dxfTrimmed(s), 1);
     return v > 0 && v < 1e9 ? v : 1;
-}
-
-bool equalsNoCase(std::string_view a, const char* b)
-{
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pairs of the current object, kept for the parts libdxflib does not give (its code/value
 // callback is never called by the library's group processing, so pairs are taken here, before
 // they are handed to it).
-struct Pair {
-    int code;
-    std::string_view value;
-};
+using Pair = DxfPair;
 
 enum class ObjectKind {
     Other,
@@ -129,6 +83,24 @@ enum class ObjectKind {
     VPort,
     BlockRecord,
     Layout,
+    // drawn from parts in anonymous blocks
+    ArcDimension,
+    Table,
+    MLine,
+    MultiLeader,
+    Wipeout,
+    XLine,
+    Ray,
+    Tolerance,
+    // counted, not drawn
+    Region,
+    Solid3D,
+    Body,
+    Ole2Frame,
+    // what they need
+    MLineStyle,
+    WipeoutVariables,
+    DimStyle,
 };
 
 ObjectKind kindOf(std::string_view name, bool header)
@@ -165,6 +137,21 @@ ObjectKind kindOf(std::string_view name, bool header)
         { "VPORT", ObjectKind::VPort },
         { "BLOCK_RECORD", ObjectKind::BlockRecord },
         { "LAYOUT", ObjectKind::Layout },
+        { "ARC_DIMENSION", ObjectKind::ArcDimension },
+        { "ACAD_TABLE", ObjectKind::Table },
+        { "MLINE", ObjectKind::MLine },
+        { "MULTILEADER", ObjectKind::MultiLeader },
+        { "WIPEOUT", ObjectKind::Wipeout },
+        { "XLINE", ObjectKind::XLine },
+        { "RAY", ObjectKind::Ray },
+        { "TOLERANCE", ObjectKind::Tolerance },
+        { "REGION", ObjectKind::Region },
+        { "3DSOLID", ObjectKind::Solid3D },
+        { "BODY", ObjectKind::Body },
+        { "OLE2FRAME", ObjectKind::Ole2Frame },
+        { "MLINESTYLE", ObjectKind::MLineStyle },
+        { "WIPEOUTVARIABLES", ObjectKind::WipeoutVariables },
+        { "DIMSTYLE", ObjectKind::DimStyle },
     };
     auto it = kinds.find(name);
     return it == kinds.end() ? ObjectKind::Other : it->second;
@@ -220,11 +207,12 @@ public:
     void addText(const DL_TextData& d) override;
     void addAttribute(const DL_AttributeData& d) override;
     void addMText(const DL_MTextData& d) override;
-    void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
     void addLeader(const DL_LeaderData& d) override;
     void addLeaderVertex(const DL_LeaderVertexData& d) override;
 
 private:
+    // A name or value as the drawing's code page and escapes say.
+    QString text(std::string_view bytes) const { return decoder_.decode(bytes); }
     int blockFor(const QString& name);
     int layerFor(const std::string& name);
     // Where the entity that libdxflib just finished belongs; -1 when nowhere.
@@ -237,13 +225,24 @@ private:
     void addCorners(CadEntityKind kind, const double* x, const double* y);
     void finishSpline();
     void finishRawObject();
-    void readDimension();
+    void readDimension(CadEntityKind kind);
+    void readTable();
+    // An entity drawn from parts made once the whole file is read (styles come last).
+    void readCompound(CadEntityKind kind);
+    void readNotDrawn(CadEntityKind kind);
+    void readDimStyle();
+    int anonymousBlock();
+    DxfPartsContext partsContext();
+    void makeParts();
+    void makeInfiniteLines();
     void readHatch();
     void readViewport();
     void readVPort();
     void readLayout();
 
     CadDocument& doc_;
+    mutable DxfTextDecoder decoder_;
+    std::string_view headerVariable_;
     QHash<QString, int> blockIndex_;
     std::unordered_map<std::string, int> layerIndex_;
     int modelBlock_ = -1;
@@ -266,6 +265,11 @@ private:
     double prevLineTypeScale_ = 1;
     QString prevXRefPath_;
     QString prevBlockRecord_;
+    // The texts of the finished object as stored: libdxflib strips their leading blanks and cuts
+    // long ones, and decoding needs the bytes.
+    std::string_view prevText_;
+    std::string prevTextChunks_;
+    std::string_view prevTag_;
 
     // Counts libdxflib allocates by; kept within what the rest of the file can hold.
     bool lwSeenVertex_ = false;
@@ -283,7 +287,6 @@ private:
     std::vector<double> weights_;
     int lastLeader_ = -1;
     int lastLeaderBlock_ = -1;
-    std::string mtextChunks_;
     std::vector<double> pendingDashes_;
 
     struct PendingRef {
@@ -292,6 +295,25 @@ private:
         QString name;
     };
     std::vector<PendingRef> refs_;
+    struct Compound {
+        CadEntityKind kind;
+        int block;
+        int entity;
+        std::vector<Pair> pairs;
+    };
+    std::vector<Compound> compounds_;
+    std::array<int, CadEntityKindCount> notDrawn_ {};
+    int anonymousBlocks_ = 0;
+    std::map<QString, DxfMLineStyle> mlineStyles_; // by handle
+    std::map<QString, QString> mlineStyleNames_; // lower-case name to handle
+    bool wipeoutFrames_ = true;
+    struct DimStyle {
+        double textHeight = 0.18;
+        double scale = 1;
+        double gap = 0.09;
+    };
+    DimStyle headerDimStyle_;
+    QHash<QString, DimStyle> dimStyles_;
     struct LayoutRecord {
         QString name;
         int tabOrder;
@@ -321,7 +343,8 @@ int Builder::layerFor(const std::string& name)
     auto it = layerIndex_.find(name);
     if (it != layerIndex_.end())
         return it->second;
-    int index = doc_.ensureLayer(toText(name));
+    // libdxflib keeps the blanks around a name that the pairs it does not see lose.
+    int index = doc_.ensureLayer(text(dxfTrimmed(name)));
     layerIndex_.emplace(name, index);
     return index;
 }
@@ -357,10 +380,10 @@ CadEntity Builder::fromAttributes(CadEntityKind kind)
     int w = attributes.getWidth();
     e.lineWeight = (w >= -3 && w <= 211) ? w : LineWeightByLayer;
     std::string lt = attributes.getLinetype();
-    if (equalsNoCase(lt, "BYBLOCK"))
+    if (dxfEqualsNoCase(lt, "BYBLOCK"))
         e.lineType = LineTypeByBlock;
-    else if (!lt.empty() && !equalsNoCase(lt, "BYLAYER"))
-        e.lineType = doc_.lineTypeIndex(toText(lt));
+    else if (!lt.empty() && !dxfEqualsNoCase(lt, "BYLAYER"))
+        e.lineType = doc_.lineTypeIndex(text(lt));
     e.lineTypeScale = prevLineTypeScale_;
     return e;
 }
@@ -370,21 +393,31 @@ void Builder::commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) cons
     for (const Pair& p : pairs) {
         switch (p.code) {
         case 8:
-            e.layer = const_cast<Builder*>(this)->layerFor(std::string(trimmed(p.value)));
+            e.layer = const_cast<Builder*>(this)->layerFor(std::string(dxfTrimmed(p.value)));
             break;
         case 62: {
-            int c = toInt(p.value, ColorByLayer);
+            int c = dxfInt(p.value, ColorByLayer);
             e.color = (c >= 0 && c <= 256) ? c : ColorByLayer;
             break;
         }
         case 420:
-            e.trueColor = toInt(p.value) & 0xFFFFFF;
+            e.trueColor = dxfInt(p.value) & 0xFFFFFF;
             break;
         case 48:
             e.lineTypeScale = lineTypeScaleOf(p.value);
             break;
+        case 6: {
+            const std::string_view name = dxfTrimmed(p.value);
+            if (dxfEqualsNoCase(name, "BYBLOCK"))
+                e.lineType = LineTypeByBlock;
+            else if (dxfEqualsNoCase(name, "BYLAYER"))
+                e.lineType = LineTypeByLayer;
+            else if (!name.empty())
+                e.lineType = doc_.lineTypeIndex(text(name));
+            break;
+        }
         case 370: {
-            int w = toInt(p.value, LineWeightByLayer);
+            int w = dxfInt(p.value, LineWeightByLayer);
             e.lineWeight = (w >= -3 && w <= 211) ? w : LineWeightByLayer;
             break;
         }
@@ -403,27 +436,36 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
     }
     if (code == 0) {
         finishRawObject();
-        value = trimmed(value);
+        value = dxfTrimmed(value);
         // What libdxflib is about to finish needs these from the pairs.
         prevPaper_ = false;
         prevVertexFlags_ = 0;
         prevTrueColor_ = -1;
         prevLineTypeScale_ = 1;
         prevXRefPath_.clear();
+        prevText_ = {};
+        prevTextChunks_.clear();
+        prevTag_ = {};
         for (const Pair& p : pairs_) {
             if (p.code == 67)
-                prevPaper_ = toInt(p.value) == 1;
+                prevPaper_ = dxfInt(p.value) == 1;
             else if (p.code == 70 && kind_ == ObjectKind::Vertex)
-                prevVertexFlags_ = toInt(p.value);
+                prevVertexFlags_ = dxfInt(p.value);
             else if (p.code == 420)
-                prevTrueColor_ = toInt(p.value) & 0xFFFFFF;
+                prevTrueColor_ = dxfInt(p.value) & 0xFFFFFF;
             else if (p.code == 48)
                 prevLineTypeScale_ = lineTypeScaleOf(p.value);
             else if (p.code == 1 && kind_ == ObjectKind::Block)
-                prevXRefPath_ = toText(trimmed(p.value));
+                prevXRefPath_ = text(dxfTrimmed(p.value));
+            else if (p.code == 1)
+                prevText_ = p.value;
+            else if (p.code == 3 && kind_ == ObjectKind::MText)
+                prevTextChunks_.append(p.value);
+            else if (p.code == 2 && kind_ == ObjectKind::Attrib)
+                prevTag_ = dxfTrimmed(p.value);
         }
         pairs_.clear();
-        if (equalsNoCase(value, "ENDSEC")) {
+        if (dxfEqualsNoCase(value, "ENDSEC")) {
             sectionEnded_ = true;
             kind_ = ObjectKind::Other;
         } else {
@@ -435,7 +477,7 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
     }
     if (sectionNameNext_ && code == 2) {
         sectionNameNext_ = false;
-        std::string_view name = trimmed(value);
+        std::string_view name = dxfTrimmed(value);
         inHeader_ = name == "HEADER";
         inTables_ = name == "TABLES";
         inBlocks_ = name == "BLOCKS";
@@ -448,7 +490,15 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         finishRawObject();
         pairs_.clear();
         kind_ = ObjectKind::Header;
+        headerVariable_ = dxfTrimmed(value);
         return true;
+    }
+    if (inHeader_ && kind_ == ObjectKind::Header) {
+        // Every string after these depends on them.
+        if (code == 1 && headerVariable_ == "$ACADVER")
+            decoder_.setVersion(dxfTrimmed(value));
+        else if (code == 3 && headerVariable_ == "$DWGCODEPAGE")
+            decoder_.setCodePage(dxfTrimmed(value));
     }
     pairs_.push_back({ code, value });
     if (!handedToLibrary(kind_))
@@ -462,17 +512,17 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
             lwSeenVertex_ = true;
         if (code == 42 && !lwSeenVertex_)
             return false;
-        if (code == 90 && size_t(std::max(0, toInt(value))) > room)
+        if (code == 90 && size_t(std::max(0, dxfInt(value))) > room)
             return false;
         break;
     case ObjectKind::Spline:
-        if ((code == 72 || code == 73 || code == 74) && size_t(std::max(0, toInt(value))) > room)
+        if ((code == 72 || code == 73 || code == 74) && size_t(std::max(0, dxfInt(value))) > room)
             return false;
         if (code == 71)
-            splineDegree_ = toInt(value, 3);
+            splineDegree_ = dxfInt(value, 3);
         break;
     case ObjectKind::Leader:
-        if (code == 76 && size_t(std::max(0, toInt(value))) > room)
+        if (code == 76 && size_t(std::max(0, dxfInt(value))) > room)
             return false;
         break;
     default:
@@ -485,7 +535,63 @@ void Builder::finishRawObject()
 {
     switch (kind_) {
     case ObjectKind::Dimension:
-        readDimension();
+        readDimension(CadEntityKind::Dimension);
+        break;
+    case ObjectKind::ArcDimension:
+        readDimension(CadEntityKind::ArcDimension);
+        break;
+    case ObjectKind::Table:
+        readTable();
+        break;
+    case ObjectKind::MLine:
+        readCompound(CadEntityKind::MLine);
+        break;
+    case ObjectKind::MultiLeader:
+        readCompound(CadEntityKind::MultiLeader);
+        break;
+    case ObjectKind::Wipeout:
+        readCompound(CadEntityKind::Wipeout);
+        break;
+    case ObjectKind::XLine:
+        readCompound(CadEntityKind::XLine);
+        break;
+    case ObjectKind::Ray:
+        readCompound(CadEntityKind::Ray);
+        break;
+    case ObjectKind::Tolerance:
+        readCompound(CadEntityKind::Tolerance);
+        break;
+    case ObjectKind::Region:
+        readNotDrawn(CadEntityKind::Region);
+        break;
+    case ObjectKind::Solid3D:
+        readNotDrawn(CadEntityKind::Solid3D);
+        break;
+    case ObjectKind::Body:
+        readNotDrawn(CadEntityKind::Body);
+        break;
+    case ObjectKind::Ole2Frame:
+        readNotDrawn(CadEntityKind::Ole2Frame);
+        break;
+    case ObjectKind::MLineStyle: {
+        DxfMLineStyle style = readMLineStyle(pairs_, partsContext());
+        QString handle;
+        for (const Pair& p : pairs_)
+            if (p.code == 5)
+                handle = latin(dxfTrimmed(p.value)).toUpper();
+        if (handle.isEmpty())
+            handle = QStringLiteral("#") + style.name;
+        mlineStyleNames_[style.name.toLower()] = handle;
+        mlineStyles_[handle] = std::move(style);
+        break;
+    }
+    case ObjectKind::WipeoutVariables:
+        for (const Pair& p : pairs_)
+            if (p.code == 70)
+                wipeoutFrames_ = dxfInt(p.value, 1) != 0;
+        break;
+    case ObjectKind::DimStyle:
+        readDimStyle();
         break;
     case ObjectKind::Hatch:
         readHatch();
@@ -501,9 +607,9 @@ void Builder::finishRawObject()
         QString name;
         for (const Pair& p : pairs_) {
             if (p.code == 5)
-                handle = toText(trimmed(p.value)).toUpper();
+                handle = latin(dxfTrimmed(p.value)).toUpper();
             else if (p.code == 2)
-                name = toText(trimmed(p.value));
+                name = text(dxfTrimmed(p.value));
         }
         if (!handle.isEmpty())
             blockRecordNames_.insert(handle, name);
@@ -515,7 +621,7 @@ void Builder::finishRawObject()
     case ObjectKind::Block:
         for (const Pair& p : pairs_)
             if (p.code == 330 && !pairs_.empty()) {
-                prevBlockRecord_ = toText(trimmed(p.value)).toUpper();
+                prevBlockRecord_ = latin(dxfTrimmed(p.value)).toUpper();
                 break;
             }
         break;
@@ -529,18 +635,18 @@ void Builder::finishRawObject()
         finishSpline();
 }
 
-void Builder::readDimension()
+void Builder::readDimension(CadEntityKind kind)
 {
     CadEntity e;
-    e.kind = CadEntityKind::Dimension;
+    e.kind = kind;
     commonFromPairs(e, pairs_);
     QString blockName;
     bool paper = false;
     for (const Pair& p : pairs_) {
         if (p.code == 2)
-            blockName = toText(trimmed(p.value));
+            blockName = text(dxfTrimmed(p.value));
         else if (p.code == 67)
-            paper = toInt(p.value) == 1;
+            paper = dxfInt(p.value) == 1;
     }
     e.points.push_back({ 0, 0, 0 });
     int b = targetBlock(paper);
@@ -548,6 +654,203 @@ void Builder::readDimension()
         return;
     doc_.blocks[b].entities.push_back(std::move(e));
     refs_.push_back({ b, int(doc_.blocks[b].entities.size()) - 1, blockName });
+}
+
+void Builder::readTable()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Table;
+    commonFromPairs(e, pairs_);
+    QString blockName;
+    bool paper = false;
+    CadVertex at;
+    double dx = 1;
+    double dy = 0;
+    bool haveName = false;
+    bool haveAt = false;
+    bool haveDirection = false;
+    for (const Pair& p : pairs_) {
+        // Its block reference part comes first; later groups of the same codes are the cells'.
+        if (p.code == 2 && !haveName) {
+            blockName = text(dxfTrimmed(p.value));
+            haveName = true;
+        } else if (p.code == 10 && !haveAt) {
+            at.x = dxfReal(p.value);
+        } else if (p.code == 20 && !haveAt) {
+            at.y = dxfReal(p.value);
+            haveAt = true;
+        } else if (p.code == 11 && !haveDirection) {
+            dx = dxfReal(p.value, 1);
+        } else if (p.code == 21 && !haveDirection) {
+            dy = dxfReal(p.value);
+            haveDirection = true;
+        } else if (p.code == 67) {
+            paper = dxfInt(p.value) == 1;
+        }
+    }
+    e.points = { at };
+    e.rotation = dx != 0 || dy != 0 ? std::atan2(dy, dx) : 0;
+    int b = targetBlock(paper);
+    if (b < 0)
+        return;
+    doc_.blocks[b].entities.push_back(std::move(e));
+    refs_.push_back({ b, int(doc_.blocks[b].entities.size()) - 1, blockName });
+}
+
+void Builder::readCompound(CadEntityKind kind)
+{
+    CadEntity e;
+    e.kind = kind;
+    commonFromPairs(e, pairs_);
+    bool paper = false;
+    for (const Pair& p : pairs_)
+        if (p.code == 67)
+            paper = dxfInt(p.value) == 1;
+    int b = targetBlock(paper);
+    if (b < 0)
+        return;
+    doc_.blocks[b].entities.push_back(std::move(e));
+    compounds_.push_back({ kind, b, int(doc_.blocks[b].entities.size()) - 1, pairs_ });
+}
+
+void Builder::readNotDrawn(CadEntityKind kind)
+{
+    CadEntity e;
+    e.kind = kind;
+    commonFromPairs(e, pairs_);
+    bool paper = false;
+    for (const Pair& p : pairs_)
+        if (p.code == 67)
+            paper = dxfInt(p.value) == 1;
+    int b = targetBlock(paper);
+    if (b < 0)
+        return;
+    doc_.blocks[b].entities.push_back(std::move(e));
+    ++notDrawn_[size_t(kind)];
+}
+
+void Builder::readDimStyle()
+{
+    DimStyle style;
+    QString name;
+    for (const Pair& p : pairs_) {
+        if (p.code == 2)
+            name = text(dxfTrimmed(p.value)).toLower();
+        else if (p.code == 140)
+            style.textHeight = dxfReal(p.value, style.textHeight);
+        else if (p.code == 40)
+            style.scale = dxfReal(p.value, style.scale);
+        else if (p.code == 147)
+            style.gap = dxfReal(p.value, style.gap);
+    }
+    dimStyles_.insert(name, style);
+}
+
+int Builder::anonymousBlock()
+{
+    QString name;
+    do
+        name = QStringLiteral("*U%1").arg(++anonymousBlocks_);
+    while (blockIndex_.contains(name.toLower()));
+    const int index = blockFor(name);
+    doc_.blocks[size_t(index)].flags = 1;
+    return index;
+}
+
+DxfPartsContext Builder::partsContext()
+{
+    DxfPartsContext context;
+    context.text = [this](std::string_view bytes) { return text(bytes); };
+    context.mtext = [this](std::string_view bytes) { return plainMText(decoder_.decodeBytes(bytes)); };
+    context.lineType = [this](std::string_view name) {
+        if (dxfEqualsNoCase(name, "BYBLOCK"))
+            return LineTypeByBlock;
+        if (name.empty() || dxfEqualsNoCase(name, "BYLAYER"))
+            return LineTypeByLayer;
+        return doc_.lineTypeIndex(text(name));
+    };
+    context.blockOfRecord = [this](std::string_view handle) {
+        const QString key = latin(handle).toUpper();
+        auto name = blockRecordNames_.constFind(key);
+        return name == blockRecordNames_.constEnd() ? -1 : blockIndex_.value(name.value().toLower(), -1);
+    };
+    return context;
+}
+
+// Multilines, multileaders, tolerances and wipeouts: their parts go into a block of their own.
+void Builder::makeParts()
+{
+    const DxfPartsContext context = partsContext();
+    for (const Compound& c : compounds_) {
+        std::vector<CadEntity> parts;
+        switch (c.kind) {
+        case CadEntityKind::MLine: {
+            const DxfMLineStyle* style = nullptr;
+            for (const Pair& p : c.pairs) {
+                if (p.code == 340) {
+                    auto it = mlineStyles_.find(latin(dxfTrimmed(p.value)).toUpper());
+                    if (it != mlineStyles_.end())
+                        style = &it->second;
+                } else if (p.code == 2 && !style) {
+                    auto it = mlineStyleNames_.find(text(dxfTrimmed(p.value)).toLower());
+                    if (it != mlineStyleNames_.end())
+                        style = &mlineStyles_[it->second];
+                }
+            }
+            parts = mlineParts(c.pairs, style);
+            break;
+        }
+        case CadEntityKind::MultiLeader:
+            parts = multiLeaderParts(c.pairs, context);
+            break;
+        case CadEntityKind::Tolerance: {
+            DimStyle style = headerDimStyle_;
+            for (const Pair& p : c.pairs)
+                if (p.code == 3)
+                    style = dimStyles_.value(text(dxfTrimmed(p.value)).toLower(), headerDimStyle_);
+            const double scale = style.scale > 0 ? style.scale : 1;
+            parts = toleranceParts(c.pairs, style.textHeight * scale, style.gap * scale, context);
+            break;
+        }
+        case CadEntityKind::Wipeout:
+            parts = wipeoutParts(c.pairs, wipeoutFrames_);
+            break;
+        default:
+            continue; // construction lines wait for the extents
+        }
+        const int block = anonymousBlock();
+        doc_.blocks[size_t(block)].entities = std::move(parts);
+        doc_.blocks[size_t(c.block)].entities[size_t(c.entity)].block = block;
+    }
+}
+
+// Construction lines and rays end at the extents of what the drawing holds besides them.
+void Builder::makeInfiniteLines()
+{
+    std::unordered_map<int, CadBox> extentsOf;
+    const int model = doc_.modelLayout();
+    const int modelBlock = model >= 0 ? doc_.layouts[size_t(model)].block : modelBlock_;
+    for (const Compound& c : compounds_) {
+        if (c.kind != CadEntityKind::XLine && c.kind != CadEntityKind::Ray)
+            continue;
+        // Lines in a sheet end at the sheet's extents; lines in blocks at the model's.
+        int space = c.block;
+        bool isLayout = false;
+        for (const CadLayout& l : doc_.layouts)
+            isLayout = isLayout || l.block == space;
+        if (!isLayout)
+            space = modelBlock;
+        auto known = extentsOf.find(space);
+        if (known == extentsOf.end()) {
+            CadBox box = doc_.blockExtents(space);
+            if (!box.valid && space == modelBlock)
+                box = doc_.headerExtents;
+            known = extentsOf.emplace(space, box).first;
+        }
+        const int block = anonymousBlock();
+        doc_.blocks[size_t(block)].entities = infiniteLineParts(c.pairs, c.kind == CadEntityKind::Ray, known->second);
+        doc_.blocks[size_t(c.block)].entities[size_t(c.entity)].block = block;
+    }
 }
 
 void Builder::readViewport()
@@ -561,34 +864,34 @@ void Builder::readViewport()
     for (const Pair& p : pairs_) {
         switch (p.code) {
         case 10:
-            centre.x = toReal(p.value);
+            centre.x = dxfReal(p.value);
             break;
         case 20:
-            centre.y = toReal(p.value);
+            centre.y = dxfReal(p.value);
             break;
         case 12:
-            view.x = toReal(p.value);
+            view.x = dxfReal(p.value);
             break;
         case 22:
-            view.y = toReal(p.value);
+            view.y = dxfReal(p.value);
             break;
         case 40:
-            e.width = toReal(p.value);
+            e.width = dxfReal(p.value);
             break;
         case 41:
-            e.height = toReal(p.value);
+            e.height = dxfReal(p.value);
             break;
         case 45:
-            e.viewHeight = toReal(p.value);
+            e.viewHeight = dxfReal(p.value);
             break;
         case 68:
-            e.viewportOn = toInt(p.value, 1) != 0;
+            e.viewportOn = dxfInt(p.value, 1) != 0;
             break;
         case 69:
-            e.viewportId = toInt(p.value);
+            e.viewportId = dxfInt(p.value);
             break;
         case 67:
-            paper = toInt(p.value) == 1;
+            paper = dxfInt(p.value) == 1;
             break;
         default:
             break;
@@ -607,19 +910,19 @@ void Builder::readVPort()
     for (const Pair& p : pairs_) {
         switch (p.code) {
         case 2:
-            active = equalsNoCase(trimmed(p.value), "*ACTIVE");
+            active = dxfEqualsNoCase(dxfTrimmed(p.value), "*ACTIVE");
             break;
         case 12:
-            v.centerX = toReal(p.value);
+            v.centerX = dxfReal(p.value);
             break;
         case 22:
-            v.centerY = toReal(p.value);
+            v.centerY = dxfReal(p.value);
             break;
         case 40:
-            v.height = toReal(p.value);
+            v.height = dxfReal(p.value);
             break;
         case 41:
-            v.aspect = toReal(p.value, 1);
+            v.aspect = dxfReal(p.value, 1);
             break;
         default:
             break;
@@ -637,13 +940,13 @@ void Builder::readLayout()
     bool layoutPart = false;
     for (const Pair& p : pairs_) {
         if (p.code == 100)
-            layoutPart = trimmed(p.value) == "AcDbLayout";
+            layoutPart = dxfTrimmed(p.value) == "AcDbLayout";
         else if (p.code == 1 && layoutPart)
-            r.name = toText(trimmed(p.value));
+            r.name = text(dxfTrimmed(p.value));
         else if (p.code == 71 && layoutPart)
-            r.tabOrder = toInt(p.value);
+            r.tabOrder = dxfInt(p.value);
         else if (p.code == 330 && layoutPart)
-            r.blockRecord = toText(trimmed(p.value)).toUpper();
+            r.blockRecord = latin(dxfTrimmed(p.value)).toUpper();
     }
     if (!r.name.isEmpty())
         layoutRecords_.push_back(r);
@@ -661,21 +964,21 @@ void Builder::readHatch()
     double patternScale = 1;
     size_t i = 0;
     const size_t n = pairs_.size();
-    auto real = [&](size_t k) { return k < n ? toReal(pairs_[k].value) : 0.0; };
+    auto real = [&](size_t k) { return k < n ? dxfReal(pairs_[k].value) : 0.0; };
     // Header part up to the boundary count.
     int paths = 0;
     for (; i < n; ++i) {
         const Pair& p = pairs_[i];
         if (p.code == 2)
-            e.patternName = toText(trimmed(p.value));
+            e.patternName = text(dxfTrimmed(p.value));
         else if (p.code == 70)
-            e.solidFill = toInt(p.value) == 1;
+            e.solidFill = dxfInt(p.value) == 1;
         else if (p.code == 67)
-            paper = toInt(p.value) == 1;
-        else if (p.code == 230 && toReal(p.value) < 0)
+            paper = dxfInt(p.value) == 1;
+        else if (p.code == 230 && dxfReal(p.value) < 0)
             fromBelow = true;
         else if (p.code == 91) {
-            paths = std::max(0, toInt(p.value));
+            paths = std::max(0, dxfInt(p.value));
             ++i;
             break;
         }
@@ -687,7 +990,7 @@ void Builder::readHatch()
             ++i;
         if (i >= n)
             break;
-        int type = toInt(pairs_[i].value);
+        int type = dxfInt(pairs_[i].value);
         ++i;
         std::vector<CadVertex> loop;
         if (type & 2) {
@@ -695,9 +998,9 @@ void Builder::readHatch()
             int count = 0;
             for (; i < n && pairs_[i].code != 10; ++i) {
                 if (pairs_[i].code == 72)
-                    hasBulge = toInt(pairs_[i].value) != 0;
+                    hasBulge = dxfInt(pairs_[i].value) != 0;
                 else if (pairs_[i].code == 93)
-                    count = std::max(0, toInt(pairs_[i].value));
+                    count = std::max(0, dxfInt(pairs_[i].value));
             }
             for (int v = 0; v < count && i < n; ++v) {
                 CadVertex vx;
@@ -717,14 +1020,14 @@ void Builder::readHatch()
         } else {
             int edges = 0;
             if (i < n && pairs_[i].code == 93)
-                edges = std::max(0, toInt(pairs_[i++].value));
+                edges = std::max(0, dxfInt(pairs_[i++].value));
             std::vector<QPointF> pts;
             for (int ed = 0; ed < edges && i < n; ++ed) {
                 while (i < n && pairs_[i].code != 72)
                     ++i;
                 if (i >= n)
                     break;
-                int edgeType = toInt(pairs_[i++].value);
+                int edgeType = dxfInt(pairs_[i++].value);
                 // Collect this edge's values up to the next edge or path part.
                 std::unordered_map<int, double> v;
                 std::vector<CadVertex> control;
@@ -737,7 +1040,7 @@ void Builder::readHatch()
                         break;
                     if (edgeType == 4) {
                         if (c == 94)
-                            degree = toInt(pairs_[i].value, 3);
+                            degree = dxfInt(pairs_[i].value, 3);
                         else if (c == 40 && knots.size() < 100000)
                             knots.push_back(real(i));
                         else if (c == 10 && control.size() < 100000)
@@ -809,11 +1112,11 @@ void Builder::readHatch()
     for (; i < n; ++i) {
         const Pair& p = pairs_[i];
         if (p.code == 52)
-            patternAngle = toReal(p.value);
+            patternAngle = dxfReal(p.value);
         else if (p.code == 41)
-            patternScale = toReal(p.value, 1);
+            patternScale = dxfReal(p.value, 1);
         else if (p.code == 78) {
-            int lines = std::max(0, toInt(p.value));
+            int lines = std::max(0, dxfInt(p.value));
             ++i;
             for (int l = 0; l < lines && i < n; ++l) {
                 if (pairs_[i].code != 53)
@@ -869,13 +1172,19 @@ void Builder::setVariableVector(const std::string& key, double v1, double v2, do
 void Builder::setVariableString(const std::string& key, const std::string& value, int)
 {
     if (key == "$ACADVER")
-        doc_.version = toText(value);
+        doc_.version = latin(value);
 }
 
 void Builder::setVariableDouble(const std::string& key, double value, int)
 {
     if (key == "$LTSCALE" && value > 0 && value < 1e9)
         doc_.lineTypeScale = value;
+    else if (key == "$DIMTXT" && value > 0 && value < 1e9)
+        headerDimStyle_.textHeight = value;
+    else if (key == "$DIMSCALE" && value > 0 && value < 1e9)
+        headerDimStyle_.scale = value;
+    else if (key == "$DIMGAP" && value > 0 && value < 1e9)
+        headerDimStyle_.gap = value;
 }
 
 void Builder::setVariableInt(const std::string& key, int value, int)
@@ -897,14 +1206,14 @@ void Builder::addLayer(const DL_LayerData& d)
     int w = attributes.getWidth();
     l.lineWeight = w >= 0 && w <= 211 ? w : LineWeightDefault;
     std::string lt = attributes.getLinetype();
-    l.lineType = doc_.lineTypeIndex(toText(lt));
+    l.lineType = doc_.lineTypeIndex(text(lt));
 }
 
 void Builder::addLinetype(const DL_LinetypeData& d)
 {
     // libdxflib hands a line type's dashes over before the line type itself.
     CadLineType t;
-    t.name = toText(d.name);
+    t.name = text(d.name);
     t.dashes = std::move(pendingDashes_);
     pendingDashes_.clear();
     doc_.lineTypes.push_back(t);
@@ -920,7 +1229,7 @@ void Builder::addBlock(const DL_BlockData& d)
 {
     if (!inBlocks_)
         return;
-    QString name = toText(d.name);
+    QString name = text(d.name);
     currentBlock_ = blockFor(name);
     CadBlock& b = doc_.blocks[currentBlock_];
     b.baseX = std::isfinite(d.bpx) ? d.bpx : 0;
@@ -1088,7 +1397,7 @@ void Builder::addInsert(const DL_InsertData& d)
         e.rotation = -e.rotation;
         e.scaleX = -e.scaleX;
     }
-    QString name = toText(d.name);
+    QString name = text(d.name);
     if (append(std::move(e), prevPaper_)) {
         lastInsertBlock_ = targetBlock(prevPaper_);
         lastInsert_ = int(doc_.blocks[lastInsertBlock_].entities.size()) - 1;
@@ -1106,7 +1415,7 @@ void Builder::addCorners(CadEntityKind kind, const double* x, const double* y)
 }
 
 namespace {
-void fillText(CadEntity& e, const DL_TextData& d)
+void fillText(CadEntity& e, const DL_TextData& d, QString text)
 {
     e.points = { { d.ipx, d.ipy, 0 }, { d.apx, d.apy, 0 } };
     e.height = d.height;
@@ -1114,22 +1423,22 @@ void fillText(CadEntity& e, const DL_TextData& d)
     e.rotation = std::isfinite(d.angle) ? d.angle * DegToRad : 0;
     e.hAlign = std::clamp(d.hJustification, 0, 5);
     e.vAlign = std::clamp(d.vJustification, 0, 3);
-    e.text = decodeDxfText(toText(d.text));
+    e.text = decodeDxfText(text);
 }
 } // namespace
 
 void Builder::addText(const DL_TextData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Text);
-    fillText(e, d);
+    fillText(e, d, text(prevText_));
     append(std::move(e), prevPaper_);
 }
 
 void Builder::addAttribute(const DL_AttributeData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Attrib);
-    fillText(e, d);
-    e.tag = toText(d.tag);
+    fillText(e, d, text(prevText_));
+    e.tag = text(prevTag_);
     int b = targetBlock(prevPaper_);
     if (b >= 0 && b == lastInsertBlock_ && lastInsert_ >= 0 && lastInsert_ < int(doc_.blocks[b].entities.size()))
         doc_.blocks[b].entities[lastInsert_].attributes.push_back(std::move(e));
@@ -1147,8 +1456,8 @@ void Builder::addMText(const DL_MTextData& d)
         e.rotation = std::atan2(d.diry, d.dirx);
     else
         e.rotation = std::isfinite(d.angle) ? d.angle : 0;
-    e.text = plainMText(toText(mtextChunks_ + d.text));
-    mtextChunks_.clear();
+    prevTextChunks_.append(prevText_);
+    e.text = plainMText(decoder_.decodeBytes(prevTextChunks_));
     append(std::move(e), prevPaper_);
 }
 
@@ -1171,12 +1480,15 @@ void Builder::finish()
 {
     finishRawObject();
     pairs_.clear();
+    if (QString note = decoder_.note(); !note.isEmpty())
+        doc_.loadNotes << note;
     for (const PendingRef& r : refs_) {
         auto it = blockIndex_.constFind(r.name.toLower());
         if (it != blockIndex_.constEnd() && r.block < int(doc_.blocks.size())
             && r.entity < int(doc_.blocks[r.block].entities.size()))
             doc_.blocks[r.block].entities[r.entity].block = it.value();
     }
+    makeParts();
     // Layouts: from the layout objects when there are any, else model space and one sheet.
     std::sort(layoutRecords_.begin(), layoutRecords_.end(),
         [](const LayoutRecord& a, const LayoutRecord& b) { return a.tabOrder < b.tabOrder; });
@@ -1215,6 +1527,16 @@ void Builder::finish()
         doc_.layouts.push_back(sheet);
     }
     doc_.currentLayout = doc_.modelLayout();
+    makeInfiniteLines();
+    QStringList notDrawn;
+    for (int kind = 0; kind < CadEntityKindCount; ++kind)
+        if (notDrawn_[size_t(kind)] > 0)
+            notDrawn << QStringLiteral("%1 %2")
+                            .arg(notDrawn_[size_t(kind)])
+                            .arg(QLatin1String(entityKindName(CadEntityKind(kind))));
+    if (!notDrawn.isEmpty())
+        doc_.loadNotes << QStringLiteral("Not drawn: %1 (solid models and embedded objects cannot be read).")
+                              .arg(notDrawn.join(QStringLiteral(", ")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1262,7 +1584,7 @@ void parseAscii(const QByteArray& bytes, Builder& builder)
         if (!nextLine(value))
             break;
         int code = -1;
-        std::string_view c = trimmed(codeLine);
+        std::string_view c = dxfTrimmed(codeLine);
         auto r = std::from_chars(c.data(), c.data() + c.size(), code);
         if (r.ec != std::errc() || r.ptr != c.data() + c.size()) {
             if (pairs == 0)
@@ -1273,7 +1595,7 @@ void parseAscii(const QByteArray& bytes, Builder& builder)
         if (code < 0 || code > 1071)
             continue;
         if (code != 1 && code != 3)
-            value = trimmed(value);
+            value = dxfTrimmed(value);
         if (code == 0 && value == "EOF")
             break;
         if (builder.raw(code, value, size_t(end - p)) && p[-1] == '\n')
@@ -1435,16 +1757,8 @@ QString decodeDxfText(const QString& text)
                 continue;
             }
         }
-        if (c == QLatin1Char('\\') && i + 6 < text.size() + 0 && text[i + 1].toUpper() == QLatin1Char('U')
-            && text[i + 2] == QLatin1Char('+')) {
-            bool ok = false;
-            uint code = text.mid(i + 3, 4).toUInt(&ok, 16);
-            if (ok) {
-                out += QChar(char16_t(code));
-                i += 6;
-                continue;
-            }
-        }
+        if (c == QLatin1Char('\\') && readCharacterEscape(text, i, out))
+            continue;
         out += c;
     }
     return out;
@@ -1485,14 +1799,11 @@ QString plainMText(const QString& text)
         case 'k':
             break;
         case 'U':
-            if (i + 5 < n && text[i + 1] == QLatin1Char('+')) {
-                bool ok = false;
-                uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-                if (ok) {
-                    out += QChar(char16_t(code));
-                    i += 5;
-                }
-            }
+        case 'M':
+            // "\U+XXXX" and "\M+nXXXX"; anything else after them is a formatting code.
+            --i;
+            if (!readCharacterEscape(text, i, out))
+                ++i;
             break;
         case 'S': {
             // Stacked text "a^b;" or "a/b;" shown as "a/b".

@@ -17,10 +17,11 @@ QByteArray binaryDxfToAscii(const QByteArray& bytes);
 
 bool isBinaryDxf(const QByteArray& bytes);
 
-// A text as stored in a drawing made readable: "%%d", "%%c", "%%p" and "\U+XXXX" become their
-// characters, the under- and overline switches are dropped.
+// A text as stored in a drawing made readable: "%%d", "%%c", "%%p", "%%%", "\U+XXXX" and
+// "\M+nXXXX" become their characters, the under- and overline switches are dropped.
 QString decodeDxfText(const QString& text);
-// Multi-line text without its formatting codes; "\P" becomes a line break.
+// Multi-line text without its formatting codes; "\P" becomes a line break, character escapes
+// and codes their characters.
 QString plainMText(const QString& text);
 
 } // namespace zorvex::cad

@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -24,20 +29,30 @@ namespace {
 // A DXF text built from pairs, the way a drawing program writes it.
 class Dxf {
 public:
-    Dxf& operator()(int code, const QString& value)
+    Dxf& operator()(int code, const QString& value) { return raw(code, value.toUtf8()); }
+    Dxf& operator()(int code, double value) { return (*this)(code, QString::number(value, 'g', 17)); }
+    // A value written as these bytes, whatever their encoding.
+    Dxf& raw(int code, const QByteArray& value)
     {
-        text_ += QString::number(code) + QLatin1Char('\n') + value + QLatin1Char('\n');
+        bytes_ += QByteArray::number(code) + '\n' + value + '\n';
         return *this;
     }
-    Dxf& operator()(int code, double value) { return (*this)(code, QString::number(value, 'g', 17)); }
     Dxf& line(double x1, double y1, double x2, double y2, const QString& layer = QStringLiteral("0"))
     {
         return (*this)(0, QStringLiteral("LINE"))(8, layer)(10, x1)(20, y1)(30, 0.0)(11, x2)(21, y2)(31, 0.0);
     }
-    QByteArray bytes() const { return (text_ + QStringLiteral("0\nEOF\n")).toUtf8(); }
+    // A header section stating the release and, when given, the code page.
+    Dxf& header(const QString& version, const QString& codePage = QString())
+    {
+        (*this)(0, QStringLiteral("SECTION"))(2, QStringLiteral("HEADER"))(9, QStringLiteral("$ACADVER"))(1, version);
+        if (!codePage.isEmpty())
+            (*this)(9, QStringLiteral("$DWGCODEPAGE"))(3, codePage);
+        return (*this)(0, QStringLiteral("ENDSEC"));
+    }
+    QByteArray bytes() const { return bytes_ + "0\nEOF\n"; }
 
 private:
-    QString text_;
+    QByteArray bytes_;
 };
 
 Dxf layerTable(const std::vector<std::tuple<QString, int, int>>& layers)
@@ -91,7 +106,8 @@ QTransform unitView(int height = 200)
 struct CorpusCase {
     const char* file;
     int layers;
-    int blocks;
+    int blocks; // with one anonymous block for each multiline, wipeout and the like
+
     int layouts;
     std::map<CadEntityKind, int> modelCounts;
     double minX, minY, maxX, maxY; // model extents; NaN when only the header's are checked
@@ -158,16 +174,16 @@ INSTANTIATE_TEST_SUITE_P(Files, CorpusDxf,
         CorpusCase { "ezdxf_bin_dxf_r2000_BINARY.dxf", 2, 2, 2, { { K::Text, 1 } }, kNaN, 0, 0, 0 },
         CorpusCase { "librecad_sheet-A1H_ac2000.dxf", 1, 6, 3, { { K::Line, 4053 }, { K::Arc, 2 }, { K::Insert, 3 } },
             0, 0, 841, 594 },
-        CorpusCase { "libredwg_example_2000.dxf", 5, 16, 3,
+        CorpusCase { "libredwg_example_2000.dxf", 5, 23, 3,
             { { K::Polyline, 13 }, { K::Insert, 10 }, { K::Dimension, 9 }, { K::Line, 8 }, { K::Spline, 2 },
                 { K::Hatch, 1 } },
             kNaN, 0, 0, 0 },
-        CorpusCase { "libredwg_example_2018.dxf", 5, 16, 3,
+        CorpusCase { "libredwg_example_2018.dxf", 5, 23, 3,
             { { K::Polyline, 13 }, { K::Insert, 10 }, { K::Dimension, 9 } }, kNaN, 0, 0, 0 },
         CorpusCase { "libredwg_example_r12.dxf", 5, 42, 2,
             { { K::Polyline, 16 }, { K::Insert, 19 }, { K::Line, 10 }, { K::Dimension, 9 }, { K::Face3D, 2 } }, kNaN, 0,
             0, 0 },
-        CorpusCase { "libredwg_example_r14.dxf", 5, 17, 2, { { K::Polyline, 13 }, { K::Insert, 12 }, { K::Spline, 2 } },
+        CorpusCase { "libredwg_example_r14.dxf", 5, 23, 2, { { K::Polyline, 13 }, { K::Insert, 12 }, { K::Spline, 2 } },
             kNaN, 0, 0, 0 },
         CorpusCase { "qcad_bath-plan_ac2010.dxf", 1, 3, 3, { { K::Line, 10 }, { K::Arc, 4 }, { K::Circle, 1 } }, 1000,
             -725, 2700, 0 },
@@ -193,6 +209,64 @@ INSTANTIATE_TEST_SUITE_P(Files, CorpusDxf,
                 ch = '_';
         return name;
     });
+
+namespace {
+
+// Entities of each kind in a drawing's model space, counted straight from the file's pairs.
+std::map<QByteArray, int> modelEntitiesInFile(QByteArray bytes)
+{
+    if (isBinaryDxf(bytes))
+        bytes = binaryDxfToAscii(bytes);
+    const QList<QByteArray> lines = bytes.split('\n');
+    std::map<QByteArray, int> counts;
+    QByteArray section;
+    QByteArray entity;
+    bool paper = false;
+    auto close = [&] {
+        // Attributes, vertices and sequence ends belong to the entity before them.
+        if (!entity.isEmpty() && !paper && entity != "ATTRIB" && entity != "VERTEX" && entity != "SEQEND"
+            && entity != "ENDSEC")
+            ++counts[entity == "POLYLINE" ? QByteArray("LWPOLYLINE") : entity];
+        entity.clear();
+        paper = false;
+    };
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray code = lines[i].trimmed();
+        const QByteArray value = lines[i + 1].trimmed();
+        if (code == "0") {
+            close();
+            if (value == "SECTION" && i + 3 < lines.size())
+                section = lines[i + 3].trimmed();
+            else if (section == "ENTITIES")
+                entity = value;
+        } else if (code == "67" && value == "1") {
+            paper = true;
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+TEST(CadCorpus, EveryKindIsCountedAsTheFileHoldsIt)
+{
+    const QStringList files = QDir(test::corpusPath(QStringLiteral("dxf"))).entryList({ QStringLiteral("*.dxf") });
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        const QString path = test::corpusPath(QStringLiteral("dxf/") + file);
+        const std::map<QByteArray, int> inFile = modelEntitiesInFile(test::readFile(path));
+        const CadDocument doc = loadCadFile(path);
+        const auto counts = doc.countByKind(doc.modelLayout());
+        for (int k = 0; k < CadEntityKindCount; ++k) {
+            if (CadEntityKind(k) == K::Attrib)
+                continue; // attributes hang on their inserts
+            const QByteArray name = entityKindName(CadEntityKind(k));
+            const auto it = inFile.find(name);
+            EXPECT_EQ(counts[size_t(k)], it == inFile.end() ? 0 : it->second)
+                << file.toStdString() << " " << name.data();
+        }
+    }
+}
 
 TEST(CadCorpus, ExtentsAgreeWithWhatTheFilesState)
 {
@@ -389,6 +463,456 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mtext ? plainMText(c.in) : decodeDxfText(c.in), c.out) << c.in.toStdString();
+}
+
+// ----- texts in every code page ------------------------------------------------------------------
+
+namespace {
+
+// What a drawing made of these bytes shows as a text, a multi-line text, an attribute, a layer
+// name and a block name.
+struct ReadStrings {
+    QString text;
+    QString mtext;
+    QString attrib;
+    QString layer;
+    QString block;
+    QStringList notes;
+};
+
+ReadStrings readStrings(const QString& version, const QString& codePage, const QByteArray& bytes)
+{
+    Dxf d;
+    if (!version.isEmpty())
+        d.header(version, codePage);
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK")).raw(2, bytes)(70, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TEXT")).raw(8, bytes)(10, 0.0)(20, 0.0)(40, 1.0).raw(1, bytes);
+    d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0).raw(
+        1, "{\\fArial|b0;" + bytes + "}");
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(66, QStringLiteral("1")).raw(2, bytes)(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0).raw(1, bytes)(
+        2, QStringLiteral("TAG"));
+    d(0, QStringLiteral("SEQEND"))(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const auto& model = doc.blocks[size_t(doc.layouts[size_t(doc.modelLayout())].block)].entities;
+    ReadStrings r;
+    if (model.size() != 3)
+        return r;
+    r.text = model[0].text;
+    r.mtext = model[1].text;
+    r.attrib = model[2].attributes.empty() ? QString() : model[2].attributes[0].text;
+    r.layer = model[0].layer >= 0 ? doc.layers[size_t(model[0].layer)].name : QString();
+    r.block = model[2].block >= 0 ? doc.blocks[size_t(model[2].block)].name : QString();
+    r.notes = doc.loadNotes;
+    return r;
+}
+
+} // namespace
+
+TEST(DxfText, CodePagesAndEscapesInTextsAttributesLayersAndBlocks)
+{
+    struct Case {
+        const char* version;
+        const char* codePage;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        { "AC1015", "ANSI_1252", "\xB0\x80", QStringLiteral("\u00b0\u20ac") },
+        { "AC1015", "ANSI_949", "\xC3\xA2\xC8\xA3", QStringLiteral("\ucc3d\ud638") }, // 창호
+        { "AC1015", "ANSI_932", "\x93\xFA\x96\x7B", QStringLiteral("\u65e5\u672c") }, // 日本
+        { "AC1015", "ANSI_936", "\xD6\xD0\xCE\xC4", QStringLiteral("\u4e2d\u6587") }, // 中文
+        { "AC1015", "ANSI_950", "\xA4\xA4\xA4\xE5", QStringLiteral("\u4e2d\u6587") },
+        { "AC1015", "ANSI_1250", "\x8A\xB9", QStringLiteral("\u0160\u0105") }, // Šą
+        { "AC1015", "ANSI_1251", "\xCF\xF0", QStringLiteral("\u041f\u0440") }, // Пр
+        { "AC1018", "ANSI_874", "\xA1", QStringLiteral("\u0e01") }, // ก
+        { "AC1009", "DOS850", "\x82\x9C", QStringLiteral("\u00e9\u00a3") }, // é£
+        { "AC1015", "ANSI_1361", "\x88\x61\xE0\x31", QStringLiteral("\uac00\u4f3d") }, // Johab 가伽
+        { "AC1015", "ANSI_1252", "\\M+3C3A2\\M+3C8A3", QStringLiteral("\ucc3d\ud638") },
+        { "AC1015", "ANSI_1252", "\\M+193FA\\M+2A4E5\\M+5D6D0\\M+48861", QStringLiteral("\u65e5\u6587\u4e2d\uac00") },
+        { "AC1015", "ANSI_1252", "\\U+00B0C", QStringLiteral("\u00b0C") },
+        // AutoCAD 2007 and later write UTF-8 whatever page they name.
+        { "AC1027", "ANSI_1252", QStringLiteral("\ucc3d\ud638 \u00b0\u20ac").toUtf8(),
+            QStringLiteral("\ucc3d\ud638 \u00b0\u20ac") },
+        // No release stated: UTF-8 where the bytes are UTF-8, else the page (here Windows-1252).
+        { "", "", QStringLiteral("Gr\u00f6\u00dfe").toUtf8(), QStringLiteral("Gr\u00f6\u00dfe") },
+        { "", "",
+            "Gr\xF6\xDF"
+            "e",
+            QStringLiteral("Gr\u00f6\u00dfe") },
+        { "AC1015", "ANSI_1252",
+            "Gr\xF6\xDF"
+            "e",
+            QStringLiteral("Gr\u00f6\u00dfe") },
+    };
+    for (const Case& c : cases) {
+        const ReadStrings r = readStrings(QLatin1String(c.version), QLatin1String(c.codePage), c.bytes);
+        const std::string what = std::string(c.codePage) + " " + c.bytes.toHex().toStdString();
+        EXPECT_EQ(r.text, c.expected) << what;
+        EXPECT_EQ(r.mtext, c.expected) << what;
+        EXPECT_EQ(r.attrib, c.expected) << what;
+        EXPECT_EQ(r.layer, c.expected) << what;
+        EXPECT_EQ(r.block, c.expected) << what;
+        EXPECT_TRUE(r.notes.isEmpty()) << what;
+    }
+}
+
+TEST(DxfText, UnknownCodePageFallsBackToWindows1252AndSaysSo)
+{
+    const ReadStrings r = readStrings(QStringLiteral("AC1015"), QStringLiteral("ANSI_9999"), "\xB0\x80\x81");
+    EXPECT_EQ(r.text, QStringLiteral("\u00b0\u20ac\u0081")); // no byte is lost
+    EXPECT_EQ(r.layer, r.text);
+    ASSERT_EQ(r.notes.size(), 1);
+    EXPECT_TRUE(r.notes[0].contains(QStringLiteral("ANSI_9999"))) << r.notes[0].toStdString();
+    EXPECT_TRUE(r.notes[0].contains(QStringLiteral("Windows-1252"))) << r.notes[0].toStdString();
+}
+
+TEST(DxfText, CodesBecomeCharactersInTextsAndBlanksStay)
+{
+    // Texts turn the codes into their characters and keep their leading blanks; names keep "%%"
+    // as it stands and lose the blanks around them.
+    const ReadStrings r = readStrings(QStringLiteral("AC1015"), QStringLiteral("ANSI_1252"), "  %%c25 %%d %%p1 100%%%");
+    EXPECT_EQ(r.text, QStringLiteral("  \u230025 \u00b0 \u00b11 100%"));
+    EXPECT_EQ(r.attrib, r.text);
+    EXPECT_EQ(r.mtext, r.text);
+    EXPECT_EQ(r.layer, QStringLiteral("%%c25 %%d %%p1 100%%%"));
+    // Texts longer than the lines libdxflib reads are kept whole.
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(1, QString(3000, QLatin1Char('x')));
+    d.line(0, 0, 1, 1)(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const auto& model = doc.blocks[size_t(doc.currentBlock())].entities;
+    ASSERT_EQ(model.size(), 2u);
+    EXPECT_EQ(model[0].text.size(), 3000);
+    EXPECT_EQ(model[1].kind, K::Line);
+}
+
+// ----- entity kinds drawn from parts -------------------------------------------------------------
+
+namespace {
+
+// One drawn entity as a walk over the model meets it, in drawing coordinates.
+struct Piece {
+    CadEntityKind kind;
+    std::vector<QPointF> points; // and the loops' points after them
+    std::vector<double> bulges;
+    QString text;
+    double height = 0;
+    int color = 0;
+    int layer = 0;
+};
+
+std::vector<Piece> drawnPieces(const CadDocument& doc)
+{
+    std::vector<Piece> out;
+    doc.forEachEntity(doc.currentBlock(), [&](const CadDocument::Visit& v) {
+        const CadEntity& e = v.entity;
+        if (e.kind == K::Insert || e.kind == K::Dimension || e.block >= 0)
+            return CadDocument::VisitResult::Continue; // what they hold comes next
+        Piece p { e.kind, {}, {}, e.text, e.height, v.color, v.layer };
+        for (const CadVertex& q : e.points) {
+            p.points.push_back(v.toDrawing.map(QPointF(q.x, q.y)));
+            p.bulges.push_back(q.bulge);
+        }
+        for (const auto& loop : e.loops)
+            for (const CadVertex& q : loop)
+                p.points.push_back(v.toDrawing.map(QPointF(q.x, q.y)));
+        out.push_back(p);
+        return CadDocument::VisitResult::Continue;
+    });
+    return out;
+}
+
+bool near(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6;
+}
+
+// The pieces of that kind through exactly these points, in this order or the other.
+int countPieces(const std::vector<Piece>& pieces, CadEntityKind kind, const std::vector<QPointF>& points)
+{
+    int n = 0;
+    for (const Piece& p : pieces) {
+        if (p.kind != kind || p.points.size() != points.size())
+            continue;
+        bool forward = true;
+        bool backward = true;
+        for (size_t i = 0; i < points.size(); ++i) {
+            forward = forward && near(p.points[i], points[i]);
+            backward = backward && near(p.points[i], points[points.size() - 1 - i]);
+        }
+        n += forward || backward;
+    }
+    return n;
+}
+
+int countKind(const std::vector<Piece>& pieces, CadEntityKind kind)
+{
+    return int(std::count_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.kind == kind; }));
+}
+
+// An MLINE from (x0,y) to (x1,y) of two elements at +half and -half, in style "WALL".
+void addMLine(Dxf& d, double x0, double x1, double y, double half, int flags, const QString& layer)
+{
+    d(0, QStringLiteral("MLINE"))(8, layer)(100, QStringLiteral("AcDbMline"))(2, QStringLiteral("WALL"))(
+        340, QStringLiteral("A1"))(40, 1.0)(70, QStringLiteral("0"))(71, QString::number(flags))(
+        72, QStringLiteral("2"))(73, QStringLiteral("2"))(10, x0)(20, y)(30, 0.0);
+    for (double x : { x0, x1 }) {
+        d(11, x)(21, y)(31, 0.0)(12, 1.0)(22, 0.0)(32, 0.0)(13, 0.0)(23, 1.0)(33, 0.0);
+        for (double offset : { half, -half })
+            d(74, QStringLiteral("2"))(41, offset)(41, 0.0)(75, QStringLiteral("0"));
+    }
+}
+
+Dxf mlineDrawing(int styleFlags, int mlineFlags)
+{
+    Dxf d = layerTable({ { QStringLiteral("WALLS"), 1, 0 }, { QStringLiteral("ICE"), 3, 1 } });
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    addMLine(d, 0, 10, 0, 0.5, mlineFlags, QStringLiteral("WALLS"));
+    addMLine(d, 1000, 2000, 1000, 0.5, mlineFlags, QStringLiteral("ICE")); // frozen: no extents
+    d(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("OBJECTS"));
+    d(0, QStringLiteral("MLINESTYLE"))(5, QStringLiteral("A1"))(100, QStringLiteral("AcDbMlineStyle"))(
+        2, QStringLiteral("WALL"))(70, QString::number(styleFlags))(3, QString())(62, QStringLiteral("256"))(51, 90.0)(
+        52, 90.0)(71, QStringLiteral("2"))(49, 0.5)(62, QStringLiteral("256"))(6, QStringLiteral("BYLAYER"))(49, -0.5)(
+        62, QStringLiteral("256"))(6, QStringLiteral("BYLAYER"));
+    d(0, QStringLiteral("ENDSEC"));
+    return d;
+}
+
+} // namespace
+
+TEST(DxfKinds, MLineDrawsItsElementsAndSquareCaps)
+{
+    const CadDocument doc = readDxf(mlineDrawing(16 | 256, 1).bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::MLine), 2);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    const int walls = doc.layerIndex(QStringLiteral("WALLS"));
+    EXPECT_EQ(countPieces(pieces, K::Polyline, { { 0, 0.5 }, { 10, 0.5 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Polyline, { { 0, -0.5 }, { 10, -0.5 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 0, 0.5 }, { 0, -0.5 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 10, 0.5 }, { 10, -0.5 } }), 1);
+    for (const Piece& p : pieces) {
+        if (p.points.front().x() < 100) {
+            EXPECT_EQ(p.layer, walls) << "parts on the multiline's layer";
+        }
+    }
+    // The frozen one is walked but adds nothing to the extents.
+    const CadBox box = doc.extents(doc.modelLayout());
+    EXPECT_DOUBLE_EQ(box.maxX, 10);
+    EXPECT_DOUBLE_EQ(box.minY, -0.5);
+    // By layer: the elements take the multiline's layer colour.
+    CadDocument scaled = readDxf(mlineDrawing(16 | 256, 1).bytes());
+    const QImage img = renderDoc(scaled, QTransform(18, 0, 0, -18, 10, 100));
+    EXPECT_EQ(img.pixelColor(100, 91), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(100, 109), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(100, 100), QColor(Qt::white));
+}
+
+TEST(DxfKinds, MLineRoundCapsFillAndSuppressedStart)
+{
+    // Round caps both ends and a fill; the multiline suppresses its start caps (flag 4).
+    const CadDocument doc = readDxf(mlineDrawing(1 | 64 | 1024, 1 | 4).bytes());
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    std::vector<QPointF> middles;
+    for (const Piece& p : pieces)
+        if (p.kind == K::Polyline && p.points.size() == 2 && p.bulges[0] != 0)
+            middles.push_back(bulgeMiddle(p.points[0], p.points[1], p.bulges[0]));
+    ASSERT_EQ(middles.size(), 2u); // the end caps of both multilines
+    EXPECT_TRUE(near(middles[0], QPointF(10.5, 0))) << middles[0].x() << "," << middles[0].y();
+    const auto fills = std::count_if(
+        pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind == K::Hatch && p.points.size() == 4; });
+    EXPECT_EQ(fills, 2);
+}
+
+TEST(DxfKinds, MultiLeaderDrawsItsLeaderArrowDoglegAndText)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("MULTILEADER"))(8, QStringLiteral("0"))(62, QStringLiteral("5"))(100,
+        QStringLiteral("AcDbMLeader"))(300, QStringLiteral("CONTEXT_DATA{"))(40, 1.0)(10, 12.0)(20, 10.0)(30, 0.0)(41,
+        2.0)(140, 4.0)(145, 0.5)(290, QStringLiteral("1"))(304, QStringLiteral("Note\\PSecond"))(11, 0.0)(21, 0.0)(31,
+        1.0)(12, 12.5)(22, 11.0)(32, 0.0)(13, 1.0)(23, 0.0)(33, 0.0)(43, 0.0)(90, QStringLiteral("-1056964608"))(171,
+        QStringLiteral("1"))(290, QStringLiteral("0"))(110, 0.0)(120, 0.0)(130, 0.0)(302, QStringLiteral("LEADER{"))(
+        290, QStringLiteral("1"))(291, QStringLiteral("1"))(10, 10.0)(20, 10.0)(30, 0.0)(11, 1.0)(21, 0.0)(31, 0.0)(
+        90, QStringLiteral("0"))(40, 2.0)(304, QStringLiteral("LEADER_LINE{"))(10, 0.0)(20, 0.0)(30, 0.0)(
+        91, QStringLiteral("0"))(305, QStringLiteral("}"))(303, QStringLiteral("}"))(301, QStringLiteral("}"))(340,
+        QStringLiteral("0"))(170, QStringLiteral("1"))(91, QStringLiteral("-1056964608"))(171, QStringLiteral("-2"))(
+        290, QStringLiteral("1"))(291, QStringLiteral("1"))(41, 2.0)(42, 4.0)(172, QStringLiteral("2"));
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::MultiLeader), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    EXPECT_EQ(countPieces(pieces, K::Polyline, { { 0, 0 }, { 10, 10 } }), 1) << "leader";
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 10, 10 }, { 12, 10 } }), 1) << "dogleg";
+    // A closed arrowhead four units long with its tip on the leader's first point.
+    const double k = 4 / std::sqrt(2.0);
+    const double w = 4.0 / 6 / std::sqrt(2.0);
+    EXPECT_EQ(countPieces(pieces, K::Solid, { { 0, 0 }, { k - w, k + w }, { k + w, k - w }, { k + w, k - w } }), 1);
+    ASSERT_EQ(countKind(pieces, K::MText), 1);
+    const auto text = std::find_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind == K::MText; });
+    EXPECT_EQ(text->text, QStringLiteral("Note\nSecond"));
+    EXPECT_TRUE(near(text->points[0], QPointF(12.5, 11)));
+    EXPECT_DOUBLE_EQ(text->height, 2);
+    for (const Piece& p : pieces)
+        EXPECT_EQ(p.color, 5) << "by block: the multileader's colour";
+}
+
+TEST(DxfKinds, WipeoutHidesWhatCameBeforeItAndNotWhatCameAfter)
+{
+    struct Case {
+        const char* what;
+        bool frameVariable; // WIPEOUTVARIABLES present with frames off
+        bool hatches;
+        bool blackBackground;
+    } cases[] = {
+        { "frames off", true, true, false },
+        { "frames shown", false, true, false },
+        { "hatches as outlines", true, false, false },
+        { "black background", true, true, true },
+    };
+    for (const Case& c : cases) {
+        Dxf d;
+        d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+        d.line(10, 100, 190, 100);
+        d(0, QStringLiteral("WIPEOUT"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbWipeout"))(
+            90, QStringLiteral("0"))(10, 50.0)(20, 50.0)(30, 0.0)(11, 100.0)(21, 0.0)(31, 0.0)(12, 0.0)(22, 100.0)(
+            32, 0.0)(13, 1.0)(23, 1.0)(70, QStringLiteral("7"))(71, QStringLiteral("1"))(91, QStringLiteral("2"))(
+            14, -0.5)(24, -0.5)(14, 0.5)(24, 0.5);
+        d.line(100, 10, 100, 190);
+        d(0, QStringLiteral("ENDSEC"));
+        if (c.frameVariable) {
+            d(0, QStringLiteral("SECTION"))(2, QStringLiteral("OBJECTS"));
+            d(0, QStringLiteral("WIPEOUTVARIABLES"))(5, QStringLiteral("9"))(70, QStringLiteral("0"));
+            d(0, QStringLiteral("ENDSEC"));
+        }
+        const CadDocument doc = readDxf(d.bytes());
+        EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Wipeout), 1);
+        CadRenderOptions o;
+        o.hatches = c.hatches;
+        o.blackBackground = c.blackBackground;
+        const QImage img = renderDoc(doc, unitView(), QSize(200, 200), o);
+        const QColor background = CadRenderer::backgroundColor(o);
+        const QColor foreground = CadRenderer::foregroundColor(o);
+        EXPECT_EQ(img.pixelColor(30, 100), foreground) << c.what << ": the earlier line outside";
+        EXPECT_EQ(img.pixelColor(70, 100), background) << c.what << ": the earlier line under the wipeout";
+        EXPECT_EQ(img.pixelColor(100, 70), foreground) << c.what << ": the later line over it";
+        EXPECT_EQ(img.pixelColor(50, 120) == foreground, !c.frameVariable) << c.what << ": frame";
+    }
+}
+
+TEST(DxfKinds, XLineAndRayStopAtTheExtents)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d.line(0, 0, 100, 50);
+    d(0, QStringLiteral("XLINE"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbXline"))(10, 50.0)(20, 25.0)(
+        30, 0.0)(11, std::sqrt(0.5))(21, std::sqrt(0.5))(31, 0.0);
+    d(0, QStringLiteral("RAY"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbRay"))(10, 50.0)(20, 25.0)(30, 0.0)(
+        11, 1.0)(21, 0.0)(31, 0.0);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::XLine), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Ray), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 25, 0 }, { 75, 50 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 50, 25 }, { 100, 25 } }), 1);
+    EXPECT_EQ(doc.extents(doc.modelLayout()), doc.blockExtents(doc.currentBlock()));
+    const CadBox box = doc.extents(doc.modelLayout());
+    EXPECT_DOUBLE_EQ(box.minX, 0);
+    EXPECT_DOUBLE_EQ(box.maxX, 100);
+    EXPECT_DOUBLE_EQ(box.maxY, 50);
+}
+
+TEST(DxfKinds, ToleranceFrameBoxesAndSymbols)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("HEADER"))(9, QStringLiteral("$DIMTXT"))(40, 2.5)(
+        9, QStringLiteral("$DIMGAP"))(40, 0.625);
+    d(0, QStringLiteral("ENDSEC"))(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TOLERANCE"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbFcf"))(
+        3, QStringLiteral("Standard"))(10, 10.0)(20, 20.0)(30, 0.0)(1, QStringLiteral("{\\Fgdt;j}%%v%%c0.5%%vA%%v%%v"))(
+        11, 1.0)(21, 0.0)(31, 0.0);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Tolerance), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    QStringList texts;
+    for (const Piece& p : pieces)
+        if (p.kind == K::Text) {
+            texts << p.text;
+            EXPECT_DOUBLE_EQ(p.height, 2.5);
+            EXPECT_NEAR(p.points[1].y(), 20, 1e-9) << "centred on the row";
+        }
+    EXPECT_EQ(texts, QStringList({ QStringLiteral("\u2316"), QStringLiteral("\u23000.5"), QStringLiteral("A") }));
+    // Three boxes side by side, one row high, the first starting at the insertion point.
+    std::vector<const Piece*> boxes;
+    for (const Piece& p : pieces)
+        if (p.kind == K::Polyline)
+            boxes.push_back(&p);
+    ASSERT_EQ(boxes.size(), 3u);
+    double left = 10;
+    for (const Piece* b : boxes) {
+        CadBox bb;
+        for (const QPointF& q : b->points)
+            bb.add(q.x(), q.y());
+        EXPECT_NEAR(bb.minX, left, 1e-9);
+        EXPECT_NEAR(bb.minY, 20 - 1.875, 1e-9);
+        EXPECT_NEAR(bb.maxY, 20 + 1.875, 1e-9);
+        left = bb.maxX;
+    }
+}
+
+TEST(DxfKinds, TableAndArcDimensionFromTheirBlocks)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("*T1"))(70, QStringLiteral("1"))(10, 0.0)(20, 0.0);
+    d.line(0, 0, 10, 0);
+    d(0, QStringLiteral("ENDBLK"));
+    d(0, QStringLiteral("BLOCK"))(2, QStringLiteral("*D2"))(70, QStringLiteral("1"))(10, 0.0)(20, 0.0);
+    d.line(5, 5, 15, 5);
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    // Tables place their block like an insert; arc dimensions draw theirs as it stands.
+    d(0, QStringLiteral("ACAD_TABLE"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbBlockReference"))(
+        2, QStringLiteral("*T1"))(10, 100.0)(20, 50.0)(30, 0.0)(100, QStringLiteral("AcDbTable"))(11, 0.0)(21, 1.0)(
+        31, 0.0)(1, QStringLiteral("cell"))(10, 7.0)(20, 7.0);
+    d(0, QStringLiteral("ARC_DIMENSION"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbDimension"))(
+        2, QStringLiteral("*D2"))(10, 0.0)(20, 0.0)(70, QStringLiteral("37"));
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Table), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::ArcDimension), 1);
+    const std::vector<Piece> pieces = drawnPieces(doc);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 100, 50 }, { 100, 60 } }), 1);
+    EXPECT_EQ(countPieces(pieces, K::Line, { { 5, 5 }, { 15, 5 } }), 1);
+}
+
+TEST(DxfKinds, SolidModelsAndEmbeddedObjectsAreCountedNotDrawn)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    for (const char* kind : { "REGION", "REGION", "3DSOLID", "BODY", "OLE2FRAME" })
+        d(0, QLatin1String(kind))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbModelerGeometry"))(
+            70, QStringLiteral("1"))(1, QStringLiteral("koo mi n o"));
+    d.line(0, 0, 1, 1);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Region), 2);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Solid3D), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Body), 1);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Ole2Frame), 1);
+    EXPECT_EQ(drawnPieces(doc).size(), 6u); // counted, with nothing to draw
+    const CadBox box = doc.extents(doc.modelLayout());
+    EXPECT_DOUBLE_EQ(box.maxX, 1);
+    ASSERT_EQ(doc.loadNotes.size(), 1);
+    EXPECT_EQ(doc.loadNotes[0],
+        QStringLiteral("Not drawn: 2 REGION, 1 3DSOLID, 1 BODY, 1 OLE2FRAME (solid models and embedded objects "
+                       "cannot be read)."));
 }
 
 TEST(CadGeometry, BulgeBecomesTheRightArc)
@@ -599,8 +1123,8 @@ CadEntity solidOf(double x0, double y0, double x1, double y1, int color)
     return e;
 }
 
-QImage paintWith(const CadRenderer& renderer, const CadDocument& doc, const QTransform& t,
-    QSize size = QSize(200, 200), const CadRenderOptions& options = {})
+QImage paintWith(const CadRenderer& renderer, const CadDocument& doc, const QTransform& t, QSize size = QSize(200, 200),
+    const CadRenderOptions& options = {})
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -634,8 +1158,7 @@ TEST(CadRenderer, OneRendererFollowsLayerOptionAndDocumentChanges)
         { "colours again", [&] { options = CadRenderOptions(); }, QColor(0, 0, 255) },
         { "layer frozen", [&] { doc.layers[1].frozen = true; }, QColor() },
         { "layer thawed", [&] { doc.layers[1].frozen = false; }, QColor(0, 0, 255) },
-        { "entity added", [&] { doc.blocks[0].entities.push_back(lineOf(100, 10, 100, 190, 3)); },
-            QColor(0, 255, 0) },
+        { "entity added", [&] { doc.blocks[0].entities.push_back(lineOf(100, 10, 100, 190, 3)); }, QColor(0, 255, 0) },
         { "entity moved, then invalidated",
             [&] {
                 doc.blocks[0].entities[1].points = { { 10, 150, 0 }, { 190, 150, 0 } };
@@ -680,7 +1203,8 @@ TEST(CadRenderer, CurvesStaySmoothWhenZoomedInAfterAWideView)
         double radius;
         double from;
         double to;
-    } curves[] = { { 50, -M_PI / 2, M_PI / 2 }, { 30, 0.05, M_PI / 2 - 0.05 }, { 20, -M_PI / 2 + 0.05, M_PI / 2 - 0.05 } };
+    } curves[]
+        = { { 50, -M_PI / 2, M_PI / 2 }, { 30, 0.05, M_PI / 2 - 0.05 }, { 20, -M_PI / 2 + 0.05, M_PI / 2 - 0.05 } };
     for (const Curve& c : curves) {
         for (double a = c.from; a <= c.to; a += 0.31) {
             // A view of 200 pixels centred on this point of the curve.
@@ -698,9 +1222,9 @@ TEST(CadRenderer, LaterEntitiesCoverEarlierOnes)
 {
     // Red line, then a blue solid over its middle, then a green line across the solid, then a
     // black line across the red one, then a red line across the black one.
-    CadDocument doc = modelOf({ lineOf(10, 100, 190, 100, 1), solidOf(80, 80, 120, 120, 5),
-        lineOf(100, 20, 100, 180, 3), lineOf(40, 20, 40, 180, 250), lineOf(20, 60, 180, 60, 1),
-        lineOf(150, 20, 150, 180, 250) });
+    CadDocument doc
+        = modelOf({ lineOf(10, 100, 190, 100, 1), solidOf(80, 80, 120, 120, 5), lineOf(100, 20, 100, 180, 3),
+            lineOf(40, 20, 40, 180, 250), lineOf(20, 60, 180, 60, 1), lineOf(150, 20, 150, 180, 250) });
     CadRenderer renderer(doc);
     for (int pass = 0; pass < 2; ++pass) {
         QImage img = paintWith(renderer, doc, unitView());
@@ -827,6 +1351,97 @@ TEST(CadRenderer, TextsDrawAtTheirAlignmentPointAndAboveTheSmallestHeight)
     // Three times closer the small text is drawn.
     QImage closer = paintWith(renderer, doc, QTransform(3, 0, 0, -3, 0, 200));
     EXPECT_GT(inkInside(closer, QRect(85, 200 - 95, 15, 10)), 0);
+}
+
+namespace {
+
+// The box around every pixel that is not white; invalid when there is none.
+QRect inkBounds(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(CadRenderer, HangulTextDrawsTheGlyphsOfTheKoreanFace)
+{
+    // "창호" in the drawing's code page, 60 units high.
+    Dxf d;
+    d.header(QStringLiteral("AC1015"), QStringLiteral("ANSI_949"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 20.0)(20, 60.0)(40, 60.0).raw(1, "\xC3\xA2\xC8\xA3");
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const QImage img = renderDoc(doc, unitView(), QSize(300, 200));
+    img.save(test::artefactPath(QStringLiteral("cad/hangul.png")));
+    const QRect ink = inkBounds(img);
+    ASSERT_TRUE(ink.isValid());
+
+    // The same two glyphs outlined in the Korean face, stretched over the ink's box.
+    QFont face(QStringLiteral("NanumGothic"));
+    face.setPixelSize(100);
+    const QRawFont raw = QRawFont::fromFont(face);
+    ASSERT_TRUE(raw.isValid() && raw.supportsCharacter(QChar(0xCC3D))) << "the Korean face is not installed";
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("\ucc3d\ud638"));
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    QPainterPath outline;
+    double x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        outline.addPath(raw.pathForGlyph(glyphs[i]).translated(x, 0));
+        x += advances[i].x();
+    }
+    const QRectF from = outline.boundingRect();
+    QImage expected(img.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(ink.left(), ink.top());
+        p.scale((ink.width()) / from.width(), (ink.height()) / from.height());
+        p.translate(-from.left(), -from.top());
+        p.fillPath(outline, Qt::black);
+    }
+    // Where the glyphs have ink the drawing has ink, and nowhere else; empty boxes would share
+    // little more than their frames with the strokes.
+    int both = 0;
+    int either = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int xx = 0; xx < img.width(); ++xx) {
+            const bool a = img.pixel(xx, y) != qRgb(255, 255, 255);
+            const bool b = expected.pixel(xx, y) != qRgb(255, 255, 255);
+            both += a && b;
+            either += a || b;
+        }
+    EXPECT_GT(double(both) / either, 0.8) << both << " of " << either;
+}
+
+TEST(CadRenderer, LatinTextKeepsTheNarrowFacesWidth)
+{
+    QFont narrow(QStringLiteral("Liberation Sans Narrow"));
+    narrow.setPixelSize(100);
+    const QFontMetricsF metrics(narrow);
+    ASSERT_EQ(QFontInfo(narrow).family(), QStringLiteral("Liberation Sans Narrow"));
+    auto render = [](const QString& text) {
+        CadEntity e;
+        e.kind = CadEntityKind::Text;
+        e.text = text;
+        e.height = 20;
+        e.points = { { 10, 50, 0 } };
+        return renderDoc(modelOf({ e }), unitView(), QSize(400, 200));
+    };
+    const QImage latin = render(QStringLiteral("MMMMMMMM"));
+    const QRect ink = inkBounds(latin);
+    const double expected = metrics.horizontalAdvance(QStringLiteral("MMMMMMMM")) * 20 / metrics.capHeight();
+    EXPECT_NEAR(ink.right() - 10, expected, 3) << "the narrow face's advance, give or take its side bearings";
+    // With a Korean glyph after them the same letters stand in the same pixels.
+    const QImage mixed = render(QStringLiteral("MMMMMMMM\ucc3d"));
+    EXPECT_EQ(mixed.copy(0, 0, ink.right() + 1, 200), latin.copy(0, 0, ink.right() + 1, 200));
+    EXPECT_GT(inkInside(mixed, QRect(ink.right() + 1, 0, 400, 200)), 50);
 }
 
 // ----- HPGL -------------------------------------------------------------------------------------
