@@ -135,6 +135,10 @@ struct CadEntity {
 
     double viewHeight = 0; // viewport: model height shown
     int viewportId = 0;
+
+    // Height of a flat entity above the XY plane: a point's or line start's Z, a polyline's
+    // elevation, an arc's or circle's centre Z; 0 when the file gives none.
+    double elevation = 0;
 };
 
 struct CadLayer {
