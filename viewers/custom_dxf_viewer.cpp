@@ -171,57 +171,57 @@ void TKroCustomDXFViewer::resizeEvent(QResizeEvent* event)
 
 int TKroCustomDXFViewer::LayoutCount() const
 {
-    invalidMethod("LayoutCount");
+    invalidMethod("TKroCustomDXFViewer", "LayoutCount");
 }
 
 int TKroCustomDXFViewer::DefaultLayoutIndex() const
 {
-    invalidMethod("DefaultLayoutIndex");
+    invalidMethod("TKroCustomDXFViewer", "DefaultLayoutIndex");
 }
 
 const cad::CadLayout* TKroCustomDXFViewer::getLayouts(int) const
 {
-    invalidMethod("getLayouts");
+    invalidMethod("TKroCustomDXFViewer", "getLayouts");
 }
 
 bool TKroCustomDXFViewer::DisplayColor() const
 {
-    invalidMethod("DisplayColor");
+    invalidMethod("TKroCustomDXFViewer", "DisplayColor");
 }
 
 void TKroCustomDXFViewer::SetDisplayColor(bool)
 {
-    invalidMethod("SetDisplayColor");
+    invalidMethod("TKroCustomDXFViewer", "SetDisplayColor");
 }
 
 bool TKroCustomDXFViewer::DisplayWeighted() const
 {
-    invalidMethod("DisplayWeighted");
+    invalidMethod("TKroCustomDXFViewer", "DisplayWeighted");
 }
 
 void TKroCustomDXFViewer::SetDisplayWeighted(bool)
 {
-    invalidMethod("SetDisplayWeighted");
+    invalidMethod("TKroCustomDXFViewer", "SetDisplayWeighted");
 }
 
 const cad::CadLayout* TKroCustomDXFViewer::CurrentLayout() const
 {
-    invalidMethod("CurrentLayout");
+    invalidMethod("TKroCustomDXFViewer", "CurrentLayout");
 }
 
 void TKroCustomDXFViewer::ChangeLayout(const cad::CadLayout*)
 {
-    invalidMethod("ChangeLayout");
+    invalidMethod("TKroCustomDXFViewer", "ChangeLayout");
 }
 
 void TKroCustomDXFViewer::DrawRect(QPainter&, const TFRect&, const QRect&, bool)
 {
-    invalidMethod("DrawRect");
+    invalidMethod("TKroCustomDXFViewer", "DrawRect");
 }
 
 void TKroCustomDXFViewer::MouseUpAt(const TKroRealPoint&)
 {
-    invalidMethod("MouseUpAt");
+    invalidMethod("TKroCustomDXFViewer", "MouseUpAt");
 }
 
 // ----- the viewer interface ------------------------------------------------------------------
@@ -466,12 +466,12 @@ TKroRealPoint TKroCustomDXFViewer::PointScreenToDrawing(QPoint InPoint) const
 
 void TKroCustomDXFViewer::ZoomAtScreen(int, int, double)
 {
-    invalidMethod("ZoomAtScreen");
+    invalidMethod("TKroCustomDXFViewer", "ZoomAtScreen");
 }
 
 void TKroCustomDXFViewer::ZoomCenter(double, double, double)
 {
-    invalidMethod("ZoomCenter");
+    invalidMethod("TKroCustomDXFViewer", "ZoomCenter");
 }
 
 void TKroCustomDXFViewer::RestoreToFullSize()

@@ -26,11 +26,10 @@ int TKroCustomViewer::addRotations(int Angle1, int Angle2)
     return int(s);
 }
 
-void TKroCustomViewer::invalidMethod(const char* method) const
+void TKroCustomViewer::invalidMethod(const char* className, const char* method)
 {
-    QString cls = QString::fromLatin1(metaObject()->className());
-    cls = cls.mid(cls.lastIndexOf(QLatin1Char(':')) + 1);
-    throw eInvalidMethod(QStringLiteral("Call to invalid method at %1.%2").arg(cls, QLatin1String(method)));
+    throw eInvalidMethod(
+        QStringLiteral("Call to invalid method at %1.%2").arg(QLatin1String(className), QLatin1String(method)));
 }
 
 void TKroCustomViewer::SetPaintInhibit(bool value)

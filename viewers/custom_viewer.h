@@ -263,8 +263,10 @@ public:
     TNotifyEvent OnResize;
 
 protected:
-    // Raises eInvalidMethod for an operation this viewer does not provide.
-    [[noreturn]] void invalidMethod(const char* method) const;
+    // Raises eInvalidMethod for an operation the viewer does not provide, naming the class that
+    // refuses it.
+    [[noreturn]] static void invalidMethod(const char* className, const char* method);
+    [[noreturn]] static void invalidMethod(const char* method) { invalidMethod("TKroCustomViewer", method); }
     // Shows the cursor the modifiers choose; the base has no cursor of its own.
     virtual void UpdateCursor(Qt::KeyboardModifiers) { }
     void setViewerType(TKroViewerType value) { viewerType_ = value; }

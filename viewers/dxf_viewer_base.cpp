@@ -121,6 +121,7 @@ void TKroDXFViewer_Base::SetFileNamePaged(
     if (!image)
         return;
     image->setGeometry(rect());
+    image->FullFileName.clear();
     image->SetPicture(nullptr);
     image->Navigator()->VportOpened = false;
     if (!ACADGraphic)
