@@ -386,44 +386,36 @@ public:
     {
     }
 
-    Candidate run(const std::vector<int>& near)
+    // How far from the cursor a piece still matters: a point on a piece is no nearer than the
+    // piece's box, so once a point snap is found, farther boxes cannot give a better one.
+    double reach() const { return best_.found && best_.tier == 0 ? best_.distance : q_.aperture; }
+
+    // One piece near the cursor and the distance of its box. The answer does not depend on the
+    // order the pieces come in: a piece beyond the reach at its turn gives nothing that could win.
+    void consider(int i, double boxDistance)
     {
-        // Nearest boxes first: a point on a piece is no nearer than its box, so once a point snap
-        // is found, boxes farther away cannot give a better one.
-        std::vector<std::pair<double, int>> order;
-        order.reserve(near.size());
-        for (int i : near) {
-            const CadBox& b = boxes_[size_t(i)];
-            const double dx = std::max({ 0.0, b.minX - q_.x, q_.x - b.maxX });
-            const double dy = std::max({ 0.0, b.minY - q_.y, q_.y - b.maxY });
-            order.emplace_back(std::hypot(dx, dy), i);
+        if (!(boxDistance <= reach()))
+            return;
+        const SnapPiece& p = pieces_[size_t(i)];
+        switch (p.shape) {
+        case SnapPiece::Shape::Point:
+            if (wants(p.pointKind))
+                offer(0, p.pointKind, i, i, p.ax, p.ay);
+            break;
+        case SnapPiece::Shape::Segment:
+            segmentSnaps(i, p, lines_);
+            break;
+        case SnapPiece::Shape::Arc:
+            arcSnaps(i, p, lines_);
+            break;
         }
-        // A heap, not a sort: the walk mostly stops after the first few.
-        const auto farther = std::greater<std::pair<double, int>>();
-        std::make_heap(order.begin(), order.end(), farther);
-        std::vector<std::pair<double, int>> lines; // line work within reach: distance, piece
-        while (!order.empty()) {
-            std::pop_heap(order.begin(), order.end(), farther);
-            const auto [boxDistance, i] = order.back();
-            order.pop_back();
-            if (best_.found && best_.tier == 0 && boxDistance > best_.distance)
-                break;
-            const SnapPiece& p = pieces_[size_t(i)];
-            switch (p.shape) {
-            case SnapPiece::Shape::Point:
-                if (wants(p.pointKind))
-                    offer(0, p.pointKind, i, i, p.ax, p.ay);
-                break;
-            case SnapPiece::Shape::Segment:
-                segmentSnaps(i, p, lines);
-                break;
-            case SnapPiece::Shape::Arc:
-                arcSnaps(i, p, lines);
-                break;
-            }
-        }
+    }
+
+    // Crossings and the parallel snap, once every near piece was considered.
+    Candidate finish()
+    {
         if (wants(SnapKind::Intersection))
-            intersections(lines);
+            intersections(lines_);
         if (wants(SnapKind::Parallel) && q_.hasReference && q_.hasDirection) {
             const double len = std::hypot(q_.dirX, q_.dirY);
             if (len > 0 && std::isfinite(len)) {
@@ -439,7 +431,7 @@ public:
 private:
     bool wants(SnapKind k) const { return (q_.mask & snapBit(k)) != 0; }
 
-    double distanceTo(double x, double y) const { return std::hypot(x - q_.x, y - q_.y); }
+    double distanceTo(double x, double y) const { return planeDistance(x - q_.x, y - q_.y); }
 
     void offer(int tier, SnapKind kind, int a, int b, double x, double y, double dirX = 0, double dirY = 0)
     {
@@ -739,6 +731,7 @@ private:
     const std::vector<SnapPiece>& pieces_;
     const std::vector<CadBox>& boxes_;
     Candidate best_;
+    std::vector<std::pair<double, int>> lines_; // line work within reach: distance, piece
 };
 
 } // namespace
@@ -758,7 +751,6 @@ void CadSnapIndex::clear()
     layerState_.clear();
     sources_.clear();
     pieces_.clear();
-    boxes_.clear();
     tree_.clear();
 }
 
@@ -783,6 +775,24 @@ void CadSnapIndex::build(const CadDocument& doc, int layoutIndex)
     const CadLayout* layout = doc.layout(layoutIndex);
     if (!layout)
         return;
+    // Room for the pieces at once: growing would copy them, and fresh memory is dear.
+    size_t estimate = 0;
+    size_t visits = 0;
+    doc.forEachEntity(layout->block, [&](const CadDocument::Visit& v) {
+        const CadLayer* layer
+            = v.layer >= 0 && v.layer < int(doc.layers.size()) ? &doc.layers[size_t(v.layer)] : nullptr;
+        if (layer && layer->frozen)
+            return CadDocument::VisitResult::SkipChildren;
+        ++visits;
+        estimate += 2 + v.entity.points.size();
+        for (const auto& loop : v.entity.loops)
+            estimate += loop.size();
+        if (v.entity.kind == CadEntityKind::Ellipse)
+            estimate += SegmentsPerTurn;
+        return estimate > MaxPieces ? CadDocument::VisitResult::Stop : CadDocument::VisitResult::Continue;
+    });
+    pieces_.reserve(std::min(estimate, MaxPieces));
+    sources_.reserve(std::min(visits, MaxPieces));
     doc.forEachEntity(layout->block, [&](const CadDocument::Visit& v) {
         const CadLayer* layer
             = v.layer >= 0 && v.layer < int(doc.layers.size()) ? &doc.layers[size_t(v.layer)] : nullptr;
@@ -800,10 +810,11 @@ void CadSnapIndex::build(const CadDocument& doc, int layoutIndex)
             sources_.push_back(SnapSource { &v.entity, v.toDrawing, v.layer });
         return CadDocument::VisitResult::Continue;
     });
-    boxes_.reserve(pieces_.size());
+    std::vector<CadBox> boxes;
+    boxes.reserve(pieces_.size());
     for (const SnapPiece& p : pieces_)
-        boxes_.push_back(boxOf(p));
-    tree_.build(boxes_);
+        boxes.push_back(boxOf(p));
+    tree_.build(std::move(boxes));
 }
 
 bool CadSnapIndex::isCurrent(const CadDocument& doc, int layoutIndex) const
@@ -818,10 +829,16 @@ const SnapSource* CadSnapIndex::sourceOf(const SnapResult& result) const
                                                                                       : nullptr;
 }
 
-SnapResult CadSnapIndex::evaluate(const SnapQuery& query, const std::vector<int>& near) const
+namespace {
+
+bool usable(const SnapQuery& q)
 {
-    Evaluator evaluator(query, pieces_, boxes_);
-    const Candidate c = evaluator.run(near);
+    return finite(q.x, q.y) && q.aperture >= 0 && std::isfinite(q.aperture)
+        && (!q.hasReference || finite(q.refX, q.refY));
+}
+
+SnapResult resultOf(const Candidate& c, const std::vector<SnapPiece>& pieces)
+{
     SnapResult r;
     if (!c.found)
         return r;
@@ -831,38 +848,34 @@ SnapResult CadSnapIndex::evaluate(const SnapQuery& query, const std::vector<int>
     r.y = c.y;
     r.distance = c.distance;
     r.piece = c.a;
-    r.source = c.a >= 0 ? pieces_[size_t(c.a)].source : -1;
+    r.source = c.a >= 0 ? pieces[size_t(c.a)].source : -1;
     r.dirX = c.dirX;
     r.dirY = c.dirY;
     return r;
 }
 
-namespace {
-bool usable(const SnapQuery& q)
-{
-    return finite(q.x, q.y) && q.aperture >= 0 && std::isfinite(q.aperture)
-        && (!q.hasReference || finite(q.refX, q.refY));
-}
 } // namespace
 
 SnapResult CadSnapIndex::snap(const SnapQuery& query) const
 {
     if (!usable(query))
         return SnapResult();
-    std::vector<int> near;
-    tree_.query(query.x, query.y, query.aperture, near);
-    return evaluate(query, near);
+    Evaluator evaluator(query, pieces_, tree_.boxes());
+    tree_.visitNear(
+        query.x, query.y, [&] { return evaluator.reach(); }, [&](int i, double d) { evaluator.consider(i, d); });
+    return resultOf(evaluator.finish(), pieces_);
 }
 
 SnapResult CadSnapIndex::snapByScan(const SnapQuery& query) const
 {
     if (!usable(query))
         return SnapResult();
-    std::vector<int> near;
-    for (size_t i = 0; i < boxes_.size(); ++i)
-        if (boxNear(boxes_[i], query.x, query.y, query.aperture))
-            near.push_back(int(i));
-    return evaluate(query, near);
+    const std::vector<CadBox>& boxes = tree_.boxes();
+    Evaluator evaluator(query, pieces_, boxes);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (boxNear(boxes[i], query.x, query.y, query.aperture))
+            evaluator.consider(int(i), boxDistance(boxes[i], query.x, query.y));
+    return resultOf(evaluator.finish(), pieces_);
 }
 
 } // namespace zorvex::cad

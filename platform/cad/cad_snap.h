@@ -114,15 +114,12 @@ public:
     int layout() const { return layout_; }
 
 private:
-    SnapResult evaluate(const SnapQuery& query, const std::vector<int>& near) const;
-
     const CadDocument* doc_ = nullptr;
     int layout_ = -1;
     size_t blockCount_ = 0;
     std::vector<std::uint8_t> layerState_;
     std::vector<SnapSource> sources_;
     std::vector<SnapPiece> pieces_;
-    std::vector<CadBox> boxes_; // of the pieces, for the scan
     CadBoxTree tree_;
 };
 
