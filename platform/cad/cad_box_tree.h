@@ -17,12 +17,13 @@ inline bool boxNear(const CadBox& box, double x, double y, double reach)
         && y - reach <= box.maxY;
 }
 
-// The length of (dx, dy): a plain square root where the squares cannot overflow.
+// The length of (dx, dy): a plain square root where the squares can neither overflow nor vanish.
 inline double planeDistance(double dx, double dy)
 {
     dx = dx < 0 ? -dx : dx;
     dy = dy < 0 ? -dy : dy;
-    if (dx > 1e150 || dy > 1e150)
+    const double m = dx > dy ? dx : dy;
+    if (m > 1e150 || (m < 1e-150 && m > 0))
         return std::hypot(dx, dy);
     return std::sqrt(dx * dx + dy * dy);
 }
@@ -57,10 +58,11 @@ public:
     // Appends to `out` every item whose box is `boxNear` (x, y) within `reach`, in no set order.
     void query(double x, double y, double reach, std::vector<int>& out) const;
 
-    // Hands `visit` (item, distance of its box) every item whose box lies within reach of (x, y),
-    // nearer parts of the tree first. `reach()` is asked again as the walk goes on and may shrink:
-    // parts of the tree beyond it are left out.
-    template <typename Reach, typename Visit> void visitNear(double x, double y, Reach&& reach, Visit&& visit) const;
+    // Hands `visit` (item, distance of its box) every item whose box is `boxNear` (x, y) within
+    // `square` and lies within reach, nearer parts of the tree first. `reach()` is asked again as
+    // the walk goes on and may shrink: parts of the tree beyond it are left out.
+    template <typename Reach, typename Visit>
+    void visitNear(double x, double y, double square, Reach&& reach, Visit&& visit) const;
 
 private:
     struct Node {
@@ -75,8 +77,14 @@ private:
 };
 
 template <typename Reach, typename Visit>
-void CadBoxTree::visitNear(double x, double y, Reach&& reach, Visit&& visit) const
+void CadBoxTree::visitNear(double x, double y, double square, Reach&& reach, Visit&& visit) const
 {
+    // A node's box holds its items' boxes, so it is no farther than any of them; a little slack
+    // keeps rounding from leaving out an item that lies just within reach.
+    auto beyond = [&](double d) {
+        const double r = reach();
+        return !(d <= r + r * 1e-9 + 1e-300);
+    };
     if (nodes_.empty() || !std::isfinite(x) || !std::isfinite(y))
         return;
     struct Near {
@@ -90,13 +98,16 @@ void CadBoxTree::visitNear(double x, double y, Reach&& reach, Visit&& visit) con
     stack[top++] = Near { boxDistance(nodes_[size_t(root)].box, x, y), root };
     while (top > 0) {
         const Near n = stack[--top];
-        if (!(n.distance <= reach()))
+        if (beyond(n.distance))
             continue;
         const Node& node = nodes_[size_t(n.id)];
         if (node.leaf) {
             for (int k = node.first; k < node.first + node.count; ++k) {
                 const int item = items_[size_t(k)];
-                const double d = boxDistance(boxes_[size_t(item)], x, y);
+                const CadBox& box = boxes_[size_t(item)];
+                if (!boxNear(box, x, y, square))
+                    continue;
+                const double d = boxDistance(box, x, y);
                 if (d <= reach())
                     visit(item, d);
             }
@@ -104,10 +115,9 @@ void CadBoxTree::visitNear(double x, double y, Reach&& reach, Visit&& visit) con
         }
         Near children[Fanout];
         int count = 0;
-        const double limit = reach();
         for (int k = node.first; k < node.first + node.count; ++k) {
             const double d = boxDistance(nodes_[size_t(k)].box, x, y);
-            if (d <= limit)
+            if (!beyond(d))
                 children[count++] = Near { d, k };
         }
         // Farthest pushed first, so that the nearest is walked first.

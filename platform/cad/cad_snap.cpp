@@ -631,6 +631,12 @@ private:
     {
         const int a = std::min(i, j);
         const int b = std::max(i, j);
+        // Only pieces whose boxes meet are paired, however the grid fell: the same pairs whichever
+        // pieces were near.
+        const CadBox& ba = boxes_[size_t(a)];
+        const CadBox& bb = boxes_[size_t(b)];
+        if (ba.minX > bb.maxX || bb.minX > ba.maxX || ba.minY > bb.maxY || bb.minY > ba.maxY)
+            return;
         const SnapPiece& p = pieces_[size_t(a)];
         const SnapPiece& r = pieces_[size_t(b)];
         using S = SnapPiece::Shape;
@@ -862,7 +868,8 @@ SnapResult CadSnapIndex::snap(const SnapQuery& query) const
         return SnapResult();
     Evaluator evaluator(query, pieces_, tree_.boxes());
     tree_.visitNear(
-        query.x, query.y, [&] { return evaluator.reach(); }, [&](int i, double d) { evaluator.consider(i, d); });
+        query.x, query.y, query.aperture, [&] { return evaluator.reach(); },
+        [&](int i, double d) { evaluator.consider(i, d); });
     return resultOf(evaluator.finish(), pieces_);
 }
 
