@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 namespace zorvex {
@@ -89,12 +91,22 @@ void TfrmAdvMagPan_Base::Panel1Resize()
 {
     Label1->adjustSize();
     const int h = Panel1->height();
-    Label1->move(ScaleToScreen(8), (h - Label1->height()) / 2);
     const int left = Label1->width() + ScaleToScreen(16);
     const int barHeight = std::min(h, TrackBar1->sizeHint().height());
     TrackBar1->setGeometry(
         left, (h - barHeight) / 2, std::max(0, Panel1->width() - left - ScaleToScreen(8)), barHeight);
     TrackBar1->setTickInterval(Panel1->width() >= ScaleToScreen(240) ? 5 : 10);
+    // The label stands level with the bar's groove, not with the ticks below it.
+    QStyleOptionSlider option;
+    option.initFrom(TrackBar1);
+    option.orientation = Qt::Horizontal;
+    option.tickPosition = TrackBar1->tickPosition();
+    option.minimum = TrackBar1->minimum();
+    option.maximum = TrackBar1->maximum();
+    const QRect groove
+        = TrackBar1->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, TrackBar1);
+    const int grooveMiddle = TrackBar1->y() + (groove.isValid() ? groove.center().y() : barHeight / 2);
+    Label1->move(ScaleToScreen(8), grooveMiddle - Label1->height() / 2);
 }
 
 void TfrmAdvMagPan_Base::afsDialogChange(TAdvFormStyler* Sender)

@@ -185,6 +185,7 @@ private:
     bool layerShownAndThawed(int layer) const;
     void drawSelected(const TFClosestPoint& selection);
     void showMarker(bool shown, const QPointF& at, int kind);
+    void drawMarker(QPainter& painter, const QRect& r, const QPointF& c) const;
     QRect markerRect() const;
     QTransform viewTurn() const;
     void clearSelection();

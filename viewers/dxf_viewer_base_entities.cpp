@@ -325,8 +325,19 @@ void TKroDXFViewer_Base::PaintOverlay(QPainter& painter)
     const QPointF c = QRectF(r).center();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xE0, 0x7A, 0x00), std::max(2, r.width() / 6)));
     painter.setBrush(Qt::NoBrush);
+    const int width = std::max(2, r.width() / 6);
+    // A light halo under the mark keeps it apart from line work of any colour.
+    const QColor halo = KroImage()->Navigator()->BackgroundColor();
+    for (const QPen& pen : { QPen(halo, width + 2), QPen(QColor(0xE0, 0x7A, 0x00), width) }) {
+        painter.setPen(pen);
+        drawMarker(painter, r, c);
+    }
+    painter.restore();
+}
+
+void TKroDXFViewer_Base::drawMarker(QPainter& painter, const QRect& r, const QPointF& c) const
+{
     switch (cad::SnapKind(markerKind_)) {
     case cad::SnapKind::End:
         painter.drawRect(r);
@@ -380,7 +391,6 @@ void TKroDXFViewer_Base::PaintOverlay(QPainter& painter)
         break;
     }
     }
-    painter.restore();
 }
 
 // ----- the selected entity -------------------------------------------------------------------
