@@ -218,8 +218,8 @@ void TKroAdvMagPan_Base::ShowWindow()
 
 void TKroAdvMagPan_Base::HideWindow()
 {
-    TfrmAdvMagPan_Base* form = PanWindow();
-    if (form && form->HaveShown())
+    // Also a form not shown yet: closing it is no more the user's doing.
+    if (TfrmAdvMagPan_Base* form = PanWindow())
         form->ProgramClose = true;
 }
 

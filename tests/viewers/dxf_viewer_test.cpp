@@ -342,6 +342,8 @@ TEST(CadViewer, ZoomAtShowsTheFirstViewCentredOnThePoint)
     Shown s(rectangle(1000, 500));
     const double first = s.v.Scale();
     EXPECT_EQ(s.v.MinZoom(), first);
+    // The first view's zoom stays with the viewer; the wheel keeps no floor of it.
+    EXPECT_EQ(s.nav()->MinZoom, 0);
     s.v.ZoomAt(10, 10, first * 3);
     s.v.ZoomAt(150, 120, -1);
     EXPECT_DOUBLE_EQ(s.v.Scale(), first);
@@ -721,6 +723,14 @@ TEST(CadViewerSnap, CursorLocksToPointsAndNamesTheEntity)
     p = s.v.GetDrawingCoords(corner.x(), corner.y(), units);
     EXPECT_EQ(s.v.EntityType(), QStringLiteral("PolyLine Entity - 3.00"));
     EXPECT_EQ(s.v.getSelectedEntityElevation(true), 3);
+    // An ellipse names itself a curve, yet has no points to take off.
+    CadEntity ellipse;
+    ellipse.kind = CadEntityKind::Ellipse;
+    ellipse.points = { { 5, 5, 0 } };
+    ellipse.majorX = 2;
+    s.v.SetClosestEntity(&ellipse);
+    EXPECT_TRUE(s.v.EntityType().startsWith(QStringLiteral("Curve Entity")));
+    EXPECT_EQ(s.v.EntityCount(), 0);
     // With snapping off, the point under the cursor and nothing picked.
     s.v.SetEntitySnap(false);
     const TKroRealPoint raw = s.v.PointScreenToDrawing(corner);

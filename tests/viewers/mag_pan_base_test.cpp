@@ -78,6 +78,26 @@ TEST(MagPanBase, OnlyTheUsersCloseTellsTheOwner)
     EXPECT_EQ(closes.count(), 2);
 }
 
+namespace {
+// A descendant that makes its form before the window is shown.
+class EarlyForm : public TestMagPan {
+public:
+    using TestMagPan::TestMagPan;
+    void makeForm() { SetPanForm(std::make_unique<TfrmAdvMagPan_Base>()); }
+};
+} // namespace
+
+TEST(MagPanBase, ClosingAFormNeverShownTellsNobody)
+{
+    EarlyForm window;
+    QSignalSpy closes(&window, &TKroAdvMagPan_Base::UserClosed);
+    window.makeForm();
+    ASSERT_TRUE(window.Visible());
+    EXPECT_FALSE(window.HaveShown());
+    window.SetVisible(false);
+    EXPECT_EQ(closes.count(), 0);
+}
+
 TEST(MagPanBase, SizeIsKeptOnlyOnceClosed)
 {
     test::ScopedDataHome home;
