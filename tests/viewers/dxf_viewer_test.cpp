@@ -585,14 +585,14 @@ TEST(CadViewerLoading, DrawingInfoText)
     v.resize(400, 300);
     v.SetFileNamePaged(QStringLiteral("x.dxf"), 0, doc);
     {
-        LocaleGuard c(QLocale::c());
+        LocaleGuard c { QLocale::c() };
         EXPECT_EQ(v.DrawingInfo(),
             QStringLiteral("File: x.dxf\n\nCAD\n\nLayout: Model\n  Model: True\nExtents (drawing units)\n"
                            "  ((0.0, 10.0), (20.0, 0.0))\n  Width: 20.0\n  Height: 10.0\nLayers: 3\nEntities: 12\n\n"));
     }
     {
         // What a person reads follows the locale.
-        LocaleGuard german(QLocale(QLocale::German));
+        LocaleGuard german { QLocale(QLocale::German) };
         v.AddFileInfo = false;
         EXPECT_TRUE(v.DrawingInfo().startsWith(QStringLiteral("CAD\n\nLayout: Model\n")));
         EXPECT_TRUE(v.DrawingInfo().contains(QStringLiteral("  ((0,0, 10,0), (20,0, 0,0))\n  Width: 20,0\n")));
