@@ -440,6 +440,11 @@ void TKrosgImage::OpenDrawing()
     const double H = std::fabs(e.Bottom - e.Top);
     const double W = std::fabs(e.Left - e.Right);
     const cad::CadActiveView* v = navigator_->VPort();
+    if (!v) {
+        // No active view to open: the whole drawing is the first view.
+        navigator_->FitToSize();
+        return;
+    }
     const double VH = v ? v->height : 0;
     const double VW = v ? VH * v->aspect : 0;
     if ((H < VH && W < VW) || VH < 0.05 * H || VW < 0.05 * W) {

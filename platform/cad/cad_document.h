@@ -153,6 +153,9 @@ struct CadEntity {
     int viewportId = 0;
 
     bool backgroundFill = false; // hatch: filled in the background colour, hiding what lies under it
+    // Height of a flat entity above the XY plane: a point's or line start's Z, a polyline's
+    // elevation, an arc's or circle's centre Z; 0 when the file gives none.
+    double elevation = 0;
 };
 
 struct CadLayer {

@@ -1249,6 +1249,7 @@ void Builder::addPoint(const DL_PointData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Point);
     e.points = { { d.x, d.y, 0 } };
+    e.elevation = d.z;
     append(std::move(e), prevPaper_);
 }
 
@@ -1256,6 +1257,7 @@ void Builder::addLine(const DL_LineData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Line);
     e.points = { { d.x1, d.y1, 0 }, { d.x2, d.y2, 0 } };
+    e.elevation = d.z1;
     append(std::move(e), prevPaper_);
 }
 
@@ -1263,6 +1265,7 @@ void Builder::addArc(const DL_ArcData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Arc);
     e.radius = d.radius;
+    e.elevation = d.cz;
     if (mirrored()) {
         e.points = { { -d.cx, d.cy, 0 } };
         e.startAngle = M_PI - d.angle2 * DegToRad;
@@ -1279,6 +1282,7 @@ void Builder::addCircle(const DL_CircleData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Circle);
     e.radius = d.radius;
+    e.elevation = d.cz;
     e.points = { { mirrored() ? -d.cx : d.cx, d.cy, 0 } };
     append(std::move(e), prevPaper_);
 }
@@ -1305,6 +1309,7 @@ void Builder::addPolyline(const DL_PolylineData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Polyline);
     e.closed = (d.flags & 1) != 0;
+    e.elevation = d.elevation;
     // Closed in the n direction for meshes; polyface meshes list faces after their vertices.
     openPolylineMesh_ = (d.flags & (16 | 64)) != 0;
     e.closed = e.closed && !openPolylineMesh_;
