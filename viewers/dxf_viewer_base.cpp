@@ -624,6 +624,9 @@ QString TKroDXFViewer_Base::DrawingInfo()
     s += QStringLiteral("  Height: ") + n(std::fabs(bottom - top)) + QLatin1Char('\n');
     s += QStringLiteral("Layers: ") + QString::number(LayerCount()) + QLatin1Char('\n');
     s += QStringLiteral("Entities: ") + QString::number(EntitiesCount()) + QStringLiteral("\n\n");
+    // What the reader could not take as written (an unknown code page, entities it cannot draw).
+    for (const QString& note : doc->loadNotes)
+        s += note + QLatin1Char('\n');
     return s;
 }
 

@@ -336,6 +336,7 @@ void addEntity(std::vector<SnapPiece>& pieces, int source, const CadEntity& e, c
         return;
     case CadEntityKind::MText:
     case CadEntityKind::Insert:
+    case CadEntityKind::Table:
         if (!e.points.empty())
             make.point(m.map(at(0)), SnapKind::Insertion);
         return;
@@ -343,8 +344,21 @@ void addEntity(std::vector<SnapPiece>& pieces, int source, const CadEntity& e, c
         for (const std::vector<CadVertex>& loop : e.loops)
             make.polyline(m, loop, true);
         return;
+    // Their parts lie in their own blocks, which the walk opens like an insert's.
     case CadEntityKind::Dimension:
+    case CadEntityKind::ArcDimension:
+    case CadEntityKind::MLine:
+    case CadEntityKind::MultiLeader:
+    case CadEntityKind::Wipeout:
+    case CadEntityKind::XLine:
+    case CadEntityKind::Ray:
+    case CadEntityKind::Tolerance:
     case CadEntityKind::Viewport:
+    // Solid models and embedded objects carry nothing we can draw.
+    case CadEntityKind::Region:
+    case CadEntityKind::Solid3D:
+    case CadEntityKind::Body:
+    case CadEntityKind::Ole2Frame:
         return;
     }
 }

@@ -603,6 +603,21 @@ TEST(CadViewerLoading, DrawingInfoText)
     EXPECT_TRUE(sheets.DrawingInfo().contains(QStringLiteral("Layout: Layout1\n  Model: False\n")));
 }
 
+TEST(CadViewerLoading, DrawingInfoSaysWhatTheReaderCouldNotTake)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.dxf"));
+    test::writeFile(path,
+        QByteArrayLiteral("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_9999\n0\nENDSEC\n"
+                          "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n"));
+    auto doc = std::make_shared<CadDocument>(loadCadFile(path));
+    ASSERT_FALSE(doc->loadNotes.isEmpty());
+    TestCadViewer v;
+    v.SetFileNamePaged(path, 0, doc);
+    const QString info = v.DrawingInfo();
+    EXPECT_TRUE(info.contains(QStringLiteral("Entities: 1\n\n") + doc->loadNotes.first() + QLatin1Char('\n'))) << qPrintable(info);
+}
+
 TEST(CadViewerLoading, IterationMatrixFollowsTheRotation)
 {
     TestCadViewer v;
