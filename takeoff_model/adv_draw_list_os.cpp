@@ -6,6 +6,8 @@
 #include "takeoff_model/model_exceptions.h"
 #include "takeoff_model/stored_fields.h"
 
+#include <algorithm>
+
 namespace zorvex {
 
 namespace {
@@ -131,19 +133,477 @@ void TKroAdvDrawListOS::SetFullDrawingFileName(const QString& FileName, int Page
 
 int TKroAdvDrawListOS::DrawingIndex() const
 {
-    return ownedList_->DrawingIndex();
+    const TKroDrawingListOS* list = osList();
+    return list ? list->DrawingIndex() : -1;
 }
 
 void TKroAdvDrawListOS::SetDrawingIndex(int Value)
 {
-    ownedList_->SetDrawingIndex(Value);
+    TKroDrawingListOS* list = osList();
+    if (!list)
+        return;
+    list->SetDrawingIndex(Value);
     if (Value < 0)
         return;
-    const QString path = ownedList_->getDrawingFilePathName(Value);
-    if (!path.isEmpty() && !ownedList_->getDrawingFileName(Value).isEmpty()) {
+    const QString path = list->getDrawingFilePathName(Value);
+    if (!path.isEmpty() && !list->getDrawingFileName(Value).isEmpty()) {
         drawingFileName_ = path;
-        drawingPage_ = ownedList_->getPage(Value);
+        drawingPage_ = list->getPage(Value);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The current drawing's settings
+
+TKroDrawingListOS* TKroAdvDrawListOS::osList() const
+{
+    return dynamic_cast<TKroDrawingListOS*>(DrawingList());
+}
+
+double TKroAdvDrawListOS::Acrobat_Multiplier() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Acrobat_Multiplier() : -1;
+}
+
+void TKroAdvDrawListOS::SetAcrobat_Multiplier(double Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetAcrobat_Multiplier(Value);
+}
+
+int TKroAdvDrawListOS::DpiX() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->DpiX() : 200;
+}
+
+void TKroAdvDrawListOS::SetDpiX(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->DpiX() != Value)
+        list->SetDpiX(Value);
+}
+
+int TKroAdvDrawListOS::DpiY() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->DpiY() : 200;
+}
+
+void TKroAdvDrawListOS::SetDpiY(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->DpiY() != Value)
+        list->SetDpiY(Value);
+}
+
+int TKroAdvDrawListOS::SizeX() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->SizeX() : 17000;
+}
+
+void TKroAdvDrawListOS::SetSizeX(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->SizeX() != Value)
+        list->SetSizeX(Value);
+}
+
+int TKroAdvDrawListOS::SizeY() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->SizeY() : 22000;
+}
+
+void TKroAdvDrawListOS::SetSizeY(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->SizeY() != Value)
+        list->SetSizeY(Value);
+}
+
+int TKroAdvDrawListOS::Rotation() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Rotation() : 0;
+}
+
+void TKroAdvDrawListOS::SetRotation(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->Rotation() != Value)
+        list->SetRotation(Value);
+}
+
+QString TKroAdvDrawListOS::DrawingScale() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Scale() : QString();
+}
+
+QString TKroAdvDrawListOS::FileName() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->FileName() : QString();
+}
+
+int TKroAdvDrawListOS::Page() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Page() : 0;
+}
+
+int TKroAdvDrawListOS::PathCount() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->PathCount() : 0;
+}
+
+QString TKroAdvDrawListOS::PathData() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->PathData() : QString();
+}
+
+bool TKroAdvDrawListOS::EnableHatches() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->EnableHatches() : true;
+}
+
+void TKroAdvDrawListOS::SetEnableHatches(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetEnableHatches(Value);
+}
+
+int TKroAdvDrawListOS::LayerCount() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->LayerCount() : 0;
+}
+
+QString TKroAdvDrawListOS::LayersVisible() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->LayersVisible() : QStringLiteral("1");
+}
+
+void TKroAdvDrawListOS::SetLayersVisible(const QString& Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetLayersVisible(Value);
+}
+
+bool TKroAdvDrawListOS::LayerVisible(int Index) const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->getLayerVisible(Index) : true;
+}
+
+void TKroAdvDrawListOS::SetLayerVisible(int Index, bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->setLayerVisible(Index, Value);
+}
+
+int TKroAdvDrawListOS::LayoutIndex() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->LayoutIndex() : 0;
+}
+
+void TKroAdvDrawListOS::SetLayoutIndex(int Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetLayoutIndex(Value);
+}
+
+bool TKroAdvDrawListOS::ShowColors() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ShowColors() : true;
+}
+
+void TKroAdvDrawListOS::SetShowColors(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetShowColors(Value);
+}
+
+bool TKroAdvDrawListOS::ShowThickLines() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ShowThickLines() : true;
+}
+
+void TKroAdvDrawListOS::SetShowThickLines(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetShowThickLines(Value);
+}
+
+bool TKroAdvDrawListOS::WhiteBackground() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->WhiteBackground() : true;
+}
+
+void TKroAdvDrawListOS::SetWhiteBackground(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetWhiteBackground(Value);
+}
+
+TKroViewerType TKroAdvDrawListOS::ViewerType() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? static_cast<TKroViewerType>(list->ViewerType()) : tv_Default;
+}
+
+void TKroAdvDrawListOS::SetViewerType(TKroViewerType Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetViewerType(Value);
+}
+
+int TKroAdvDrawListOS::ViewerVersion() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ViewerVersion() : 4;
+}
+
+void TKroAdvDrawListOS::SetViewerVersion(int Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetViewerVersion(Value);
+}
+
+double TKroAdvDrawListOS::GetZoom() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Zoom() : Zoom;
+}
+
+void TKroAdvDrawListOS::SetZoom(double Value)
+{
+    Zoom = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetZoom(Value);
+}
+
+QPoint TKroAdvDrawListOS::GetZoomOrigin() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ZoomOrigin() : ZoomOrigin;
+}
+
+void TKroAdvDrawListOS::SetZoomOrigin(const QPoint& Value)
+{
+    if (ZoomOrigin != Value)
+        ZoomOrigin = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetZoomOrigin(Value);
+}
+
+void TKroAdvDrawListOS::SetOrgX(double Value)
+{
+    if (OrgX != Value)
+        OrgX = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetOriginX(roundHalfEvenInt(Value));
+}
+
+void TKroAdvDrawListOS::SetOrgY(double Value)
+{
+    if (OrgY != Value)
+        OrgY = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetOriginY(roundHalfEvenInt(Value));
+}
+
+TKroRealPoint TKroAdvDrawListOS::LastPoint() const
+{
+    const TKroPointList* list = CurrentList();
+    if (!list || list->Count() == 0)
+        return { -1, -1 };
+    return list->ParsedLines().back().Point;
+}
+
+QString TKroAdvDrawListOS::Drawing_Page(int Index) const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->getDrawing_Page(Index) : QString();
+}
+
+void TKroAdvDrawListOS::AddSelectedCell(const QString& ARowCol)
+{
+    CellSelection.append(ARowCol);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing-file information
+
+void TKroAdvDrawListOS::setFileInfo(const QString& AFileName, int APage, bool ANoAdd)
+{
+    drawingFileName_ = AFileName;
+    drawingPage_ = APage;
+    TKroDrawingListOS* list = osList();
+    if (!list)
+        return;
+    const QString directory = extractFilePath(AFileName);
+    const QString name = extractFileName(AFileName);
+    const int lastLine = list->FindPath(directory, -1);
+    for (int line = lastLine; line >= 0; line = list->FindPath(directory, line)) {
+        const int found = list->IndexOf(name, APage, line);
+        if (found >= 0) {
+            list->SetDrawingNo(found);
+            return;
+        }
+    }
+    if (ANoAdd)
+        return;
+    const int path = lastLine >= 0 ? lastLine : list->AddPath(directory);
+    list->AddDrawingEntry(name, APage, 200, 200, 17000, 22000, path);
+}
+
+void TKroAdvDrawListOS::setDrawingFileInfo(
+    const QString& sName, int newPage, int iDpiX, int iDpiY, int iSizeX, int iSizeY)
+{
+    if (TKroDrawingListOS* list = osList()) {
+        const QString name = extractFileName(sName);
+        const int path = list->AddPath(extractFilePath(sName));
+        const int found = list->IndexOf(name, newPage, path);
+        if (found < 0) {
+            list->AddDrawingEntry(name, newPage, iDpiX, iDpiY, iSizeX, iSizeY, path);
+        } else {
+            list->SetDrawingNo(found);
+            list->SetDpiX(iDpiX);
+            list->SetDpiY(iDpiY);
+            list->SetSizeX(iSizeX);
+            list->SetSizeY(iSizeY);
+        }
+    }
+    drawingFileName_ = sName;
+    drawingPage_ = newPage;
+    XRes = iDpiX;
+    YRes = iDpiY;
+}
+
+void TKroAdvDrawListOS::ReplaceDrawingFileInfo(
+    const QString& AOldName, const QString& ANewName, TKroViewerType AViewerType, int ANewPage, int AOldPage)
+{
+    if (TKroDrawingListOS* list = osList()) {
+        const int oldPath = list->AddPath(extractFilePath(AOldName));
+        const int found = list->IndexOf(extractFileName(AOldName), AOldPage, oldPath);
+        if (found >= 0) {
+            list->SetDrawingNo(found);
+            list->ReplaceDrawingFileInfo(ANewName, ANewPage, AViewerType);
+        } else {
+            const int newPath = list->AddPath(extractFilePath(ANewName));
+            list->AddDrawingEntry(extractFileName(ANewName), ANewPage, 200, 200, 17000, 22000, newPath);
+            list->SetViewerType(AViewerType);
+        }
+    }
+    drawingFileName_ = ANewName;
+    drawingPage_ = ANewPage;
+}
+
+void TKroAdvDrawListOS::UpdateDrawingPaths(const QString& sFileName, int iPage, int UpdateType)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->UpdateDrawingPaths(sFileName, iPage, UpdateType);
+}
+
+namespace {
+
+// The point line with its two coordinates multiplied by m and rounded, every other field kept as
+// it stands (comment text, arrow and highlight styles). Lines without coordinates stay as they are.
+QString scaledPointLine(const QString& Line, double m)
+{
+    const qsizetype first = Line.indexOf(u',');
+    if (first < 0)
+        return Line;
+    const qsizetype second = Line.indexOf(u',', first + 1);
+    if (second < 0)
+        return Line;
+    qsizetype third = Line.indexOf(u',', second + 1);
+    if (third < 0)
+        third = Line.size();
+    double x, y;
+    if (!stored::tryToReal(QStringView(Line).mid(first + 1, second - first - 1), x)
+        || !stored::tryToReal(QStringView(Line).mid(second + 1, third - second - 1), y))
+        return Line;
+    return Line.left(first + 1) + formatCoordinate(static_cast<double>(roundHalfEven(x * m))) + u','
+        + formatCoordinate(static_cast<double>(roundHalfEven(y * m))) + Line.mid(third);
+}
+
+} // namespace
+
+void TKroAdvDrawListOS::ConvertPDF()
+{
+    TKroDrawingListOS* list = osList();
+    if (!list || list->ViewerType() != tv_Acrobat)
+        return;
+    TKroCellListOS* cells = list->celllist();
+    if (!cells || cells->Count() == 0)
+        return;
+    const double m = list->getAcrobatMultiplier();
+    const int remembered = cells->CellIndex();
+    bool convertedBefore = false;
+    bool convertedNow = false;
+    bool currentConverted = false;
+    for (int i = 0; i < cells->Count(); ++i) {
+        cells->SetCellIndex(i);
+        if (cells->PDFConverted()) {
+            convertedBefore = true;
+            continue;
+        }
+        if (TKroPointList* points = cells->pointlist()) {
+            for (int k = 0; k < points->Count(); ++k) {
+                const QString scaled = scaledPointLine(points->Strings(k), m);
+                if (scaled != points->Strings(k)) {
+                    points->Insert(k, scaled);
+                    points->Delete(k + 1);
+                }
+            }
+        }
+        cells->SetPDFConverted(true);
+        convertedNow = true;
+        currentConverted = currentConverted || i == remembered;
+    }
+    cells->SetCellIndex(std::min(remembered, cells->Count() - 1));
+    // Size and resolution belong to the drawing: they are multiplied with its first converted cells
+    // only, never again for cells converted later.
+    if (convertedNow && !convertedBefore) {
+        SetSizeX(roundHalfEvenInt(SizeX() * m));
+        SetSizeY(roundHalfEvenInt(SizeY() * m));
+        SetDpiX(roundHalfEvenInt(DpiX() * m));
+        SetDpiY(roundHalfEvenInt(DpiY() * m));
+    }
+    if (currentConverted && cells->CellIndex() >= 0) {
+        const QPoint origin = cells->ZoomOrigin();
+        cells->SetZoomOrigin(QPoint(roundHalfEvenInt(origin.x() * m), roundHalfEvenInt(origin.y() * m)));
+        cells->SetPDFConverted(true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void TKroAdvDrawListOS::getPrintScale(int iPPIX, int iPPIY, double nScale)
+{
+    TKroAdvCustomDrawListVB::getPrintScale(iPPIX, iPPIY, nScale);
+    if (GetUnits() == 2 && !PDFMode) {
+        PixelX /= 2.54;
+        PixelY /= 2.54;
+    }
+}
+
+void TKroAdvDrawListOS::RotatePrintPoint(int& X, int& Y, bool bRotate)
+{
+    if (!bRotate)
+        return;
+    const int x = X;
+    X = Y;
+    Y = PageHeight - x;
 }
 
 int TKroAdvDrawListOS::GetRounding() const
