@@ -119,7 +119,6 @@ void TfrmPrintQR_A_Port::Print()
     FitImageToPage();
     printer.setResolution(printer_.ResolutionX);
     printer.setCopyCount(Copies);
-    printer.setColorMode(printer_.Colors == 2 ? QPrinter::GrayScale : QPrinter::Color);
     printer.setFullPage(true);
     printer.setPageLayout(portraitPaper(PageWidth, PageLength));
     QPainter painter;
