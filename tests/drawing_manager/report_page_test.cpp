@@ -7,6 +7,7 @@
 #include "platform/pdf/pdf_page_text.h"
 #include "platform/pdf/pdf_renderer.h"
 #include "takeoff_model/adv_draw_list_os.h"
+#include "takeoff_model/custom_style_set.h"
 #include "takeoff_model/draw_list_painter.h"
 #include "takeoff_model/draw_list_printer.h"
 #include "takeoff_model/gkernel.h"
@@ -367,9 +368,33 @@ TEST_F(ProjectPrint, TheLegendOnAPageOfItsOwnFollowsInTheSameFile)
     const QString file = dir.filePath(QStringLiteral("two.pdf"));
     // An older file of the same name is replaced, not added to.
     test::writeFile(file, test::readFile(test::sourcePath(QStringLiteral("tests/data/takeoff/project.txt"))));
+    TKroCustomStyleSet styles;
+    styles.SetList.Lines
+        = { QStringLiteral("[Default]=0"), QStringLiteral("  Default=0,0,0,1,1,1"), QStringLiteral("[Trades]=2"),
+              QStringLiteral("  Slab edge=255,0,0,2,4,3,"), QStringLiteral("  Door hardware=16711680,3,0,2,0,5,") };
+    engine.SetStyleControl(&styles);
+    engine.DrawingListOS().celllist()->SetCellIndex(0);
+    engine.SetStyle(3);
+    engine.DrawingListOS().celllist()->SetCellIndex(1);
+    engine.SetStyle(5);
     exportTo(file);
-    const std::unique_ptr<PdfDocument> doc = PdfDocument::openMemory(test::readFile(file).toStdString());
-    EXPECT_EQ(doc->pageCount(), 2);
+    const QByteArray bytes = test::readFile(file);
+    const std::unique_ptr<PdfDocument> doc = PdfDocument::openMemory(bytes.toStdString());
+    ASSERT_EQ(doc->pageCount(), 2);
+    // The first page has the takeoff and no legend, the second the legend and no takeoff; both
+    // have the title block.
+    const QString first = PdfPageText(bytes, 1);
+    const QString second = PdfPageText(bytes, 2);
+    EXPECT_TRUE(first.contains(QStringLiteral("Check the door schedule")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Slab edge")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Slab edge")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Door hardware")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Check the door schedule")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Print Scale")));
+    const QImage legend = render(file, 2);
+    ASSERT_FALSE(legend.isNull());
+    legend.save(test::artefactPath(QStringLiteral("print/legend_page.png")));
+    EXPECT_GT(red(legend, QRect(36, 36, 60, 40)), 5);
 }
 
 TEST_F(ProjectPrint, ATwoColourPrinterPrintsTheRedAreaBlack)
