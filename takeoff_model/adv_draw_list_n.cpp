@@ -184,6 +184,11 @@ void TKroAdvDrawListN::DrawMeasurement()
     printer_->DrawMeasurement();
 }
 
+void TKroAdvDrawListN::SelectedMarksChanged()
+{
+    painter_->OverlayChanged();
+}
+
 void TKroAdvDrawListN::DrawNewPoint(double X, double Y, TDrawAction theAction)
 {
     painter_->DrawNewPoint(X, Y, theAction);

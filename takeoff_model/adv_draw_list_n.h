@@ -77,6 +77,7 @@ protected:
     void UpdateExtentX(int a) override;
     void UpdateExtentY(int a) override;
     void DrawMeasurement() override;
+    void SelectedMarksChanged() override;
 
 private:
     std::unique_ptr<TKroDrawListOSPainter> painter_;

@@ -3,10 +3,12 @@
 #include "foundation/kro_strings.h"
 #include "platform/core/file_paths.h"
 #include "platform/core/number_text.h"
+#include "takeoff_model/gkernel.h"
 #include "takeoff_model/model_exceptions.h"
 #include "takeoff_model/stored_fields.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorvex {
 
@@ -436,6 +438,77 @@ QString TKroAdvDrawListOS::Drawing_Page(int Index) const
 void TKroAdvDrawListOS::AddSelectedCell(const QString& ARowCol)
 {
     CellSelection.append(ARowCol);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection marks
+
+void TKroAdvDrawListOS::toggleMark(std::vector<QPoint> Mark)
+{
+    const auto shown = std::find(selectedMarks_.begin(), selectedMarks_.end(), Mark);
+    if (shown != selectedMarks_.end())
+        selectedMarks_.erase(shown);
+    else
+        selectedMarks_.push_back(std::move(Mark));
+    SelectedMarksChanged();
+}
+
+void TKroAdvDrawListOS::ClearSelectedMarks()
+{
+    if (selectedMarks_.empty())
+        return;
+    selectedMarks_.clear();
+    SelectedMarksChanged();
+}
+
+void TKroAdvDrawListOS::DrawSelectedLine(QPoint P0, QPoint P1)
+{
+    toggleMark({ P0, P1 });
+}
+
+void TKroAdvDrawListOS::DrawSelectedCurve(const QPoint* Points, int Count)
+{
+    if (!Points || Count < 1)
+        return;
+    // Each cubic segment is followed in steps of a few pixels at most.
+    constexpr int Steps = 16;
+    std::vector<QPoint> mark { Points[0] };
+    for (int i = 0; i + 3 < Count; i += 3) {
+        const QPointF p0 = Points[i], p1 = Points[i + 1], p2 = Points[i + 2], p3 = Points[i + 3];
+        for (int k = 1; k <= Steps; ++k) {
+            const double t = static_cast<double>(k) / Steps;
+            const double u = 1 - t;
+            const QPointF q = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+            mark.push_back(QPoint(roundHalfEvenInt(q.x()), roundHalfEvenInt(q.y())));
+        }
+    }
+    toggleMark(std::move(mark));
+}
+
+void TKroAdvDrawListOS::DrawSelectedArc(QPoint P0, QPoint P1, QPoint P2)
+{
+    const auto rxy = [](QPoint p) {
+        return GKernel::RXYCoord { static_cast<double>(p.x()), static_cast<double>(p.y()) };
+    };
+    int count = 0;
+    double start = 0;
+    double step = 0;
+    const GKernel::CircleEq c = ArcSetupPoint(count, start, step, rxy(P0), rxy(P1), rxy(P2));
+    if (c.Rad == -1) {
+        toggleMark({ P0, P1, P2 });
+        return;
+    }
+    constexpr double TwoPi = 2 * 3.14159265358979323846;
+    std::vector<QPoint> mark { P0 };
+    for (int k = 1; k <= count - 2; ++k) {
+        double angle = std::fmod(start + k * step, TwoPi);
+        if (angle < 0)
+            angle += TwoPi;
+        mark.push_back(QPoint(
+            roundHalfEvenInt(c.CP.X + c.Rad * std::cos(angle)), roundHalfEvenInt(c.CP.Y + c.Rad * std::sin(angle))));
+    }
+    mark.push_back(P2);
+    toggleMark(std::move(mark));
 }
 
 // ---------------------------------------------------------------------------------------------

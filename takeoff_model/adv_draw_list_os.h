@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zorvex {
 
@@ -156,6 +157,20 @@ public:
     // Appends a cell address to CellSelection.
     void AddSelectedCell(const QString& ARowCol);
 
+    // Selection marks: a segment, arc or curve of the drawing highlighted over it (screen points,
+    // painted 3 pixels wide in the selection colour as overlay). Marking the same again takes the
+    // mark away.
+    void DrawSelectedLine(QPoint P0, QPoint P1);
+    // The Bezier curve of Count points (a start, then three points per segment).
+    void DrawSelectedCurve(const QPoint* Points, int Count);
+    // The arc from P0 through P1 to P2; the two segments when the points lie on a line.
+    void DrawSelectedArc(QPoint P0, QPoint P1, QPoint P2);
+    // A point has no mark.
+    void DrawSelectedPoint(QPoint /*P0*/) { }
+    // The marks shown, each a polyline.
+    const std::vector<std::vector<QPoint>>& SelectedMarks() const { return selectedMarks_; }
+    void ClearSelectedMarks();
+
     int GetRounding() const override;
     void SetRounding(int Value) override;
     bool GetRoundUp() const override;
@@ -196,6 +211,8 @@ protected:
     void ParseDrawing(const QStringList& theList, const QString& AppendCell) override;
     void ValidateDrawing(const QStringList& theList, const QString& AppendCell) const override;
     void ParseSheetInfo(int /*Index*/) override { }
+    // The selection marks changed; the painting layer repaints its overlay.
+    virtual void SelectedMarksChanged() { }
 
 private:
     // The first drawing whose cells hold the address, without changing any current cell; -1 none.
@@ -204,6 +221,9 @@ private:
 
     // The drawing list as the on-screen engine's; none while it has none.
     TKroDrawingListOS* osList() const;
+    void toggleMark(std::vector<QPoint> Mark);
+
+    std::vector<std::vector<QPoint>> selectedMarks_;
 
     std::unique_ptr<TKroDrawingListOS> ownedList_;
     QString drawingFileName_;

@@ -388,8 +388,10 @@ void TKroDrawListPainter::PaintOverlay(QPainter& Painter) const
     for (const TColor color : colors) {
         QRect bounds;
         for (const TKroOverlayLine& l : lines) {
-            if (l.Color == color)
-                bounds |= QRect(l.Line.p1(), l.Line.p2()).normalized().adjusted(-1, -1, 1, 1);
+            if (l.Color == color) {
+                const int grow = 1 + l.Width / 2;
+                bounds |= QRect(l.Line.p1(), l.Line.p2()).normalized().adjusted(-grow, -grow, grow, grow);
+            }
         }
         bounds &= visible;
         if (bounds.isEmpty())
@@ -400,11 +402,13 @@ void TKroDrawListPainter::PaintOverlay(QPainter& Painter) const
             QPainter m(&mask);
             QPen pen(QColor::fromRgba(ColorToARGB(color)), 1);
             pen.setCapStyle(Qt::SquareCap);
-            m.setPen(pen);
             m.translate(-bounds.topLeft());
             for (const TKroOverlayLine& l : lines) {
-                if (l.Color == color)
-                    m.drawLine(l.Line);
+                if (l.Color != color)
+                    continue;
+                pen.setWidth(std::max(1, l.Width));
+                m.setPen(pen);
+                m.drawLine(l.Line);
             }
         }
         // The difference from a colour inverts what lies below by it, as the original's xor pen
@@ -1105,13 +1109,19 @@ void TKroDrawListOSPainter::ClearCanvas()
 std::vector<TKroOverlayLine> TKroDrawListOSPainter::OverlayLines() const
 {
     std::vector<TKroOverlayLine> lines;
+    for (const std::vector<QPoint>& mark : engineOS_.SelectedMarks()) {
+        for (std::size_t k = 1; k < mark.size(); ++k)
+            lines.push_back({ QLine(mark[k - 1], mark[k]), engineOS_.SelectionColor, 3 });
+    }
     if (CursorX() == -1 || CursorY() == -1)
         return lines;
     const int x = CursorX();
     const int y = CursorY();
     const bool copying = CopyObject() && CopyCursor().Allocated;
-    if (copying)
-        lines = TKroDrawListPainter::OverlayLines();
+    if (copying) {
+        const std::vector<TKroOverlayLine> outline = TKroDrawListPainter::OverlayLines();
+        lines.insert(lines.end(), outline.begin(), outline.end());
+    }
     if (copying || (engineOS_.DrawAnnotateCursor && !engineOS_.ShowPoints())) {
         const QRect& r = engineOS_.AnnotateCursor;
         const QPoint corners[4] = { QPoint(x + r.left(), y + r.top()), QPoint(x + r.right(), y + r.top()),

@@ -24,6 +24,7 @@ namespace zorvex {
 struct TKroOverlayLine {
     QLine Line;
     TColor Color = 0;
+    int Width = 1;
 
     friend bool operator==(const TKroOverlayLine&, const TKroOverlayLine&) = default;
 };
@@ -99,6 +100,8 @@ public:
     virtual std::vector<TKroOverlayLine> OverlayLines() const;
     // Paints OverlayLines inverting the pixels below.
     void PaintOverlay(QPainter& Painter) const;
+    // Tells the owner that the overlay changed (OnOverlayChange).
+    void OverlayChanged() const { setOverlayChanged(); }
 
     // Primitives. Nothing is drawn without a canvas; the canvas's state is kept.
     // A line from (LastX, LastY) to (X, Y).
@@ -202,7 +205,8 @@ public:
     void UpdateExtentY(int Y) override;
     // The owner repaints its bitmap (OnClearBitMap).
     void ClearCanvas() override;
-    // Also the outline of the comment box being placed (AnnotateCursor) in the selection colour.
+    // Also the outline of the comment box being placed (AnnotateCursor) in the selection colour,
+    // and the engine's selection marks, 3 pixels wide in the selection colour.
     std::vector<TKroOverlayLine> OverlayLines() const override;
 
     // Print preview: lines LineWidth × PrintUnitLength / screen pixels per inch wide (at least 1)

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -428,4 +430,64 @@ TEST_F(PagePrint, BasePreviewFitsThePrintCellsAndKeepsTheirExtents)
     EXPECT_EQ(cells.CellIndex(), 1);
     EXPECT_EQ(cells.MinX(), -5);
     EXPECT_GT(count(screen, Blue, screen.rect()), 50);
+}
+
+TEST(SelectionMarks, AreOverlayStateThatASecondMarkTakesAway)
+{
+    GKernel::ResetGeomState();
+    TKroAdvDrawListN engine;
+    int changes = 0;
+    engine.Painter().OnOverlayChange = [&](TSender) { ++changes; };
+    engine.DrawSelectedLine(QPoint(10, 20), QPoint(90, 20));
+    engine.DrawSelectedPoint(QPoint(5, 5));
+    ASSERT_EQ(engine.SelectedMarks().size(), 1u);
+    EXPECT_EQ(changes, 1);
+    const std::vector<TKroOverlayLine> lines = engine.Painter().OverlayLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (TKroOverlayLine { QLine(10, 20, 90, 20), engine.SelectionColor, 3 }));
+
+    // Painted three pixels wide, inverting what lies below.
+    QImage screen(100, 40, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter canvas(&screen);
+        engine.Painter().PaintOverlay(canvas);
+    }
+    const QColor inverted(255 - 0, 255 - 255, 255 - 255); // white less cyan
+    EXPECT_EQ(count(screen, inverted, QRect(50, 0, 1, 40)), 3);
+
+    engine.DrawSelectedLine(QPoint(10, 20), QPoint(90, 20));
+    EXPECT_TRUE(engine.SelectedMarks().empty());
+    EXPECT_EQ(changes, 2);
+    GKernel::ResetGeomState();
+}
+
+TEST(SelectionMarks, ArcsFollowTheirCircleAndCurvesTheirControlPoints)
+{
+    GKernel::ResetGeomState();
+    GKernel::SetGeomTolerance(1e-12);
+    TKroAdvDrawListOS engine;
+    engine.DrawSelectedArc(QPoint(0, 0), QPoint(50, 50), QPoint(100, 0));
+    ASSERT_EQ(engine.SelectedMarks().size(), 1u);
+    const std::vector<QPoint>& arc = engine.SelectedMarks()[0];
+    ASSERT_GT(arc.size(), 4u);
+    EXPECT_EQ(arc.front(), QPoint(0, 0));
+    EXPECT_EQ(arc.back(), QPoint(100, 0));
+    for (const QPoint& p : arc)
+        EXPECT_NEAR(std::hypot(p.x() - 50, p.y()), 50, 1.0) << p.x() << "," << p.y();
+    EXPECT_TRUE(std::any_of(arc.begin(), arc.end(), [](QPoint p) { return p.y() > 45; }));
+
+    engine.ClearSelectedMarks();
+    engine.DrawSelectedArc(QPoint(0, 0), QPoint(50, 0), QPoint(100, 0));
+    EXPECT_EQ(engine.SelectedMarks()[0], (std::vector<QPoint> { { 0, 0 }, { 50, 0 }, { 100, 0 } }));
+
+    engine.ClearSelectedMarks();
+    const QPoint bezier[4] = { { 0, 0 }, { 0, 90 }, { 90, 90 }, { 90, 0 } };
+    engine.DrawSelectedCurve(bezier, 4);
+    const std::vector<QPoint>& curve = engine.SelectedMarks()[0];
+    EXPECT_EQ(curve.front(), QPoint(0, 0));
+    EXPECT_EQ(curve.back(), QPoint(90, 0));
+    // Half way along, the curve is at three quarters of its control points' height.
+    EXPECT_TRUE(std::find(curve.begin(), curve.end(), QPoint(45, 68)) != curve.end());
+    GKernel::ResetGeomState();
 }
