@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
@@ -145,8 +144,7 @@ private:
 } // namespace
 
 TKroDrawListPrinter::TKroDrawListPrinter(TKroAdvDrawListOS& Engine, TKroDrawListOSPainter& Painter)
-    : Font(QGuiApplication::font())
-    , engine_(Engine)
+    : engine_(Engine)
     , painter_(Painter)
 {
     engine_.SetPagePainter(this);

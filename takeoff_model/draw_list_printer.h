@@ -38,8 +38,8 @@ public:
     TKroDrawListPrinter(const TKroDrawListPrinter&) = delete;
     TKroDrawListPrinter& operator=(const TKroDrawListPrinter&) = delete;
 
-    // The font the page is written in (the screen's font); a point size is laid out at the page's
-    // pixels per inch.
+    // The font the page is written in (the application's font unless the owner sets the print
+    // font); a point size is laid out at the page's pixels per inch.
     QFont Font;
 
     // TKroPagePainter.
