@@ -22,6 +22,37 @@ TKroPrinterMargins AdjustPrinterMargins(
     return m;
 }
 
+TKroReportMargins PaperMargins(const TKroPrinterMargins& Content, bool Landscape, const TKroReportMargins& Bands)
+{
+    TKroReportMargins m;
+    if (Landscape)
+        m = { Content.Right, Content.Top, Content.Left, Content.Bottom };
+    else
+        m = { Content.Top, Content.Left, Content.Bottom, Content.Right };
+    m.Top = std::max(m.Top, Bands.Top);
+    m.Left = std::max(m.Left, Bands.Left);
+    m.Bottom = std::max(m.Bottom, Bands.Bottom);
+    m.Right = std::max(m.Right, Bands.Right);
+    return m;
+}
+
+TKroPrinterMargins ContentMargins(const TKroReportMargins& Paper, bool Landscape)
+{
+    TKroPrinterMargins m;
+    if (Landscape) {
+        m.Right = Paper.Top;
+        m.Top = Paper.Left;
+        m.Left = Paper.Bottom;
+        m.Bottom = Paper.Right;
+    } else {
+        m.Top = Paper.Top;
+        m.Left = Paper.Left;
+        m.Bottom = Paper.Bottom;
+        m.Right = Paper.Right;
+    }
+    return m;
+}
+
 int ReportPixelsPerInch(double ReportHeight, double PageLength)
 {
     return PageLength > 0 ? roundHalfEvenInt(ReportHeight / PageLength) : 0;

@@ -3,6 +3,8 @@
 #include "platform/core/number_text.h"
 #include "takeoff_model/stored_fields.h"
 
+#include <limits>
+
 namespace zorvex {
 
 int TKroAdvCustomDrawListVB::Style() const
@@ -185,6 +187,45 @@ void TKroAdvCustomDrawListVB::MeasureOnScreen()
     default:
         break;
     }
+}
+
+void TKroAdvCustomDrawListVB::NewPreview(bool bRotate)
+{
+    if (PagePainter())
+        PagePainter()->NewPreview(bRotate);
+}
+
+bool TKroAdvCustomDrawListVB::PreviewPrep()
+{
+    constexpr double Far = std::numeric_limits<double>::max();
+    double minX = Far, minY = Far, maxX = -Far, maxY = -Far;
+    if (TKroCustomDrawingList* list = DrawingList()) {
+        const int current = list->DrawingIndex();
+        struct Restore {
+            TKroCustomDrawingList* list;
+            int index;
+            ~Restore()
+            {
+                if (list->validDrawing(index))
+                    list->SetDrawingNo(index);
+                else
+                    list->SetDrawingIndex(-1);
+            }
+        } restore { list, current };
+        for (int i = 0; i < list->DrawingCount(); ++i) {
+            list->SetDrawingNo(i);
+            list->MinMax(minX, maxX, minY, maxY);
+        }
+    }
+    if (minX <= maxX && minY <= maxY) {
+        if (OnPreview)
+            OnPreview(minX, minY, maxX, maxY, this);
+        return true;
+    }
+    warn(QStringLiteral("Print Error"), QStringLiteral("Nothing to print."));
+    if (OnCloseOwner)
+        OnCloseOwner(this);
+    return false;
 }
 
 } // namespace zorvex

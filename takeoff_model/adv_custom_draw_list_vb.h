@@ -6,7 +6,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 namespace zorvex {
+
+// The extent of everything to preview, in drawing units.
+using TOSPreviewEvent = std::function<void(double dMinX, double dMinY, double dMaxX, double dMaxY, TSender Sender)>;
 
 // The styled layer of the engine: it reads the takeoff colour from a style set when UseStyles is
 // on, takes scale, factor, units and the cell's style attributes from the drawing list alone (no
@@ -69,6 +74,19 @@ public:
     // Recalculates the current cell by its takeoff kind with every partial result handed to
     // DrawMeasurement; OnSubCalculation is restored afterwards.
     void MeasureOnScreen();
+
+    // Print previews.
+    TOSPreviewEvent OnPreview;
+    // Asks the owner window to close (a print preview with nothing to print).
+    TNotifyEvent OnCloseOwner;
+    // Paints every cell of the current drawing for the print preview (the page painter does).
+    virtual void NewPreview(bool bRotate);
+    // The extents of the takeoffs of every drawing (the current drawing stays current): when they
+    // hold anything, OnPreview gets them and the result is true. Otherwise "Print Error" / "Nothing
+    // to print." goes to the message event, the owner is asked to close, and the result is false.
+    virtual bool PreviewPrep();
+    // The styled layer previews through NewPreview only.
+    void Preview() override { }
 
 protected:
     // The screen label of a partial result; the painting layer draws it.

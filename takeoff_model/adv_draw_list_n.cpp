@@ -25,6 +25,7 @@ constexpr double ProbeSteps = 1000;
 
 TKroAdvDrawListN::TKroAdvDrawListN()
     : painter_(std::make_unique<TKroDrawListOSPainter>(*this))
+    , printer_(std::make_unique<TKroDrawListPrinter>(*this, *painter_))
 {
 }
 
@@ -170,6 +171,22 @@ void TKroAdvDrawListN::GetDevicePoint(int& DevX, int& DevY, double X, double Y)
     if (!OnGetRasterPoint)
         throw eMyException(QStringLiteral("OnGetRasterPoint event not assigned"));
     OnGetRasterPoint(DevX, DevY, X, Y, this);
+}
+
+void TKroAdvDrawListN::GetDevicePoint(int& DevX, int& DevY, double X, double Y, int /*lPageHeight*/, int /*iOrgX*/,
+    int /*iOrgY*/, double /*nPixelX*/, double /*nPixelY*/, bool /*bRotate*/)
+{
+    GetDevicePoint(DevX, DevY, X + MinX, Y + MinY);
+}
+
+void TKroAdvDrawListN::DrawMeasurement()
+{
+    printer_->DrawMeasurement();
+}
+
+void TKroAdvDrawListN::SelectedMarksChanged()
+{
+    painter_->OverlayChanged();
 }
 
 void TKroAdvDrawListN::DrawNewPoint(double X, double Y, TDrawAction theAction)

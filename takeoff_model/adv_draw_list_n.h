@@ -4,6 +4,7 @@
 #include "platform/core/win_color.h"
 #include "takeoff_model/adv_draw_list_os.h"
 #include "takeoff_model/draw_list_painter.h"
+#include "takeoff_model/draw_list_printer.h"
 
 #include <functional>
 #include <memory>
@@ -59,17 +60,28 @@ public:
     void DeletePoint(double X, double Y) override;
     void ChangeDrawingIndex(int /*iNewIndex*/) { }
 
+    // Printing and the print previews.
+    TKroDrawListPrinter& Printer() { return *printer_; }
+    const TKroDrawListPrinter& Printer() const { return *printer_; }
+
     // The device point of a drawing point for printing, asked of OnGetCADPoint for a CAD drawing and
     // of OnGetRasterPoint otherwise; raises eMyException when that event is not assigned.
     void GetDevicePoint(int& DevX, int& DevY, double X, double Y);
+    // The printer hands points relative to the print's drawing origin; the owner maps the drawing
+    // point itself, so the origin is added back and the page state is not used.
+    void GetDevicePoint(int& DevX, int& DevY, double X, double Y, int lPageHeight, int iOrgX, int iOrgY, double nPixelX,
+        double nPixelY, bool bRotate) override;
 
 protected:
     void DrawNewPoint(double X, double Y, TDrawAction theAction) override;
     void UpdateExtentX(int a) override;
     void UpdateExtentY(int a) override;
+    void DrawMeasurement() override;
+    void SelectedMarksChanged() override;
 
 private:
     std::unique_ptr<TKroDrawListOSPainter> painter_;
+    std::unique_ptr<TKroDrawListPrinter> printer_;
 };
 
 } // namespace zorvex

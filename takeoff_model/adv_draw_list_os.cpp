@@ -3,8 +3,12 @@
 #include "foundation/kro_strings.h"
 #include "platform/core/file_paths.h"
 #include "platform/core/number_text.h"
+#include "takeoff_model/gkernel.h"
 #include "takeoff_model/model_exceptions.h"
 #include "takeoff_model/stored_fields.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zorvex {
 
@@ -131,19 +135,548 @@ void TKroAdvDrawListOS::SetFullDrawingFileName(const QString& FileName, int Page
 
 int TKroAdvDrawListOS::DrawingIndex() const
 {
-    return ownedList_->DrawingIndex();
+    const TKroDrawingListOS* list = osList();
+    return list ? list->DrawingIndex() : -1;
 }
 
 void TKroAdvDrawListOS::SetDrawingIndex(int Value)
 {
-    ownedList_->SetDrawingIndex(Value);
+    TKroDrawingListOS* list = osList();
+    if (!list)
+        return;
+    list->SetDrawingIndex(Value);
     if (Value < 0)
         return;
-    const QString path = ownedList_->getDrawingFilePathName(Value);
-    if (!path.isEmpty() && !ownedList_->getDrawingFileName(Value).isEmpty()) {
+    const QString path = list->getDrawingFilePathName(Value);
+    if (!path.isEmpty() && !list->getDrawingFileName(Value).isEmpty()) {
         drawingFileName_ = path;
-        drawingPage_ = ownedList_->getPage(Value);
+        drawingPage_ = list->getPage(Value);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The current drawing's settings
+
+TKroDrawingListOS* TKroAdvDrawListOS::osList() const
+{
+    return dynamic_cast<TKroDrawingListOS*>(DrawingList());
+}
+
+double TKroAdvDrawListOS::Acrobat_Multiplier() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Acrobat_Multiplier() : -1;
+}
+
+void TKroAdvDrawListOS::SetAcrobat_Multiplier(double Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetAcrobat_Multiplier(Value);
+}
+
+int TKroAdvDrawListOS::DpiX() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->DpiX() : 200;
+}
+
+void TKroAdvDrawListOS::SetDpiX(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->DpiX() != Value)
+        list->SetDpiX(Value);
+}
+
+int TKroAdvDrawListOS::DpiY() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->DpiY() : 200;
+}
+
+void TKroAdvDrawListOS::SetDpiY(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->DpiY() != Value)
+        list->SetDpiY(Value);
+}
+
+int TKroAdvDrawListOS::SizeX() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->SizeX() : 17000;
+}
+
+void TKroAdvDrawListOS::SetSizeX(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->SizeX() != Value)
+        list->SetSizeX(Value);
+}
+
+int TKroAdvDrawListOS::SizeY() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->SizeY() : 22000;
+}
+
+void TKroAdvDrawListOS::SetSizeY(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->SizeY() != Value)
+        list->SetSizeY(Value);
+}
+
+int TKroAdvDrawListOS::Rotation() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Rotation() : 0;
+}
+
+void TKroAdvDrawListOS::SetRotation(int Value)
+{
+    if (TKroDrawingListOS* list = osList(); list && list->Rotation() != Value)
+        list->SetRotation(Value);
+}
+
+QString TKroAdvDrawListOS::DrawingScale() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Scale() : QString();
+}
+
+QString TKroAdvDrawListOS::FileName() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->FileName() : QString();
+}
+
+int TKroAdvDrawListOS::Page() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Page() : 0;
+}
+
+int TKroAdvDrawListOS::PathCount() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->PathCount() : 0;
+}
+
+QString TKroAdvDrawListOS::PathData() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->PathData() : QString();
+}
+
+bool TKroAdvDrawListOS::EnableHatches() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->EnableHatches() : true;
+}
+
+void TKroAdvDrawListOS::SetEnableHatches(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetEnableHatches(Value);
+}
+
+int TKroAdvDrawListOS::LayerCount() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->LayerCount() : 0;
+}
+
+QString TKroAdvDrawListOS::LayersVisible() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->LayersVisible() : QStringLiteral("1");
+}
+
+void TKroAdvDrawListOS::SetLayersVisible(const QString& Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetLayersVisible(Value);
+}
+
+bool TKroAdvDrawListOS::LayerVisible(int Index) const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->getLayerVisible(Index) : true;
+}
+
+void TKroAdvDrawListOS::SetLayerVisible(int Index, bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->setLayerVisible(Index, Value);
+}
+
+int TKroAdvDrawListOS::LayoutIndex() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->LayoutIndex() : 0;
+}
+
+void TKroAdvDrawListOS::SetLayoutIndex(int Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetLayoutIndex(Value);
+}
+
+bool TKroAdvDrawListOS::ShowColors() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ShowColors() : true;
+}
+
+void TKroAdvDrawListOS::SetShowColors(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetShowColors(Value);
+}
+
+bool TKroAdvDrawListOS::ShowThickLines() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ShowThickLines() : true;
+}
+
+void TKroAdvDrawListOS::SetShowThickLines(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetShowThickLines(Value);
+}
+
+bool TKroAdvDrawListOS::WhiteBackground() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->WhiteBackground() : true;
+}
+
+void TKroAdvDrawListOS::SetWhiteBackground(bool Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetWhiteBackground(Value);
+}
+
+TKroViewerType TKroAdvDrawListOS::ViewerType() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? static_cast<TKroViewerType>(list->ViewerType()) : tv_Default;
+}
+
+void TKroAdvDrawListOS::SetViewerType(TKroViewerType Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetViewerType(Value);
+}
+
+int TKroAdvDrawListOS::ViewerVersion() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ViewerVersion() : 4;
+}
+
+void TKroAdvDrawListOS::SetViewerVersion(int Value)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->SetViewerVersion(Value);
+}
+
+double TKroAdvDrawListOS::GetZoom() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->Zoom() : Zoom;
+}
+
+void TKroAdvDrawListOS::SetZoom(double Value)
+{
+    Zoom = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetZoom(Value);
+}
+
+QPoint TKroAdvDrawListOS::GetZoomOrigin() const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->ZoomOrigin() : ZoomOrigin;
+}
+
+void TKroAdvDrawListOS::SetZoomOrigin(const QPoint& Value)
+{
+    if (ZoomOrigin != Value)
+        ZoomOrigin = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetZoomOrigin(Value);
+}
+
+void TKroAdvDrawListOS::SetOrgX(double Value)
+{
+    if (OrgX != Value)
+        OrgX = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetOriginX(roundHalfEvenInt(Value));
+}
+
+void TKroAdvDrawListOS::SetOrgY(double Value)
+{
+    if (OrgY != Value)
+        OrgY = Value;
+    if (TKroDrawingListOS* list = osList())
+        list->SetOriginY(roundHalfEvenInt(Value));
+}
+
+TKroRealPoint TKroAdvDrawListOS::LastPoint() const
+{
+    const TKroPointList* list = CurrentList();
+    if (!list || list->Count() == 0)
+        return { -1, -1 };
+    return list->ParsedLines().back().Point;
+}
+
+QString TKroAdvDrawListOS::Drawing_Page(int Index) const
+{
+    const TKroDrawingListOS* list = osList();
+    return list ? list->getDrawing_Page(Index) : QString();
+}
+
+void TKroAdvDrawListOS::AddSelectedCell(const QString& ARowCol)
+{
+    CellSelection.append(ARowCol);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection marks
+
+void TKroAdvDrawListOS::toggleMark(std::vector<QPoint> Mark)
+{
+    const auto shown = std::find(selectedMarks_.begin(), selectedMarks_.end(), Mark);
+    if (shown != selectedMarks_.end())
+        selectedMarks_.erase(shown);
+    else
+        selectedMarks_.push_back(std::move(Mark));
+    SelectedMarksChanged();
+}
+
+void TKroAdvDrawListOS::ClearSelectedMarks()
+{
+    if (selectedMarks_.empty())
+        return;
+    selectedMarks_.clear();
+    SelectedMarksChanged();
+}
+
+void TKroAdvDrawListOS::DrawSelectedLine(QPoint P0, QPoint P1)
+{
+    toggleMark({ P0, P1 });
+}
+
+void TKroAdvDrawListOS::DrawSelectedCurve(const QPoint* Points, int Count)
+{
+    if (!Points || Count < 1)
+        return;
+    // Each cubic segment is followed in steps of a few pixels at most.
+    constexpr int Steps = 16;
+    std::vector<QPoint> mark { Points[0] };
+    for (int i = 0; i + 3 < Count; i += 3) {
+        const QPointF p0 = Points[i], p1 = Points[i + 1], p2 = Points[i + 2], p3 = Points[i + 3];
+        for (int k = 1; k <= Steps; ++k) {
+            const double t = static_cast<double>(k) / Steps;
+            const double u = 1 - t;
+            const QPointF q = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+            mark.push_back(QPoint(roundHalfEvenInt(q.x()), roundHalfEvenInt(q.y())));
+        }
+    }
+    toggleMark(std::move(mark));
+}
+
+void TKroAdvDrawListOS::DrawSelectedArc(QPoint P0, QPoint P1, QPoint P2)
+{
+    const auto rxy = [](QPoint p) {
+        return GKernel::RXYCoord { static_cast<double>(p.x()), static_cast<double>(p.y()) };
+    };
+    int count = 0;
+    double start = 0;
+    double step = 0;
+    const GKernel::CircleEq c = ArcSetupPoint(count, start, step, rxy(P0), rxy(P1), rxy(P2));
+    if (c.Rad == -1) {
+        toggleMark({ P0, P1, P2 });
+        return;
+    }
+    constexpr double TwoPi = 2 * 3.14159265358979323846;
+    std::vector<QPoint> mark { P0 };
+    for (int k = 1; k <= count - 2; ++k) {
+        double angle = std::fmod(start + k * step, TwoPi);
+        if (angle < 0)
+            angle += TwoPi;
+        mark.push_back(QPoint(
+            roundHalfEvenInt(c.CP.X + c.Rad * std::cos(angle)), roundHalfEvenInt(c.CP.Y + c.Rad * std::sin(angle))));
+    }
+    mark.push_back(P2);
+    toggleMark(std::move(mark));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing-file information
+
+void TKroAdvDrawListOS::setFileInfo(const QString& AFileName, int APage, bool ANoAdd)
+{
+    drawingFileName_ = AFileName;
+    drawingPage_ = APage;
+    TKroDrawingListOS* list = osList();
+    if (!list)
+        return;
+    const QString directory = extractFilePath(AFileName);
+    const QString name = extractFileName(AFileName);
+    const int lastLine = list->FindPath(directory, -1);
+    for (int line = lastLine; line >= 0; line = list->FindPath(directory, line)) {
+        const int found = list->IndexOf(name, APage, line);
+        if (found >= 0) {
+            list->SetDrawingNo(found);
+            return;
+        }
+    }
+    if (ANoAdd)
+        return;
+    const int path = lastLine >= 0 ? lastLine : list->AddPath(directory);
+    list->AddDrawingEntry(name, APage, 200, 200, 17000, 22000, path);
+}
+
+void TKroAdvDrawListOS::setDrawingFileInfo(
+    const QString& sName, int newPage, int iDpiX, int iDpiY, int iSizeX, int iSizeY)
+{
+    if (TKroDrawingListOS* list = osList()) {
+        const QString name = extractFileName(sName);
+        const int path = list->AddPath(extractFilePath(sName));
+        const int found = list->IndexOf(name, newPage, path);
+        if (found < 0) {
+            list->AddDrawingEntry(name, newPage, iDpiX, iDpiY, iSizeX, iSizeY, path);
+        } else {
+            list->SetDrawingNo(found);
+            list->SetDpiX(iDpiX);
+            list->SetDpiY(iDpiY);
+            list->SetSizeX(iSizeX);
+            list->SetSizeY(iSizeY);
+        }
+    }
+    drawingFileName_ = sName;
+    drawingPage_ = newPage;
+    XRes = iDpiX;
+    YRes = iDpiY;
+}
+
+void TKroAdvDrawListOS::ReplaceDrawingFileInfo(
+    const QString& AOldName, const QString& ANewName, TKroViewerType AViewerType, int ANewPage, int AOldPage)
+{
+    if (TKroDrawingListOS* list = osList()) {
+        const int oldPath = list->AddPath(extractFilePath(AOldName));
+        const int found = list->IndexOf(extractFileName(AOldName), AOldPage, oldPath);
+        if (found >= 0) {
+            list->SetDrawingNo(found);
+            list->ReplaceDrawingFileInfo(ANewName, ANewPage, AViewerType);
+        } else {
+            const int newPath = list->AddPath(extractFilePath(ANewName));
+            list->AddDrawingEntry(extractFileName(ANewName), ANewPage, 200, 200, 17000, 22000, newPath);
+            list->SetViewerType(AViewerType);
+        }
+    }
+    drawingFileName_ = ANewName;
+    drawingPage_ = ANewPage;
+}
+
+void TKroAdvDrawListOS::UpdateDrawingPaths(const QString& sFileName, int iPage, int UpdateType)
+{
+    if (TKroDrawingListOS* list = osList())
+        list->UpdateDrawingPaths(sFileName, iPage, UpdateType);
+}
+
+namespace {
+
+// The point line with its two coordinates multiplied by m and rounded, every other field kept as
+// it stands (comment text, arrow and highlight styles). Lines without coordinates stay as they are.
+QString scaledPointLine(const QString& Line, double m)
+{
+    const qsizetype first = Line.indexOf(u',');
+    if (first < 0)
+        return Line;
+    const qsizetype second = Line.indexOf(u',', first + 1);
+    if (second < 0)
+        return Line;
+    qsizetype third = Line.indexOf(u',', second + 1);
+    if (third < 0)
+        third = Line.size();
+    double x, y;
+    if (!stored::tryToReal(QStringView(Line).mid(first + 1, second - first - 1), x)
+        || !stored::tryToReal(QStringView(Line).mid(second + 1, third - second - 1), y))
+        return Line;
+    return Line.left(first + 1) + formatCoordinate(static_cast<double>(roundHalfEven(x * m))) + u','
+        + formatCoordinate(static_cast<double>(roundHalfEven(y * m))) + Line.mid(third);
+}
+
+} // namespace
+
+void TKroAdvDrawListOS::ConvertPDF()
+{
+    TKroDrawingListOS* list = osList();
+    if (!list || list->ViewerType() != tv_Acrobat)
+        return;
+    TKroCellListOS* cells = list->celllist();
+    if (!cells || cells->Count() == 0)
+        return;
+    const double m = list->getAcrobatMultiplier();
+    const int remembered = cells->CellIndex();
+    bool convertedBefore = false;
+    bool convertedNow = false;
+    bool currentConverted = false;
+    for (int i = 0; i < cells->Count(); ++i) {
+        cells->SetCellIndex(i);
+        if (cells->PDFConverted()) {
+            convertedBefore = true;
+            continue;
+        }
+        if (TKroPointList* points = cells->pointlist()) {
+            for (int k = 0; k < points->Count(); ++k) {
+                const QString scaled = scaledPointLine(points->Strings(k), m);
+                if (scaled != points->Strings(k)) {
+                    points->Insert(k, scaled);
+                    points->Delete(k + 1);
+                }
+            }
+        }
+        cells->SetPDFConverted(true);
+        convertedNow = true;
+        currentConverted = currentConverted || i == remembered;
+    }
+    cells->SetCellIndex(std::min(remembered, cells->Count() - 1));
+    // Size and resolution belong to the drawing: they are multiplied with its first converted cells
+    // only, never again for cells converted later.
+    if (convertedNow && !convertedBefore) {
+        SetSizeX(roundHalfEvenInt(SizeX() * m));
+        SetSizeY(roundHalfEvenInt(SizeY() * m));
+        SetDpiX(roundHalfEvenInt(DpiX() * m));
+        SetDpiY(roundHalfEvenInt(DpiY() * m));
+    }
+    if (currentConverted && cells->CellIndex() >= 0) {
+        const QPoint origin = cells->ZoomOrigin();
+        cells->SetZoomOrigin(QPoint(roundHalfEvenInt(origin.x() * m), roundHalfEvenInt(origin.y() * m)));
+        cells->SetPDFConverted(true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void TKroAdvDrawListOS::getPrintScale(int iPPIX, int iPPIY, double nScale)
+{
+    TKroAdvCustomDrawListVB::getPrintScale(iPPIX, iPPIY, nScale);
+    if (GetUnits() == 2 && !PDFMode) {
+        PixelX /= 2.54;
+        PixelY /= 2.54;
+    }
+}
+
+void TKroAdvDrawListOS::RotatePrintPoint(int& X, int& Y, bool bRotate)
+{
+    if (!bRotate)
+        return;
+    const int x = X;
+    X = Y;
+    Y = PageHeight - x;
 }
 
 int TKroAdvDrawListOS::GetRounding() const

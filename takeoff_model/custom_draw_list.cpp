@@ -1,5 +1,6 @@
 #include "takeoff_model/custom_draw_list.h"
 
+#include "foundation/screen_cursor.h"
 #include "platform/core/number_text.h"
 #include "takeoff_model/stored_fields.h"
 
@@ -104,6 +105,78 @@ void TKroCustomDrawList::SetLinkedControl(QPaintDevice* Value)
 {
     linkedControl_ = Value;
     Redraw = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void TKroCustomDrawList::NewPrint(bool bRotate, int OriginX, int OriginY, const QString& sScale, double nScale,
+    bool bExport, const QString& sFileName, int PrinterIndex)
+{
+    if (!ReportPageFactory)
+        throw Exception(QStringLiteral("There is no report page to print on."));
+    if (!pagePainter_)
+        throw Exception(QStringLiteral("There is nothing to paint the printed page."));
+    const auto job = [&](bool first, bool second) {
+        std::unique_ptr<TKroReportPage> page = ReportPageFactory();
+        if (!page)
+            throw Exception(QStringLiteral("There is no report page to print on."));
+        page->PrinterIndex = PrinterIndex;
+        page->PrintMetaFiles = false;
+        page->Landscape = PrintLandscape;
+        qrRotate_ = bRotate;
+        qrOriginX_ = OriginX;
+        qrOriginY_ = OriginY;
+        qrScale_ = sScale;
+        qrScale_N_ = nScale;
+        double left = 0, right = 0, top = 0, bottom = 0;
+        if (OnGetPrinterMargins)
+            OnGetPrinterMargins(left, right, top, bottom, this);
+        page->MarginLeft = left;
+        page->MarginRight = right;
+        page->MarginTop = top;
+        page->MarginBottom = bottom;
+        page->OnPrintQRep = [this](TKroReportImage& image, int PPI, TSender) { PrintPageImage(image, PPI); };
+        FirstPage = first;
+        SecondPage = second;
+        // The arrow while the report runs; whatever cursor the caller showed comes back after.
+        const ScreenCursorGuard cursor;
+        if (bExport)
+            page->ExportToFilter(sFileName, CompressPDF, !first);
+        else
+            page->Print();
+    };
+    job(true, !PrintStyle_2nd);
+    if (PrintStyle_2nd && PrintStyleLegend)
+        job(false, true);
+}
+
+void TKroCustomDrawList::getPrintScale(int iPPIX, int iPPIY, double nScale)
+{
+    requireResolution();
+    const double factor = GetFactor();
+    PixelX = factor * iPPIX / (nScale * XRes);
+    PixelY = factor * iPPIY / (nScale * YRes);
+}
+
+void TKroCustomDrawList::GetDevicePoint(int& DevX, int& DevY, double X, double Y, int /*lPageHeight*/, int iOrgX,
+    int iOrgY, double nPixelX, double nPixelY, bool bRotate)
+{
+    DevX = truncToInt(X * nPixelX) + iOrgX;
+    DevY = truncToInt(Y * nPixelY) + iOrgY;
+    RotatePrintPoint(DevX, DevY, bRotate);
+}
+
+void TKroCustomDrawList::PrintPageImage(TKroReportImage& QRImage, int PPI)
+{
+    if (pagePainter_)
+        pagePainter_->PaintPageImage(QRImage, PPI);
+}
+
+void TKroCustomDrawList::Preview()
+{
+    if (pagePainter_)
+        pagePainter_->Preview();
 }
 
 TKroPointList* TKroCustomDrawList::CurrentList() const

@@ -9,8 +9,10 @@
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
+#include "takeoff_model/report_page.h"
 
 #include <QChar>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -281,6 +283,60 @@ public:
     // Painting and printing hooks of the painting layer.
     virtual void Draw() { }
 
+    // Printing. A job prints on a report page made by ReportPageFactory and is painted by the page
+    // painter (the painting library's printer, which attaches itself).
+    TKroReportPageFactory ReportPageFactory;
+    TKroPagePainter* PagePainter() const { return pagePainter_; }
+    void SetPagePainter(TKroPagePainter* Value) { pagePainter_ = Value; }
+
+    // State of the page being printed: whether it carries the drawing, takeoff and markup
+    // (FirstPage) and the legend (SecondPage); its size in printer pixels; the part of it used for
+    // the drawing (View); printer pixels per drawing unit; the page origin of the drawing (POrgX,
+    // POrgY) and the drawing origin of the print (MinX, MinY); the drawing's quarter turn; the
+    // colours of the device (-1 unlimited).
+    bool FirstPage = true;
+    bool SecondPage = false;
+    int PageWidth = 0;
+    int PageHeight = 0;
+    QRect View;
+    double PixelX = 0;
+    double PixelY = 0;
+    int POrgX = 0;
+    int POrgY = 0;
+    double MinX = 0;
+    double MinY = 0;
+    bool Rotate = false;
+    int PrinterColors = -1;
+
+    // The running job's rotation, drawing origin, scale text and scale factor.
+    bool QRRotate() const { return qrRotate_; }
+    int QROriginX() const { return qrOriginX_; }
+    int QROriginY() const { return qrOriginY_; }
+    const QString& QRScale() const { return qrScale_; }
+    double QRScale_N() const { return qrScale_N_; }
+
+    // Prints the current drawing's page at print scale nScale (scale text sScale) from the drawing
+    // origin (OriginX, OriginY): one job, and a second with the legend alone when PrintStyle_2nd and
+    // PrintStyleLegend are both on. With bExport the pages go to the PDF file sFileName (the second
+    // job's page after the first), otherwise to printer PrinterIndex. The screen cursor is the arrow
+    // while a job runs and comes back as it was however the job ends; errors of the report reach the
+    // caller.
+    void NewPrint(bool bRotate, int OriginX, int OriginY, const QString& sScale, double nScale, bool bExport,
+        const QString& sFileName, int PrinterIndex);
+    // PixelX = Factor × iPPIX / (nScale × XRes), PixelY likewise with YRes. A zero resolution
+    // raises eKroCalcEngineException.
+    virtual void getPrintScale(int iPPIX, int iPPIY, double nScale);
+    // The page point of drawing point (X, Y): trunc(X × nPixelX) + iOrgX, trunc(Y × nPixelY) + iOrgY,
+    // then RotatePrintPoint.
+    virtual void GetDevicePoint(int& DevX, int& DevY, double X, double Y, int lPageHeight, int iOrgX, int iOrgY,
+        double nPixelX, double nPixelY, bool bRotate);
+    // Turns a page point with the drawing; unchanged here.
+    virtual void RotatePrintPoint(int& /*X*/, int& /*Y*/, bool /*bRotate*/) { }
+    // The page image step of a job: the page painter paints the page.
+    virtual void PrintPageImage(TKroReportImage& QRImage, int PPI);
+    // Paints PrintCells fitted to the linked control (the page painter does).
+    virtual void Preview();
+
 protected:
     // Filled by subclasses.
     virtual void ParseDrawing(const QStringList& theList, const QString& AppendCell) = 0;
@@ -342,6 +398,12 @@ private:
     TAXIS axisX_;
     TAXIS axisY_;
     QPaintDevice* linkedControl_ = nullptr;
+    TKroPagePainter* pagePainter_ = nullptr;
+    bool qrRotate_ = false;
+    int qrOriginX_ = 0;
+    int qrOriginY_ = 0;
+    QString qrScale_;
+    double qrScale_N_ = 0;
     std::unique_ptr<TAnnotation> annotation_;
     QPainter* drawCanvas_ = nullptr;
     TKroCustomDrawingList* drawingList_ = nullptr;

@@ -102,10 +102,9 @@ int recordEnd(RecordKind Kind)
     }
 }
 
-// The annotation text of the finished records among a cell's annotation lines. A record the user
-// is still placing has no end line yet (and may hold too few points to be read); it is left out,
-// as is any finished record the annotation reader refuses.
-QString finishedRecords(const QStringList& Lines)
+} // namespace
+
+QString FinishedAnnotationRecords(const QStringList& Lines)
 {
     QString text;
     QString record;
@@ -134,8 +133,6 @@ QString finishedRecords(const QStringList& Lines)
     }
     return text;
 }
-
-} // namespace
 
 bool NoExtentYet(double MaxX)
 {
@@ -391,8 +388,10 @@ void TKroDrawListPainter::PaintOverlay(QPainter& Painter) const
     for (const TColor color : colors) {
         QRect bounds;
         for (const TKroOverlayLine& l : lines) {
-            if (l.Color == color)
-                bounds |= QRect(l.Line.p1(), l.Line.p2()).normalized().adjusted(-1, -1, 1, 1);
+            if (l.Color == color) {
+                const int grow = 1 + l.Width / 2;
+                bounds |= QRect(l.Line.p1(), l.Line.p2()).normalized().adjusted(-grow, -grow, grow, grow);
+            }
         }
         bounds &= visible;
         if (bounds.isEmpty())
@@ -403,11 +402,13 @@ void TKroDrawListPainter::PaintOverlay(QPainter& Painter) const
             QPainter m(&mask);
             QPen pen(QColor::fromRgba(ColorToARGB(color)), 1);
             pen.setCapStyle(Qt::SquareCap);
-            m.setPen(pen);
             m.translate(-bounds.topLeft());
             for (const TKroOverlayLine& l : lines) {
-                if (l.Color == color)
-                    m.drawLine(l.Line);
+                if (l.Color != color)
+                    continue;
+                pen.setWidth(std::max(1, l.Width));
+                m.setPen(pen);
+                m.drawLine(l.Line);
             }
         }
         // The difference from a colour inverts what lies below by it, as the original's xor pen
@@ -875,7 +876,7 @@ void TKroDrawListPainter::paintAnnotations(const QStringList& Lines)
     TAnnotation& annotation = engine_.Annotation();
     // The object always holds the cell just painted, never an earlier cell's records.
     try {
-        annotation.SetText(Lines.isEmpty() ? QString() : finishedRecords(Lines));
+        annotation.SetText(Lines.isEmpty() ? QString() : FinishedAnnotationRecords(Lines));
     } catch (const eAnnotationException&) {
         annotation.Clear();
     }
@@ -1073,10 +1074,13 @@ void TKroDrawListOSPainter::UpdateExtentX(int X)
         cells->SetMaxX(static_cast<double>(X) + (w / 4) * 3);
         cells->SetMinX(static_cast<double>(X) - w / 4);
     }
+    // A tenth of the coordinate's size beyond it, outward on either side of 0 (CAD drawings have
+    // negative coordinates).
+    const double d = std::fabs(static_cast<double>(X)) * 0.1;
     if (cells->MaxX() < X)
-        cells->SetMaxX(static_cast<double>(roundHalfEven(X * 1.1)));
+        cells->SetMaxX(static_cast<double>(roundHalfEven(X + d)));
     if (X < cells->MinX())
-        cells->SetMinX(static_cast<double>(roundHalfEven(X * 0.9)));
+        cells->SetMinX(static_cast<double>(roundHalfEven(X - d)));
 }
 
 void TKroDrawListOSPainter::UpdateExtentY(int Y)
@@ -1089,10 +1093,11 @@ void TKroDrawListOSPainter::UpdateExtentY(int Y)
         cells->SetMaxY(static_cast<double>(Y) + (h / 3) * 2);
         cells->SetMinY(static_cast<double>(Y) - h / 3);
     }
+    const double d = std::fabs(static_cast<double>(Y)) * 0.1;
     if (cells->MaxY() < Y)
-        cells->SetMaxY(static_cast<double>(roundHalfEven(Y * 1.1)));
+        cells->SetMaxY(static_cast<double>(roundHalfEven(Y + d)));
     if (Y < cells->MinY())
-        cells->SetMinY(static_cast<double>(roundHalfEven(Y * 0.9)));
+        cells->SetMinY(static_cast<double>(roundHalfEven(Y - d)));
 }
 
 void TKroDrawListOSPainter::ClearCanvas()
@@ -1104,13 +1109,19 @@ void TKroDrawListOSPainter::ClearCanvas()
 std::vector<TKroOverlayLine> TKroDrawListOSPainter::OverlayLines() const
 {
     std::vector<TKroOverlayLine> lines;
+    for (const std::vector<QPoint>& mark : engineOS_.SelectedMarks()) {
+        for (std::size_t k = 1; k < mark.size(); ++k)
+            lines.push_back({ QLine(mark[k - 1], mark[k]), engineOS_.SelectionColor, 3 });
+    }
     if (CursorX() == -1 || CursorY() == -1)
         return lines;
     const int x = CursorX();
     const int y = CursorY();
     const bool copying = CopyObject() && CopyCursor().Allocated;
-    if (copying)
-        lines = TKroDrawListPainter::OverlayLines();
+    if (copying) {
+        const std::vector<TKroOverlayLine> outline = TKroDrawListPainter::OverlayLines();
+        lines.insert(lines.end(), outline.begin(), outline.end());
+    }
     if (copying || (engineOS_.DrawAnnotateCursor && !engineOS_.ShowPoints())) {
         const QRect& r = engineOS_.AnnotateCursor;
         const QPoint corners[4] = { QPoint(x + r.left(), y + r.top()), QPoint(x + r.right(), y + r.top()),
@@ -1124,9 +1135,21 @@ std::vector<TKroOverlayLine> TKroDrawListOSPainter::OverlayLines() const
 int TKroDrawListOSPainter::paintLineWidth() const
 {
     const int width = engineOS_.GetLineWidth();
+    if (PreviewMode)
+        return std::max(1, roundHalfEvenInt(width * engineOS_.PrintUnitLength / ScreenInfo::current().pixelsPerInch));
     if (engineOS_.Zoom > 0)
         return std::max(width, roundHalfEvenInt(width * engineOS_.Zoom / 100));
     return width;
+}
+
+int TKroDrawListOSPainter::symbolHalfSize() const
+{
+    if (!PreviewMode)
+        return TKroDrawListPainter::symbolHalfSize();
+    const double unit = engineOS_.PrintUnitLength;
+    const double size
+        = (unit / 8) * (engineOS_.GetLineWidth() / 2.0 + 0.5) * (unit / ScreenInfo::current().pixelsPerInch);
+    return std::max(1, roundHalfEvenInt(size));
 }
 
 void TKroDrawListOSPainter::Draw()

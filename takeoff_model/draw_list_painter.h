@@ -24,6 +24,7 @@ namespace zorvex {
 struct TKroOverlayLine {
     QLine Line;
     TColor Color = 0;
+    int Width = 1;
 
     friend bool operator==(const TKroOverlayLine&, const TKroOverlayLine&) = default;
 };
@@ -99,6 +100,8 @@ public:
     virtual std::vector<TKroOverlayLine> OverlayLines() const;
     // Paints OverlayLines inverting the pixels below.
     void PaintOverlay(QPainter& Painter) const;
+    // Tells the owner that the overlay changed (OnOverlayChange).
+    void OverlayChanged() const { setOverlayChanged(); }
 
     // Primitives. Nothing is drawn without a canvas; the canvas's state is kept.
     // A line from (LastX, LastY) to (X, Y).
@@ -154,6 +157,8 @@ protected:
 
     // The current cell's style as painted; the on-screen painter widens lines with the zoom.
     virtual int paintLineWidth() const;
+    // Half-size of a count symbol.
+    virtual int symbolHalfSize() const;
     PaintStyle cellStyle() const;
     int deviceWidth() const;
     int deviceHeight() const;
@@ -165,7 +170,6 @@ private:
     void appendArcPoints(const std::vector<TKroPointLine>& Points, int i, std::vector<QPoint>& Out) const;
     void drawArc(const std::vector<TKroPointLine>& Points, int i, bool White);
     void drawSelectionMark(const TKroRealPoint& P, TColor Color, int LineWidth);
-    int symbolHalfSize() const;
     QString customPointText() const;
     void paintAreaCell(const std::vector<TKroPointLine>& Points, QStringList& Annotations);
     void paintLineCell(const std::vector<TKroPointLine>& Points, QStringList& Annotations);
@@ -194,14 +198,21 @@ public:
     int XToScreen(double X) const override;
     int YToScreen(double Y) const override;
     // Without extents yet they are set around the point (a quarter of the device on one side, three
-    // quarters on the other); a point beyond them moves the bound to 110 % (90 %) of the point.
-    // Redraw is left alone: the viewer's mapping does not follow the extents.
+    // quarters on the other); a point beyond them moves the bound a tenth of the point's size past
+    // it (110 % of a positive maximum, 90 % of a positive minimum). Redraw is left alone: the
+    // viewer's mapping does not follow the extents.
     void UpdateExtentX(int X) override;
     void UpdateExtentY(int Y) override;
     // The owner repaints its bitmap (OnClearBitMap).
     void ClearCanvas() override;
-    // Also the outline of the comment box being placed (AnnotateCursor) in the selection colour.
+    // Also the outline of the comment box being placed (AnnotateCursor) in the selection colour,
+    // and the engine's selection marks, 3 pixels wide in the selection colour.
     std::vector<TKroOverlayLine> OverlayLines() const override;
+
+    // Print preview: lines LineWidth × PrintUnitLength / screen pixels per inch wide (at least 1)
+    // and count symbols (PrintUnitLength / 8) × (LineWidth / 2 + 0.5) × (PrintUnitLength / screen
+    // pixels per inch), instead of widths grown with the zoom.
+    bool PreviewMode = false;
 
     // Paints the takeoff: the edited object alone in object-edit mode; otherwise, unless points are
     // shown, every other cell (AllCells) or the selected cells of the same drawing (SelectedCells),
@@ -210,10 +221,16 @@ public:
 
 protected:
     int paintLineWidth() const override;
+    int symbolHalfSize() const override;
 
 private:
     TKroAdvDrawListOS& engineOS_;
 };
+
+// The annotation text of the finished records among a cell's annotation lines. A record the user
+// is still placing has no end line yet (and may hold too few points to be read); it is left out,
+// as is any finished record the annotation reader refuses.
+QString FinishedAnnotationRecords(const QStringList& Lines);
 
 // True while a cell has no extent yet: MaxX still holds what a new cell starts with (the lowest
 // double), anything at or below -2147483648, or -1, which is what an unset bound reads back as from

@@ -120,33 +120,17 @@ void TKroStyleExample::PaintPointSymbol(QPainter& Canvas, QPoint Centre, int S)
 
 void TKroPrintStyleExample::PaintExample(QPainter& Canvas, const QRect& Rect, const QRect& ClearRect)
 {
-    Canvas.fillRect(ClearRect, Qt::white);
-    if (TOType == 2)
-        PaintAreaSample(Canvas, Rect);
-    else
-        PaintPointSample(Canvas, Rect);
+    PaintPrintStyleSample(Canvas, style_, TOType, Rect, ClearRect, Canvas.font());
 }
 
 void TKroPrintStyleExample::PaintPointSample(QPainter& Canvas, const QRect& R)
 {
-    if (TOType == 1) {
-        const int y = (R.top() + R.bottom()) / 2;
-        Canvas.save();
-        Canvas.setPen(CreateStylePen(style_.LineColor, style_.LineWidth, style_.LineStyle));
-        Canvas.drawLine(R.left() + 1, y, R.right() - 1, y);
-        Canvas.restore();
-        return;
-    }
-    const int s = R.height() / 2 - 1;
-    const QPoint centre = style_.PointStyle == vokpsCustom
-        ? QPoint(R.left() + R.width() / 6, R.bottom() - R.height() / 3)
-        : QPoint(R.left() + R.width() / 2, (R.top() + R.bottom()) / 2);
-    PaintPointSymbol(Canvas, centre, s);
+    PaintPrintStyleSample(Canvas, style_, TOType == 1 ? 1 : 0, R, QRect(), Canvas.font());
 }
 
 void TKroPrintStyleExample::PaintAreaSample(QPainter& Canvas, const QRect& R)
 {
-    PaintAreaShape(Canvas, R.adjusted(1, 1, -1, -1));
+    PaintPrintStyleSample(Canvas, style_, 2, R, QRect(), Canvas.font());
 }
 
 } // namespace zorvex

@@ -76,4 +76,27 @@ void PaintStyleSample(QPainter& Canvas, const TKroStyleSample& Style, const QRec
     PaintStyleAreaShape(Canvas, Style, StyleAreaShapeRect(R));
 }
 
+void PaintPrintStyleSample(QPainter& Canvas, const TKroStyleSample& Style, int TOType, const QRect& Rect,
+    const QRect& ClearRect, const QFont& Font)
+{
+    Canvas.fillRect(ClearRect, Qt::white);
+    if (TOType == 2) {
+        PaintStyleAreaShape(Canvas, Style, Rect.adjusted(1, 1, -1, -1));
+        return;
+    }
+    if (TOType == 1) {
+        const int y = (Rect.top() + Rect.bottom()) / 2;
+        Canvas.save();
+        Canvas.setPen(CreateStylePen(Style.LineColor, Style.LineWidth, Style.LineStyle));
+        Canvas.drawLine(Rect.left() + 1, y, Rect.right() - 1, y);
+        Canvas.restore();
+        return;
+    }
+    const int s = Rect.height() / 2 - 1;
+    const QPoint centre = Style.PointStyle == vokpsCustom
+        ? QPoint(Rect.left() + Rect.width() / 6, Rect.bottom() - Rect.height() / 3)
+        : QPoint(Rect.left() + Rect.width() / 2, (Rect.top() + Rect.bottom()) / 2);
+    PaintStylePointSymbol(Canvas, Style, centre, s, Font);
+}
+
 } // namespace zorvex

@@ -41,5 +41,10 @@ void PaintStyleAreaShape(QPainter& Canvas, const TKroStyleSample& Style, const Q
 QRect StyleAreaShapeRect(const QRect& R);
 // The whole sample in R: white, the symbol a quarter across, R's outline and the area shape.
 void PaintStyleSample(QPainter& Canvas, const TKroStyleSample& Style, const QRect& R, int Dpi, const QFont& Font);
+// One entry of the printed style legend in Rect, after ClearRect is filled white: TOType 0 the point
+// symbol (the custom symbol's text low at the left, others centred), 1 a line across, 2 the area
+// shape inset by a pixel. The custom symbol's text is written in Font.
+void PaintPrintStyleSample(QPainter& Canvas, const TKroStyleSample& Style, int TOType, const QRect& Rect,
+    const QRect& ClearRect, const QFont& Font);
 
 } // namespace zorvex

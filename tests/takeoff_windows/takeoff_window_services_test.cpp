@@ -141,7 +141,8 @@ TEST_F(WindowServices, TheEnginesEventsReachTheWindow)
     EXPECT_EQ(text, "S3");
     engine.AddPoint(7, 8, daPoint);
     engine.DeleteLast();
-    EXPECT_EQ(window.calls, QStringList({ "last 7 8", "last 0 0" }));
+    // The on-screen engine's last point of an empty cell is (-1, -1).
+    EXPECT_EQ(window.calls, QStringList({ "last 7 8", "last -1 -1" }));
     window.calls.clear();
     engine.CurrentList()->AddPoint(daHighlightEnd, { 1, 1 });
     engine.DeleteLast();
