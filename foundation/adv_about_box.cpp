@@ -11,11 +11,24 @@ namespace zorvex {
 namespace {
 
 constexpr int kLogoWidth = 303;
-constexpr int kLogoHeight = 290;
+constexpr int kLogoHeight = 300;
 
 QString unknownIfEmpty(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("unknown") : text;
+}
+
+void paintCrosshair(QPainter& p, const QPointF& at)
+{
+    p.save();
+    p.setPen(QPen(QColor(0xB3, 0x26, 0x1E), 1.3, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(at, 7, 7);
+    p.drawLine(at + QPointF(-13, 0), at + QPointF(-3, 0));
+    p.drawLine(at + QPointF(3, 0), at + QPointF(13, 0));
+    p.drawLine(at + QPointF(0, -13), at + QPointF(0, -3));
+    p.drawLine(at + QPointF(0, 3), at + QPointF(0, 13));
+    p.restore();
 }
 
 void paintSheet(QPainter& p)
@@ -82,6 +95,9 @@ void paintSheet(QPainter& p)
         p.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
     }
 
+    // The measuring cursor on a corner of the area.
+    paintCrosshair(p, QPointF(100, 78));
+
     // A dimension above the plan.
     p.setPen(QPen(QColor(0x55, 0x5E, 0x68), 0.8));
     p.drawLine(QPointF(0, -7), QPointF(150, -7));
@@ -89,19 +105,6 @@ void paintSheet(QPainter& p)
         p.drawLine(QPointF(x, -10), QPointF(x, -4));
         p.drawLine(QPointF(x - 2.5, -4.5), QPointF(x + 2.5, -9.5));
     }
-    p.restore();
-}
-
-void paintCrosshair(QPainter& p, const QPointF& at)
-{
-    p.save();
-    p.setPen(QPen(QColor(255, 255, 255, 235), 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(at, 9, 9);
-    p.drawLine(at + QPointF(-16, 0), at + QPointF(-5, 0));
-    p.drawLine(at + QPointF(5, 0), at + QPointF(16, 0));
-    p.drawLine(at + QPointF(0, -16), at + QPointF(0, -5));
-    p.drawLine(at + QPointF(0, 5), at + QPointF(0, 16));
     p.restore();
 }
 
@@ -139,7 +142,6 @@ void PaintAboutLogo(QPainter& painter, const QRectF& target)
         p.drawLine(QPointF(0, y), QPointF(kLogoWidth, y));
 
     paintSheet(p);
-    paintCrosshair(p, QPointF(236, 158));
 
     // The name, its Z in the takeoff orange, and the line beneath.
     QFont name(QStringLiteral("Liberation Sans"));
@@ -152,7 +154,7 @@ void PaintAboutLogo(QPainter& painter, const QRectF& target)
     const double zWidth = nameMetrics.horizontalAdvance(QStringLiteral("Z"));
     const double width = zWidth + nameMetrics.horizontalAdvance(rest);
     const double left = (kLogoWidth - width) / 2;
-    const double baseline = 243;
+    const double baseline = 250;
     p.setPen(QColor(0xFF, 0x9A, 0x2E));
     p.drawText(QPointF(left, baseline), QStringLiteral("Z"));
     p.setPen(Qt::white);
@@ -163,7 +165,7 @@ void PaintAboutLogo(QPainter& painter, const QRectF& target)
     tag.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
     p.setFont(tag);
     p.setPen(QColor(0xB9, 0xD6, 0xEA));
-    p.drawText(QRectF(0, 252, kLogoWidth, 22), Qt::AlignHCenter | Qt::AlignVCenter,
+    p.drawText(QRectF(0, 260, kLogoWidth, 22), Qt::AlignHCenter | Qt::AlignVCenter,
         QStringLiteral("ON-SCREEN TAKEOFF"));
     p.restore();
 }

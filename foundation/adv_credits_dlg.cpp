@@ -26,6 +26,7 @@ Tdlg_AdvCredits::Tdlg_AdvCredits(QWidget* parent)
     memCredits->setReadOnly(true);
     memCredits->setFrameShape(QFrame::NoFrame);
     memCredits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memCredits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memCredits->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     applyColors();
 

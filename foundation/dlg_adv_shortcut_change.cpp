@@ -1,8 +1,39 @@
 #include "foundation/dlg_adv_shortcut_change.h"
 
+#include "foundation/theme_manager.h"
+
 #include <QShowEvent>
 
 namespace zorvex {
+
+namespace {
+
+// A modifier toggle: the theme's buttons show no down state of their own, so a toggle that is
+// down takes the pressed colour and a highlight frame.
+class TKroModifierToggle : public TKroAdvGlowButton {
+public:
+    TKroModifierToggle(const QString& caption, QWidget* parent)
+        : TKroAdvGlowButton(caption, parent)
+    {
+        setCheckable(true);
+        setAutoDefault(false);
+    }
+
+    void SetComponentStyle(int AStyle) override
+    {
+        TKroAdvGlowButton::SetComponentStyle(AStyle);
+        if (ThemeManager::isCustom(AStyle))
+            return;
+        const ThemeColors c = ThemeManager::colors(AStyle);
+        const bool dark = c.window.lightness() < 128;
+        const QColor down = dark ? c.button.lighter(170) : c.button.darker(125);
+        setStyleSheet(ThemeManager::styleSheet(AStyle)
+            + QStringLiteral("QPushButton:checked { background-color: %1; border: 1px solid %2; }\n")
+                  .arg(down.name(), c.highlight.name()));
+    }
+};
+
+} // namespace
 
 TdlgAdvShortcutChange::TdlgAdvShortcutChange(QWidget* parent)
     : TdlgAdvBasePanelNP(parent)
@@ -23,15 +54,13 @@ TdlgAdvShortcutChange::TdlgAdvShortcutChange(QWidget* parent)
     btnClear = new TKroAdvGlowButton(QStringLiteral("Clear"), gbChange);
     btnClear->setObjectName(QStringLiteral("btnClear"));
     lblModifiers = new TKroAdvLabel(QStringLiteral("Modifiers:"), gbChange);
-    btnCtrl = new TKroAdvGlowButton(QStringLiteral("Ctrl"), gbChange);
+    btnCtrl = new TKroModifierToggle(QStringLiteral("Ctrl"), gbChange);
     btnCtrl->setObjectName(QStringLiteral("btnCtrl"));
-    btnShift = new TKroAdvGlowButton(QStringLiteral("Shift"), gbChange);
+    btnShift = new TKroModifierToggle(QStringLiteral("Shift"), gbChange);
     btnShift->setObjectName(QStringLiteral("btnShift"));
-    btnAlt = new TKroAdvGlowButton(QStringLiteral("Alt"), gbChange);
+    btnAlt = new TKroModifierToggle(QStringLiteral("Alt"), gbChange);
     btnAlt->setObjectName(QStringLiteral("btnAlt"));
     for (TKroAdvGlowButton* toggle : { btnCtrl, btnShift, btnAlt }) {
-        toggle->setCheckable(true);
-        toggle->setAutoDefault(false);
         connect(toggle, &QPushButton::toggled, this, [this] {
             forceFromToggles();
             edShortcut->ApplyForcedModifiers();
@@ -92,12 +121,12 @@ void TdlgAdvShortcutChange::LayoutPanels()
     const QRect main = pnlDlgMain->rect();
     gbChange->setGeometry(s(8), s(8), main.width() - s(16), main.height() - s(8));
     const int top = gbChange->contentsRect().top();
-    edShortcut->setGeometry(s(12), top + s(10), s(194), s(23));
-    btnClear->setGeometry(s(214), top + s(9), s(80), s(25));
-    lblModifiers->setGeometry(s(12), top + s(44), s(120), s(17));
-    btnCtrl->setGeometry(s(12), top + s(63), s(72), s(27));
-    btnShift->setGeometry(s(92), top + s(63), s(72), s(27));
-    btnAlt->setGeometry(s(172), top + s(63), s(72), s(27));
+    edShortcut->setGeometry(s(12), top + s(14), s(194), s(23));
+    btnClear->setGeometry(s(214), top + s(13), s(80), s(25));
+    lblModifiers->setGeometry(s(12), top + s(52), s(120), s(17));
+    btnCtrl->setGeometry(s(12), top + s(72), s(72), s(27));
+    btnShift->setGeometry(s(92), top + s(72), s(72), s(27));
+    btnAlt->setGeometry(s(172), top + s(72), s(72), s(27));
 }
 
 } // namespace zorvex
