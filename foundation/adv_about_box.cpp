@@ -165,8 +165,8 @@ void PaintAboutLogo(QPainter& painter, const QRectF& target)
     tag.setLetterSpacing(QFont::AbsoluteSpacing, 2.2);
     p.setFont(tag);
     p.setPen(QColor(0xB9, 0xD6, 0xEA));
-    p.drawText(QRectF(0, 260, kLogoWidth, 22), Qt::AlignHCenter | Qt::AlignVCenter,
-        QStringLiteral("ON-SCREEN TAKEOFF"));
+    p.drawText(
+        QRectF(0, 260, kLogoWidth, 22), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("ON-SCREEN TAKEOFF"));
     p.restore();
 }
 
@@ -360,8 +360,8 @@ void TVokAdvAbout_Dlg::LayoutPanels()
     const auto s = [](int v) { return ScaleToScreen(v); };
     const int middle = pnlAbout->width() / 2;
     int top = contentBottom() + s(10);
-    for (auto [name, value] : { std::pair { lblVersionName1, lblVersionValue1 },
-             std::pair { lblVersionName2, lblVersionValue2 } }) {
+    for (auto [name, value] :
+        { std::pair { lblVersionName1, lblVersionValue1 }, std::pair { lblVersionName2, lblVersionValue2 } }) {
         name->setGeometry(s(16), top, middle - s(16) - s(3), s(20));
         value->setGeometry(middle + s(3), top, pnlAbout->width() - middle - s(3) - s(16), s(20));
         top += s(22);

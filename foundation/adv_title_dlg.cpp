@@ -23,14 +23,14 @@ TfrmAdvTitle::TfrmAdvTitle(QWidget* parent)
     PosSaver->DefaultWidth = 557;
     PosSaver->DefaultHeight = 227;
 
-    const auto row = [this](const QString& caption, const char* label, const char* edit, TKroAdvLabel*& l,
-                         TKroAdvEdit*& e) {
-        l = new TKroAdvLabel(caption, pnlDlgMain);
-        l->setObjectName(QLatin1String(label));
-        e = new TKroAdvEdit(pnlDlgMain);
-        e->setObjectName(QLatin1String(edit));
-        l->setBuddy(e);
-    };
+    const auto row
+        = [this](const QString& caption, const char* label, const char* edit, TKroAdvLabel*& l, TKroAdvEdit*& e) {
+              l = new TKroAdvLabel(caption, pnlDlgMain);
+              l->setObjectName(QLatin1String(label));
+              e = new TKroAdvEdit(pnlDlgMain);
+              e->setObjectName(QLatin1String(edit));
+              l->setBuddy(e);
+          };
     row(QStringLiteral("Project:"), "lblProject", "edProject", lblProject, edProject);
     row(QStringLiteral("Location:"), "lblLocation", "edLocation", lblLocation, edLocation);
     row(QStringLiteral("Measurement:"), "lblMeasurement", "edMeasurement", lblMeasurement, edMeasurement);

@@ -153,8 +153,8 @@ Qt::ItemFlags TValueListModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const bool editable = Editing && !Prop(index.row()).ReadOnly
-        && (index.column() == 1 || (KeyOptions & keyEdit) != 0);
+    const bool editable
+        = Editing && !Prop(index.row()).ReadOnly && (index.column() == 1 || (KeyOptions & keyEdit) != 0);
     if (editable)
         f |= Qt::ItemIsEditable;
     return f;
@@ -302,9 +302,9 @@ void TKroAdvValueListEditor::SetDisplayOptions(TDisplayOptions value)
 void TKroAdvValueListEditor::SetEditing(bool value)
 {
     model_->Editing = value;
-    setEditTriggers(value ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                              | QAbstractItemView::AnyKeyPressed
-                          : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(value
+            ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+            : QAbstractItemView::NoEditTriggers);
 }
 
 int TKroAdvValueListEditor::ClientWidth() const

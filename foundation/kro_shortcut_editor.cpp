@@ -45,9 +45,16 @@ bool TKroShortcutEditor::event(QEvent* event)
 
 void TKroShortcutEditor::keyPressEvent(QKeyEvent* event)
 {
-    event->accept();
     const Qt::KeyboardModifiers held = event->modifiers();
-    const int code = VirtualKeyFromPressedKey(event->key(), held.testFlag(Qt::KeypadModifier));
+    // Plain Enter and Escape still answer the dialog; with a modifier held they are shortcuts.
+    const int key = event->key();
+    if ((held & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const int code = VirtualKeyFromPressedKey(key, held.testFlag(Qt::KeypadModifier));
     if (code == 0 || code == VK_SHIFT || code == VK_CONTROL || code == VK_MENU)
         return;
     changeTo(zorvex::ShortCut(code, forceShift_ || held.testFlag(Qt::ShiftModifier),

@@ -10,7 +10,8 @@ namespace zorvex {
 using TShortCutChangeEvent = std::function<void(TShortCut NewShortCut, TSender Sender)>;
 
 // A read-only field that takes the key pressed in it as a shortcut and shows its text. Keys are
-// swallowed (Tab still moves on); Shift, Ctrl and Alt alone change nothing. The modifiers are the
+// swallowed, except plain Tab, Enter and Escape, which the dialog keeps; Shift, Ctrl and Alt alone
+// change nothing. The modifiers are the
 // Force flags, which the owner's toggle buttons set, together with those held down with the key.
 class TKroShortcutEditor : public TKroAdvEdit {
     Q_OBJECT

@@ -38,8 +38,8 @@ protected:
 
     TKroMessageDialogEvent collect()
     {
-        return [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons, int,
-                   TMsgDlgBtn, int& result, TSender) {
+        return [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons, int, TMsgDlgBtn,
+                   int& result, TSender) {
             messages.push_back({ caption, text, type });
             result = mrOk;
         };
@@ -245,7 +245,8 @@ TEST_F(DialogsTest, TitleOkTakesTheValuesAndCancelLeavesThem)
             QTest::mouseClick(c.ok ? form->btnOK : form->btnCancel, Qt::LeftButton);
         });
         EXPECT_EQ(title.Execute_Int(), c.ok ? mrOk : mrCancel) << c.what;
-        EXPECT_EQ(title.Project, c.ok ? QStringLiteral("Harbour School 2") : QStringLiteral("Harbour School")) << c.what;
+        EXPECT_EQ(title.Project, c.ok ? QStringLiteral("Harbour School 2") : QStringLiteral("Harbour School"))
+            << c.what;
         EXPECT_EQ(title.Location, c.ok ? QStringLiteral("Block C") : QStringLiteral("Block B")) << c.what;
         EXPECT_EQ(title.Measurement, c.ok ? QString() : QStringLiteral("J. Smith")) << c.what;
         EXPECT_EQ(title.OnlyShowNew, c.ok) << c.what;
@@ -274,8 +275,8 @@ TEST_F(DialogsTest, TitleWithoutPreviousValuesOpensEmptyAndKeepsTheChoice)
     EXPECT_EQ(title.Execute_Int(), mrCancel);
     EXPECT_EQ(fields, (QStringList { QString(), QString(), QString() }));
     EXPECT_EQ(title.Project, QStringLiteral("Harbour School"));
-    EXPECT_EQ(IniFile(iniPath).readString(QStringLiteral("Title Dialog"), QStringLiteral("Use Previous Values"),
-                  QString()),
+    EXPECT_EQ(
+        IniFile(iniPath).readString(QStringLiteral("Title Dialog"), QStringLiteral("Use Previous Values"), QString()),
         QStringLiteral("1"));
 
     // Checked again, the values are offered; unchecked on closing, "0" is written.
@@ -287,9 +288,10 @@ TEST_F(DialogsTest, TitleWithoutPreviousValuesOpensEmptyAndKeepsTheChoice)
         QTest::mouseClick(form->btnOK, Qt::LeftButton);
     });
     EXPECT_EQ(title.Execute_Int(), mrOk);
-    EXPECT_EQ(fields, (QStringList { QStringLiteral("Harbour School"), QStringLiteral("Block B"), QStringLiteral("J. Smith") }));
-    EXPECT_EQ(IniFile(iniPath).readString(QStringLiteral("Title Dialog"), QStringLiteral("Use Previous Values"),
-                  QString()),
+    EXPECT_EQ(fields,
+        (QStringList { QStringLiteral("Harbour School"), QStringLiteral("Block B"), QStringLiteral("J. Smith") }));
+    EXPECT_EQ(
+        IniFile(iniPath).readString(QStringLiteral("Title Dialog"), QStringLiteral("Use Previous Values"), QString()),
         QStringLiteral("0"));
 }
 

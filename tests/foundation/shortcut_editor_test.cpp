@@ -44,8 +44,8 @@ protected:
         auto form = std::make_unique<TdlgAdvShortcutEditor>();
         for (QAction* a : list)
             form->ActionList.push_back(a);
-        form->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type,
-                                   TMsgDlgButtons, int, TMsgDlgBtn, int& result, TSender) {
+        form->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons,
+                                   int, TMsgDlgBtn, int& result, TSender) {
             messages.push_back({ caption, text, type });
             result = mrOk;
         };
@@ -112,8 +112,8 @@ TEST_F(ShortcutEditorTest, ActionsAreListedByTagAndVisibilityAndSorted)
 
     auto form = formOver(actions);
     EXPECT_EQ(form->Lines(),
-        (QStringList { QStringLiteral("apply style=Shift+F5"), QStringLiteral("Open=Ctrl+O"),
-            QStringLiteral("Zoom In=Ctrl+I") }));
+        (QStringList {
+            QStringLiteral("apply style=Shift+F5"), QStringLiteral("Open=Ctrl+O"), QStringLiteral("Zoom In=Ctrl+I") }));
     EXPECT_EQ(form->EntryAt(1)->Action, actions[1]);
 
     form->ShowNotVisible = true;
@@ -248,20 +248,36 @@ TEST_F(ShortcutEditorTest, TheKeyFieldTakesKeysAndTheTogglesGiveTheModifiers)
     QTest::mouseClick(box.btnAlt, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_Exclam, Qt::ShiftModifier);
     EXPECT_EQ(field->text(), QStringLiteral("Shift+1"));
-    QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(field->text(), QStringLiteral("Shift+Esc")) << "the shift toggle stays down";
+    QTest::keyClick(field, Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("Ctrl+Shift+Esc")) << "the shift toggle stays down";
     EXPECT_TRUE(box.isVisible());
 
     QTest::mouseClick(box.btnClear, Qt::LeftButton);
     EXPECT_EQ(box.Shortcut(), 0);
     EXPECT_EQ(field->text(), QString());
     // Without a key a toggle makes no shortcut of a modifier alone; the next key takes it.
+    EXPECT_TRUE(box.btnCtrl->isChecked());
     QTest::mouseClick(box.btnShift, Qt::LeftButton);
-    QTest::mouseClick(box.btnCtrl, Qt::LeftButton);
+    QTest::mouseClick(box.btnAlt, Qt::LeftButton);
     EXPECT_EQ(box.Shortcut(), 0);
     QTest::keyClick(field, Qt::Key_P);
-    EXPECT_EQ(box.Shortcut(), 0x4050);
-    box.close();
+    EXPECT_EQ(box.Shortcut(), 0xC050);
+
+    // Plain Enter and Escape are the dialog's: Enter its default button, Escape Cancel.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(box.Shortcut(), 0xC050);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), mrCancel);
+    box.show();
+    box.btnCancel->setDefault(false);
+    box.btnOK->setDefault(true);
+    QTest::keyClick(box.edShortcut, Qt::Key_Return);
+    EXPECT_EQ(box.result(), mrOk);
+    box.show();
+    QTest::keyClick(box.edShortcut, Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), mrCancel);
+    EXPECT_EQ(box.Shortcut(), 0xC050);
 }
 
 TEST_F(ShortcutEditorTest, ExecuteWithoutASourceShowsNothingAndAnswersTrue)
@@ -328,8 +344,8 @@ TEST_F(ShortcutEditorTest, ARebindingIsInTheMenusAtOnceAndTheNewChordRunsTheComm
     TAdvShortcutEditorDlg dlg(&w.window);
     dlg.SetShortcutMenu(w.window.menuBar());
     dlg.Recurse = true;
-    dlg.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons,
-                             int, TMsgDlgBtn, int& result, TSender) {
+    dlg.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons, int,
+                             TMsgDlgBtn, int& result, TSender) {
         messages.push_back({ caption, text, type });
         result = mrOk;
     };
@@ -468,8 +484,8 @@ TEST(ValueListEditor, EditingInPlaceKeepsReadOnlyRowsAndRefusesBadKeys)
     grid.SetStrings({ QStringLiteral("Width=12"), QStringLiteral("Colour=Red") });
     grid.ItemProps(1).ReadOnly = true;
     QStringList refused;
-    grid.OnMessageEvent = [&](const QString&, const QString& text, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn,
-                              int&, TSender) { refused.push_back(text); };
+    grid.OnMessageEvent = [&](const QString&, const QString& text, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn, int&,
+                              TSender) { refused.push_back(text); };
     TValueListModel* model = grid.Model();
     EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("13"), Qt::EditRole)) << "editing is off";
     grid.SetEditing(true);
