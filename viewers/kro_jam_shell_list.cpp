@@ -63,6 +63,7 @@ bool TKroFileMasks::Matches(const QString& name) const
 
 TKroShellListModel::TKroShellListModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , masks_(QStringLiteral("*.*"))
 {
     QFileIconProvider icons;
     folderIcon_ = icons.icon(QAbstractFileIconProvider::Folder);
