@@ -1643,6 +1643,11 @@ std::shared_ptr<cad::CadDocument> TdlgShellOpenAdv::CADGraphic() const
     return paintBox_ ? paintBox_->Image() : nullptr;
 }
 
+TKrosgImage* TdlgShellOpenAdv::CADPaintBox() const
+{
+    return paintBox_;
+}
+
 void TdlgShellOpenAdv::SetCADPaintBox(TKrosgImage* value)
 {
     if (paintBox_ == value)

@@ -253,7 +253,7 @@ public:
     bool LoadCAD(const QString& NewFileName, int NewPage, bool AReload);
     void SetXRefSearchPath(const QString& Value);
     std::shared_ptr<cad::CadDocument> CADGraphic() const;
-    TKrosgImage* CADPaintBox() const { return paintBox_; }
+    TKrosgImage* CADPaintBox() const;
     // Puts another panel in place of the dialog's own; the dialog never frees a panel given.
     void SetCADPaintBox(TKrosgImage* value);
     int DefaultLayout() const;
