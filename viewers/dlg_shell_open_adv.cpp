@@ -1987,13 +1987,10 @@ void TdlgShellOpenAdv::PreviewToggled(bool ByUser)
     const int add = ScaleToScreen(previewWidth_);
     const int base = ScaleToScreen(formBaseWidth_);
     if (ByUser) {
-        if (down) {
-            setMinimumWidth(base + add);
-            resize(width() + add, height());
-        } else {
-            setMinimumWidth(base);
-            resize(width() - add, height());
-        }
+        // The new width first: a larger minimum would already widen the form by itself.
+        const int target = down ? width() + add : width() - add;
+        setMinimumWidth(down ? base + add : base);
+        resize(target, height());
     } else {
         setMinimumWidth(down && width() >= base + add ? base + add : base);
     }
