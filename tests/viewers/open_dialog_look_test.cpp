@@ -1,9 +1,17 @@
 #include "tests/viewers/open_dialog_support.h"
 
+#include "tests/pdf_library_fixtures.h"
+
+#include "foundation/adv_edit.h"
+#include "platform/cad/cad_loader.h"
+#include "platform/imaging/raster_file.h"
+#include "viewers/pdf_library.h"
 #include "viewers/sg_image.h"
 #include "viewers/vector_image.h"
 
+#include <QDirIterator>
 #include <QLabel>
+#include <QTest>
 
 namespace zorvex::test {
 namespace {
@@ -38,6 +46,119 @@ TEST_F(OpenDialogLook, EachKindOfPreviewShows)
     select(file(QStringLiteral("site.dwg")));
     EXPECT_FALSE(dialog->lblLoadError->isHidden());
     dialog->grab().save(artefactPath(QStringLiteral("open-dialog-unable.png")));
+}
+
+QStringList corpusFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(corpusPath(folder), QDir::Files);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// Every corpus raster previews with its page count, except one whose two resolutions differ
+// (the fax at 204 x 196 dpi): that is refused, as measuring on it would be wrong.
+TEST_F(OpenDialogLook, EveryCorpusRasterPreviewsWithItsPageCount)
+{
+    dialog->LEADImage1->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type,
+                                             TMsgDlgButtons, int, TMsgDlgBtn, int& result, TSender) {
+        messages.push_back({ caption, text, type });
+        result = mrOk;
+    };
+    showDialog();
+    const QStringList files = corpusFiles(QStringLiteral("raster"));
+    ASSERT_FALSE(files.isEmpty());
+    int refused = 0;
+    for (const QString& source : files) {
+        SCOPED_TRACE(source.toStdString());
+        const QString name = QFileInfo(source).fileName();
+        const QString copy = copyCorpus(QStringLiteral("raster/") + name, name);
+        RasterFileInfo info;
+        ASSERT_EQ(readRasterFileInfo(copy, 1, info), 1);
+        messages.clear();
+        select(copy);
+        if (info.XResolution != info.YResolution) {
+            ++refused;
+            EXPECT_FALSE(dialog->lblLoadError->isHidden());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("This drawing has a horizontal resolution of ")));
+            continue;
+        }
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(dialog->lblLoadError->isHidden());
+        EXPECT_FALSE(dialog->LEADImage1->isHidden());
+        EXPECT_GT(inkShare(dialog->LEADImage1->grab().toImage()), 0);
+        EXPECT_EQ(dialog->PageCount(), std::max(info.TotalPages, 1));
+        EXPECT_EQ(dialog->pnlPage->isHidden(), info.TotalPages <= 1);
+    }
+    EXPECT_LE(refused, 1);
+}
+
+TEST_F(OpenDialogLook, EveryCorpusPdfPreviewsItsFirstAndLastPage)
+{
+    showDialog();
+    for (const QString& source : corpusFiles(QStringLiteral("pdf"))) {
+        SCOPED_TRACE(source.toStdString());
+        const QString name = QFileInfo(source).fileName();
+        const QString copy = copyCorpus(QStringLiteral("pdf/") + name, name);
+        TKroPDFLibrary library;
+        ASSERT_EQ(library.LoadFromFile(copy), 1);
+        const int pages = library.PageCount();
+        waitListed();
+        select(copy);
+        EXPECT_TRUE(dialog->lblLoadError->isHidden());
+        EXPECT_EQ(dialog->PageCount(), pages);
+        EXPECT_GT(inkShare(dialog->LEADImage1->grab().toImage()), 0);
+        // No page is drawn larger than the automatic resolution allows, however large its pictures.
+        EXPECT_LE(std::max(dialog->LEADImage1->BitmapWidth(), dialog->LEADImage1->BitmapHeight()), 10000);
+        if (pages > 1) {
+            dialog->sePage->setValue(pages);
+            QTest::qWait(200);
+            EXPECT_EQ(dialog->LoadedPageVector(), pages);
+            EXPECT_GT(inkShare(dialog->LEADImage1->grab().toImage()), 0);
+        }
+    }
+}
+
+TEST_F(OpenDialogLook, ALaterPageOfAPdfPreviewsWhenChosen)
+{
+    std::vector<PdfPageSpec> pages;
+    for (int i = 1; i <= 3; ++i)
+        pages.push_back({ "4 w 36 36 m " + std::to_string(100 * i) + " 700 l S" });
+    writeBytes(file(QStringLiteral("sheets.pdf")), pagesPdf(pages));
+    showDialog();
+    select(file(QStringLiteral("sheets.pdf")));
+    EXPECT_EQ(dialog->PageCount(), 3);
+    EXPECT_FALSE(dialog->pnlPage->isHidden());
+    const QImage first = dialog->LEADImage1->grab().toImage();
+    EXPECT_GT(inkShare(first), 0);
+    dialog->sePage->setValue(3);
+    QTest::qWait(200);
+    EXPECT_EQ(dialog->LoadedPageVector(), 3);
+    const QImage third = dialog->LEADImage1->grab().toImage();
+    EXPECT_GT(inkShare(third), 0);
+    EXPECT_NE(first, third);
+}
+
+TEST_F(OpenDialogLook, EveryCorpusDxfPreviewsItsDefaultLayout)
+{
+    showDialog();
+    for (const QString& source : corpusFiles(QStringLiteral("dxf"))) {
+        SCOPED_TRACE(source.toStdString());
+        const QString name = QFileInfo(source).fileName();
+        const QString copy = copyCorpus(QStringLiteral("dxf/") + name, name);
+        const cad::CadDocument doc = cad::loadCadFile(copy);
+        waitListed();
+        select(copy);
+        EXPECT_TRUE(dialog->lblLoadError->isHidden());
+        ASSERT_TRUE(dialog->CADGraphic());
+        EXPECT_EQ(dialog->CADGraphic()->layouts.size(), doc.layouts.size());
+        EXPECT_EQ(dialog->Page(), doc.modelLayout() >= 0 ? doc.modelLayout() : 0);
+        EXPECT_TRUE(dialog->pnlPage->isHidden());
+        EXPECT_GT(inkShare(dialog->CADPaintBox()->grab().toImage()), 0);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -85,6 +86,11 @@ protected:
     void select(const QString& path)
     {
         waitListed();
+        // A file made after the folder was listed shows once the list has caught up.
+        if (dialog->JamShellList1->Model()->RowOfName(QFileInfo(path).fileName()) < 0) {
+            dialog->JamShellList1->Model()->Refresh();
+            waitListed();
+        }
         ASSERT_TRUE(dialog->JamShellList1->SelectPath(path)) << path.toStdString();
         dialog->PostPreview();
         QCoreApplication::processEvents();
