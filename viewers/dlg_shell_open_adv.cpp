@@ -307,17 +307,17 @@ void TdlgShellOpenAdv::buildControls()
     pnlPicture = new QFrame(pnlPreview);
     pnlPicture->setObjectName(QStringLiteral("pnlPicture"));
     pnlPicture->setFrameShape(QFrame::Box);
-    pnlPicture->setAutoFillBackground(true);
     {
+        // The sheet lies on a grey ground, so that its shape shows even when it is nearly blank.
+        pnlPicture->setAutoFillBackground(true);
         QPalette palette = pnlPicture->palette();
-        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Window, QColor(0xE4, 0xE4, 0xE4));
         palette.setColor(QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));
         pnlPicture->setPalette(palette);
     }
     LEADImage1 = new TKroVectorImage(pnlPreview);
     LEADImage1->setObjectName(QStringLiteral("LEADImage1"));
     LEADImage1->SetDoNotParse(true);
-    LEADImage1->SetColor(fromQColor(QColor(Qt::white)));
     LEADImage1->hide();
     LEADImage1->OnMessageEvent = messageDlg_->MessageEventHandler();
     ownPaintBox_ = new TKrosgImage(pnlPreview);

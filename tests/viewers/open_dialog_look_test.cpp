@@ -10,13 +10,26 @@
 #include "viewers/vector_image.h"
 
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 namespace zorvex::test {
 namespace {
 
-class OpenDialogLook : public OpenDialogFixture { };
+class OpenDialogLook : public OpenDialogFixture {
+protected:
+    // On a real display (an X server such as Xvfb) the whole screen is kept too, window frame and all.
+    void saveScreen(const QString& name)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artefactPath(QStringLiteral("screen-") + name));
+    }
+};
 
 // Each kind of preview, as a person sees the dialog: left as pictures among the test artefacts.
 TEST_F(OpenDialogLook, EachKindOfPreviewShows)
@@ -30,6 +43,7 @@ TEST_F(OpenDialogLook, EachKindOfPreviewShows)
         { "raster/pillow_pport_g4_scan_2548x3296.tif", "scan.tif", "open-dialog-raster.png" },
         { "pdf/qcad_flange_A3.pdf", "flange.pdf", "open-dialog-pdf.png" },
         { "dxf/us_house-floorplan_ac2004.dxf", "house.dxf", "open-dialog-cad.png" },
+        { "raster/pillow_g4-multi_3pages_3307x4677.tiff", "three.tif", "open-dialog-pages.png" },
     };
     for (const Case& c : cases)
         copyCorpus(QString::fromLatin1(c.corpus), QString::fromLatin1(c.name));
@@ -42,10 +56,12 @@ TEST_F(OpenDialogLook, EachKindOfPreviewShows)
         EXPECT_TRUE(dialog->lblLoadError->isHidden());
         QCoreApplication::processEvents();
         dialog->grab().save(artefactPath(QString::fromLatin1(c.artefact)));
+        saveScreen(QString::fromLatin1(c.artefact));
     }
     select(file(QStringLiteral("site.dwg")));
     EXPECT_FALSE(dialog->lblLoadError->isHidden());
     dialog->grab().save(artefactPath(QStringLiteral("open-dialog-unable.png")));
+    saveScreen(QStringLiteral("open-dialog-unable.png"));
 }
 
 QStringList corpusFiles(const QString& folder)
