@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace zorvex {
 
@@ -905,13 +906,15 @@ void TdlgShellOpenAdv::ListDoubleClick()
     const TKroShellItem& item = JamShellList1->Model()->Item(row);
     const QString path = JamShellList1->Model()->ItemPath(row);
     if (item.IsLink) {
-        const QString target = QFileInfo(path).symLinkTarget();
-        QString local = target;
+        // The link as written: a share's path ("//server/share/...") is kept apart from a local one.
+        std::error_code error;
+        const QString stored = QString::fromStdString(std::filesystem::read_symlink(path.toStdString(), error).string());
+        QString local = QFileInfo(path).symLinkTarget();
         // A link to a share's path is followed only through a share that is mounted here.
-        if (!uncPathParts(target).isEmpty() && !isNetworkDrive(target)) {
+        if (!uncPathParts(stored).isEmpty() && !isNetworkDrive(local)) {
             TKroDriveMapper mapper;
             mapper.SetSuppressErrors(true);
-            local = mapper.MapDrive(target);
+            local = mapper.MapDrive(stored);
         }
         if (local.isEmpty())
             return;

@@ -2,6 +2,7 @@
 
 #include "foundation/adv_combo_box.h"
 #include "foundation/adv_edit.h"
+#include "foundation/qt_color.h"
 #include "viewers/kro_jam_shell_tree.h"
 #include "viewers/vector_image.h"
 
@@ -9,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <unistd.h>
 
 namespace zorvex::test {
 namespace {
@@ -222,6 +225,56 @@ TEST_F(OpenDialog, ADoubleClickedFolderOrLinkOpensAndLinksAreNeverPreviewed)
     dialog->ListDoubleClick();
     EXPECT_EQ(dialog->JamShellList1->Path(), QDir::cleanPath(file(QStringLiteral("target/inner"))));
     EXPECT_EQ(dialog->JamShellTree1->Path(), QDir::cleanPath(file(QStringLiteral("target/inner"))));
+}
+
+TEST_F(OpenDialog, ALinkToAShareThatIsNotMountedHereOpensNothing)
+{
+    ASSERT_EQ(::symlink("//nosuchserver/share/plans", file(QStringLiteral("share")).toLocal8Bit().constData()), 0);
+    showDialog();
+    ASSERT_TRUE(dialog->JamShellList1->SelectPath(file(QStringLiteral("share"))));
+    dialog->ListDoubleClick();
+    EXPECT_EQ(dialog->JamShellList1->Path(), QDir::cleanPath(folder.path()));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OpenDialog, TheSameFileSelectedAgainIsNotReadAgain)
+{
+    copyCorpus(QString::fromLatin1(kScan), QStringLiteral("plan.tif"));
+    int previews = 0;
+    dialog->OnTestAlreadyOpened = [&](TSender, const QString&, int, bool&) { ++previews; };
+    showDialog();
+    select(file(QStringLiteral("plan.tif")));
+    select(file(QStringLiteral("plan.tif")));
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_F(OpenDialog, APdfWithNeitherAcrobatNorVectorIsSelectableWithoutAPreview)
+{
+    copyCorpus(QStringLiteral("pdf/qcad_flange_A3.pdf"), QStringLiteral("flange.pdf"));
+    dialog->SetEnableVector(false);
+    showDialog();
+    select(file(QStringLiteral("flange.pdf")));
+    EXPECT_TRUE(dialog->LEADImage1->isHidden());
+    EXPECT_TRUE(dialog->lblLoadError->isHidden());
+    EXPECT_TRUE(dialog->btnOK->isEnabled());
+    EXPECT_TRUE(dialog->LoadedFileVector().isEmpty());
+}
+
+TEST_F(OpenDialog, SheetSetsAndDwgFilesCannotBeReadHere)
+{
+    touch(QStringLiteral("sheets.dwf"), "(DWF V06.00)");
+    showDialog();
+    select(file(QStringLiteral("sheets.dwf")));
+    EXPECT_FALSE(dialog->lblLoadError->isHidden());
+    EXPECT_FALSE(dialog->btnOK->isEnabled());
+    EXPECT_EQ(dialog->Page(), 0) << "no layout listed";
+}
+
+TEST_F(OpenDialog, AThemeChangeRecoloursThePreviewAndTheTypeListsBorder)
+{
+    dialog->SetTheme(17);
+    EXPECT_EQ(dialog->TypeCb->BorderColor(), StyleBorderColor(17));
+    EXPECT_EQ(dialog->LEADImage1->Color(), fromQColor(dialog->pnlDlgMain->palette().color(QPalette::Window)));
 }
 
 TEST_F(OpenDialog, PageChangesCloseTogetherLoadOnePage)
