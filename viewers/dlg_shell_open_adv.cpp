@@ -277,9 +277,12 @@ void TdlgShellOpenAdv::buildControls()
         return button;
     };
     QStyle* style = QApplication::style();
-    sbMyComp = place(QStringLiteral("sbMyComp"), QStringLiteral("Computer"), style->standardIcon(QStyle::SP_ComputerIcon));
-    sbMyDocs = place(QStringLiteral("sbMyDocs"), QStringLiteral("Documents"), style->standardIcon(QStyle::SP_DirHomeIcon));
-    sbDesktop = place(QStringLiteral("sbDesktop"), QStringLiteral("Desktop"), style->standardIcon(QStyle::SP_DesktopIcon));
+    sbMyComp
+        = place(QStringLiteral("sbMyComp"), QStringLiteral("Computer"), style->standardIcon(QStyle::SP_ComputerIcon));
+    sbMyDocs
+        = place(QStringLiteral("sbMyDocs"), QStringLiteral("Documents"), style->standardIcon(QStyle::SP_DirHomeIcon));
+    sbDesktop
+        = place(QStringLiteral("sbDesktop"), QStringLiteral("Desktop"), style->standardIcon(QStyle::SP_DesktopIcon));
     sbCustom = place(QStringLiteral("sbCustom"), QStringLiteral("Drawings"), style->standardIcon(QStyle::SP_DirIcon));
     sbTemp = place(QStringLiteral("sbTemp"), QStringLiteral("Temp"), style->standardIcon(QStyle::SP_DriveHDIcon));
 
@@ -625,7 +628,8 @@ void TdlgShellOpenAdv::SetIsLookup(bool value)
 void TdlgShellOpenAdv::SetLocateName(const QString& value)
 {
     locateName_ = value;
-    setWindowTitle(value.isEmpty() ? QStringLiteral("Open Drawing File") : QStringLiteral("Locate Drawing File: ") + value);
+    setWindowTitle(
+        value.isEmpty() ? QStringLiteral("Open Drawing File") : QStringLiteral("Locate Drawing File: ") + value);
 }
 
 int TdlgShellOpenAdv::Page() const
@@ -908,7 +912,8 @@ void TdlgShellOpenAdv::ListDoubleClick()
     if (item.IsLink) {
         // The link as written: a share's path ("//server/share/...") is kept apart from a local one.
         std::error_code error;
-        const QString stored = QString::fromStdString(std::filesystem::read_symlink(path.toStdString(), error).string());
+        const QString stored
+            = QString::fromStdString(std::filesystem::read_symlink(path.toStdString(), error).string());
         QString local = QFileInfo(path).symLinkTarget();
         // A link to a share's path is followed only through a share that is mounted here.
         if (!uncPathParts(stored).isEmpty() && !isNetworkDrive(local)) {
@@ -1011,8 +1016,9 @@ bool TdlgShellOpenAdv::rasterFileStep(const QString& file)
     if (xres != yres) {
         LEADImage1->DoMessage(QStringLiteral("Error Opening Drawing"),
             QStringLiteral("This drawing has a horizontal resolution of ") + QString::number(xres)
-                + QStringLiteral(" dpi and a vertical resolution of ") + QString::number(yres) + QStringLiteral(" dpi. ")
-                + appName_ + QStringLiteral(" does  not support drawings with different horizontal and ")
+                + QStringLiteral(" dpi and a vertical resolution of ") + QString::number(yres)
+                + QStringLiteral(" dpi. ") + appName_
+                + QStringLiteral(" does  not support drawings with different horizontal and ")
                 + QStringLiteral("vertical resolutions."),
             mbOK, 0, mbOKOnly, mtError);
         return false;
@@ -1386,8 +1392,8 @@ bool TdlgShellOpenAdv::AskAcrobatRecommendation()
         QStringLiteral("You have selected a PDF to be opened with Adobe Acrobat. Opening drawings with Acrobat does "
                        "not provide vector capablities. Kelvane recommends opening all PDF's with vector "
                        "capabilities.")
-            + QLatin1Char('\n') + QStringLiteral("Press Yes to open PDF's with vector capabilities.") + QLatin1Char('\n')
-            + QStringLiteral("Press No to continue to use Acrobat to open PDF's."),
+            + QLatin1Char('\n') + QStringLiteral("Press Yes to open PDF's with vector capabilities.")
+            + QLatin1Char('\n') + QStringLiteral("Press No to continue to use Acrobat to open PDF's."),
         mtConfirmation, mbYesNo, 0, mbYes);
     const bool yes = answer == mrYes;
     if (yes)
@@ -2068,8 +2074,9 @@ bool TdlgShellOpenAdv::eventFilter(QObject* watched, QEvent* e)
         }
         return false;
     }
-    if (helpMode_ && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
-                         || e->type() == QEvent::MouseButtonDblClick)) {
+    if (helpMode_
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
+            || e->type() == QEvent::MouseButtonDblClick)) {
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && isAncestorOf(widget)) {
             if (e->type() == QEvent::MouseButtonPress) {
                 HelpSystem::showContext(HelpFile(), ControlHelpContext(widget));
@@ -2219,16 +2226,18 @@ void TdlgShellOpenAdv::LayoutButtonRow()
     const int comboHeight = TypeCb->sizeHint().height();
     lblFileName->setGeometry(gap, row1, labelWidth, rowHeight);
     lblFileType->setGeometry(gap, row2, labelWidth, rowHeight);
-    FilenameEd->setGeometry(editLeft, row1 + (rowHeight - editHeight) / 2, std::max(editRight - editLeft, 20), editHeight);
-    TypeCb->setGeometry(editLeft, row2 + (rowHeight - comboHeight) / 2, std::max(editRight - editLeft, 20), comboHeight);
+    FilenameEd->setGeometry(
+        editLeft, row1 + (rowHeight - editHeight) / 2, std::max(editRight - editLeft, 20), editHeight);
+    TypeCb->setGeometry(
+        editLeft, row2 + (rowHeight - comboHeight) / 2, std::max(editRight - editLeft, 20), comboHeight);
     // Inside the page panel: the caption, then the page number or the layouts.
     const int pageRow = (pnlPage->height() - sePage->sizeHint().height()) / 2;
     lblPage->adjustSize();
     lblPage->move(gap, pageRow + (sePage->sizeHint().height() - lblPage->height()) / 2);
     const int fieldLeft = lblPage->x() + lblPage->width() + gap;
     sePage->setGeometry(fieldLeft, pageRow, ScaleToScreen(64), sePage->sizeHint().height());
-    cmbLayouts->setGeometry(fieldLeft, pageRow, std::max(pageWidth - ScaleToScreen(16) - fieldLeft, 40),
-        cmbLayouts->sizeHint().height());
+    cmbLayouts->setGeometry(
+        fieldLeft, pageRow, std::max(pageWidth - ScaleToScreen(16) - fieldLeft, 40), cmbLayouts->sizeHint().height());
 }
 
 // ---- showing, closing and settings ------------------------------------------------------------
@@ -2321,14 +2330,14 @@ void TdlgShellOpenAdv::PosSaverRestoring(TKroSaver* Sender)
 {
     TdlgAdvBasePanelNP::PosSaverRestoring(Sender);
     for (int i = 10; i >= 1; --i) {
-        const QString folder = Sender->restoreString(QStringLiteral("Folder List Item ") + QString::number(i), QString());
+        const QString folder
+            = Sender->restoreString(QStringLiteral("Folder List Item ") + QString::number(i), QString());
         if (!folder.isEmpty())
             mruFolder->AddItem(folder);
     }
     folderListIndex_ = 0;
     treeWidth_ = Sender->restoreInteger(QStringLiteral("Tree Width"), 200);
-    const bool preview
-        = showPreviewButton_ ? Sender->restoreBool(QStringLiteral("Show Preview Panel"), true) : false;
+    const bool preview = showPreviewButton_ ? Sender->restoreBool(QStringLiteral("Show Preview Panel"), true) : false;
     PreviewBtn->setChecked(preview);
     if (preview)
         storedPreviewWidth_ = Sender->restoreInteger(QStringLiteral("Preview Width"), 225);

@@ -46,7 +46,8 @@ class CadDocument;
 enum TKroOpenType { fo_None, fo_LEAD, fo_Acrobat, fo_CAD, fo_Vector };
 
 // Asks the owner whether a file and page are part of the project already.
-using TTestAlreadyOpenEvent = std::function<void(TSender Sender, const QString& AFileName, int APage, bool& AlreadyOpen)>;
+using TTestAlreadyOpenEvent
+    = std::function<void(TSender Sender, const QString& AFileName, int APage, bool& AlreadyOpen)>;
 
 // The size an oversized raster is brought to, and the factor that gives it.
 struct TKroResizeTarget {

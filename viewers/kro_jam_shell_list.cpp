@@ -36,8 +36,8 @@ TKroFileMasks::TKroFileMasks(const QString& masks)
             continue;
         }
         const QString rest = mask.mid(1);
-        if (mask.startsWith(QLatin1String("*.")) && !rest.contains(QLatin1Char('*'))
-            && !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))) {
+        if (mask.startsWith(QLatin1String("*.")) && !rest.contains(QLatin1Char('*')) && !rest.contains(QLatin1Char('?'))
+            && !rest.contains(QLatin1Char('['))) {
             suffixes_.push_back(rest);
             continue;
         }
@@ -310,7 +310,8 @@ TKroJamShellList::TKroJamShellList(QWidget* parent)
     stack_->addWidget(details_);
     stack_->setCurrentWidget(details_);
 
-    for (QAbstractItemView* view : { static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(list_) }) {
+    for (QAbstractItemView* view :
+        { static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(list_) }) {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
     }
@@ -396,8 +397,7 @@ bool TKroJamShellList::SelectPath(const QString& path)
     if (row < 0)
         return false;
     const QModelIndex index = model_->index(row, 0);
-    details_->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    details_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     CurrentView()->scrollTo(index);
     return true;
 }

@@ -108,8 +108,9 @@ void TKroShellTreeModel::fetch(Node* node, const QModelIndex& index)
     if (node->fetched)
         return;
     node->fetched = true;
-    const QStringList names = QDir(node->path).entryList(
-        QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QStringList names
+        = QDir(node->path)
+              .entryList(QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     if (names.isEmpty()) {
         // The expander goes once the folder turns out to have no subfolders.
         Q_EMIT dataChanged(index, index);

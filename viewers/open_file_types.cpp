@@ -11,9 +11,11 @@ const char* const ControlOpenFilter
 
 QStringList DesignTimeOpenFilterEntries()
 {
-    return { QStringLiteral("AutoCAD (*.dwg;*.dxf)"), QStringLiteral("HPGL/2Image(*.plt;*.hgl;*.hg;*.hpg;*.plo;*.hp;*.hp1)"),
-        QStringLiteral("HPGL-2(*.hp;*.hpgl2;*.gl2;*.prn;*.spl)"), QStringLiteral("Tagged Image Format files (*.tiff;*.tif)"),
-        QStringLiteral("Windows Bitmap Files (*.bmp)"), QString() };
+    return { QStringLiteral("AutoCAD (*.dwg;*.dxf)"),
+        QStringLiteral("HPGL/2Image(*.plt;*.hgl;*.hg;*.hpg;*.plo;*.hp;*.hp1)"),
+        QStringLiteral("HPGL-2(*.hp;*.hpgl2;*.gl2;*.prn;*.spl)"),
+        QStringLiteral("Tagged Image Format files (*.tiff;*.tif)"), QStringLiteral("Windows Bitmap Files (*.bmp)"),
+        QString() };
 }
 
 QStringList ParseOpenFilter(const QString& filter)
@@ -65,8 +67,9 @@ QStringList FilterExtensions(const QStringList& entries)
 
 QStringList BuiltInDrawingExtensions()
 {
-    QStringList extensions = QStringLiteral(".JPEG.JPG.PDF.EPS.TIFF.CALS.PLN.DRW.PLT.DXF.DWG.DWF.CGM.HPG.BMP.WMF.PNG.CMP")
-                                 .split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    QStringList extensions
+        = QStringLiteral(".JPEG.JPG.PDF.EPS.TIFF.CALS.PLN.DRW.PLT.DXF.DWG.DWF.CGM.HPG.BMP.WMF.PNG.CMP")
+              .split(QLatin1Char('.'), Qt::SkipEmptyParts);
     for (QString& ext : extensions)
         ext.prepend(QLatin1Char('.'));
     extensions << QStringLiteral(".TIF") << QStringLiteral(".CAL");

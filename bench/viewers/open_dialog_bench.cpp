@@ -41,7 +41,10 @@ const QTemporaryDir& bigFolder()
     if (!made) {
         const char* extensions[] = { ".tif", ".pdf", ".dxf", ".txt", ".doc" };
         for (int i = 0; i < 10000; ++i) {
-            QFile file(QDir(dir.path()).filePath(QStringLiteral("sheet%1%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(extensions[i % 5]))));
+            QFile file(QDir(dir.path())
+                           .filePath(QStringLiteral("sheet%1%2")
+                                         .arg(i, 5, 10, QLatin1Char('0'))
+                                         .arg(QLatin1String(extensions[i % 5]))));
             file.open(QIODevice::WriteOnly);
         }
         made = true;
@@ -59,7 +62,8 @@ void BM_DialogListsFolder(benchmark::State& state)
         QElapsedTimer sinceTick;
         QTimer ticker;
         ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+        QObject::connect(
+            &ticker, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
         ticker.start();
         sinceTick.start();
         model.SetFolder(folder);

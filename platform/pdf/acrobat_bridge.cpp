@@ -13,8 +13,7 @@ double acrobatVersion(const QString& curVerClassName)
     return ok ? value : 0;
 }
 
-bool acrobatRegistrationUsable(const QString& curVerClassName, const QString& openCommand,
-    const QString& openCommand7)
+bool acrobatRegistrationUsable(const QString& curVerClassName, const QString& openCommand, const QString& openCommand7)
 {
     const QLatin1String exe("acrobat.exe");
     return acrobatVersion(curVerClassName) >= 7

@@ -16,8 +16,7 @@ double acrobatVersion(const QString& curVerClassName);
 
 // Whether the class registration describes a full Acrobat that can be automated: version 7 or
 // later and either open command naming "acrobat.exe" (the reader cannot be automated).
-bool acrobatRegistrationUsable(const QString& curVerClassName, const QString& openCommand,
-    const QString& openCommand7);
+bool acrobatRegistrationUsable(const QString& curVerClassName, const QString& openCommand, const QString& openCommand7);
 
 class AcrobatBridge {
 public:

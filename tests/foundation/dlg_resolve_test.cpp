@@ -36,7 +36,8 @@ TEST(DlgResolve, TheFilterFollowsTheMissingFilesExtensionAsWritten)
     EXPECT_EQ(TdlgResolve::BrowseFilter(QStringLiteral("C:\\Jobs\\x.TIF")), QStringLiteral("Image file|*.TIF|"));
     EXPECT_EQ(TdlgResolve::BrowseFilter(QStringLiteral("Site.DWG")), QStringLiteral("AutoCAD DWG|*.dwg|"));
     EXPECT_EQ(TdlgResolve::BrowseFilter(QStringLiteral("Site.dwf")), QStringLiteral("AutoCAD DWF|*.dwf|"));
-    EXPECT_EQ(TdlgResolve::BrowseFilter(QStringLiteral("Spec.pdf")), QStringLiteral("Acrobat Portable Document|*.pdf|"));
+    EXPECT_EQ(
+        TdlgResolve::BrowseFilter(QStringLiteral("Spec.pdf")), QStringLiteral("Acrobat Portable Document|*.pdf|"));
 }
 
 class Resolver : public ::testing::Test {

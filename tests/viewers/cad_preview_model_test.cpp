@@ -101,7 +101,8 @@ TEST(CadPreviewModel, TheLastLayoutNamedModelOpensWhateverItsBlanksAndCase)
 TEST(CadPreviewModel, SheetSetsListTheirNonEmptyLayoutsAndFallBackToTheFirst)
 {
     FakeDrawing d;
-    d.layouts = { { QStringLiteral("Model"), true }, { QStringLiteral("A") }, { QStringLiteral("B") }, { QStringLiteral("C") } };
+    d.layouts = { { QStringLiteral("Model"), true }, { QStringLiteral("A") }, { QStringLiteral("B") },
+        { QStringLiteral("C") } };
     EXPECT_EQ(SheetLayouts(d), (std::vector<int> { 1, 2, 3 }));
     EXPECT_EQ(SheetLayoutEntry(3, 5), 0) << "page 5 of three layouts";
     EXPECT_EQ(SheetLayoutEntry(3, 2), 1);
@@ -226,7 +227,8 @@ TEST_F(References, AnAnswerFromTheUserJoinsTheSearchFoldersAndIgnoreAllStopsTheR
 {
     test::writeFile(path(QStringLiteral("job/refs/a.png")), "x");
     FakeDrawing d;
-    d.images = { { QStringLiteral("a.png"), false }, { QStringLiteral("b.png"), false }, { QStringLiteral("c.png"), false } };
+    d.images = { { QStringLiteral("a.png"), false }, { QStringLiteral("b.png"), false },
+        { QStringLiteral("c.png"), false } };
     QStringList folders;
     bool ignoreAll = false;
     QStringList asked;
@@ -265,9 +267,11 @@ TEST_F(References, NamesFromADrawingResolveOnlyInsideItsFolderAndTheSearchFolder
     EXPECT_EQ(FindDrawingReference(QStringLiteral("logo.png"), drawing, { QStringLiteral(".\\refs") }, LookupInFolder),
         path(QStringLiteral("job/refs/Logo.PNG")));
     // A relative folder that is not the drawing's names nothing here.
-    EXPECT_TRUE(FindDrawingReference(QStringLiteral("logo.png"), drawing, { QStringLiteral("refs") }, LookupInFolder).isEmpty());
+    EXPECT_TRUE(FindDrawingReference(QStringLiteral("logo.png"), drawing, { QStringLiteral("refs") }, LookupInFolder)
+                    .isEmpty());
     // Whatever a look-up answers, a file outside the folder asked about is not taken.
-    const TKroFolderLookup liar = [&](const QString&, const QString&) { return path(QStringLiteral("elsewhere/secret.txt")); };
+    const TKroFolderLookup liar
+        = [&](const QString&, const QString&) { return path(QStringLiteral("elsewhere/secret.txt")); };
     EXPECT_TRUE(FindDrawingReference(QStringLiteral("secret.txt"), drawing, {}, liar).isEmpty());
 }
 

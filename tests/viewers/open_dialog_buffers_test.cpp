@@ -42,11 +42,8 @@ TEST(OpenDialogResize, OversizedRastersShrinkByTheFirstFactorThatFitsElseByHalvi
         int targetWidth, targetHeight;
     };
     const Case cases[] = {
-        { 12000, 8000, -1, 0.8, 9600, 6400 },
-        { 40000, 30000, -1, 0.25, 10000, 7500 },
-        { 10000, 5000, -1, 0.9, 9000, 4500 },
-        { 10001, 100, -1, 0.9, 9001, 90 },
-        { 33334, 100, -1, 0.3, 10000, 30 },
+        { 12000, 8000, -1, 0.8, 9600, 6400 }, { 40000, 30000, -1, 0.25, 10000, 7500 },
+        { 10000, 5000, -1, 0.9, 9000, 4500 }, { 10001, 100, -1, 0.9, 9001, 90 }, { 33334, 100, -1, 0.3, 10000, 30 },
         { 12000, 8000, 0.5, 0.5, 6000, 4000 }, // a stored factor is used as it is
     };
     for (const Case& c : cases) {
@@ -312,8 +309,8 @@ protected:
         auto bridge = std::make_unique<FakeAcrobat>();
         acrobat = bridge.get();
         dialog = std::make_unique<TdlgShellOpenAdv>(nullptr, std::move(bridge));
-        dialog->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType, TMsgDlgButtons,
-                                     int, TMsgDlgBtn, int& result, TSender) {
+        dialog->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType, TMsgDlgButtons, int,
+                                     TMsgDlgBtn, int& result, TSender) {
             messages << caption + QStringLiteral(": ") + text;
             result = mrOk;
         };

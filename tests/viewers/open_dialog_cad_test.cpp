@@ -49,7 +49,8 @@ QByteArray hostDrawing(const QStringList& references)
     d(0, QStringLiteral("LINE"))(8, QStringLiteral("0"))(10, QStringLiteral("0"))(20, QStringLiteral("0"));
     d(11, QStringLiteral("10"))(21, QStringLiteral("10"));
     for (int i = 0; i < references.size(); ++i)
-        d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(2, QStringLiteral("XR%1").arg(i))(10, QString::number(i * 20))(20, QStringLiteral("0"));
+        d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(2, QStringLiteral("XR%1").arg(i))(
+            10, QString::number(i * 20))(20, QStringLiteral("0"));
     d(0, QStringLiteral("ENDSEC"));
     return d.bytes();
 }
@@ -180,8 +181,8 @@ TEST(CadLoaderMissingReferences, TheHandlerIsAskedOnlyForReferencesNoFolderHolds
     writeFile(QDir(root.path()).filePath(QStringLiteral("picked/There.dxf")), referencedDrawing());
     writeFile(QDir(root.path()).filePath(QStringLiteral("picked/Later.dxf")), referencedDrawing());
     const QString drawing = QDir(root.path()).filePath(QStringLiteral("job/plan.dxf"));
-    writeFile(drawing,
-        hostDrawing({ QStringLiteral("Here.dxf"), QStringLiteral("There.dxf"), QStringLiteral("Later.dxf") }));
+    writeFile(
+        drawing, hostDrawing({ QStringLiteral("Here.dxf"), QStringLiteral("There.dxf"), QStringLiteral("Later.dxf") }));
     cad::CadLoadOptions options;
     options.xrefSearchPaths << QDir(root.path()).filePath(QStringLiteral("job/found"));
     QStringList asked;

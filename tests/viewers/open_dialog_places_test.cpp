@@ -1,7 +1,7 @@
 #include "tests/viewers/open_dialog_support.h"
 
-#include "foundation/aero_wizard_button.h"
 #include "foundation/adv_glow_button.h"
+#include "foundation/aero_wizard_button.h"
 #include "foundation/kro_jam_shell_combo.h"
 #include "foundation/mru_file_list.h"
 #include "platform/core/ini_file.h"
@@ -134,8 +134,10 @@ TEST_F(OpenDialogPlaces, ShowingRestoresTheRecentFoldersNewestFirstAndTheView)
 {
     {
         IniFile file(ini());
-        file.writeString(QStringLiteral("Open Dialog"), QStringLiteral("Folder List Item 1"), QStringLiteral("/newest"));
-        file.writeString(QStringLiteral("Open Dialog"), QStringLiteral("Folder List Item 3"), QStringLiteral("/oldest"));
+        file.writeString(
+            QStringLiteral("Open Dialog"), QStringLiteral("Folder List Item 1"), QStringLiteral("/newest"));
+        file.writeString(
+            QStringLiteral("Open Dialog"), QStringLiteral("Folder List Item 3"), QStringLiteral("/oldest"));
         file.writeInteger(QStringLiteral("Open Dialog"), QStringLiteral("View Style"), 2);
         file.writeInteger(QStringLiteral("Open Dialog"), QStringLiteral("Acrobat Nag Count"), 7);
     }

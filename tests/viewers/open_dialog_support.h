@@ -39,8 +39,8 @@ protected:
         dialog->SetFilter(QString::fromLatin1(ControlOpenFilter));
         dialog->SetFilterIndex(ControlOpenFilterIndex);
         dialog->SetInitialPath(folder.path());
-        dialog->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type,
-                                     TMsgDlgButtons, int, TMsgDlgBtn, int& result, TSender) {
+        dialog->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons,
+                                     int, TMsgDlgBtn, int& result, TSender) {
             messages.push_back({ caption, text, type });
             result = mrOk;
         };

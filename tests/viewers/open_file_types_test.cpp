@@ -8,7 +8,8 @@ namespace {
 
 TEST(OpenFileTypes, FilterPairsBecomeEntriesAndAMissingMaskReadsEmpty)
 {
-    EXPECT_EQ(ParseOpenFilter(QStringLiteral("A|*.a|B")), (QStringList { QStringLiteral("A(*.a)"), QStringLiteral("B()") }));
+    EXPECT_EQ(
+        ParseOpenFilter(QStringLiteral("A|*.a|B")), (QStringList { QStringLiteral("A(*.a)"), QStringLiteral("B()") }));
     EXPECT_TRUE(ParseOpenFilter(QString()).isEmpty());
 }
 

@@ -52,8 +52,8 @@ TEST_F(ShellBrowser, FoldersComeFirstThenTheFilesTheMasksTakeByNameInAnyCase)
     waitListed(&model);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(names(&model),
-        (QStringList { QStringLiteral("Alpha"), QStringLiteral("zeta"), QStringLiteral("A.tif"), QStringLiteral("b.TIF"),
-            QStringLiteral("c.tiff"), QStringLiteral("shortcut") }))
+        (QStringList { QStringLiteral("Alpha"), QStringLiteral("zeta"), QStringLiteral("A.tif"),
+            QStringLiteral("b.TIF"), QStringLiteral("c.tiff"), QStringLiteral("shortcut") }))
         << "links are always listed, as shortcuts were";
     const int link = model.RowOfName(QStringLiteral("shortcut"));
     EXPECT_TRUE(model.Item(link).IsLink);
@@ -64,7 +64,9 @@ TEST_F(ShellBrowser, FoldersComeFirstThenTheFilesTheMasksTakeByNameInAnyCase)
 TEST_F(ShellBrowser, AFolderOfManyFilesIsListedInSlicesAndPublishedWhole)
 {
     for (int i = 0; i < 3000; ++i)
-        touch(QStringLiteral("f%1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(i % 3 ? QStringLiteral("txt") : QStringLiteral("tif")));
+        touch(QStringLiteral("f%1.%2")
+                  .arg(i, 4, 10, QLatin1Char('0'))
+                  .arg(i % 3 ? QStringLiteral("txt") : QStringLiteral("tif")));
     TKroShellListModel model;
     model.SetMasks(QStringLiteral("*.tif"));
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
