@@ -14,7 +14,6 @@
 namespace zorvex::test {
 namespace {
 
-const char* const kScan = "raster/pillow_pport_g4_scan_2548x3296.tif";
 const char* const kThreePages = "raster/pillow_g4-multi_3pages_3307x4677.tiff";
 const char* const kPdf = "pdf/qcad_flange_A3.pdf";
 

@@ -1,6 +1,6 @@
 #include "tests/viewers/open_dialog_support.h"
 
-#include "tests/pdf_library_fixtures.h"
+#include "tests/pdf_text_builder.h"
 
 #include "foundation/adv_edit.h"
 #include "platform/cad/cad_loader.h"
@@ -140,10 +140,21 @@ TEST_F(OpenDialogLook, EveryCorpusPdfPreviewsItsFirstAndLastPage)
 
 TEST_F(OpenDialogLook, ALaterPageOfAPdfPreviewsWhenChosen)
 {
-    std::vector<PdfPageSpec> pages;
-    for (int i = 1; i <= 3; ++i)
-        pages.push_back({ "4 w 36 36 m " + std::to_string(100 * i) + " 700 l S" });
-    writeBytes(file(QStringLiteral("sheets.pdf")), pagesPdf(pages));
+    // Three letter pages, each with a stroke of its own.
+    PdfTextBuilder b;
+    const int catalog = b.reserve();
+    const int tree = b.reserve();
+    std::string kids;
+    for (int i = 1; i <= 3; ++i) {
+        const int contents = b.addStream("4 w 36 36 m " + std::to_string(100 * i) + " 700 l S");
+        kids += PdfTextBuilder::ref(b.add("<< /Type /Page /Parent " + PdfTextBuilder::ref(tree) + " /Contents "
+                    + PdfTextBuilder::ref(contents) + " /Resources << >> /MediaBox [0 0 612 792] >>"))
+            + " ";
+    }
+    b.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count 3 >>");
+    b.set(catalog, "<< /Type /Catalog /Pages " + PdfTextBuilder::ref(tree) + " >>");
+    const std::string bytes = b.build(catalog);
+    writeFile(file(QStringLiteral("sheets.pdf")), QByteArray(bytes.data(), qsizetype(bytes.size())));
     showDialog();
     select(file(QStringLiteral("sheets.pdf")));
     EXPECT_EQ(dialog->PageCount(), 3);
