@@ -20,7 +20,8 @@ public:
     ~TKroShellTreeModel() override;
 
     QString FilePath(const QModelIndex& index) const;
-    // The item of a folder, reading the folders on its way; invalid when it does not exist.
+    // The item of a folder, reading the folders on its way: the nearest one listed (hidden folders
+    // are not) when the folder itself is not; invalid when it does not exist.
     QModelIndex IndexOf(const QString& path);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
