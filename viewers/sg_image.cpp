@@ -421,6 +421,7 @@ void TKrosgImage::LoadFromFile(const QString& AFileName, bool ADraw)
         for (const QString& line : *XRefSearchPath)
             if (!line.trimmed().isEmpty())
                 options.xrefSearchPaths << line.trimmed();
+    options.resolveMissingXRef = OnResolveXRef;
     auto doc = std::make_shared<cad::CadDocument>(cad::loadCadFile(AFileName, options));
     navigator_->SetPicture(doc);
     FullFileName = AFileName;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QScrollBar;
 
 namespace zorvex {
@@ -55,6 +57,9 @@ public:
     bool ShowTakeoffWhilePanning = true;
     // Folders searched for external references after the drawing's own one (not owned).
     const QStringList* XRefSearchPath = nullptr;
+    // Asked while loading for an external reference none of those folders holds: answers the file
+    // to read or "" (see cad::CadLoadOptions::resolveMissingXRef).
+    std::function<QString(const QString& StoredPath, QStringList& SearchPaths)> OnResolveXRef;
 
     bool ShowScrollBars() const { return showScrollBars_; }
     void SetShowScrollBars(bool value);

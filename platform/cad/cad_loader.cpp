@@ -130,11 +130,19 @@ CadDocument loadCadFile(const QString& path, const CadLoadOptions& options)
         throw CadLoadError(QStringLiteral("Cannot open %1: %2").arg(path, e.message()));
     }
     if (options.loadXRefs) {
+        QStringList searchPaths = options.xrefSearchPaths;
         const size_t ownBlocks = doc.blocks.size();
         for (size_t i = 0; i < ownBlocks; ++i) {
             if (!doc.blocks[i].isXRef() || doc.blocks[i].xrefPath.isEmpty())
                 continue;
-            QString file = resolveDrawingResource(doc.blocks[i].xrefPath, path, options.xrefSearchPaths);
+            QString file = resolveDrawingResource(doc.blocks[i].xrefPath, path, searchPaths);
+            if (file.isEmpty() && options.resolveMissingXRef) {
+                file = options.resolveMissingXRef(doc.blocks[i].xrefPath, searchPaths);
+                if (file.startsWith(QLatin1Char('.')))
+                    file = QFileInfo(path).absolutePath() + QLatin1Char('/') + file;
+                if (!file.isEmpty())
+                    file = QDir::cleanPath(resolveStoredPath(file));
+            }
             if (file.isEmpty() || !file.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)
                 || QFileInfo(file) == QFileInfo(path))
                 continue;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Opening CAD files of every kind the system knows, by extension and content.
 namespace zorvex::cad {
 
@@ -20,6 +22,11 @@ struct CadLoadOptions {
     QStringList xrefSearchPaths;
     // External references are read into their blocks (one level; references inside them are not).
     bool loadXRefs = true;
+    // Asked for an external reference that none of the folders holds: answers the file to read
+    // instead ("" leaves the reference unloaded; a path beginning with "." is taken from the
+    // drawing's folder). It may add folders to `searchPaths`, where later references are looked
+    // up too.
+    std::function<QString(const QString& storedPath, QStringList& searchPaths)> resolveMissingXRef;
 };
 
 // Reads a DXF, PLT or HPGL file. DWG, DWF and CGM files and anything unreadable throw
