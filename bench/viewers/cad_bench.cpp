@@ -39,7 +39,9 @@ const QString& largest()
 void loadOurs(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        CadDocument doc = loadCadFile(path, CadLoadOptions { {}, false });
+        CadLoadOptions options;
+        options.loadXRefs = false;
+        CadDocument doc = loadCadFile(path, options);
         benchmark::DoNotOptimize(doc.blocks.size());
     }
 }
