@@ -46,6 +46,37 @@ double wrapAngle(double a)
     return a >= 2 * Pi ? 0 : a;
 }
 
+// How an axis measured in one unit reaches the drawing's real unit: 0 as it is, -1 centimetres to
+// inches, 1 inches to centimetres.
+int unitChange(int units, int axisUnits)
+{
+    if ((units == 1 || units == 3) && axisUnits == 2)
+        return -1;
+    if (units == 2 && axisUnits == 1)
+        return 1;
+    return 0;
+}
+
+inline double toRealUnits(double value, double resolution, int change)
+{
+    double r = value / resolution;
+    if (change < 0)
+        r /= 2.54;
+    else if (change > 0)
+        r *= 2.54;
+    return r;
+}
+
+// Whether the square root of x² gives |x| back exactly: true in binary floating point while x² stays
+// a normal number.
+inline bool rootOfSquareIsExact(double x)
+{
+    constexpr double Low = 0x1p-500;
+    constexpr double High = 0x1p500;
+    const double a = std::fabs(x);
+    return a == 0 || (a >= Low && a <= High);
+}
+
 RXYCoord onCircle(const CircleEq& c, double angle)
 {
     return { c.CP.X + c.Rad * std::cos(angle), c.CP.Y + c.Rad * std::sin(angle) };
@@ -70,14 +101,6 @@ struct LabelBox {
 };
 
 } // namespace
-
-bool IsAnnotationAction(TDrawAction Action)
-{
-    // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
-    // they are markup as well.
-    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
-        || (Action >= daAnnotateFont && Action <= daCircleRad);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Life and settings
@@ -346,8 +369,7 @@ int TKroCustomDrawList::cellStyle(int (TKroCellListOS::*get)() const) const
     return cells ? (cells->*get)() : 0;
 }
 
-void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const,
-                                      void (TKroCellListOS::*set)(int))
+void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const, void (TKroCellListOS::*set)(int))
 {
     // Only a current cell takes a style attribute; the rewrite is skipped when nothing changes.
     TKroCellListOS* cells = currentCellList(drawingList_);
@@ -809,19 +831,8 @@ GKernel::RXYCoord TKroCustomDrawList::PointRXY(const TKroRealPoint& thePoint) co
 
 GKernel::RXYCoord TKroCustomDrawList::realPoint(const TKroRealPoint& thePoint, int units) const
 {
-    RXYCoord r { thePoint.X / XRes, thePoint.Y / YRes };
-    if (units == 1 || units == 3) {
-        if (axisX_.axUnits == 2)
-            r.X /= 2.54;
-        if (axisY_.axUnits == 2)
-            r.Y /= 2.54;
-    } else if (units == 2) {
-        if (axisX_.axUnits == 1)
-            r.X *= 2.54;
-        if (axisY_.axUnits == 1)
-            r.Y *= 2.54;
-    }
-    return r;
+    return { toRealUnits(thePoint.X, XRes, unitChange(units, axisX_.axUnits)),
+        toRealUnits(thePoint.Y, YRes, unitChange(units, axisY_.axUnits)) };
 }
 
 GKernel::RXYCoord TKroCustomDrawList::LongPointRXY(const QPoint& thePoint) const
@@ -859,9 +870,19 @@ double TKroCustomDrawList::DualDistance(const RXYCoord& P1, const RXYCoord& P2) 
 {
     RXYCoord q;
     q.X = (P2.Y - P1.Y - slopeY_ * P2.X + slopeX_ * P1.X) / (slopeX_ - slopeY_);
-    q.Y = (q.X - P1.X) * slopeX_ + P1.Y;
-    const double d1 = GKernel::PointDistance(P1, q) * adjFactor_;
-    const double d2 = GKernel::PointDistance(P2, q) * adjFactorY_;
+    double d1;
+    if (slopeX_ == 0 && rootOfSquareIsExact(q.X - P1.X)) {
+        // Unskewed axes: Q lies level with P1, so |P1 Q| is the horizontal distance, bit for bit
+        // what the square root gives, without taking it (one root per segment less).
+        q.Y = P1.Y;
+        d1 = std::fabs(q.X - P1.X) * adjFactor_;
+    } else {
+        q.Y = (q.X - P1.X) * slopeX_ + P1.Y;
+        d1 = GKernel::PointDistance(P1, q) * adjFactor_;
+    }
+    // Q on the vertical through P2, as it nearly always is: |P2 Q| is the vertical distance.
+    const double d2 = q.X == P2.X && rootOfSquareIsExact(q.Y - P2.Y) ? std::fabs(q.Y - P2.Y) * adjFactorY_
+                                                                     : GKernel::PointDistance(P2, q) * adjFactorY_;
     return std::sqrt(d1 * d1 + d2 * d2);
 }
 
@@ -895,22 +916,37 @@ double TKroCustomDrawList::RoundQuantity(double value) const
 // ---------------------------------------------------------------------------------------------
 // Quantities
 
-std::vector<TKroCustomDrawList::PointLine> TKroCustomDrawList::currentPoints() const
+TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
+    : engine_(Engine)
+    , lines_(std::move(Engine.pointBuffer_))
 {
-    std::vector<PointLine> lines;
-    const TKroPointList* list = CurrentList();
-    if (!list)
-        return lines;
-    const std::vector<TKroPointLine>& parsed = list->ParsedLines();
-    lines.resize(parsed.size());
-    const int units = GetUnits();
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        PointLine& l = lines[i];
-        l.action = parsed[i].Action;
-        l.point = parsed[i].Point;
-        l.real = realPoint(l.point, units);
+    const PointsSource kept = Engine.pointSource_;
+    Engine.pointBuffer_.clear();
+    Engine.pointSource_ = {};
+    const TKroPointList* list = Engine.CurrentList();
+    if (!list) {
+        lines_.clear();
+        return;
     }
-    return lines;
+    const int units = Engine.GetUnits();
+    source_ = { list, list->Revision(), Engine.XRes, Engine.YRes, unitChange(units, Engine.axisX_.axUnits),
+        unitChange(units, Engine.axisY_.axUnits) };
+    if (source_ == kept)
+        return;
+    lines_.clear();
+    const std::vector<TKroPointLine>& parsed = list->ParsedLines();
+    lines_.reserve(parsed.size());
+    for (const TKroPointLine& p : parsed) {
+        lines_.push_back({ p.Action, p.Point,
+            { toRealUnits(p.Point.X, source_.xRes, source_.changeX),
+                toRealUnits(p.Point.Y, source_.yRes, source_.changeY) } });
+    }
+}
+
+TKroCustomDrawList::CellPoints::~CellPoints()
+{
+    engine_.pointBuffer_ = std::move(lines_);
+    engine_.pointSource_ = source_;
 }
 
 void TKroCustomDrawList::requireResolution() const
@@ -936,7 +972,8 @@ double TKroCustomDrawList::segmentLength(const std::vector<PointLine>& Lines, in
 
 double TKroCustomDrawList::LineLength(int iIndex, bool bNegative)
 {
-    const std::vector<PointLine> lines = currentPoints();
+    const CellPoints cellPoints(*this);
+    const std::vector<PointLine>& lines = cellPoints.lines();
     const double segment = segmentLength(lines, iIndex, bNegative);
     segmentString_ = formatLocale(RoundQuantity(segment), NumDecimals);
     length_ += segment;
@@ -947,7 +984,8 @@ double TKroCustomDrawList::LineLength(int iIndex, bool bNegative)
 int TKroCustomDrawList::CalcCount()
 {
     int n = 0;
-    for (const PointLine& l : currentPoints()) {
+    const CellPoints cellPoints(*this);
+    for (const PointLine& l : cellPoints.lines()) {
         if (l.action == daPoint || l.action == daNegPoint)
             ++n;
     }
@@ -959,7 +997,8 @@ int TKroCustomDrawList::CalcCount()
 int TKroCustomDrawList::CalcSecLength()
 {
     requireResolution();
-    const std::vector<PointLine> lines = currentPoints();
+    const CellPoints cellPoints(*this);
+    const std::vector<PointLine>& lines = cellPoints.lines();
     const int n = static_cast<int>(lines.size());
     length_ = 0;
     segmentString_.clear();
@@ -1074,7 +1113,8 @@ double TKroCustomDrawList::arcLength(const RXYCoord& P1, const RXYCoord& P2, con
 int TKroCustomDrawList::CalcContLength()
 {
     requireResolution();
-    const std::vector<PointLine> lines = currentPoints();
+    const CellPoints cellPoints(*this);
+    const std::vector<PointLine>& lines = cellPoints.lines();
     const int n = static_cast<int>(lines.size());
     const bool areaCell = TabletAction() == taArea;
     length_ = 0;
@@ -1203,8 +1243,16 @@ GKernel::CircleEq TKroCustomDrawList::ArcSetupPoint(int& iCount, double& Angle_P
 }
 
 struct TKroCustomDrawList::AreaState {
+    // Partial areas are labelled only while printing measurements; the label box is kept only then.
+    bool labels = false;
     LabelBox box;
     bool ok = true;
+
+    void widen(const TKroRealPoint& P)
+    {
+        if (labels)
+            box.widen(P);
+    }
 };
 
 double TKroCustomDrawList::polygonArea(
@@ -1216,7 +1264,9 @@ double TKroCustomDrawList::polygonArea(
         s.ok = false;
         return 0;
     }
-    std::vector<RXYCoord> vertices;
+    // The engine's spare vector: nothing below raises an event until the vertices are summed.
+    std::vector<RXYCoord>& vertices = vertexBuffer_;
+    vertices.clear();
     vertices.reserve(static_cast<std::size_t>(std::max(0, Last - First + 3)));
     RXYCoord middle;
     bool haveMiddle = false;
@@ -1265,7 +1315,7 @@ double TKroCustomDrawList::polygonArea(
     }
     if (Lines[static_cast<std::size_t>(First)].action == daNegMove)
         a = -a;
-    if (PrintMeasure) {
+    if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * a;
         subCalculation(subTotal_, s.box.centre());
     }
@@ -1288,10 +1338,10 @@ double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>
     if (Lines[static_cast<std::size_t>(a)].action != daCircle1)
         area = -area;
     s.box.reset();
-    s.box.widen(point(a));
-    s.box.widen(point(a + 1));
-    s.box.widen(point(a + 2));
-    if (PrintMeasure) {
+    s.widen(point(a));
+    s.widen(point(a + 1));
+    s.widen(point(a + 2));
+    if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * area;
         subCalculation(subTotal_, s.box.centre());
         s.box.reset();
@@ -1312,9 +1362,9 @@ double TKroCustomDrawList::rectangleArea(AreaState& s, const std::vector<PointLi
     if (Lines[static_cast<std::size_t>(a)].action != daRect1)
         area = -area;
     s.box.reset();
-    s.box.widen(point(a));
-    s.box.widen(point(a + 2));
-    if (PrintMeasure) {
+    s.widen(point(a));
+    s.widen(point(a + 2));
+    if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * area;
         subCalculation(subTotal_, s.box.centre());
         s.box.reset();
@@ -1325,9 +1375,11 @@ double TKroCustomDrawList::rectangleArea(AreaState& s, const std::vector<PointLi
 int TKroCustomDrawList::CalcArea(bool ShowErrors)
 {
     requireResolution();
-    const std::vector<PointLine> lines = currentPoints();
+    const CellPoints cellPoints(*this);
+    const std::vector<PointLine>& lines = cellPoints.lines();
     const int n = static_cast<int>(lines.size());
     AreaState s;
+    s.labels = PrintMeasure;
     if (n < 3) {
         // One or two points make no area; the previous cell's area must not show through.
         area_ = 0;
@@ -1346,7 +1398,7 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
                 area += polygonArea(s, lines, start, i - 1, run, ShowErrors);
             start = i;
             run = 0;
-            s.box.widen(l.point);
+            s.widen(l.point);
             break;
         case daClose:
             if (run > 0) {
@@ -1362,7 +1414,7 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
                 ArcSetupPoint(count, a1, delta, lines[static_cast<std::size_t>(i) - 2].real,
                     lines[static_cast<std::size_t>(i) - 1].real, l.real);
                 run += count;
-                s.box.widen(l.point);
+                s.widen(l.point);
             }
             break;
         case daCircle3:
@@ -1395,7 +1447,7 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
                 start = i + 1;
             } else {
                 ++run;
-                s.box.widen(l.point);
+                s.widen(l.point);
             }
             break;
         }

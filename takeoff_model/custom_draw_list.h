@@ -38,7 +38,13 @@ using TGetPrinterMarginsEvent = std::function<void(
 
 // Annotation, highlight and arrow lines stored among a cell's points: they are markup, never part of
 // a quantity.
-bool IsAnnotationAction(TDrawAction Action);
+inline bool IsAnnotationAction(TDrawAction Action)
+{
+    // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
+    // they are markup as well.
+    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
+        || (Action >= daAnnotateFont && Action <= daCircleRad);
+}
 
 // The takeoff engine: it works on the current cell of the current drawing of a drawing list, turns
 // the cell's point lines into counts, lengths and areas in feet, square feet, metres or square
@@ -303,7 +309,34 @@ protected:
         TKroRealPoint point;
         GKernel::RXYCoord real;
     };
-    std::vector<PointLine> currentPoints() const;
+    // What a set of real points was worked out from: the point list as it stood and the conversion.
+    struct PointsSource {
+        const TKroPointList* list = nullptr;
+        std::uint64_t revision = 0;
+        double xRes = 0;
+        double yRes = 0;
+        int changeX = 0;
+        int changeY = 0;
+        bool operator==(const PointsSource&) const = default;
+    };
+    // The current cell's points with their real points. The engine keeps the last set: a cell's
+    // length and area are computed one after the other from the same points, and quantities are
+    // computed cell after cell over whole projects, so neither the conversion nor the vector is
+    // made again while the points and the conversion stay the same. An event handler that
+    // calculates meanwhile gets a set of its own.
+    class CellPoints {
+    public:
+        explicit CellPoints(const TKroCustomDrawList& Engine);
+        ~CellPoints();
+        CellPoints(const CellPoints&) = delete;
+        CellPoints& operator=(const CellPoints&) = delete;
+        const std::vector<PointLine>& lines() const { return lines_; }
+
+    private:
+        const TKroCustomDrawList& engine_;
+        PointsSource source_;
+        std::vector<PointLine> lines_;
+    };
     // A result in the engine's number format with NumDecimals decimals.
     QString formatResult(double value) const;
     // A value in the user's locale with the given decimals.
@@ -352,6 +385,10 @@ private:
     bool dualScale_ = false;
     double slopeX_ = 0;
     double slopeY_ = 0;
+    // The last CellPoints' points and their source, and a spare vector for the vertices of a polygon.
+    mutable std::vector<PointLine> pointBuffer_;
+    mutable PointsSource pointSource_;
+    std::vector<GKernel::RXYCoord> vertexBuffer_;
 
     bool showPoints_ = false;
     bool editObject_ = false;

@@ -20,7 +20,14 @@ bool FieldReader::next(QStringView& field)
         field = QStringView();
         return false;
     }
-    const qsizetype comma = rest_.indexOf(u',');
+    // Fields are short: a plain scan beats the library search, whose set-up costs more than the
+    // few characters it looks at (selecting a cell reads some forty fields).
+    const QChar* begin = rest_.data();
+    const QChar* end = begin + rest_.size();
+    const QChar* at = begin;
+    while (at != end && *at != u',')
+        ++at;
+    const qsizetype comma = at == end ? -1 : at - begin;
     if (comma < 0) {
         field = rest_;
         rest_ = QStringView();
