@@ -311,7 +311,11 @@ void BM_ModelWriteProject(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ModelWriteProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ModelWriteProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_PeerWriteProject(benchmark::State& state)
 {
@@ -325,7 +329,11 @@ void BM_PeerWriteProject(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_PeerWriteProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_PeerWriteProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ModelReadProject(benchmark::State& state)
 {
@@ -335,7 +343,11 @@ void BM_ModelReadProject(benchmark::State& state)
         benchmark::DoNotOptimize(readProject(texts));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ModelReadProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_ModelReadProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_PeerReadProject(benchmark::State& state)
 {
@@ -345,7 +357,7 @@ void BM_PeerReadProject(benchmark::State& state)
         benchmark::DoNotOptimize(readPeer(texts));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_PeerReadProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_PeerReadProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -78,37 +78,35 @@ QImage upright(const QImage& image, uint16_t orientation)
     }
 }
 
-// Strips decoded with TIFFReadEncodedStrip straight into the picture's rows, or through one strip
-// buffer when the picture's rows are padded wider than the file's.
+// Strips decoded with TIFFReadEncodedStrip straight into the picture's rows when its rows are as
+// wide as the file's, else row by row with TIFFReadScanline (a strip buffer and a copy cost more).
 bool decodeStrips(TIFF* tif, QImage& image)
 {
     const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize != image.bytesPerLine()) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (TIFFReadScanline(tif, image.scanLine(y), uint32_t(y), 0) < 0)
+                return false;
+        }
+        return true;
+    }
     uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::min<uint32_t>(rowsPerStrip, uint32_t(image.height()));
-    const bool direct = lineSize == image.bytesPerLine();
-    std::vector<unsigned char> strip;
-    if (!direct)
-        strip.resize(size_t(TIFFStripSize(tif)));
     for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
         const int first = int(s * rowsPerStrip);
         const int rows = std::min(int(rowsPerStrip), image.height() - first);
         if (rows <= 0)
             break;
-        unsigned char* target = direct ? image.scanLine(first) : strip.data();
-        if (TIFFReadEncodedStrip(tif, s, target, tmsize_t(rows) * lineSize) < 0)
+        if (TIFFReadEncodedStrip(tif, s, image.scanLine(first), tmsize_t(rows) * lineSize) < 0)
             return false;
-        if (!direct) {
-            for (int r = 0; r < rows; ++r)
-                std::memcpy(image.scanLine(first + r), strip.data() + size_t(r) * size_t(lineSize), size_t(lineSize));
-        }
     }
     return true;
 }
 
 Loaded loadTiffPeer(const QByteArray& path, int page)
 {
-    TIFF* tif = TIFFOpen(path.constData(), "r");
+    TIFF* tif = TIFFOpen(path.constData(), "rm");
     if (!tif)
         return {};
     Loaded out;
@@ -280,7 +278,11 @@ void BM_ImagingLayerLoadHugeG4(benchmark::State& state)
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_ImagingLayerLoadHugeG4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_ImagingLayerLoadHugeG4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_LibtiffLoadHugeG4(benchmark::State& state)
 {
@@ -306,7 +308,11 @@ void BM_LibtiffLoadHugeG4(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_LibtiffLoadHugeG4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_LibtiffLoadHugeG4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
