@@ -77,6 +77,30 @@ inline bool rootOfSquareIsExact(double x)
     return a == 0 || (a >= Low && a <= High);
 }
 
+// DualDistance: Q is where the line through P1 along the X axis meets the line through P2 along
+// the Y axis; |P1 Q| is measured with the horizontal factor and |P2 Q| with the vertical one. Inlined
+// into the length loops, which measure every segment of every cell with it.
+[[gnu::always_inline]] inline double axesDistance(
+    const RXYCoord& P1, const RXYCoord& P2, double slopeX, double slopeY, double adj, double adjY)
+{
+    RXYCoord q;
+    q.X = (P2.Y - P1.Y - slopeY * P2.X + slopeX * P1.X) / (slopeX - slopeY);
+    double d1;
+    if (slopeX == 0 && rootOfSquareIsExact(q.X - P1.X)) {
+        // Unskewed axes: Q lies level with P1, so |P1 Q| is the horizontal distance, bit for bit
+        // what the square root gives, without taking it.
+        q.Y = P1.Y;
+        d1 = std::fabs(q.X - P1.X) * adj;
+    } else {
+        q.Y = (q.X - P1.X) * slopeX + P1.Y;
+        d1 = GKernel::PointDistance(P1, q) * adj;
+    }
+    // Q on the vertical through P2, as it nearly always is: |P2 Q| is the vertical distance.
+    const double d2 = q.X == P2.X && rootOfSquareIsExact(q.Y - P2.Y) ? std::fabs(q.Y - P2.Y) * adjY
+                                                                     : GKernel::PointDistance(P2, q) * adjY;
+    return std::sqrt(d1 * d1 + d2 * d2);
+}
+
 RXYCoord onCircle(const CircleEq& c, double angle)
 {
     return { c.CP.X + c.Rad * std::cos(angle), c.CP.Y + c.Rad * std::sin(angle) };
@@ -466,10 +490,53 @@ QString TKroCustomDrawList::formatResult(double value) const
 QString TKroCustomDrawList::formatLocale(double value, int decimals)
 {
     QString text = formatFixed(normalisedZero(value), decimals);
-    const QString point = QLocale().decimalPoint();
-    if (!point.isEmpty())
-        text.replace(u'.', point.front());
+    const QChar point = localePoint();
+    if (!point.isNull())
+        text.replace(u'.', point);
     return text;
+}
+
+QChar TKroCustomDrawList::localePoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar() : point.front();
+}
+
+void TKroCustomDrawList::ResultText::set(const QString& Text)
+{
+    text_ = Text;
+    pending_ = false;
+}
+
+void TKroCustomDrawList::ResultText::setNumber(double Value, int Decimals, QChar Point)
+{
+    value_ = Value;
+    decimals_ = Decimals;
+    point_ = Point;
+    integer_ = false;
+    pending_ = true;
+}
+
+void TKroCustomDrawList::ResultText::setInteger(int Value)
+{
+    value_ = Value;
+    integer_ = true;
+    pending_ = true;
+}
+
+const QString& TKroCustomDrawList::ResultText::text() const
+{
+    if (pending_) {
+        if (integer_) {
+            text_ = QString::number(static_cast<int>(value_));
+        } else {
+            text_ = formatFixed(normalisedZero(value_), decimals_);
+            if (!point_.isNull())
+                text_.replace(u'.', point_);
+        }
+        pending_ = false;
+    }
+    return text_;
 }
 
 void TKroCustomDrawList::warn(const QString& Caption, const QString& Text)
@@ -868,22 +935,7 @@ void TKroCustomDrawList::unRXY(double rX, double rY, double& dX, double& dY) con
 
 double TKroCustomDrawList::DualDistance(const RXYCoord& P1, const RXYCoord& P2) const
 {
-    RXYCoord q;
-    q.X = (P2.Y - P1.Y - slopeY_ * P2.X + slopeX_ * P1.X) / (slopeX_ - slopeY_);
-    double d1;
-    if (slopeX_ == 0 && rootOfSquareIsExact(q.X - P1.X)) {
-        // Unskewed axes: Q lies level with P1, so |P1 Q| is the horizontal distance, bit for bit
-        // what the square root gives, without taking it (one root per segment less).
-        q.Y = P1.Y;
-        d1 = std::fabs(q.X - P1.X) * adjFactor_;
-    } else {
-        q.Y = (q.X - P1.X) * slopeX_ + P1.Y;
-        d1 = GKernel::PointDistance(P1, q) * adjFactor_;
-    }
-    // Q on the vertical through P2, as it nearly always is: |P2 Q| is the vertical distance.
-    const double d2 = q.X == P2.X && rootOfSquareIsExact(q.Y - P2.Y) ? std::fabs(q.Y - P2.Y) * adjFactorY_
-                                                                     : GKernel::PointDistance(P2, q) * adjFactorY_;
-    return std::sqrt(d1 * d1 + d2 * d2);
+    return axesDistance(P1, P2, slopeX_, slopeY_, adjFactor_, adjFactorY_);
 }
 
 double TKroCustomDrawList::RoundQuantity(double value) const
@@ -919,13 +971,16 @@ double TKroCustomDrawList::RoundQuantity(double value) const
 TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
     : engine_(Engine)
     , lines_(std::move(Engine.pointBuffer_))
+    , reals_(std::move(Engine.realBuffer_))
 {
     const PointsSource kept = Engine.pointSource_;
     Engine.pointBuffer_.clear();
+    Engine.realBuffer_.clear();
     Engine.pointSource_ = {};
     const TKroPointList* list = Engine.CurrentList();
     if (!list) {
         lines_.clear();
+        reals_.clear();
         return;
     }
     const int units = Engine.GetUnits();
@@ -934,18 +989,30 @@ TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
     if (source_ == kept)
         return;
     lines_.clear();
+    reals_.clear();
     const std::vector<TKroPointLine>& parsed = list->ParsedLines();
     lines_.reserve(parsed.size());
+    reals_.reserve(parsed.size());
+    // Both coordinates divided at once: the same quotients, half the divisions.
+    using Pair = double __attribute__((vector_size(16)));
+    const Pair resolution = { source_.xRes, source_.yRes };
+    const bool sameUnits = source_.changeX == 0 && source_.changeY == 0;
     for (const TKroPointLine& p : parsed) {
-        lines_.push_back({ p.Action, p.Point,
-            { toRealUnits(p.Point.X, source_.xRes, source_.changeX),
-                toRealUnits(p.Point.Y, source_.yRes, source_.changeY) } });
+        lines_.push_back({ p.Action, p.Point });
+        if (sameUnits) {
+            const Pair r = Pair { p.Point.X, p.Point.Y } / resolution;
+            reals_.push_back({ r[0], r[1] });
+        } else {
+            reals_.push_back({ toRealUnits(p.Point.X, source_.xRes, source_.changeX),
+                toRealUnits(p.Point.Y, source_.yRes, source_.changeY) });
+        }
     }
 }
 
 TKroCustomDrawList::CellPoints::~CellPoints()
 {
     engine_.pointBuffer_ = std::move(lines_);
+    engine_.realBuffer_ = std::move(reals_);
     engine_.pointSource_ = source_;
 }
 
@@ -957,27 +1024,28 @@ void TKroCustomDrawList::requireResolution() const
 
 void TKroCustomDrawList::subCalculation(double Value, const TKroRealPoint& At)
 {
-    subTotalString_ = formatResult(Value);
+    subTotalString_.setNumber(Value, NumDecimals, decimalChar_);
     aveCoord_ = At;
     raise(OnSubCalculation, this);
 }
 
-double TKroCustomDrawList::segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const
+double TKroCustomDrawList::segmentLength(const CellPoints& Points, int i, bool bNegative) const
 {
-    if (Lines.size() < 2 || i < 1 || i >= static_cast<int>(Lines.size()))
+    const std::vector<RXYCoord>& reals = Points.reals();
+    if (reals.size() < 2 || i < 1 || i >= static_cast<int>(reals.size()))
         return 0;
-    const double d = DualDistance(Lines[static_cast<std::size_t>(i) - 1].real, Lines[static_cast<std::size_t>(i)].real);
+    const double d = axesDistance(reals[static_cast<std::size_t>(i) - 1], reals[static_cast<std::size_t>(i)], slopeX_,
+        slopeY_, adjFactor_, adjFactorY_);
     return bNegative ? -d : d;
 }
 
 double TKroCustomDrawList::LineLength(int iIndex, bool bNegative)
 {
     const CellPoints cellPoints(*this);
-    const std::vector<PointLine>& lines = cellPoints.lines();
-    const double segment = segmentLength(lines, iIndex, bNegative);
-    segmentString_ = formatLocale(RoundQuantity(segment), NumDecimals);
+    const double segment = segmentLength(cellPoints, iIndex, bNegative);
+    segmentString_.setNumber(RoundQuantity(segment), NumDecimals, localePoint());
     length_ += segment;
-    lengthString_ = formatResult(RoundQuantity(length_));
+    lengthString_.setNumber(RoundQuantity(length_), NumDecimals, decimalChar_);
     return length_;
 }
 
@@ -990,7 +1058,7 @@ int TKroCustomDrawList::CalcCount()
             ++n;
     }
     count_ = n;
-    countString_ = QString::number(n);
+    countString_.setInteger(n);
     return 1;
 }
 
@@ -1016,8 +1084,8 @@ int TKroCustomDrawList::CalcSecLength()
             ++counter;
             break;
         case daLine: {
-            const double segment = segmentLength(lines, i, negative);
-            segmentString_ = formatLocale(RoundQuantity(segment), NumDecimals);
+            const double segment = segmentLength(cellPoints, i, negative);
+            segmentString_.setNumber(RoundQuantity(segment), NumDecimals, localePoint());
             length_ += segment;
             if (PrintMeasure) {
                 const TKroRealPoint& a = lines[static_cast<std::size_t>(start)].point;
@@ -1037,8 +1105,8 @@ int TKroCustomDrawList::CalcSecLength()
     // Rounded once, on the total: rounding each segment would lose or add a step per segment.
     length_ = RoundQuantity(length_);
     count_ = counter;
-    countString_ = QString::number(counter);
-    lengthString_ = formatResult(length_);
+    countString_.setInteger(counter);
+    lengthString_.setNumber(length_, NumDecimals, decimalChar_);
     return result;
 }
 
@@ -1127,7 +1195,7 @@ int TKroCustomDrawList::CalcContLength()
         result = 2;
         s.run = 1;
     }
-    auto real = [&](int j) { return lines[static_cast<std::size_t>(j)].real; };
+    auto real = [&](int j) { return cellPoints.reals()[static_cast<std::size_t>(j)]; };
     for (int i = 0; i < n; ++i) {
         switch (lines[static_cast<std::size_t>(i)].action) {
         case daMove:
@@ -1140,12 +1208,12 @@ int TKroCustomDrawList::CalcContLength()
             negative = lines[static_cast<std::size_t>(i)].action == daNegMove && !areaCell;
             break;
         case daLine:
-            s.subTotal += segmentLength(lines, i, negative);
+            s.subTotal += segmentLength(cellPoints, i, negative);
             ++s.run;
             ++s.counter;
             break;
         case daClose:
-            s.subTotal += segmentLength(lines, i, negative);
+            s.subTotal += segmentLength(cellPoints, i, negative);
             if (s.run > 1)
                 finishRun(s, lines, i - 1);
             ++s.counter;
@@ -1185,7 +1253,7 @@ int TKroCustomDrawList::CalcContLength()
         case daRect3:
             if (i >= 2) {
                 const bool neg = negative && !areaCell;
-                s.subTotal += 2 * segmentLength(lines, i, neg) + 2 * segmentLength(lines, i - 1, neg);
+                s.subTotal += 2 * segmentLength(cellPoints, i, neg) + 2 * segmentLength(cellPoints, i - 1, neg);
                 finishRun(s, lines, i);
                 s.counter += 3;
             }
@@ -1198,8 +1266,8 @@ int TKroCustomDrawList::CalcContLength()
         finishRun(s, lines, n - 1);
     length_ = RoundQuantity(length_);
     count_ = s.counter;
-    countString_ = QString::number(s.counter);
-    lengthString_ = formatLocale(length_, 2);
+    countString_.setInteger(s.counter);
+    lengthString_.setNumber(length_, 2, localePoint());
     return result;
 }
 
@@ -1256,35 +1324,42 @@ struct TKroCustomDrawList::AreaState {
 };
 
 double TKroCustomDrawList::polygonArea(
-    AreaState& s, const std::vector<PointLine>& Lines, int First, int Last, int Run, bool ShowErrors)
+    AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors)
 {
+    const std::vector<PointLine>& Lines = Points.lines();
+    const std::vector<RXYCoord>& reals = Points.reals();
     if (Run > MaxAreaPoints) {
         warn(QStringLiteral("Area Elevation"),
             QStringLiteral("Too many points to calculate area. Break area into several sub areas."));
         s.ok = false;
         return 0;
     }
+    const auto begin = Lines.begin() + First;
+    const auto end = Lines.begin() + Last + 1;
+    const bool arcs = std::any_of(begin, end, [](const PointLine& l) { return l.action == daArc2; });
+    // Without arcs the vertices are the lines' own real points, summed where they are.
+    const RXYCoord* polygon = reals.data() + First;
+    int count = Last - First + 1;
     // The engine's spare vector: nothing below raises an event until the vertices are summed.
     std::vector<RXYCoord>& vertices = vertexBuffer_;
     vertices.clear();
-    vertices.reserve(static_cast<std::size_t>(std::max(0, Last - First + 3)));
     RXYCoord middle;
     bool haveMiddle = false;
-    for (int i = First; i <= Last; ++i) {
+    for (int i = First; arcs && i <= Last; ++i) {
         const PointLine& l = Lines[static_cast<std::size_t>(i)];
-        const RXYCoord p = l.real;
+        const RXYCoord p = reals[static_cast<std::size_t>(i)];
         if (l.action == daArc2) {
             middle = p;
             haveMiddle = true;
             continue;
         }
         if (l.action == daArc3 && haveMiddle && !vertices.empty()) {
-            int count;
+            int arcCount;
             double a1, delta;
             const RXYCoord start = vertices.back();
-            const CircleEq c = ArcSetupPoint(count, a1, delta, start, middle, p);
+            const CircleEq c = ArcSetupPoint(arcCount, a1, delta, start, middle, p);
             if (c.Rad != -1) {
-                for (int k = 1; k <= count - 2; ++k) {
+                for (int k = 1; k <= arcCount - 2; ++k) {
                     const RXYCoord q = onCircle(c, a1 + k * delta);
                     const RXYCoord& prev = vertices.back();
                     if (std::fabs(q.X - prev.X) > 0.001 || std::fabs(q.Y - prev.Y) > 0.001)
@@ -1297,7 +1372,11 @@ double TKroCustomDrawList::polygonArea(
         }
         vertices.push_back(p);
     }
-    double a = GKernel::AreaPoly(vertices);
+    if (arcs) {
+        polygon = vertices.data();
+        count = static_cast<int>(vertices.size());
+    }
+    double a = GKernel::AreaPoly(polygon, count);
     const int error = GKernel::GetGeomError();
     if (error != GKernel::geNone) {
         s.ok = false;
@@ -1383,7 +1462,7 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
     if (n < 3) {
         // One or two points make no area; the previous cell's area must not show through.
         area_ = 0;
-        areaString_ = formatResult(area_);
+        areaString_.setNumber(area_, NumDecimals, decimalChar_);
         return n == 0 ? 1 : 2;
     }
     double area = 0;
@@ -1395,14 +1474,14 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
         case daMove:
         case daNegMove:
             if (run > 0)
-                area += polygonArea(s, lines, start, i - 1, run, ShowErrors);
+                area += polygonArea(s, cellPoints, start, i - 1, run, ShowErrors);
             start = i;
             run = 0;
             s.widen(l.point);
             break;
         case daClose:
             if (run > 0) {
-                area += polygonArea(s, lines, start, i, run, ShowErrors);
+                area += polygonArea(s, cellPoints, start, i, run, ShowErrors);
                 run = 0;
                 start = i + 1;
             }
@@ -1411,8 +1490,9 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             if (i >= 2) {
                 int count;
                 double a1, delta;
-                ArcSetupPoint(count, a1, delta, lines[static_cast<std::size_t>(i) - 2].real,
-                    lines[static_cast<std::size_t>(i) - 1].real, l.real);
+                const std::vector<RXYCoord>& reals = cellPoints.reals();
+                ArcSetupPoint(count, a1, delta, reals[static_cast<std::size_t>(i) - 2],
+                    reals[static_cast<std::size_t>(i) - 1], reals[static_cast<std::size_t>(i)]);
                 run += count;
                 s.widen(l.point);
             }
@@ -1453,9 +1533,9 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
         }
     }
     if (run > 2)
-        area += polygonArea(s, lines, start, n - 1, run, ShowErrors);
+        area += polygonArea(s, cellPoints, start, n - 1, run, ShowErrors);
     area_ = adjFactor_ * adjFactorY_ * area;
-    areaString_ = formatResult(area_);
+    areaString_.setNumber(area_, NumDecimals, decimalChar_);
     // A shape that could not be computed makes the area incomplete: not done.
     return s.ok ? 1 : 2;
 }

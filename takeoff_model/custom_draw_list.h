@@ -197,22 +197,22 @@ public:
     // Results of the calculations.
     double digArea() const { return area_; }
     void SetdigArea(double Value) { area_ = Value; }
-    const QString& digAreaString() const { return areaString_; }
+    const QString& digAreaString() const { return areaString_.text(); }
     double digLength() const { return length_; }
     void SetdigLength(double Value) { length_ = Value; }
-    const QString& digLengthString() const { return lengthString_; }
+    const QString& digLengthString() const { return lengthString_.text(); }
     double digSubTotal() const { return subTotal_; }
-    const QString& digSubTotalString() const { return subTotalString_; }
-    const QString& digSegmentString() const { return segmentString_; }
+    const QString& digSubTotalString() const { return subTotalString_.text(); }
+    const QString& digSegmentString() const { return segmentString_.text(); }
     TKroRealPoint digAveCoord() const { return aveCoord_; }
     // The lines of the current cell that are not markup; 0 without a current list.
     double digCount() const;
     void SetdigCount(double Value) { count_ = Value; }
     QString digCountString() const;
-    void SetdigCountString(const QString& Value) { countString_ = Value; }
+    void SetdigCountString(const QString& Value) { countString_.set(Value); }
     // What CalcCount and the length calculations last stored.
     double CountValue() const { return count_; }
-    const QString& CountString() const { return countString_; }
+    const QString& CountString() const { return countString_.text(); }
 
     // 0 the user's locale, 1 "." and 2 "," as the decimal separator of the result texts; other
     // values are only stored.
@@ -307,7 +307,6 @@ protected:
     struct PointLine {
         TDrawAction action;
         TKroRealPoint point;
-        GKernel::RXYCoord real;
     };
     // What a set of real points was worked out from: the point list as it stood and the conversion.
     struct PointsSource {
@@ -331,11 +330,14 @@ protected:
         CellPoints(const CellPoints&) = delete;
         CellPoints& operator=(const CellPoints&) = delete;
         const std::vector<PointLine>& lines() const { return lines_; }
+        // The real point of each line, side by side so that a polygon's vertices are summed in place.
+        const std::vector<GKernel::RXYCoord>& reals() const { return reals_; }
 
     private:
         const TKroCustomDrawList& engine_;
         PointsSource source_;
         std::vector<PointLine> lines_;
+        std::vector<GKernel::RXYCoord> reals_;
     };
     // A result in the engine's number format with NumDecimals decimals.
     QString formatResult(double value) const;
@@ -362,12 +364,11 @@ private:
     int nearestLine(const TKroPointList& List, double X, double Y) const;
     GKernel::RXYCoord realPoint(const TKroRealPoint& thePoint, int units) const;
     void subCalculation(double Value, const TKroRealPoint& At);
-    double segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const;
+    double segmentLength(const CellPoints& Points, int i, bool bNegative) const;
     double arcLength(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
     double circlePerimeter(const GKernel::CircleEq& Circle) const;
     void finishRun(LengthState& s, const std::vector<PointLine>& Lines, int a);
-    double polygonArea(
-        AreaState& s, const std::vector<PointLine>& Lines, int First, int Last, int Run, bool ShowErrors);
+    double polygonArea(AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors);
     double circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
     double rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
     void requireResolution() const;
@@ -387,6 +388,7 @@ private:
     double slopeY_ = 0;
     // The last CellPoints' points and their source, and a spare vector for the vertices of a polygon.
     mutable std::vector<PointLine> pointBuffer_;
+    mutable std::vector<GKernel::RXYCoord> realBuffer_;
     mutable PointsSource pointSource_;
     std::vector<GKernel::RXYCoord> vertexBuffer_;
 
@@ -394,15 +396,38 @@ private:
     bool editObject_ = false;
     QString sheetDescription_;
 
+    // A result text, written out when it is first read: lengths and areas are calculated far more
+    // often than their texts are shown (every repaint, every cell of a project), and writing a number
+    // out cost as much as calculating it.
+    class ResultText {
+    public:
+        void set(const QString& Text);
+        void clear() { set(QString()); }
+        // Fixed notation with Decimals decimals and Point as the decimal separator (none keeps ".").
+        void setNumber(double Value, int Decimals, QChar Point);
+        void setInteger(int Value);
+        const QString& text() const;
+
+    private:
+        mutable QString text_;
+        mutable bool pending_ = false;
+        bool integer_ = false;
+        double value_ = 0;
+        int decimals_ = 0;
+        QChar point_;
+    };
+    // The decimal separator of the user's locale as it is now; none when the locale has none.
+    static QChar localePoint();
+
     double area_ = 0;
-    QString areaString_;
+    ResultText areaString_;
     double count_ = 0;
-    QString countString_;
+    ResultText countString_;
     double length_ = 0;
-    QString lengthString_;
+    ResultText lengthString_;
     double subTotal_ = 0;
-    QString subTotalString_;
-    QString segmentString_;
+    ResultText subTotalString_;
+    ResultText segmentString_;
     TKroRealPoint aveCoord_;
 
     int decimalSeparator_ = 0;

@@ -27,15 +27,13 @@ bool FieldReader::next(QStringView& field)
     const QChar* at = begin;
     while (at != end && *at != u',')
         ++at;
-    const qsizetype comma = at == end ? -1 : at - begin;
-    if (comma < 0) {
-        field = rest_;
+    field = QStringView(begin, at);
+    if (at == end) {
         rest_ = QStringView();
         more_ = false;
     } else {
-        field = rest_.left(comma);
-        rest_ = rest_.mid(comma + 1);
-        more_ = !rest_.isEmpty();
+        rest_ = QStringView(at + 1, end);
+        more_ = at + 1 != end;
     }
     return true;
 }

@@ -601,3 +601,30 @@ TEST_F(Quantity, AHandlerThatCalculatesMeanwhileLeavesTheRunningResultAlone)
     for (const double p : perimeters)
         EXPECT_DOUBLE_EQ(p, 2 * (8 + 4 * std::sqrt(2.0) + 16));
 }
+
+TEST_F(Quantity, ResultTextsKeepTheFormatOfTheirCalculation)
+{
+    // Texts are written out when read: what they show is still the format in force when the
+    // result was calculated.
+    imperial();
+    kind(taArea);
+    engine.SetAdjFactor(1);
+    points({ { daRect1, 0, 0 }, { daRect2, 200 * 1234.5, 0 }, { daRect3, 200 * 1234.5, 200 } });
+    engine.SetDecimalSeparator(2);
+    engine.NumDecimals = 2;
+    engine.CalcArea(true);
+    engine.SetDecimalSeparator(1);
+    engine.NumDecimals = 0;
+    EXPECT_EQ(engine.digAreaString(), "1234,50");
+
+    kind(taContLine);
+    points({ { daMove, 0, 0 }, { daLine, 300, 0 }, { daLine, 300, 100 } });
+    {
+        test::ScopedCommaLocale comma;
+        engine.CalcContLength();
+    }
+    EXPECT_EQ(engine.digLengthString(), "2,00");
+    EXPECT_EQ(engine.CountString(), "3");
+    engine.SetdigCountString(QStringLiteral("7"));
+    EXPECT_EQ(engine.CountString(), "7");
+}
