@@ -1029,7 +1029,9 @@ void TKroCustomDrawList::subCalculation(double Value, const TKroRealPoint& At)
     raise(OnSubCalculation, this);
 }
 
-double TKroCustomDrawList::segmentLength(const CellPoints& Points, int i, bool bNegative) const
+// Inlined into the length loops.
+[[gnu::always_inline]] inline double TKroCustomDrawList::segmentLength(
+    const CellPoints& Points, int i, bool bNegative) const
 {
     const std::vector<RXYCoord>& reals = Points.reals();
     if (reals.size() < 2 || i < 1 || i >= static_cast<int>(reals.size()))
@@ -1110,25 +1112,17 @@ int TKroCustomDrawList::CalcSecLength()
     return result;
 }
 
-struct TKroCustomDrawList::LengthState {
-    double subTotal = 0;
-    int run = 0;
-    int counter = 0;
-};
-
-void TKroCustomDrawList::finishRun(LengthState& s, const std::vector<PointLine>& Lines, int a)
+void TKroCustomDrawList::finishRun(double SubTotal, const std::vector<PointLine>& Lines, int a)
 {
-    length_ += s.subTotal;
+    length_ += SubTotal;
     if (PrintMeasure && a >= 0 && a < static_cast<int>(Lines.size())) {
         LabelBox box;
         if (a >= 1)
             box.widen(Lines[static_cast<std::size_t>(a) - 1].point);
         box.widen(Lines[static_cast<std::size_t>(a)].point);
-        subTotal_ = RoundQuantity(s.subTotal);
+        subTotal_ = RoundQuantity(SubTotal);
         subCalculation(subTotal_, box.centre());
     }
-    s.subTotal = 0;
-    s.run = 0;
 }
 
 double TKroCustomDrawList::circlePerimeter(const CircleEq& Circle) const
@@ -1188,54 +1182,63 @@ int TKroCustomDrawList::CalcContLength()
     length_ = 0;
     subTotal_ = 0;
     count_ = n;
-    LengthState s;
+    // The running subtotal, run and counter stay in locals: the loop adds to them at every line.
+    double subTotal = 0;
+    int run = 0;
+    int counter = 0;
+    // Ends the current run: its subtotal joins the length.
+    auto finish = [&](int a) {
+        finishRun(subTotal, lines, a);
+        subTotal = 0;
+        run = 0;
+    };
     bool negative = false;
     int result = 1;
     if (n > 0) {
         result = 2;
-        s.run = 1;
+        run = 1;
     }
     auto real = [&](int j) { return cellPoints.reals()[static_cast<std::size_t>(j)]; };
     for (int i = 0; i < n; ++i) {
         switch (lines[static_cast<std::size_t>(i)].action) {
         case daMove:
         case daNegMove:
-            if (s.run >= 2) {
-                finishRun(s, lines, i - 1);
-                s.run = 1;
+            if (run >= 2) {
+                finish(i - 1);
+                run = 1;
             }
-            ++s.counter;
+            ++counter;
             negative = lines[static_cast<std::size_t>(i)].action == daNegMove && !areaCell;
             break;
         case daLine:
-            s.subTotal += segmentLength(cellPoints, i, negative);
-            ++s.run;
-            ++s.counter;
+            subTotal += segmentLength(cellPoints, i, negative);
+            ++run;
+            ++counter;
             break;
         case daClose:
-            s.subTotal += segmentLength(cellPoints, i, negative);
-            if (s.run > 1)
-                finishRun(s, lines, i - 1);
-            ++s.counter;
+            subTotal += segmentLength(cellPoints, i, negative);
+            if (run > 1)
+                finish(i - 1);
+            ++counter;
             break;
         case daArc3:
             if (i >= 2) {
                 const double arc = arcLength(real(i - 2), real(i - 1), real(i));
-                s.subTotal += negative && !areaCell ? -arc : arc;
-                s.run += 3;
+                subTotal += negative && !areaCell ? -arc : arc;
+                run += 3;
                 segmentString_.clear();
             }
             break;
         case daCircle1:
         case daRect1:
-            if (s.run > 1)
-                finishRun(s, lines, i - 1);
+            if (run > 1)
+                finish(i - 1);
             negative = false;
             break;
         case daNegCircle1:
         case daNegRect1:
-            if (s.run > 1)
-                finishRun(s, lines, i - 1);
+            if (run > 1)
+                finish(i - 1);
             negative = !areaCell;
             break;
         case daCircle3:
@@ -1244,29 +1247,29 @@ int TKroCustomDrawList::CalcContLength()
                 GKernel::CircleEquation(1, real(i - 2), real(i - 1), real(i), c);
                 // Points on one line have no circle and no perimeter.
                 const double p = GKernel::GetGeomError() == GKernel::geNone ? circlePerimeter(c) : 0;
-                s.subTotal += negative && !areaCell ? -p : p;
-                finishRun(s, lines, i);
-                s.counter += 3;
+                subTotal += negative && !areaCell ? -p : p;
+                finish(i);
+                counter += 3;
                 segmentString_.clear();
             }
             break;
         case daRect3:
             if (i >= 2) {
                 const bool neg = negative && !areaCell;
-                s.subTotal += 2 * segmentLength(cellPoints, i, neg) + 2 * segmentLength(cellPoints, i - 1, neg);
-                finishRun(s, lines, i);
-                s.counter += 3;
+                subTotal += 2 * segmentLength(cellPoints, i, neg) + 2 * segmentLength(cellPoints, i - 1, neg);
+                finish(i);
+                counter += 3;
             }
             break;
         default:
             break;
         }
     }
-    if (s.run > 0 && s.subTotal != 0)
-        finishRun(s, lines, n - 1);
+    if (run > 0 && subTotal != 0)
+        finish(n - 1);
     length_ = RoundQuantity(length_);
-    count_ = s.counter;
-    countString_.setInteger(s.counter);
+    count_ = counter;
+    countString_.setInteger(counter);
     lengthString_.setNumber(length_, 2, localePoint());
     return result;
 }

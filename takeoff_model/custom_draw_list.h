@@ -356,7 +356,6 @@ protected:
 
 private:
     struct AreaState;
-    struct LengthState;
     int cellStyle(int (TKroCellListOS::*get)() const) const;
     void setCellStyle(int Value, int (TKroCellListOS::*get)() const, void (TKroCellListOS::*set)(int));
     void resetSlopes();
@@ -367,7 +366,8 @@ private:
     double segmentLength(const CellPoints& Points, int i, bool bNegative) const;
     double arcLength(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
     double circlePerimeter(const GKernel::CircleEq& Circle) const;
-    void finishRun(LengthState& s, const std::vector<PointLine>& Lines, int a);
+    // Adds a run's subtotal to the length (and labels it while printing measurements).
+    void finishRun(double SubTotal, const std::vector<PointLine>& Lines, int a);
     double polygonArea(AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors);
     double circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
     double rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
