@@ -970,35 +970,39 @@ double TKroCustomDrawList::RoundQuantity(double value) const
 
 TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
     : engine_(Engine)
-    , lines_(std::move(Engine.pointBuffer_))
+    , actions_(std::move(Engine.actionBuffer_))
     , reals_(std::move(Engine.realBuffer_))
+    , points_(std::move(Engine.drawingPointBuffer_))
 {
     const PointsSource kept = Engine.pointSource_;
-    Engine.pointBuffer_.clear();
+    Engine.actionBuffer_.clear();
     Engine.realBuffer_.clear();
+    Engine.drawingPointBuffer_.clear();
     Engine.pointSource_ = {};
     const TKroPointList* list = Engine.CurrentList();
     if (!list) {
-        lines_.clear();
+        actions_.clear();
         reals_.clear();
+        points_.clear();
         return;
     }
     const int units = Engine.GetUnits();
     source_ = { list, list->Revision(), Engine.XRes, Engine.YRes, unitChange(units, Engine.axisX_.axUnits),
-        unitChange(units, Engine.axisY_.axUnits) };
+        unitChange(units, Engine.axisY_.axUnits), Engine.PrintMeasure };
     if (source_ == kept)
         return;
-    lines_.clear();
+    actions_.clear();
     reals_.clear();
+    points_.clear();
     const std::vector<TKroPointLine>& parsed = list->ParsedLines();
-    lines_.reserve(parsed.size());
+    actions_.reserve(parsed.size());
     reals_.reserve(parsed.size());
     // Both coordinates divided at once: the same quotients, half the divisions.
     using Pair = double __attribute__((vector_size(16)));
     const Pair resolution = { source_.xRes, source_.yRes };
     const bool sameUnits = source_.changeX == 0 && source_.changeY == 0;
     for (const TKroPointLine& p : parsed) {
-        lines_.push_back({ p.Action, p.Point });
+        actions_.push_back(p.Action);
         if (sameUnits) {
             const Pair r = Pair { p.Point.X, p.Point.Y } / resolution;
             reals_.push_back({ r[0], r[1] });
@@ -1007,12 +1011,18 @@ TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
                 toRealUnits(p.Point.Y, source_.yRes, source_.changeY) });
         }
     }
+    if (source_.drawingPoints) {
+        points_.reserve(parsed.size());
+        for (const TKroPointLine& p : parsed)
+            points_.push_back(p.Point);
+    }
 }
 
 TKroCustomDrawList::CellPoints::~CellPoints()
 {
-    engine_.pointBuffer_ = std::move(lines_);
+    engine_.actionBuffer_ = std::move(actions_);
     engine_.realBuffer_ = std::move(reals_);
+    engine_.drawingPointBuffer_ = std::move(points_);
     engine_.pointSource_ = source_;
 }
 
@@ -1055,8 +1065,8 @@ int TKroCustomDrawList::CalcCount()
 {
     int n = 0;
     const CellPoints cellPoints(*this);
-    for (const PointLine& l : cellPoints.lines()) {
-        if (l.action == daPoint || l.action == daNegPoint)
+    for (const TDrawAction action : cellPoints.actions()) {
+        if (action == daPoint || action == daNegPoint)
             ++n;
     }
     count_ = n;
@@ -1068,8 +1078,7 @@ int TKroCustomDrawList::CalcSecLength()
 {
     requireResolution();
     const CellPoints cellPoints(*this);
-    const std::vector<PointLine>& lines = cellPoints.lines();
-    const int n = static_cast<int>(lines.size());
+    const int n = cellPoints.count();
     length_ = 0;
     segmentString_.clear();
     bool negative = false;
@@ -1077,11 +1086,11 @@ int TKroCustomDrawList::CalcSecLength()
     int counter = 0;
     int start = 0;
     for (int i = 0; i < n && n > 1; ++i) {
-        switch (lines[static_cast<std::size_t>(i)].action) {
+        switch (cellPoints.action(i)) {
         case daMove:
         case daNegMove:
             start = i;
-            negative = lines[static_cast<std::size_t>(i)].action == daNegMove;
+            negative = cellPoints.action(i) == daNegMove;
             result = 2;
             ++counter;
             break;
@@ -1089,9 +1098,9 @@ int TKroCustomDrawList::CalcSecLength()
             const double segment = segmentLength(cellPoints, i, negative);
             segmentString_.setNumber(RoundQuantity(segment), NumDecimals, localePoint());
             length_ += segment;
-            if (PrintMeasure) {
-                const TKroRealPoint& a = lines[static_cast<std::size_t>(start)].point;
-                const TKroRealPoint& b = lines[static_cast<std::size_t>(i)].point;
+            if (cellPoints.hasDrawingPoints()) {
+                const TKroRealPoint& a = cellPoints.drawingPoint(start);
+                const TKroRealPoint& b = cellPoints.drawingPoint(i);
                 subTotal_ = RoundQuantity(segment);
                 subTotalString_ = segmentString_;
                 aveCoord_ = { (a.X + b.X) / 2, (a.Y + b.Y) / 2 };
@@ -1112,14 +1121,14 @@ int TKroCustomDrawList::CalcSecLength()
     return result;
 }
 
-void TKroCustomDrawList::finishRun(double SubTotal, const std::vector<PointLine>& Lines, int a)
+void TKroCustomDrawList::finishRun(double SubTotal, const CellPoints& Points, int a)
 {
     length_ += SubTotal;
-    if (PrintMeasure && a >= 0 && a < static_cast<int>(Lines.size())) {
+    if (Points.hasDrawingPoints() && a >= 0 && a < Points.count()) {
         LabelBox box;
         if (a >= 1)
-            box.widen(Lines[static_cast<std::size_t>(a) - 1].point);
-        box.widen(Lines[static_cast<std::size_t>(a)].point);
+            box.widen(Points.drawingPoint(a - 1));
+        box.widen(Points.drawingPoint(a));
         subTotal_ = RoundQuantity(SubTotal);
         subCalculation(subTotal_, box.centre());
     }
@@ -1176,8 +1185,7 @@ int TKroCustomDrawList::CalcContLength()
 {
     requireResolution();
     const CellPoints cellPoints(*this);
-    const std::vector<PointLine>& lines = cellPoints.lines();
-    const int n = static_cast<int>(lines.size());
+    const int n = cellPoints.count();
     const bool areaCell = TabletAction() == taArea;
     length_ = 0;
     subTotal_ = 0;
@@ -1188,7 +1196,7 @@ int TKroCustomDrawList::CalcContLength()
     int counter = 0;
     // Ends the current run: its subtotal joins the length.
     auto finish = [&](int a) {
-        finishRun(subTotal, lines, a);
+        finishRun(subTotal, cellPoints, a);
         subTotal = 0;
         run = 0;
     };
@@ -1198,9 +1206,9 @@ int TKroCustomDrawList::CalcContLength()
         result = 2;
         run = 1;
     }
-    auto real = [&](int j) { return cellPoints.reals()[static_cast<std::size_t>(j)]; };
+    auto real = [&](int j) { return cellPoints.real(j); };
     for (int i = 0; i < n; ++i) {
-        switch (lines[static_cast<std::size_t>(i)].action) {
+        switch (cellPoints.action(i)) {
         case daMove:
         case daNegMove:
             if (run >= 2) {
@@ -1208,7 +1216,7 @@ int TKroCustomDrawList::CalcContLength()
                 run = 1;
             }
             ++counter;
-            negative = lines[static_cast<std::size_t>(i)].action == daNegMove && !areaCell;
+            negative = cellPoints.action(i) == daNegMove && !areaCell;
             break;
         case daLine:
             subTotal += segmentLength(cellPoints, i, negative);
@@ -1319,17 +1327,17 @@ struct TKroCustomDrawList::AreaState {
     LabelBox box;
     bool ok = true;
 
-    void widen(const TKroRealPoint& P)
+    void widen(const CellPoints& Points, int i)
     {
         if (labels)
-            box.widen(P);
+            box.widen(Points.drawingPoint(i));
     }
 };
 
 double TKroCustomDrawList::polygonArea(
     AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors)
 {
-    const std::vector<PointLine>& Lines = Points.lines();
+    const std::vector<TDrawAction>& actions = Points.actions();
     const std::vector<RXYCoord>& reals = Points.reals();
     if (Run > MaxAreaPoints) {
         warn(QStringLiteral("Area Elevation"),
@@ -1337,9 +1345,8 @@ double TKroCustomDrawList::polygonArea(
         s.ok = false;
         return 0;
     }
-    const auto begin = Lines.begin() + First;
-    const auto end = Lines.begin() + Last + 1;
-    const bool arcs = std::any_of(begin, end, [](const PointLine& l) { return l.action == daArc2; });
+    const bool arcs
+        = std::find(actions.begin() + First, actions.begin() + Last + 1, daArc2) != actions.begin() + Last + 1;
     // Without arcs the vertices are the lines' own real points, summed where they are.
     const RXYCoord* polygon = reals.data() + First;
     int count = Last - First + 1;
@@ -1349,14 +1356,14 @@ double TKroCustomDrawList::polygonArea(
     RXYCoord middle;
     bool haveMiddle = false;
     for (int i = First; arcs && i <= Last; ++i) {
-        const PointLine& l = Lines[static_cast<std::size_t>(i)];
+        const TDrawAction action = actions[static_cast<std::size_t>(i)];
         const RXYCoord p = reals[static_cast<std::size_t>(i)];
-        if (l.action == daArc2) {
+        if (action == daArc2) {
             middle = p;
             haveMiddle = true;
             continue;
         }
-        if (l.action == daArc3 && haveMiddle && !vertices.empty()) {
+        if (action == daArc3 && haveMiddle && !vertices.empty()) {
             int arcCount;
             double a1, delta;
             const RXYCoord start = vertices.back();
@@ -1395,7 +1402,7 @@ double TKroCustomDrawList::polygonArea(
         }
         return 0;
     }
-    if (Lines[static_cast<std::size_t>(First)].action == daNegMove)
+    if (actions[static_cast<std::size_t>(First)] == daNegMove)
         a = -a;
     if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * a;
@@ -1405,11 +1412,10 @@ double TKroCustomDrawList::polygonArea(
     return a;
 }
 
-double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a)
+double TKroCustomDrawList::circleArea(AreaState& s, const CellPoints& Points, int a)
 {
-    const auto point = [&](int j) { return Lines[static_cast<std::size_t>(j)].point; };
     CircleEq c;
-    GKernel::CircleEquation(1, PointRXY(point(a)), PointRXY(point(a + 1)), PointRXY(point(a + 2)), c);
+    GKernel::CircleEquation(1, Points.real(a), Points.real(a + 1), Points.real(a + 2), c);
     if (GKernel::GetGeomError() != GKernel::geNone) {
         warn(QStringLiteral("Circle Error"),
             QStringLiteral("The three circle points lie on one line - can't calculate area."));
@@ -1417,12 +1423,12 @@ double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>
         return 0;
     }
     double area = Pi * c.Rad * c.Rad;
-    if (Lines[static_cast<std::size_t>(a)].action != daCircle1)
+    if (Points.action(a) != daCircle1)
         area = -area;
     s.box.reset();
-    s.widen(point(a));
-    s.widen(point(a + 1));
-    s.widen(point(a + 2));
+    s.widen(Points, a);
+    s.widen(Points, a + 1);
+    s.widen(Points, a + 2);
     if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * area;
         subCalculation(subTotal_, s.box.centre());
@@ -1431,21 +1437,20 @@ double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>
     return area;
 }
 
-double TKroCustomDrawList::rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a)
+double TKroCustomDrawList::rectangleArea(AreaState& s, const CellPoints& Points, int a)
 {
-    const auto point = [&](int j) { return Lines[static_cast<std::size_t>(j)].point; };
-    const RXYCoord p1 = PointRXY(point(a));
-    const RXYCoord corners[4] = { p1, PointRXY(point(a + 1)), PointRXY(point(a + 2)), p1 };
+    const RXYCoord& p1 = Points.real(a);
+    const RXYCoord corners[4] = { p1, Points.real(a + 1), Points.real(a + 2), p1 };
     double area = GKernel::AreaPoly(corners, 4) * 2;
     if (GKernel::GetGeomError() != GKernel::geNone) {
         s.ok = false;
         return 0;
     }
-    if (Lines[static_cast<std::size_t>(a)].action != daRect1)
+    if (Points.action(a) != daRect1)
         area = -area;
     s.box.reset();
-    s.widen(point(a));
-    s.widen(point(a + 2));
+    s.widen(Points, a);
+    s.widen(Points, a + 2);
     if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * area;
         subCalculation(subTotal_, s.box.centre());
@@ -1458,10 +1463,9 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
 {
     requireResolution();
     const CellPoints cellPoints(*this);
-    const std::vector<PointLine>& lines = cellPoints.lines();
-    const int n = static_cast<int>(lines.size());
+    const int n = cellPoints.count();
     AreaState s;
-    s.labels = PrintMeasure;
+    s.labels = cellPoints.hasDrawingPoints();
     if (n < 3) {
         // One or two points make no area; the previous cell's area must not show through.
         area_ = 0;
@@ -1472,15 +1476,15 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
     int run = 0;
     int start = 0;
     for (int i = 0; i < n; ++i) {
-        const PointLine& l = lines[static_cast<std::size_t>(i)];
-        switch (l.action) {
+        const TDrawAction action = cellPoints.action(i);
+        switch (action) {
         case daMove:
         case daNegMove:
             if (run > 0)
                 area += polygonArea(s, cellPoints, start, i - 1, run, ShowErrors);
             start = i;
             run = 0;
-            s.widen(l.point);
+            s.widen(cellPoints, i);
             break;
         case daClose:
             if (run > 0) {
@@ -1497,12 +1501,12 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
                 ArcSetupPoint(count, a1, delta, reals[static_cast<std::size_t>(i) - 2],
                     reals[static_cast<std::size_t>(i) - 1], reals[static_cast<std::size_t>(i)]);
                 run += count;
-                s.widen(l.point);
+                s.widen(cellPoints, i);
             }
             break;
         case daCircle3:
             if (run == 2) {
-                area += circleArea(s, lines, start);
+                area += circleArea(s, cellPoints, start);
                 run = 0;
                 start = i + 1;
             } else {
@@ -1514,7 +1518,7 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             break;
         case daRect3:
             if (run == 2) {
-                area += rectangleArea(s, lines, start);
+                area += rectangleArea(s, cellPoints, start);
                 run = 0;
                 start = i + 1;
             } else {
@@ -1525,12 +1529,12 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             }
             break;
         default:
-            if (IsAnnotationAction(l.action)) {
+            if (IsAnnotationAction(action)) {
                 run = 0;
                 start = i + 1;
             } else {
                 ++run;
-                s.widen(l.point);
+                s.widen(cellPoints, i);
             }
             break;
         }

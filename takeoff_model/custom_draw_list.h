@@ -303,12 +303,8 @@ protected:
 
     // Raises the message event as a warning with an OK button; silent without a handler.
     void warn(const QString& Caption, const QString& Text);
-    // The cell's points in order, parsed once.
-    struct PointLine {
-        TDrawAction action;
-        TKroRealPoint point;
-    };
-    // What a set of real points was worked out from: the point list as it stood and the conversion.
+    // What a set of real points was worked out from: the point list as it stood, the conversion,
+    // and whether the points in drawing units were kept as well.
     struct PointsSource {
         const TKroPointList* list = nullptr;
         std::uint64_t revision = 0;
@@ -316,28 +312,37 @@ protected:
         double yRes = 0;
         int changeX = 0;
         int changeY = 0;
+        bool drawingPoints = false;
         bool operator==(const PointsSource&) const = default;
     };
-    // The current cell's points with their real points. The engine keeps the last set: a cell's
-    // length and area are computed one after the other from the same points, and quantities are
-    // computed cell after cell over whole projects, so neither the conversion nor the vector is
-    // made again while the points and the conversion stay the same. An event handler that
-    // calculates meanwhile gets a set of its own.
+    // The current cell's actions and real points. The engine keeps the last set: a cell's length
+    // and area are computed one after the other from the same points, and quantities are computed
+    // cell after cell over whole projects, so neither the conversion nor the vectors are made again
+    // while the points and the conversion stay the same. An event handler that calculates
+    // meanwhile gets a set of its own. The points in drawing units place the labels of partial
+    // results: they are kept only while measurements are printed (PrintMeasure when the set is made).
     class CellPoints {
     public:
         explicit CellPoints(const TKroCustomDrawList& Engine);
         ~CellPoints();
         CellPoints(const CellPoints&) = delete;
         CellPoints& operator=(const CellPoints&) = delete;
-        const std::vector<PointLine>& lines() const { return lines_; }
+        int count() const { return static_cast<int>(actions_.size()); }
+        const std::vector<TDrawAction>& actions() const { return actions_; }
+        TDrawAction action(int i) const { return actions_[static_cast<std::size_t>(i)]; }
         // The real point of each line, side by side so that a polygon's vertices are summed in place.
         const std::vector<GKernel::RXYCoord>& reals() const { return reals_; }
+        const GKernel::RXYCoord& real(int i) const { return reals_[static_cast<std::size_t>(i)]; }
+        bool hasDrawingPoints() const { return source_.drawingPoints; }
+        // Only with hasDrawingPoints.
+        const TKroRealPoint& drawingPoint(int i) const { return points_[static_cast<std::size_t>(i)]; }
 
     private:
         const TKroCustomDrawList& engine_;
         PointsSource source_;
-        std::vector<PointLine> lines_;
+        std::vector<TDrawAction> actions_;
         std::vector<GKernel::RXYCoord> reals_;
+        std::vector<TKroRealPoint> points_;
     };
     // A result in the engine's number format with NumDecimals decimals.
     QString formatResult(double value) const;
@@ -367,10 +372,10 @@ private:
     double arcLength(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
     double circlePerimeter(const GKernel::CircleEq& Circle) const;
     // Adds a run's subtotal to the length (and labels it while printing measurements).
-    void finishRun(double SubTotal, const std::vector<PointLine>& Lines, int a);
+    void finishRun(double SubTotal, const CellPoints& Points, int a);
     double polygonArea(AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors);
-    double circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
-    double rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
+    double circleArea(AreaState& s, const CellPoints& Points, int a);
+    double rectangleArea(AreaState& s, const CellPoints& Points, int a);
     void requireResolution() const;
 
     TAXIS axisX_;
@@ -387,8 +392,9 @@ private:
     double slopeX_ = 0;
     double slopeY_ = 0;
     // The last CellPoints' points and their source, and a spare vector for the vertices of a polygon.
-    mutable std::vector<PointLine> pointBuffer_;
+    mutable std::vector<TDrawAction> actionBuffer_;
     mutable std::vector<GKernel::RXYCoord> realBuffer_;
+    mutable std::vector<TKroRealPoint> drawingPointBuffer_;
     mutable PointsSource pointSource_;
     std::vector<GKernel::RXYCoord> vertexBuffer_;
 
