@@ -218,10 +218,13 @@ void registerCorpus()
         const int pages = isTiff(path) ? tiffPages(path) : 1;
         for (int page = 1; page <= pages; ++page) {
             const std::string label = name.toStdString() + (pages > 1 ? "/page" + std::to_string(page) : "");
-            benchmark::RegisterBenchmark(("Ours/" + label).c_str(), BM_LoadOurs, path, page)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Peer/" + label).c_str(), BM_LoadPeer, path, page)
-                ->Unit(benchmark::kMillisecond);
+            for (auto* b : { benchmark::RegisterBenchmark(("Ours/" + label).c_str(), BM_LoadOurs, path, page),
+                     benchmark::RegisterBenchmark(("Peer/" + label).c_str(), BM_LoadPeer, path, page) }) {
+                b->Unit(benchmark::kMillisecond);
+                // Colour pictures take long enough to run only a few times: the median of repeated runs.
+                if (!isTiff(path))
+                    b->Repetitions(5)->ReportAggregatesOnly(true);
+            }
         }
     }
 }
