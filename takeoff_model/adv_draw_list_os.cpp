@@ -862,11 +862,13 @@ QString TKroAdvDrawListOS::compressDrawing()
     if (!cells)
         return QString();
     const bool current = cells->CellIndex() >= 0;
-    // Without a current cell the header carries the drawing's own units and scale.
+    // Without a current cell the header carries the drawing's own units, scale and factor. The
+    // factor is the described cell's own: a text read and written back stays byte for byte the same.
     const int units = current ? cells->Units() : ownedList_->GetUnits();
     const QString scale = current ? cells->Scale() : ownedList_->Scale();
+    const double factor = current ? cells->Factor() : ownedList_->Factor();
     QString text = QStringLiteral("1,") + Sheet() + u'=' + QString::number(units) + u',' + scale + u','
-        + formatGeneral(factor_) + QStringLiteral(",4,OS") + CRLF;
+        + formatGeneral(factor) + QStringLiteral(",4,OS") + CRLF;
     if (current) {
         text += QStringLiteral("2,") + cells->CellInfo().MakeCellInfoString(CellInfoStringVersion) + CRLF;
         if (const TKroPointList* points = cells->pointlist()) {

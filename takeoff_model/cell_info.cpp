@@ -23,6 +23,14 @@ int byteField(QStringView field)
     return static_cast<std::uint8_t>(stored::toInt(field, 0));
 }
 
+// Selecting a cell reads every field of its line, and most texts are those the previous cell held:
+// they are kept rather than made again.
+void assignText(QString& target, QStringView value)
+{
+    if (value.isEmpty() || target != value)
+        target = value.toString();
+}
+
 // Bounds are read back only when they are whole numbers; anything else (the unset bounds
 // included) becomes -1.
 double boundField(QStringView field)
@@ -211,7 +219,7 @@ QString TKroCustomCellInfo::ExtractFromString(int Version, const QString& Text)
     if (equals < 0) {
         CellRef = Text;
     } else {
-        CellRef = Text.left(equals);
+        assignText(CellRef, QStringView(Text).left(equals));
         body = QStringView(Text).mid(equals + 1);
     }
     stored::FieldReader f(body);
@@ -230,7 +238,7 @@ QString TKroCustomCellInfo::ExtractFromString(int Version, const QString& Text)
     const QStringView scale = f.next();
     const QStringView factor = f.next();
     if (!scale.isEmpty()) {
-        Scale = scale.toString();
+        assignText(Scale, scale);
         Factor = stored::toReal(factor, 0);
     }
     LineWidth = stored::toInt(f.next(), 1);
@@ -392,7 +400,7 @@ void TKroCellInfoOS::extractExtraFields(stored::FieldReader& f)
     ShowColors = (colors & 1) != 0;
     WhiteBackground = (colors & 2) != 0;
     ShowThickLines = stored::toInt(f.next(), 1) == 1;
-    const QString layers = f.next().toString(); // 33
+    const QStringView layers = f.next(); // 33
     f.next();
     ZoomOrigin.setX(stored::toInt(f.next(), 0)); // 35
     ZoomOrigin.setY(stored::toInt(f.next(), 0));
@@ -400,10 +408,18 @@ void TKroCellInfoOS::extractExtraFields(stored::FieldReader& f)
     PDFConverted = stored::isTextOne(f.next());
     DualScale = stored::isTextOne(f.next());
     ScaleSkew = stored::toReal(f.next(), 0); // 40
-    ScaleY = f.next().toString();
+    assignText(ScaleY, f.next());
     FactorY = stored::toReal(f.next(), 0);
     CellInfoVersion = stored::toInt(f.next(), 0); // 43
-    LayersVisible = CellInfoVersion >= 4 ? UnpackLayerFlags(layers) : layers;
+    if (CellInfoVersion < 4) {
+        LayersVisible = layers.toString();
+    } else {
+        if (layers.isEmpty() || layersPacked_ != layers) {
+            layersPacked_ = layers.toString();
+            layersUnpacked_ = UnpackLayerFlags(layersPacked_);
+        }
+        LayersVisible = layersUnpacked_;
+    }
 }
 
 bool TKroCellInfoOS::getLayerVisible(int Index) const

@@ -135,6 +135,10 @@ protected:
 
 private:
     void initializeOwn();
+
+    // The last stored layer text unpacked, and what it unpacked to.
+    QString layersPacked_;
+    QString layersUnpacked_;
 };
 
 // The version the on-screen tail carries.

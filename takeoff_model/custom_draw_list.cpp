@@ -47,6 +47,61 @@ double wrapAngle(double a)
     return a >= 2 * Pi ? 0 : a;
 }
 
+// How an axis measured in one unit reaches the drawing's real unit: 0 as it is, -1 centimetres to
+// inches, 1 inches to centimetres.
+int unitChange(int units, int axisUnits)
+{
+    if ((units == 1 || units == 3) && axisUnits == 2)
+        return -1;
+    if (units == 2 && axisUnits == 1)
+        return 1;
+    return 0;
+}
+
+inline double toRealUnits(double value, double resolution, int change)
+{
+    double r = value / resolution;
+    if (change < 0)
+        r /= 2.54;
+    else if (change > 0)
+        r *= 2.54;
+    return r;
+}
+
+// Whether the square root of x² gives |x| back exactly: true in binary floating point while x² stays
+// a normal number.
+inline bool rootOfSquareIsExact(double x)
+{
+    constexpr double Low = 0x1p-500;
+    constexpr double High = 0x1p500;
+    const double a = std::fabs(x);
+    return a == 0 || (a >= Low && a <= High);
+}
+
+// DualDistance: Q is where the line through P1 along the X axis meets the line through P2 along
+// the Y axis; |P1 Q| is measured with the horizontal factor and |P2 Q| with the vertical one. Inlined
+// into the length loops, which measure every segment of every cell with it.
+[[gnu::always_inline]] inline double axesDistance(
+    const RXYCoord& P1, const RXYCoord& P2, double slopeX, double slopeY, double adj, double adjY)
+{
+    RXYCoord q;
+    q.X = (P2.Y - P1.Y - slopeY * P2.X + slopeX * P1.X) / (slopeX - slopeY);
+    double d1;
+    if (slopeX == 0 && rootOfSquareIsExact(q.X - P1.X)) {
+        // Unskewed axes: Q lies level with P1, so |P1 Q| is the horizontal distance, bit for bit
+        // what the square root gives, without taking it.
+        q.Y = P1.Y;
+        d1 = std::fabs(q.X - P1.X) * adj;
+    } else {
+        q.Y = (q.X - P1.X) * slopeX + P1.Y;
+        d1 = GKernel::PointDistance(P1, q) * adj;
+    }
+    // Q on the vertical through P2, as it nearly always is: |P2 Q| is the vertical distance.
+    const double d2 = q.X == P2.X && rootOfSquareIsExact(q.Y - P2.Y) ? std::fabs(q.Y - P2.Y) * adjY
+                                                                     : GKernel::PointDistance(P2, q) * adjY;
+    return std::sqrt(d1 * d1 + d2 * d2);
+}
+
 RXYCoord onCircle(const CircleEq& c, double angle)
 {
     return { c.CP.X + c.Rad * std::cos(angle), c.CP.Y + c.Rad * std::sin(angle) };
@@ -71,14 +126,6 @@ struct LabelBox {
 };
 
 } // namespace
-
-bool IsAnnotationAction(TDrawAction Action)
-{
-    // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
-    // they are markup as well.
-    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
-        || (Action >= daAnnotateFont && Action <= daCircleRad);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Life and settings
@@ -419,8 +466,7 @@ int TKroCustomDrawList::cellStyle(int (TKroCellListOS::*get)() const) const
     return cells ? (cells->*get)() : 0;
 }
 
-void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const,
-                                      void (TKroCellListOS::*set)(int))
+void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const, void (TKroCellListOS::*set)(int))
 {
     // Only a current cell takes a style attribute; the rewrite is skipped when nothing changes.
     TKroCellListOS* cells = currentCellList(drawingList_);
@@ -517,10 +563,53 @@ QString TKroCustomDrawList::formatResult(double value) const
 QString TKroCustomDrawList::formatLocale(double value, int decimals)
 {
     QString text = formatFixed(normalisedZero(value), decimals);
-    const QString point = QLocale().decimalPoint();
-    if (!point.isEmpty())
-        text.replace(u'.', point.front());
+    const QChar point = localePoint();
+    if (!point.isNull())
+        text.replace(u'.', point);
     return text;
+}
+
+QChar TKroCustomDrawList::localePoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar() : point.front();
+}
+
+void TKroCustomDrawList::ResultText::set(const QString& Text)
+{
+    text_ = Text;
+    pending_ = false;
+}
+
+void TKroCustomDrawList::ResultText::setNumber(double Value, int Decimals, QChar Point)
+{
+    value_ = Value;
+    decimals_ = Decimals;
+    point_ = Point;
+    integer_ = false;
+    pending_ = true;
+}
+
+void TKroCustomDrawList::ResultText::setInteger(int Value)
+{
+    value_ = Value;
+    integer_ = true;
+    pending_ = true;
+}
+
+const QString& TKroCustomDrawList::ResultText::text() const
+{
+    if (pending_) {
+        if (integer_) {
+            text_ = QString::number(static_cast<int>(value_));
+        } else {
+            text_ = formatFixed(normalisedZero(value_), decimals_);
+            if (!point_.isNull())
+                text_.replace(u'.', point_);
+        }
+        pending_ = false;
+    }
+    return text_;
 }
 
 void TKroCustomDrawList::warn(const QString& Caption, const QString& Text)
@@ -882,19 +971,8 @@ GKernel::RXYCoord TKroCustomDrawList::PointRXY(const TKroRealPoint& thePoint) co
 
 GKernel::RXYCoord TKroCustomDrawList::realPoint(const TKroRealPoint& thePoint, int units) const
 {
-    RXYCoord r { thePoint.X / XRes, thePoint.Y / YRes };
-    if (units == 1 || units == 3) {
-        if (axisX_.axUnits == 2)
-            r.X /= 2.54;
-        if (axisY_.axUnits == 2)
-            r.Y /= 2.54;
-    } else if (units == 2) {
-        if (axisX_.axUnits == 1)
-            r.X *= 2.54;
-        if (axisY_.axUnits == 1)
-            r.Y *= 2.54;
-    }
-    return r;
+    return { toRealUnits(thePoint.X, XRes, unitChange(units, axisX_.axUnits)),
+        toRealUnits(thePoint.Y, YRes, unitChange(units, axisY_.axUnits)) };
 }
 
 GKernel::RXYCoord TKroCustomDrawList::LongPointRXY(const QPoint& thePoint) const
@@ -930,12 +1008,7 @@ void TKroCustomDrawList::unRXY(double rX, double rY, double& dX, double& dY) con
 
 double TKroCustomDrawList::DualDistance(const RXYCoord& P1, const RXYCoord& P2) const
 {
-    RXYCoord q;
-    q.X = (P2.Y - P1.Y - slopeY_ * P2.X + slopeX_ * P1.X) / (slopeX_ - slopeY_);
-    q.Y = (q.X - P1.X) * slopeX_ + P1.Y;
-    const double d1 = GKernel::PointDistance(P1, q) * adjFactor_;
-    const double d2 = GKernel::PointDistance(P2, q) * adjFactorY_;
-    return std::sqrt(d1 * d1 + d2 * d2);
+    return axesDistance(P1, P2, slopeX_, slopeY_, adjFactor_, adjFactorY_);
 }
 
 double TKroCustomDrawList::RoundQuantity(double value) const
@@ -968,22 +1041,62 @@ double TKroCustomDrawList::RoundQuantity(double value) const
 // ---------------------------------------------------------------------------------------------
 // Quantities
 
-std::vector<TKroCustomDrawList::PointLine> TKroCustomDrawList::currentPoints() const
+TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
+    : engine_(Engine)
+    , actions_(std::move(Engine.actionBuffer_))
+    , reals_(std::move(Engine.realBuffer_))
+    , points_(std::move(Engine.drawingPointBuffer_))
 {
-    std::vector<PointLine> lines;
-    const TKroPointList* list = CurrentList();
-    if (!list)
-        return lines;
-    const std::vector<TKroPointLine>& parsed = list->ParsedLines();
-    lines.resize(parsed.size());
-    const int units = GetUnits();
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        PointLine& l = lines[i];
-        l.action = parsed[i].Action;
-        l.point = parsed[i].Point;
-        l.real = realPoint(l.point, units);
+    const PointsSource kept = Engine.pointSource_;
+    Engine.actionBuffer_.clear();
+    Engine.realBuffer_.clear();
+    Engine.drawingPointBuffer_.clear();
+    Engine.pointSource_ = {};
+    const TKroPointList* list = Engine.CurrentList();
+    if (!list) {
+        actions_.clear();
+        reals_.clear();
+        points_.clear();
+        return;
     }
-    return lines;
+    const int units = Engine.GetUnits();
+    source_ = { list, list->Revision(), Engine.XRes, Engine.YRes, unitChange(units, Engine.axisX_.axUnits),
+        unitChange(units, Engine.axisY_.axUnits), Engine.PrintMeasure };
+    if (source_ == kept)
+        return;
+    actions_.clear();
+    reals_.clear();
+    points_.clear();
+    const std::vector<TKroPointLine>& parsed = list->ParsedLines();
+    actions_.reserve(parsed.size());
+    reals_.reserve(parsed.size());
+    // Both coordinates divided at once: the same quotients, half the divisions.
+    using Pair = double __attribute__((vector_size(16)));
+    const Pair resolution = { source_.xRes, source_.yRes };
+    const bool sameUnits = source_.changeX == 0 && source_.changeY == 0;
+    for (const TKroPointLine& p : parsed) {
+        actions_.push_back(p.Action);
+        if (sameUnits) {
+            const Pair r = Pair { p.Point.X, p.Point.Y } / resolution;
+            reals_.push_back({ r[0], r[1] });
+        } else {
+            reals_.push_back({ toRealUnits(p.Point.X, source_.xRes, source_.changeX),
+                toRealUnits(p.Point.Y, source_.yRes, source_.changeY) });
+        }
+    }
+    if (source_.drawingPoints) {
+        points_.reserve(parsed.size());
+        for (const TKroPointLine& p : parsed)
+            points_.push_back(p.Point);
+    }
+}
+
+TKroCustomDrawList::CellPoints::~CellPoints()
+{
+    engine_.actionBuffer_ = std::move(actions_);
+    engine_.realBuffer_ = std::move(reals_);
+    engine_.drawingPointBuffer_ = std::move(points_);
+    engine_.pointSource_ = source_;
 }
 
 void TKroCustomDrawList::requireResolution() const
@@ -994,46 +1107,51 @@ void TKroCustomDrawList::requireResolution() const
 
 void TKroCustomDrawList::subCalculation(double Value, const TKroRealPoint& At)
 {
-    subTotalString_ = formatResult(Value);
+    subTotalString_.setNumber(Value, NumDecimals, decimalChar_);
     aveCoord_ = At;
     raise(OnSubCalculation, this);
 }
 
-double TKroCustomDrawList::segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const
+// Inlined into the length loops.
+[[gnu::always_inline]] inline double TKroCustomDrawList::segmentLength(
+    const CellPoints& Points, int i, bool bNegative) const
 {
-    if (Lines.size() < 2 || i < 1 || i >= static_cast<int>(Lines.size()))
+    const std::vector<RXYCoord>& reals = Points.reals();
+    if (reals.size() < 2 || i < 1 || i >= static_cast<int>(reals.size()))
         return 0;
-    const double d = DualDistance(Lines[static_cast<std::size_t>(i) - 1].real, Lines[static_cast<std::size_t>(i)].real);
+    const double d = axesDistance(reals[static_cast<std::size_t>(i) - 1], reals[static_cast<std::size_t>(i)], slopeX_,
+        slopeY_, adjFactor_, adjFactorY_);
     return bNegative ? -d : d;
 }
 
 double TKroCustomDrawList::LineLength(int iIndex, bool bNegative)
 {
-    const std::vector<PointLine> lines = currentPoints();
-    const double segment = segmentLength(lines, iIndex, bNegative);
-    segmentString_ = formatLocale(RoundQuantity(segment), NumDecimals);
+    const CellPoints cellPoints(*this);
+    const double segment = segmentLength(cellPoints, iIndex, bNegative);
+    segmentString_.setNumber(RoundQuantity(segment), NumDecimals, localePoint());
     length_ += segment;
-    lengthString_ = formatResult(RoundQuantity(length_));
+    lengthString_.setNumber(RoundQuantity(length_), NumDecimals, decimalChar_);
     return length_;
 }
 
 int TKroCustomDrawList::CalcCount()
 {
     int n = 0;
-    for (const PointLine& l : currentPoints()) {
-        if (l.action == daPoint || l.action == daNegPoint)
+    const CellPoints cellPoints(*this);
+    for (const TDrawAction action : cellPoints.actions()) {
+        if (action == daPoint || action == daNegPoint)
             ++n;
     }
     count_ = n;
-    countString_ = QString::number(n);
+    countString_.setInteger(n);
     return 1;
 }
 
 int TKroCustomDrawList::CalcSecLength()
 {
     requireResolution();
-    const std::vector<PointLine> lines = currentPoints();
-    const int n = static_cast<int>(lines.size());
+    const CellPoints cellPoints(*this);
+    const int n = cellPoints.count();
     length_ = 0;
     segmentString_.clear();
     bool negative = false;
@@ -1041,21 +1159,21 @@ int TKroCustomDrawList::CalcSecLength()
     int counter = 0;
     int start = 0;
     for (int i = 0; i < n && n > 1; ++i) {
-        switch (lines[static_cast<std::size_t>(i)].action) {
+        switch (cellPoints.action(i)) {
         case daMove:
         case daNegMove:
             start = i;
-            negative = lines[static_cast<std::size_t>(i)].action == daNegMove;
+            negative = cellPoints.action(i) == daNegMove;
             result = 2;
             ++counter;
             break;
         case daLine: {
-            const double segment = segmentLength(lines, i, negative);
-            segmentString_ = formatLocale(RoundQuantity(segment), NumDecimals);
+            const double segment = segmentLength(cellPoints, i, negative);
+            segmentString_.setNumber(RoundQuantity(segment), NumDecimals, localePoint());
             length_ += segment;
-            if (PrintMeasure) {
-                const TKroRealPoint& a = lines[static_cast<std::size_t>(start)].point;
-                const TKroRealPoint& b = lines[static_cast<std::size_t>(i)].point;
+            if (cellPoints.hasDrawingPoints()) {
+                const TKroRealPoint& a = cellPoints.drawingPoint(start);
+                const TKroRealPoint& b = cellPoints.drawingPoint(i);
                 subTotal_ = RoundQuantity(segment);
                 subTotalString_ = segmentString_;
                 aveCoord_ = { (a.X + b.X) / 2, (a.Y + b.Y) / 2 };
@@ -1071,30 +1189,22 @@ int TKroCustomDrawList::CalcSecLength()
     // Rounded once, on the total: rounding each segment would lose or add a step per segment.
     length_ = RoundQuantity(length_);
     count_ = counter;
-    countString_ = QString::number(counter);
-    lengthString_ = formatResult(length_);
+    countString_.setInteger(counter);
+    lengthString_.setNumber(length_, NumDecimals, decimalChar_);
     return result;
 }
 
-struct TKroCustomDrawList::LengthState {
-    double subTotal = 0;
-    int run = 0;
-    int counter = 0;
-};
-
-void TKroCustomDrawList::finishRun(LengthState& s, const std::vector<PointLine>& Lines, int a)
+void TKroCustomDrawList::finishRun(double SubTotal, const CellPoints& Points, int a)
 {
-    length_ += s.subTotal;
-    if (PrintMeasure && a >= 0 && a < static_cast<int>(Lines.size())) {
+    length_ += SubTotal;
+    if (Points.hasDrawingPoints() && a >= 0 && a < Points.count()) {
         LabelBox box;
         if (a >= 1)
-            box.widen(Lines[static_cast<std::size_t>(a) - 1].point);
-        box.widen(Lines[static_cast<std::size_t>(a)].point);
-        subTotal_ = RoundQuantity(s.subTotal);
+            box.widen(Points.drawingPoint(a - 1));
+        box.widen(Points.drawingPoint(a));
+        subTotal_ = RoundQuantity(SubTotal);
         subCalculation(subTotal_, box.centre());
     }
-    s.subTotal = 0;
-    s.run = 0;
 }
 
 double TKroCustomDrawList::circlePerimeter(const CircleEq& Circle) const
@@ -1147,60 +1257,69 @@ double TKroCustomDrawList::arcLength(const RXYCoord& P1, const RXYCoord& P2, con
 int TKroCustomDrawList::CalcContLength()
 {
     requireResolution();
-    const std::vector<PointLine> lines = currentPoints();
-    const int n = static_cast<int>(lines.size());
+    const CellPoints cellPoints(*this);
+    const int n = cellPoints.count();
     const bool areaCell = TabletAction() == taArea;
     length_ = 0;
     subTotal_ = 0;
     count_ = n;
-    LengthState s;
+    // The running subtotal, run and counter stay in locals: the loop adds to them at every line.
+    double subTotal = 0;
+    int run = 0;
+    int counter = 0;
+    // Ends the current run: its subtotal joins the length.
+    auto finish = [&](int a) {
+        finishRun(subTotal, cellPoints, a);
+        subTotal = 0;
+        run = 0;
+    };
     bool negative = false;
     int result = 1;
     if (n > 0) {
         result = 2;
-        s.run = 1;
+        run = 1;
     }
-    auto real = [&](int j) { return lines[static_cast<std::size_t>(j)].real; };
+    auto real = [&](int j) { return cellPoints.real(j); };
     for (int i = 0; i < n; ++i) {
-        switch (lines[static_cast<std::size_t>(i)].action) {
+        switch (cellPoints.action(i)) {
         case daMove:
         case daNegMove:
-            if (s.run >= 2) {
-                finishRun(s, lines, i - 1);
-                s.run = 1;
+            if (run >= 2) {
+                finish(i - 1);
+                run = 1;
             }
-            ++s.counter;
-            negative = lines[static_cast<std::size_t>(i)].action == daNegMove && !areaCell;
+            ++counter;
+            negative = cellPoints.action(i) == daNegMove && !areaCell;
             break;
         case daLine:
-            s.subTotal += segmentLength(lines, i, negative);
-            ++s.run;
-            ++s.counter;
+            subTotal += segmentLength(cellPoints, i, negative);
+            ++run;
+            ++counter;
             break;
         case daClose:
-            s.subTotal += segmentLength(lines, i, negative);
-            if (s.run > 1)
-                finishRun(s, lines, i - 1);
-            ++s.counter;
+            subTotal += segmentLength(cellPoints, i, negative);
+            if (run > 1)
+                finish(i - 1);
+            ++counter;
             break;
         case daArc3:
             if (i >= 2) {
                 const double arc = arcLength(real(i - 2), real(i - 1), real(i));
-                s.subTotal += negative && !areaCell ? -arc : arc;
-                s.run += 3;
+                subTotal += negative && !areaCell ? -arc : arc;
+                run += 3;
                 segmentString_.clear();
             }
             break;
         case daCircle1:
         case daRect1:
-            if (s.run > 1)
-                finishRun(s, lines, i - 1);
+            if (run > 1)
+                finish(i - 1);
             negative = false;
             break;
         case daNegCircle1:
         case daNegRect1:
-            if (s.run > 1)
-                finishRun(s, lines, i - 1);
+            if (run > 1)
+                finish(i - 1);
             negative = !areaCell;
             break;
         case daCircle3:
@@ -1209,30 +1328,30 @@ int TKroCustomDrawList::CalcContLength()
                 GKernel::CircleEquation(1, real(i - 2), real(i - 1), real(i), c);
                 // Points on one line have no circle and no perimeter.
                 const double p = GKernel::GetGeomError() == GKernel::geNone ? circlePerimeter(c) : 0;
-                s.subTotal += negative && !areaCell ? -p : p;
-                finishRun(s, lines, i);
-                s.counter += 3;
+                subTotal += negative && !areaCell ? -p : p;
+                finish(i);
+                counter += 3;
                 segmentString_.clear();
             }
             break;
         case daRect3:
             if (i >= 2) {
                 const bool neg = negative && !areaCell;
-                s.subTotal += 2 * segmentLength(lines, i, neg) + 2 * segmentLength(lines, i - 1, neg);
-                finishRun(s, lines, i);
-                s.counter += 3;
+                subTotal += 2 * segmentLength(cellPoints, i, neg) + 2 * segmentLength(cellPoints, i - 1, neg);
+                finish(i);
+                counter += 3;
             }
             break;
         default:
             break;
         }
     }
-    if (s.run > 0 && s.subTotal != 0)
-        finishRun(s, lines, n - 1);
+    if (run > 0 && subTotal != 0)
+        finish(n - 1);
     length_ = RoundQuantity(length_);
-    count_ = s.counter;
-    countString_ = QString::number(s.counter);
-    lengthString_ = formatLocale(length_, 2);
+    count_ = counter;
+    countString_.setInteger(counter);
+    lengthString_.setNumber(length_, 2, localePoint());
     return result;
 }
 
@@ -1276,38 +1395,54 @@ GKernel::CircleEq TKroCustomDrawList::ArcSetupPoint(int& iCount, double& Angle_P
 }
 
 struct TKroCustomDrawList::AreaState {
+    // Partial areas are labelled only while printing measurements; the label box is kept only then.
+    bool labels = false;
     LabelBox box;
     bool ok = true;
+
+    void widen(const CellPoints& Points, int i)
+    {
+        if (labels)
+            box.widen(Points.drawingPoint(i));
+    }
 };
 
 double TKroCustomDrawList::polygonArea(
-    AreaState& s, const std::vector<PointLine>& Lines, int First, int Last, int Run, bool ShowErrors)
+    AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors)
 {
+    const std::vector<TDrawAction>& actions = Points.actions();
+    const std::vector<RXYCoord>& reals = Points.reals();
     if (Run > MaxAreaPoints) {
         warn(QStringLiteral("Area Elevation"),
             QStringLiteral("Too many points to calculate area. Break area into several sub areas."));
         s.ok = false;
         return 0;
     }
-    std::vector<RXYCoord> vertices;
-    vertices.reserve(static_cast<std::size_t>(std::max(0, Last - First + 3)));
+    const bool arcs
+        = std::find(actions.begin() + First, actions.begin() + Last + 1, daArc2) != actions.begin() + Last + 1;
+    // Without arcs the vertices are the lines' own real points, summed where they are.
+    const RXYCoord* polygon = reals.data() + First;
+    int count = Last - First + 1;
+    // The engine's spare vector: nothing below raises an event until the vertices are summed.
+    std::vector<RXYCoord>& vertices = vertexBuffer_;
+    vertices.clear();
     RXYCoord middle;
     bool haveMiddle = false;
-    for (int i = First; i <= Last; ++i) {
-        const PointLine& l = Lines[static_cast<std::size_t>(i)];
-        const RXYCoord p = l.real;
-        if (l.action == daArc2) {
+    for (int i = First; arcs && i <= Last; ++i) {
+        const TDrawAction action = actions[static_cast<std::size_t>(i)];
+        const RXYCoord p = reals[static_cast<std::size_t>(i)];
+        if (action == daArc2) {
             middle = p;
             haveMiddle = true;
             continue;
         }
-        if (l.action == daArc3 && haveMiddle && !vertices.empty()) {
-            int count;
+        if (action == daArc3 && haveMiddle && !vertices.empty()) {
+            int arcCount;
             double a1, delta;
             const RXYCoord start = vertices.back();
-            const CircleEq c = ArcSetupPoint(count, a1, delta, start, middle, p);
+            const CircleEq c = ArcSetupPoint(arcCount, a1, delta, start, middle, p);
             if (c.Rad != -1) {
-                for (int k = 1; k <= count - 2; ++k) {
+                for (int k = 1; k <= arcCount - 2; ++k) {
                     const RXYCoord q = onCircle(c, a1 + k * delta);
                     const RXYCoord& prev = vertices.back();
                     if (std::fabs(q.X - prev.X) > 0.001 || std::fabs(q.Y - prev.Y) > 0.001)
@@ -1320,7 +1455,11 @@ double TKroCustomDrawList::polygonArea(
         }
         vertices.push_back(p);
     }
-    double a = GKernel::AreaPoly(vertices);
+    if (arcs) {
+        polygon = vertices.data();
+        count = static_cast<int>(vertices.size());
+    }
+    double a = GKernel::AreaPoly(polygon, count);
     const int error = GKernel::GetGeomError();
     if (error != GKernel::geNone) {
         s.ok = false;
@@ -1336,9 +1475,9 @@ double TKroCustomDrawList::polygonArea(
         }
         return 0;
     }
-    if (Lines[static_cast<std::size_t>(First)].action == daNegMove)
+    if (actions[static_cast<std::size_t>(First)] == daNegMove)
         a = -a;
-    if (PrintMeasure) {
+    if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * a;
         subCalculation(subTotal_, s.box.centre());
     }
@@ -1346,11 +1485,10 @@ double TKroCustomDrawList::polygonArea(
     return a;
 }
 
-double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a)
+double TKroCustomDrawList::circleArea(AreaState& s, const CellPoints& Points, int a)
 {
-    const auto point = [&](int j) { return Lines[static_cast<std::size_t>(j)].point; };
     CircleEq c;
-    GKernel::CircleEquation(1, PointRXY(point(a)), PointRXY(point(a + 1)), PointRXY(point(a + 2)), c);
+    GKernel::CircleEquation(1, Points.real(a), Points.real(a + 1), Points.real(a + 2), c);
     if (GKernel::GetGeomError() != GKernel::geNone) {
         warn(QStringLiteral("Circle Error"),
             QStringLiteral("The three circle points lie on one line - can't calculate area."));
@@ -1358,13 +1496,13 @@ double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>
         return 0;
     }
     double area = Pi * c.Rad * c.Rad;
-    if (Lines[static_cast<std::size_t>(a)].action != daCircle1)
+    if (Points.action(a) != daCircle1)
         area = -area;
     s.box.reset();
-    s.box.widen(point(a));
-    s.box.widen(point(a + 1));
-    s.box.widen(point(a + 2));
-    if (PrintMeasure) {
+    s.widen(Points, a);
+    s.widen(Points, a + 1);
+    s.widen(Points, a + 2);
+    if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * area;
         subCalculation(subTotal_, s.box.centre());
         s.box.reset();
@@ -1372,22 +1510,21 @@ double TKroCustomDrawList::circleArea(AreaState& s, const std::vector<PointLine>
     return area;
 }
 
-double TKroCustomDrawList::rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a)
+double TKroCustomDrawList::rectangleArea(AreaState& s, const CellPoints& Points, int a)
 {
-    const auto point = [&](int j) { return Lines[static_cast<std::size_t>(j)].point; };
-    const RXYCoord p1 = PointRXY(point(a));
-    const RXYCoord corners[4] = { p1, PointRXY(point(a + 1)), PointRXY(point(a + 2)), p1 };
+    const RXYCoord& p1 = Points.real(a);
+    const RXYCoord corners[4] = { p1, Points.real(a + 1), Points.real(a + 2), p1 };
     double area = GKernel::AreaPoly(corners, 4) * 2;
     if (GKernel::GetGeomError() != GKernel::geNone) {
         s.ok = false;
         return 0;
     }
-    if (Lines[static_cast<std::size_t>(a)].action != daRect1)
+    if (Points.action(a) != daRect1)
         area = -area;
     s.box.reset();
-    s.box.widen(point(a));
-    s.box.widen(point(a + 2));
-    if (PrintMeasure) {
+    s.widen(Points, a);
+    s.widen(Points, a + 2);
+    if (s.labels) {
         subTotal_ = adjFactor_ * adjFactorY_ * area;
         subCalculation(subTotal_, s.box.centre());
         s.box.reset();
@@ -1398,32 +1535,33 @@ double TKroCustomDrawList::rectangleArea(AreaState& s, const std::vector<PointLi
 int TKroCustomDrawList::CalcArea(bool ShowErrors)
 {
     requireResolution();
-    const std::vector<PointLine> lines = currentPoints();
-    const int n = static_cast<int>(lines.size());
+    const CellPoints cellPoints(*this);
+    const int n = cellPoints.count();
     AreaState s;
+    s.labels = cellPoints.hasDrawingPoints();
     if (n < 3) {
         // One or two points make no area; the previous cell's area must not show through.
         area_ = 0;
-        areaString_ = formatResult(area_);
+        areaString_.setNumber(area_, NumDecimals, decimalChar_);
         return n == 0 ? 1 : 2;
     }
     double area = 0;
     int run = 0;
     int start = 0;
     for (int i = 0; i < n; ++i) {
-        const PointLine& l = lines[static_cast<std::size_t>(i)];
-        switch (l.action) {
+        const TDrawAction action = cellPoints.action(i);
+        switch (action) {
         case daMove:
         case daNegMove:
             if (run > 0)
-                area += polygonArea(s, lines, start, i - 1, run, ShowErrors);
+                area += polygonArea(s, cellPoints, start, i - 1, run, ShowErrors);
             start = i;
             run = 0;
-            s.box.widen(l.point);
+            s.widen(cellPoints, i);
             break;
         case daClose:
             if (run > 0) {
-                area += polygonArea(s, lines, start, i, run, ShowErrors);
+                area += polygonArea(s, cellPoints, start, i, run, ShowErrors);
                 run = 0;
                 start = i + 1;
             }
@@ -1432,15 +1570,16 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             if (i >= 2) {
                 int count;
                 double a1, delta;
-                ArcSetupPoint(count, a1, delta, lines[static_cast<std::size_t>(i) - 2].real,
-                    lines[static_cast<std::size_t>(i) - 1].real, l.real);
+                const std::vector<RXYCoord>& reals = cellPoints.reals();
+                ArcSetupPoint(count, a1, delta, reals[static_cast<std::size_t>(i) - 2],
+                    reals[static_cast<std::size_t>(i) - 1], reals[static_cast<std::size_t>(i)]);
                 run += count;
-                s.box.widen(l.point);
+                s.widen(cellPoints, i);
             }
             break;
         case daCircle3:
             if (run == 2) {
-                area += circleArea(s, lines, start);
+                area += circleArea(s, cellPoints, start);
                 run = 0;
                 start = i + 1;
             } else {
@@ -1452,7 +1591,7 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             break;
         case daRect3:
             if (run == 2) {
-                area += rectangleArea(s, lines, start);
+                area += rectangleArea(s, cellPoints, start);
                 run = 0;
                 start = i + 1;
             } else {
@@ -1463,20 +1602,20 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
             }
             break;
         default:
-            if (IsAnnotationAction(l.action)) {
+            if (IsAnnotationAction(action)) {
                 run = 0;
                 start = i + 1;
             } else {
                 ++run;
-                s.box.widen(l.point);
+                s.widen(cellPoints, i);
             }
             break;
         }
     }
     if (run > 2)
-        area += polygonArea(s, lines, start, n - 1, run, ShowErrors);
+        area += polygonArea(s, cellPoints, start, n - 1, run, ShowErrors);
     area_ = adjFactor_ * adjFactorY_ * area;
-    areaString_ = formatResult(area_);
+    areaString_.setNumber(area_, NumDecimals, decimalChar_);
     // A shape that could not be computed makes the area incomplete: not done.
     return s.ok ? 1 : 2;
 }

@@ -40,7 +40,13 @@ using TGetPrinterMarginsEvent = std::function<void(
 
 // Annotation, highlight and arrow lines stored among a cell's points: they are markup, never part of
 // a quantity.
-bool IsAnnotationAction(TDrawAction Action);
+inline bool IsAnnotationAction(TDrawAction Action)
+{
+    // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
+    // they are markup as well.
+    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
+        || (Action >= daAnnotateFont && Action <= daCircleRad);
+}
 
 // The takeoff engine: it works on the current cell of the current drawing of a drawing list, turns
 // the cell's point lines into counts, lengths and areas in feet, square feet, metres or square
@@ -193,22 +199,22 @@ public:
     // Results of the calculations.
     double digArea() const { return area_; }
     void SetdigArea(double Value) { area_ = Value; }
-    const QString& digAreaString() const { return areaString_; }
+    const QString& digAreaString() const { return areaString_.text(); }
     double digLength() const { return length_; }
     void SetdigLength(double Value) { length_ = Value; }
-    const QString& digLengthString() const { return lengthString_; }
+    const QString& digLengthString() const { return lengthString_.text(); }
     double digSubTotal() const { return subTotal_; }
-    const QString& digSubTotalString() const { return subTotalString_; }
-    const QString& digSegmentString() const { return segmentString_; }
+    const QString& digSubTotalString() const { return subTotalString_.text(); }
+    const QString& digSegmentString() const { return segmentString_.text(); }
     TKroRealPoint digAveCoord() const { return aveCoord_; }
     // The lines of the current cell that are not markup; 0 without a current list.
     double digCount() const;
     void SetdigCount(double Value) { count_ = Value; }
     QString digCountString() const;
-    void SetdigCountString(const QString& Value) { countString_ = Value; }
+    void SetdigCountString(const QString& Value) { countString_.set(Value); }
     // What CalcCount and the length calculations last stored.
     double CountValue() const { return count_; }
-    const QString& CountString() const { return countString_; }
+    const QString& CountString() const { return countString_.text(); }
 
     // 0 the user's locale, 1 "." and 2 "," as the decimal separator of the result texts; other
     // values are only stored.
@@ -353,13 +359,47 @@ protected:
 
     // Raises the message event as a warning with an OK button; silent without a handler.
     void warn(const QString& Caption, const QString& Text);
-    // The cell's points in order, parsed once.
-    struct PointLine {
-        TDrawAction action;
-        TKroRealPoint point;
-        GKernel::RXYCoord real;
+    // What a set of real points was worked out from: the point list as it stood, the conversion,
+    // and whether the points in drawing units were kept as well.
+    struct PointsSource {
+        const TKroPointList* list = nullptr;
+        std::uint64_t revision = 0;
+        double xRes = 0;
+        double yRes = 0;
+        int changeX = 0;
+        int changeY = 0;
+        bool drawingPoints = false;
+        bool operator==(const PointsSource&) const = default;
     };
-    std::vector<PointLine> currentPoints() const;
+    // The current cell's actions and real points. The engine keeps the last set: a cell's length
+    // and area are computed one after the other from the same points, and quantities are computed
+    // cell after cell over whole projects, so neither the conversion nor the vectors are made again
+    // while the points and the conversion stay the same. An event handler that calculates
+    // meanwhile gets a set of its own. The points in drawing units place the labels of partial
+    // results: they are kept only while measurements are printed (PrintMeasure when the set is made).
+    class CellPoints {
+    public:
+        explicit CellPoints(const TKroCustomDrawList& Engine);
+        ~CellPoints();
+        CellPoints(const CellPoints&) = delete;
+        CellPoints& operator=(const CellPoints&) = delete;
+        int count() const { return static_cast<int>(actions_.size()); }
+        const std::vector<TDrawAction>& actions() const { return actions_; }
+        TDrawAction action(int i) const { return actions_[static_cast<std::size_t>(i)]; }
+        // The real point of each line, side by side so that a polygon's vertices are summed in place.
+        const std::vector<GKernel::RXYCoord>& reals() const { return reals_; }
+        const GKernel::RXYCoord& real(int i) const { return reals_[static_cast<std::size_t>(i)]; }
+        bool hasDrawingPoints() const { return source_.drawingPoints; }
+        // Only with hasDrawingPoints.
+        const TKroRealPoint& drawingPoint(int i) const { return points_[static_cast<std::size_t>(i)]; }
+
+    private:
+        const TKroCustomDrawList& engine_;
+        PointsSource source_;
+        std::vector<TDrawAction> actions_;
+        std::vector<GKernel::RXYCoord> reals_;
+        std::vector<TKroRealPoint> points_;
+    };
     // A result in the engine's number format with NumDecimals decimals.
     QString formatResult(double value) const;
     // A value in the user's locale with the given decimals.
@@ -377,7 +417,6 @@ protected:
 
 private:
     struct AreaState;
-    struct LengthState;
     int cellStyle(int (TKroCellListOS::*get)() const) const;
     void setCellStyle(int Value, int (TKroCellListOS::*get)() const, void (TKroCellListOS::*set)(int));
     void resetSlopes();
@@ -385,14 +424,14 @@ private:
     int nearestLine(const TKroPointList& List, double X, double Y) const;
     GKernel::RXYCoord realPoint(const TKroRealPoint& thePoint, int units) const;
     void subCalculation(double Value, const TKroRealPoint& At);
-    double segmentLength(const std::vector<PointLine>& Lines, int i, bool bNegative) const;
+    double segmentLength(const CellPoints& Points, int i, bool bNegative) const;
     double arcLength(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2, const GKernel::RXYCoord& P3) const;
     double circlePerimeter(const GKernel::CircleEq& Circle) const;
-    void finishRun(LengthState& s, const std::vector<PointLine>& Lines, int a);
-    double polygonArea(
-        AreaState& s, const std::vector<PointLine>& Lines, int First, int Last, int Run, bool ShowErrors);
-    double circleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
-    double rectangleArea(AreaState& s, const std::vector<PointLine>& Lines, int a);
+    // Adds a run's subtotal to the length (and labels it while printing measurements).
+    void finishRun(double SubTotal, const CellPoints& Points, int a);
+    double polygonArea(AreaState& s, const CellPoints& Points, int First, int Last, int Run, bool ShowErrors);
+    double circleArea(AreaState& s, const CellPoints& Points, int a);
+    double rectangleArea(AreaState& s, const CellPoints& Points, int a);
     void requireResolution() const;
 
     TAXIS axisX_;
@@ -414,20 +453,49 @@ private:
     bool dualScale_ = false;
     double slopeX_ = 0;
     double slopeY_ = 0;
+    // The last CellPoints' points and their source, and a spare vector for the vertices of a polygon.
+    mutable std::vector<TDrawAction> actionBuffer_;
+    mutable std::vector<GKernel::RXYCoord> realBuffer_;
+    mutable std::vector<TKroRealPoint> drawingPointBuffer_;
+    mutable PointsSource pointSource_;
+    std::vector<GKernel::RXYCoord> vertexBuffer_;
 
     bool showPoints_ = false;
     bool editObject_ = false;
     QString sheetDescription_;
 
+    // A result text, written out when it is first read: lengths and areas are calculated far more
+    // often than their texts are shown (every repaint, every cell of a project), and writing a number
+    // out cost as much as calculating it.
+    class ResultText {
+    public:
+        void set(const QString& Text);
+        void clear() { set(QString()); }
+        // Fixed notation with Decimals decimals and Point as the decimal separator (none keeps ".").
+        void setNumber(double Value, int Decimals, QChar Point);
+        void setInteger(int Value);
+        const QString& text() const;
+
+    private:
+        mutable QString text_;
+        mutable bool pending_ = false;
+        bool integer_ = false;
+        double value_ = 0;
+        int decimals_ = 0;
+        QChar point_;
+    };
+    // The decimal separator of the user's locale as it is now; none when the locale has none.
+    static QChar localePoint();
+
     double area_ = 0;
-    QString areaString_;
+    ResultText areaString_;
     double count_ = 0;
-    QString countString_;
+    ResultText countString_;
     double length_ = 0;
-    QString lengthString_;
+    ResultText lengthString_;
     double subTotal_ = 0;
-    QString subTotalString_;
-    QString segmentString_;
+    ResultText subTotalString_;
+    ResultText segmentString_;
     TKroRealPoint aveCoord_;
 
     int decimalSeparator_ = 0;

@@ -143,16 +143,6 @@ bool TolLT(double a, double b)
     return b < a - std::fabs(a) * state.TwoEps;
 }
 
-double PointDistance(const RXYCoord& P1, const RXYCoord& P2)
-{
-    return std::sqrt(SumSquares(P2.X - P1.X, P2.Y - P1.Y));
-}
-
-double SumSquares(double a, double b)
-{
-    return a * a + b * b;
-}
-
 double SafeInverse(double x)
 {
     return TolZero(x) ? 0 : 1 / x;

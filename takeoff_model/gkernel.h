@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -73,8 +74,15 @@ bool TolGT(double a, double b);
 bool TolLE(double a, double b);
 bool TolLT(double a, double b);
 
-double PointDistance(const RXYCoord& P1, const RXYCoord& P2);
-double SumSquares(double a, double b);
+// Inline: quantities measure every segment of every cell with them.
+inline double SumSquares(double a, double b)
+{
+    return a * a + b * b;
+}
+inline double PointDistance(const RXYCoord& P1, const RXYCoord& P2)
+{
+    return std::sqrt(SumSquares(P2.X - P1.X, P2.Y - P1.Y));
+}
 double SafeInverse(double x);
 bool SamePoint(const RXYCoord& P1, const RXYCoord& P2);
 // Uses the factor 57.29257795131 rather than 180/π: quantities already stored were computed with it.

@@ -6,6 +6,7 @@
 #include "takeoff_model/stored_fields.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,12 @@ const QString& TKroPointList::Strings(int Index) const
     return lines_[Index];
 }
 
+std::uint64_t TKroPointList::nextRevision()
+{
+    static std::atomic<std::uint64_t> last { 0 };
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 TKroPointLine TKroPointList::parse(QStringView Line)
 {
     TKroPointLine p;
@@ -45,12 +52,14 @@ void TKroPointList::setLine(int Index, const QString& Line)
 {
     lines_[Index] = Line;
     parsed_[static_cast<std::size_t>(Index)] = parse(Line);
+    revision_ = nextRevision();
 }
 
 void TKroPointList::insertLine(int Index, const QString& Line)
 {
     lines_.insert(Index, Line);
     parsed_.insert(parsed_.begin() + Index, parse(Line));
+    revision_ = nextRevision();
 }
 
 void TKroPointList::Add(const QString& Line)
@@ -90,6 +99,7 @@ void TKroPointList::Clear()
 {
     lines_.clear();
     parsed_.clear();
+    revision_ = nextRevision();
     index_ = -1;
     pointCount_ = 0;
 }
@@ -103,6 +113,7 @@ void TKroPointList::Assign(const TKroPointList& Source)
     realPoint_ = Source.realPoint_;
     lines_ = Source.lines_;
     parsed_ = Source.parsed_;
+    revision_ = nextRevision();
 }
 
 void TKroPointList::AddPoint(TDrawAction Action, const TKroRealPoint& Point)
@@ -209,6 +220,7 @@ void TKroPointList::deleteRange(int Start, int Count)
         return;
     lines_.remove(Start, Count);
     parsed_.erase(parsed_.begin() + Start, parsed_.begin() + Start + Count);
+    revision_ = nextRevision();
 }
 
 void TKroPointList::DeletePoint(int Index)

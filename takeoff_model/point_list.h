@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace zorvex {
@@ -39,6 +40,9 @@ public:
     const QStringList& Lines() const { return lines_; }
     // The lines as read by ParsePointLine, one per line, always in step with Lines().
     const std::vector<TKroPointLine>& ParsedLines() const { return parsed_; }
+    // Changes with every edit of the lines, and no two lists ever share one: what was worked out
+    // from the lines stays valid while the revision is the same.
+    std::uint64_t Revision() const { return revision_; }
     // Raises eCellRefException "Invalid Point List index" outside 0..Count-1.
     const QString& Strings(int Index) const;
     void Add(const QString& Line);
@@ -114,6 +118,9 @@ private:
 
     QStringList lines_;
     std::vector<TKroPointLine> parsed_;
+    std::uint64_t revision_ = nextRevision();
+
+    static std::uint64_t nextRevision();
 };
 
 // A point list with indexed access to single lines that leaves the cursor alone (the vertex

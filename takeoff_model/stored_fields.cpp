@@ -20,15 +20,20 @@ bool FieldReader::next(QStringView& field)
         field = QStringView();
         return false;
     }
-    const qsizetype comma = rest_.indexOf(u',');
-    if (comma < 0) {
-        field = rest_;
+    // Fields are short: a plain scan beats the library search, whose set-up costs more than the
+    // few characters it looks at (selecting a cell reads some forty fields).
+    const QChar* begin = rest_.data();
+    const QChar* end = begin + rest_.size();
+    const QChar* at = begin;
+    while (at != end && *at != u',')
+        ++at;
+    field = QStringView(begin, at);
+    if (at == end) {
         rest_ = QStringView();
         more_ = false;
     } else {
-        field = rest_.left(comma);
-        rest_ = rest_.mid(comma + 1);
-        more_ = !rest_.isEmpty();
+        rest_ = QStringView(at + 1, end);
+        more_ = at + 1 != end;
     }
     return true;
 }

@@ -106,6 +106,18 @@ bool TKroLEADImage::KeepStatus(int AStatus)
 
 bool TKroLEADImage::Load(const QString& sFileName, int iBitsPerPixel, int /*iPages*/, int iPage)
 {
+    return loadPage(sFileName, iBitsPerPixel, iPage);
+}
+
+bool TKroLEADImage::LoadFile(const QString& sFileName, int iPage)
+{
+    // The load reads the file's information with the page, so the file is opened and its pages
+    // counted once: the file's own depth is the one asked for.
+    return loadPage(sFileName, FileBitsPerPixel, iPage);
+}
+
+bool TKroLEADImage::loadPage(const QString& sFileName, int iBitsPerPixel, int iPage)
+{
     FreeBitmap();
     fLoadOptions.PageNumber = iPage;
     fFileInfo = RasterFileInfo();
@@ -119,7 +131,8 @@ bool TKroLEADImage::Load(const QString& sFileName, int iBitsPerPixel, int /*iPag
             fhBitmap = std::move(loaded);
             fFileInfo = info;
             SetFileName(sFileName);
-            if (iBitsPerPixel == 1 && fhBitmap.bitsPerPixel() != 1)
+            const int wanted = iBitsPerPixel == FileBitsPerPixel ? info.BitsPerPixel : iBitsPerPixel;
+            if (wanted == 1 && fhBitmap.bitsPerPixel() != 1)
                 status = colorResBitmap(fhBitmap, 1);
         }
         if (status == RasterStatus::Success) {
@@ -136,14 +149,6 @@ bool TKroLEADImage::Load(const QString& sFileName, int iBitsPerPixel, int /*iPag
     if (status != RasterStatus::Success)
         fhBitmap.setImage(QImage());
     return KeepStatus(status);
-}
-
-bool TKroLEADImage::LoadFile(const QString& sFileName, int iPage)
-{
-    FreeBitmap();
-    if (!GetFileInfo(sFileName, iPage))
-        return false;
-    return Load(sFileName, fFileInfo.BitsPerPixel, fFileInfo.TotalPages, iPage);
 }
 
 bool TKroLEADImage::GetFileInfo(const QString& sName, int iPage)

@@ -190,6 +190,9 @@ protected:
     void Paint(QPainter& ACanvas, const QRect& AClipRect);
     // Runs a long operation with the progress callback in place when progress is reported.
     int RunWithProgress(const std::function<int(const RasterProgress&)>& AOperation);
+    // Load's work; FileBitsPerPixel asks for the depth the loaded file gives.
+    static constexpr int FileBitsPerPixel = -1;
+    bool loadPage(const QString& sFileName, int iBitsPerPixel, int iPage);
     // Keeps the status of an operation and answers whether it succeeded.
     bool KeepStatus(int AStatus);
 

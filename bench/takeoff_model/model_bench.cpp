@@ -1,7 +1,10 @@
 // Loading and writing a generated project of 500 drawings, 100 cells each and 50 points per cell
-// through the document model, each beside a peer that does the same bytes of work with plain Qt:
-// splitting the texts into lines and fields and converting every field (QString::split, toDouble),
-// or formatting the same numbers and joining them (QString::number).
+// through the document model, each beside a peer that does the same work with plain Qt. Writing:
+// the model is set up drawing by drawing and cell by cell through its setters (which keep every
+// stored line current) and its texts are taken; the peer starts from the same values as plain
+// fields and formats every one with QString::number into the same lines, checked byte for byte
+// against the model's texts before timing. Reading: the texts are split into lines and fields and
+// every field converted (QString::split, toDouble).
 #include "takeoff_model/drawing_list.h"
 
 #include <benchmark/benchmark.h>
@@ -100,32 +103,131 @@ const ProjectTexts& project()
     return texts;
 }
 
-// The same numbers formatted with QString::number and joined: the peer of writeProject's text work.
-qint64 writePeer()
+// The peer's input: the values of every field of the project's texts, each kept as what it is (a
+// whole number, a real with its decimals, or text), taken once from the model's texts.
+struct PeerField {
+    enum Kind { Text, Whole, General, Fixed } kind = Text;
+    QString text;
+    qint64 whole = 0;
+    double real = 0;
+    int decimals = 0;
+};
+using PeerLine = std::vector<PeerField>;
+// A stored text as its lines (the last one empty when the text ends in CR LF).
+using PeerText = std::vector<PeerLine>;
+
+PeerField fieldOf(const QString& s)
 {
-    qint64 size = 0;
-    QStringList fields;
-    for (int d = 0; d < DrawingCount; ++d) {
-        fields.clear();
-        fields << QStringLiteral("Sheet A-%1.pdf").arg(d) << QString::number(d % 3) << QString::number(d % 7);
-        for (int f = 0; f < 43; ++f)
-            fields << QString::number(f * 1.5 + d, 'g', 15);
-        size += fields.join(u',').size();
-        for (int c = 0; c < CellsPerDrawing; ++c) {
-            fields.clear();
-            fields << cellRef(c);
-            for (int f = 0; f < 43; ++f)
-                fields << QString::number(f * 2.25 + c, 'g', 15);
-            QString cellText = fields.join(u',') + CRLF;
-            for (int p = 0; p < PointsPerCell; ++p) {
-                const TKroRealPoint pt = pointOf(d, c, p);
-                cellText += QString::number(p == 0 ? 1 : 3) + u',' + QString::number(pt.X, 'f', 3) + u','
-                    + QString::number(pt.Y, 'f', 3) + CRLF;
+    PeerField f;
+    f.text = s;
+    bool ok = false;
+    const qint64 whole = s.toLongLong(&ok);
+    if (ok && QString::number(whole) == s) {
+        f.kind = PeerField::Whole;
+        f.whole = whole;
+        return f;
+    }
+    const double real = s.toDouble(&ok);
+    if (!ok)
+        return f;
+    f.real = real;
+    if (QString::number(real, 'g', 15) == s) {
+        f.kind = PeerField::General;
+        return f;
+    }
+    const qsizetype point = s.indexOf(u'.');
+    f.decimals = point < 0 ? 0 : int(s.size() - point - 1);
+    if (QString::number(real, 'f', f.decimals) == s)
+        f.kind = PeerField::Fixed;
+    return f;
+}
+
+PeerText peerTextOf(const QString& text)
+{
+    PeerText lines;
+    for (const QString& line : text.split(CRLF)) {
+        PeerLine fields;
+        for (const QString& field : line.split(u','))
+            fields.push_back(fieldOf(field));
+        lines.push_back(std::move(fields));
+    }
+    return lines;
+}
+
+struct PeerProject {
+    PeerText pathData;
+    std::vector<PeerText> drawings;
+    std::vector<std::vector<PeerText>> cells;
+};
+
+const PeerProject& peerProject()
+{
+    static const PeerProject peer = [] {
+        const ProjectTexts& texts = project();
+        PeerProject p;
+        p.pathData = peerTextOf(texts.pathData);
+        for (const QString& d : texts.drawings)
+            p.drawings.push_back(peerTextOf(d));
+        for (const auto& drawing : texts.cells) {
+            p.cells.emplace_back();
+            for (const QString& c : drawing)
+                p.cells.back().push_back(peerTextOf(c));
+        }
+        return p;
+    }();
+    return peer;
+}
+
+QString writePeerText(const PeerText& lines)
+{
+    QString text;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (l > 0)
+            text += CRLF;
+        const PeerLine& fields = lines[l];
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0)
+                text += u',';
+            const PeerField& field = fields[f];
+            switch (field.kind) {
+            case PeerField::Text:
+                text += field.text;
+                break;
+            case PeerField::Whole:
+                text += QString::number(field.whole);
+                break;
+            case PeerField::General:
+                text += QString::number(field.real, 'g', 15);
+                break;
+            case PeerField::Fixed:
+                text += QString::number(field.real, 'f', field.decimals);
+                break;
             }
-            size += cellText.size();
         }
     }
-    return size;
+    return text;
+}
+
+// The peer of writeProject: every field of every text formatted with QString::number and joined.
+ProjectTexts writePeer(const PeerProject& peer)
+{
+    ProjectTexts texts;
+    texts.pathData = writePeerText(peer.pathData);
+    texts.drawings.reserve(peer.drawings.size());
+    for (const PeerText& d : peer.drawings)
+        texts.drawings.push_back(writePeerText(d));
+    texts.cells.resize(peer.cells.size());
+    for (std::size_t d = 0; d < peer.cells.size(); ++d) {
+        texts.cells[d].reserve(peer.cells[d].size());
+        for (const PeerText& c : peer.cells[d])
+            texts.cells[d].push_back(writePeerText(c));
+    }
+    return texts;
+}
+
+bool sameTexts(const ProjectTexts& a, const ProjectTexts& b)
+{
+    return a.pathData == b.pathData && a.drawings == b.drawings && a.cells == b.cells;
 }
 
 // Lines of a stored text, without their CR LF.
@@ -200,6 +302,8 @@ double readPeer(const ProjectTexts& texts)
 
 void BM_ModelWriteProject(benchmark::State& state)
 {
+    if (!sameTexts(writePeer(peerProject()), project()))
+        return state.SkipWithError("the peer writes different texts");
     const qint64 bytes = project().bytes();
     for (auto _ : state) {
         ProjectTexts texts = writeProject();
@@ -207,16 +311,29 @@ void BM_ModelWriteProject(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ModelWriteProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelWriteProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_PeerWriteProject(benchmark::State& state)
 {
+    const PeerProject& peer = peerProject();
+    if (!sameTexts(writePeer(peer), project()))
+        return state.SkipWithError("the peer writes different texts");
     const qint64 bytes = project().bytes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(writePeer());
+    for (auto _ : state) {
+        ProjectTexts texts = writePeer(peer);
+        benchmark::DoNotOptimize(texts.drawings.data());
+    }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_PeerWriteProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerWriteProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ModelReadProject(benchmark::State& state)
 {
@@ -226,7 +343,11 @@ void BM_ModelReadProject(benchmark::State& state)
         benchmark::DoNotOptimize(readProject(texts));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_ModelReadProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelReadProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_PeerReadProject(benchmark::State& state)
 {
@@ -236,7 +357,7 @@ void BM_PeerReadProject(benchmark::State& state)
         benchmark::DoNotOptimize(readPeer(texts));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_PeerReadProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerReadProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -80,7 +80,11 @@ Kind classify(const QByteArray& bytes, const QString& nameHint, int& missing)
     return missing ? Kind::Missing : Kind::Unknown;
 }
 
-// The file's bytes, mapped where possible; the map lives as long as `file`.
+// Files up to this size are read rather than mapped: unmapping costs more than reading a small
+// file (every core running the process is interrupted to forget the mapping).
+constexpr qint64 ReadLimit = qint64(8) << 20;
+
+// The file's bytes, mapped when large; the map lives as long as `file`.
 int openBytes(const QString& path, QFile& file, QByteArray& bytes)
 {
     QString actual = path;
@@ -97,6 +101,10 @@ int openBytes(const QString& path, QFile& file, QByteArray& bytes)
     const qint64 size = file.size();
     if (size <= 0)
         return RasterStatus::FileFormatError;
+    if (size <= ReadLimit) {
+        bytes = file.readAll();
+        return bytes.size() == size ? RasterStatus::Success : RasterStatus::FileReadError;
+    }
     if (uchar* map = file.map(0, size)) {
         bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(map), qsizetype(size));
         return RasterStatus::Success;

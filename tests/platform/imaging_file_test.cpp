@@ -275,6 +275,32 @@ TEST(RasterFile, ThreePageTiffMadeHereCountsItsPages)
     }
 }
 
+// Small files are read, large ones mapped: both give the same pages and page count.
+TEST(RasterFile, SmallAndLargeFilesLoadAlike)
+{
+    QTemporaryDir dir;
+    for (const int side : { 16, 3200 }) {
+        SCOPED_TRACE(side);
+        QImage grey(side, side, QImage::Format_Grayscale8);
+        for (int y = 0; y < side; ++y) {
+            uchar* line = grey.scanLine(y);
+            for (int x = 0; x < side; ++x)
+                line[x] = uchar((x * 7 + y * 3) & 0xFF);
+        }
+        const QString path = dir.filePath(QStringLiteral("grey%1.tif").arg(side));
+        test::writeFile(path, makeTiff({ TiffPage { grey }, TiffPage { grey.mirrored(true, false) } }));
+        for (int page = 1; page <= 2; ++page) {
+            RasterBitmap bitmap;
+            RasterFileInfo info;
+            ASSERT_EQ(loadRasterFile(path, page, bitmap, &info), RasterStatus::Success);
+            EXPECT_EQ(info.TotalPages, 2);
+            EXPECT_EQ(bitmap.image(), page == 1 ? grey : grey.mirrored(true, false));
+        }
+        RasterBitmap none;
+        EXPECT_EQ(loadRasterFile(path, 3, none), RasterStatus::PageNotFound);
+    }
+}
+
 QByteArray calsFile(const QByteArray& g4, int width, int height, const char* orient, const char* rtype = "1")
 {
     QByteArray header;

@@ -98,6 +98,17 @@ TEST_F(CellText, ACellTextReadsIntoItsCellAndWritesBackTheSame)
     EXPECT_EQ(cells->Count(), 3);
 }
 
+TEST_F(CellText, TheHeaderFactorIsTheCellsWhateverTheEngineHeld)
+{
+    // Reading a text sets no factor on the engine: the header must still carry the cell's 100.
+    const QString text = fixture(QStringLiteral("cell_c5.txt"));
+    for (const double own : { 0.0, 48.0 }) {
+        engine.SetFactor(own);
+        engine.Append(text, QStringLiteral("Sheet1!$C$5"));
+        EXPECT_EQ(engine.compressDrawing(), text) << own;
+    }
+}
+
 TEST_F(CellText, AnEmptyTextRemovesTheCell)
 {
     engine.Append(fixture(QStringLiteral("cell_c5.txt")), QStringLiteral("C5"));

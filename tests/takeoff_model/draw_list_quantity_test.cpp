@@ -541,3 +541,90 @@ TEST_F(Quantity, PartialResultsAreReportedWhilePrintMeasureIsOn)
     EXPECT_DOUBLE_EQ(engine.digAveCoord().X, 500);
     EXPECT_DOUBLE_EQ(engine.digAveCoord().Y, 50);
 }
+
+TEST_F(Quantity, ResultsFollowEveryChangeOfThePointsAndOfTheConversion)
+{
+    imperial();
+    kind(taContLine);
+    points({ { daMove, 0, 0 }, { daLine, 200, 0 } });
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), 4);
+    engine.CurrentList()->AddPoint(daLine, { 200, 200 });
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), 8);
+    engine.CurrentList()->Delete(2);
+    engine.CurrentList()->Insert(1, QStringLiteral("3,0,400"));
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), 8 + 4 * std::sqrt(5.0));
+    engine.XRes = engine.YRes = 400;
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), 4 + 2 * std::sqrt(5.0));
+    engine.XAxis()->axUnits = engine.YAxis()->axUnits = 2;
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), (4 + 2 * std::sqrt(5.0)) / 2.54);
+
+    // Another cell's points, then this cell's again.
+    imperial();
+    TKroCellListOS* cells = engine.DrawingListOS().celllist();
+    cells->newCellInfo(QStringLiteral("B2"));
+    points({ { daMove, 0, 0 }, { daLine, 0, 600 } });
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), 12);
+    cells->SetCellIndex(0);
+    engine.CalcContLength();
+    EXPECT_DOUBLE_EQ(engine.digLength(), 8 + 4 * std::sqrt(5.0));
+}
+
+TEST_F(Quantity, AHandlerThatCalculatesMeanwhileLeavesTheRunningResultAlone)
+{
+    imperial();
+    kind(taArea);
+    points({ { daMove, 0, 0 }, { daLine, 200, 0 }, { daLine, 200, 200 }, { daClose, 0, 0 }, { daMove, 400, 0 },
+        { daLine, 600, 0 }, { daLine, 600, 200 }, { daLine, 400, 200 }, { daClose, 400, 0 } });
+    std::vector<double> perimeters;
+    bool inside = false;
+    engine.OnSubCalculation = [&](TSender) {
+        if (inside)
+            return;
+        // Another conversion of the same points, in the middle of the area's.
+        inside = true;
+        engine.XRes = engine.YRes = 100;
+        engine.CalcContLength();
+        perimeters.push_back(engine.digLength());
+        engine.XRes = engine.YRes = 200;
+        inside = false;
+    };
+    engine.PrintMeasure = true;
+    EXPECT_EQ(engine.CalcArea(true), 1);
+    EXPECT_DOUBLE_EQ(engine.digArea(), 8 + 16);
+    ASSERT_EQ(perimeters.size(), 2u);
+    for (const double p : perimeters)
+        EXPECT_DOUBLE_EQ(p, 2 * (8 + 4 * std::sqrt(2.0) + 16));
+}
+
+TEST_F(Quantity, ResultTextsKeepTheFormatOfTheirCalculation)
+{
+    // Texts are written out when read: what they show is still the format in force when the
+    // result was calculated.
+    imperial();
+    kind(taArea);
+    engine.SetAdjFactor(1);
+    points({ { daRect1, 0, 0 }, { daRect2, 200 * 1234.5, 0 }, { daRect3, 200 * 1234.5, 200 } });
+    engine.SetDecimalSeparator(2);
+    engine.NumDecimals = 2;
+    engine.CalcArea(true);
+    engine.SetDecimalSeparator(1);
+    engine.NumDecimals = 0;
+    EXPECT_EQ(engine.digAreaString(), "1234,50");
+
+    kind(taContLine);
+    points({ { daMove, 0, 0 }, { daLine, 300, 0 }, { daLine, 300, 100 } });
+    {
+        test::ScopedCommaLocale comma;
+        engine.CalcContLength();
+    }
+    EXPECT_EQ(engine.digLengthString(), "2,00");
+    EXPECT_EQ(engine.CountString(), "3");
+    engine.SetdigCountString(QStringLiteral("7"));
+    EXPECT_EQ(engine.CountString(), "7");
+}
