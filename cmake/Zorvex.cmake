@@ -47,14 +47,21 @@ function(zorvex_bench name)
   target_compile_definitions(${name} PRIVATE ZORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
+set(ZORVEX_FUZZ_SECONDS 20 CACHE STRING "How long CTest runs each fuzz target")
+if(ZORVEX_FUZZ)
+  # Builds the fuzz targets and only the libraries they link.
+  add_custom_target(zorvex_fuzz_targets)
+endif()
+
 # zorvex_fuzz(<name> SOURCES ... LIBS ... [SECONDS n])
 # A libFuzzer target plus a short CTest run of it, seeded from fuzz/corpus/<name> when present.
 function(zorvex_fuzz name)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 20)
+    set(ARG_SECONDS ${ZORVEX_FUZZ_SECONDS})
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(zorvex_fuzz_targets ${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zorvex_warnings)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(seed "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
