@@ -384,8 +384,7 @@ void TKroDigCtrlMachine::AddTakeoffPoint(bool Closing, double X, double Y)
                 CalcContLengthAndShow();
             }
         }
-        action(TKroTakeoffAction::CloseArea_EndLine).Enabled
-            = next == daArc3 || next == daCircle3 || next == daRect3;
+        action(TKroTakeoffAction::CloseArea_EndLine).Enabled = next == daArc3 || next == daCircle3 || next == daRect3;
         return;
     }
 
@@ -418,8 +417,7 @@ void TKroDigCtrlMachine::AddTakeoffPoint(bool Closing, double X, double Y)
     const int n = pointCount();
     if (n > 1 && !IsFirstPoint()) {
         // Area perimeters are shown positive whatever the figure deducts.
-        const bool negative
-            = mode == taArea ? engine_.Negative && engine_.TabletAction() != taArea : engine_.Negative;
+        const bool negative = mode == taArea ? engine_.Negative && engine_.TabletAction() != taArea : engine_.Negative;
         ShowLineLength(n - 1, negative);
     } else if (n <= 1) {
         engine_.SetdigLength(0);
@@ -669,14 +667,13 @@ void TKroDigCtrlMachine::UpdateActionStates()
             = l && !selecting && (last == daHighlightStart || last == daHighlightLine);
     }
     action(TKroTakeoffAction::DeleteLast).Enabled = select.Enabled && !selecting;
-    action(TKroTakeoffAction::Arc).Enabled = l && isLineOrArea(mode) && count > 0 && !IsFirstPoint() && !selecting
-        && !isCircleOrRectStarted(last);
+    action(TKroTakeoffAction::Arc).Enabled
+        = l && isLineOrArea(mode) && count > 0 && !IsFirstPoint() && !selecting && !isCircleOrRectStarted(last);
     const bool circle = l && isLineOrArea(mode) && !selecting && (IsFigureEnd(last) || count == 0);
     action(TKroTakeoffAction::Circle).Enabled = circle;
     action(TKroTakeoffAction::Rectangle).Enabled = circle;
     TKroActionState& negative = action(TKroTakeoffAction::Negative);
-    negative.Enabled
-        = l && display_.EditMenuEnabled && IsFirstPoint() && !isCircleOrRectStarted(last) && !selecting;
+    negative.Enabled = l && display_.EditMenuEnabled && IsFirstPoint() && !isCircleOrRectStarted(last) && !selecting;
     negative.Checked = engine_.Negative;
     const bool commentOk = l && !selecting
         && (circle || mode == taAnnotate || (mode == taSecLine && IsFirstPoint())

@@ -38,8 +38,8 @@ TKroBandShape TKroRubberband::shape(
     return s;
 }
 
-void TKroRubberband::Rubberband(const TKroRealPoint& pT1, const TKroRealPoint& pT2, const TKroRealPoint& pT3,
-    bool bShow, bool bSnap, int Count)
+void TKroRubberband::Rubberband(
+    const TKroRealPoint& pT1, const TKroRealPoint& pT2, const TKroRealPoint& pT3, bool bShow, bool bSnap, int Count)
 {
     if (rubberBanding_)
         return;

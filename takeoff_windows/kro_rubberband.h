@@ -88,8 +88,8 @@ public:
     QPoint OffsetScalePoint(double X, double Y) const;
 
 private:
-    TKroBandShape shape(const TKroRealPoint& A, const TKroRealPoint& B, const TKroRealPoint& C, bool Snap,
-        int Count) const;
+    TKroBandShape shape(
+        const TKroRealPoint& A, const TKroRealPoint& B, const TKroRealPoint& C, bool Snap, int Count) const;
 
     TKroBandCanvas* canvas_ = nullptr;
     bool snapBand_ = false;

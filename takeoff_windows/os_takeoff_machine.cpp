@@ -183,7 +183,8 @@ void TKroOSTakeoffMachine::ProcessViewerMouse(TButtonAction ButtonCode, Qt::Keyb
             const TKroRealPoint q = SnapCursorPoint(p);
             clickFilter_.Forget();
             if ((mode == taContLine || mode == taSecLine || mode == taArea) && !IsFirstPoint()) {
-                const double d = engineOS_.DualDistance(engineOS_.PointRXY(engineOS_.LastPoint()), engineOS_.PointRXY(q));
+                const double d
+                    = engineOS_.DualDistance(engineOS_.PointRXY(engineOS_.LastPoint()), engineOS_.PointRXY(q));
                 QString text = formatFixedPrecision(d, 16, engineOS_.NumDecimals);
                 const QString point = QLocale().decimalPoint();
                 if (!point.isEmpty() && point != QStringLiteral("."))
@@ -330,8 +331,8 @@ void TKroOSTakeoffMachine::ScaleByKnownDistance()
             return;
         }
         if (!answer.Valid) {
-            message(Display().Caption, QStringLiteral("Number can only contain digits and decimal."), mtWarning,
-                mbOKOnly);
+            message(
+                Display().Caption, QStringLiteral("Number can only contain digits and decimal."), mtWarning, mbOKOnly);
             continue;
         }
         if (!(answer.Distance > 0)) {

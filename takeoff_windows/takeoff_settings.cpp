@@ -75,7 +75,8 @@ int TKroOSTakeoffSettings::CursorStyle() const
     }
 }
 
-void TKroOSTakeoffSettings::Restore(TKroSaver& Saver, const QString& DefaultDrawingFilePath, bool DefaultShowViewToolbar)
+void TKroOSTakeoffSettings::Restore(
+    TKroSaver& Saver, const QString& DefaultDrawingFilePath, bool DefaultShowViewToolbar)
 {
     ShowSnapToolbar = Saver.restoreBool(QStringLiteral("Show Snap Toolbar"), false);
     ShowViewToolbar = Saver.restoreBool(QStringLiteral("Show View Toolbar"), DefaultShowViewToolbar);
