@@ -233,7 +233,7 @@ void TKroOSTakeoffMachine::UpdateViewStatus()
 {
     Batch batch(*this);
     TKroTakeoffDisplay& d = Display();
-    if (!osHost_.DrawingLoaded()) {
+    if (!osHost_.HasDrawing()) {
         d.StatusPanels[1].clear();
         d.StatusPanels[2].clear();
         d.StatusPanels[3].clear();
@@ -464,7 +464,7 @@ int TKroOSTakeoffMachine::StartFunction(const QString& sCaption, TTabletAction t
         Batch batch(*this);
         Display().InfoScalePanel.clear();
         changed();
-        if (tAction != taNone && !osHost_.DrawingLoaded() && !osHost_.ReloadDrawing())
+        if (tAction != taNone && !osHost_.HasDrawing() && !osHost_.ReloadDrawing())
             return mrAbort;
         osHost_.PrepareRun(tAction);
         snapEnabled_ = tAction != taNone;

@@ -41,7 +41,7 @@ public:
     virtual bool SaveChangedDrawing() { return true; }
     virtual void DeskewFromLine(const GKernel::RXYCoord& /*P1*/, const GKernel::RXYCoord& /*P2*/) { }
     virtual void ApplyEntitySnap() { }
-    virtual bool DrawingLoaded() { return false; }
+    virtual bool HasDrawing() { return false; }
     // Gives the viewer the view popup menu and the takeoff cursor again.
     virtual void ShowViewPopup() { }
     virtual void RestoreTakeoffCursor() { }

@@ -85,7 +85,7 @@ public:
         ++saves;
         return saveSucceeds;
     }
-    bool DrawingLoaded() override { return loaded; }
+    bool HasDrawing() override { return loaded; }
     void PostScalePrompt() override { ++scalePrompts; }
 
     std::vector<ShownMessage> messages;
