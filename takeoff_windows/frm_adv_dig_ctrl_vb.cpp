@@ -973,6 +973,10 @@ void TfrmAdvDigCtrl_VB::done(int r)
     if (haveRestored_ && !INIFile().isEmpty()) {
         try {
             FormPosSaver1->Save();
+            // The shortcuts' section once the window's own store is written and closed, so that
+            // neither store writes over the other.
+            KroSaver3->Saving = [this](TKroSaver* s) { SaveShortcuts(*s, shortcutSettings()); };
+            KroSaver3->Save();
         } catch (...) {
             if (!pendingError_)
                 pendingError_ = std::current_exception();
@@ -1119,8 +1123,6 @@ void TfrmAdvDigCtrl_VB::SaveSettings(TKroSaver* Sender)
     settings_.ShareStyles = KroStyleSet1->ShareStyles;
     settings_.AllowWriting = KroStyleSet1->AllowWriting;
     settings_.Save(*Sender, ScreenInfo::current().pixelsPerInch);
-    KroSaver3->Saving = [this](TKroSaver* s) { SaveShortcuts(*s, shortcutSettings()); };
-    KroSaver3->Save();
 }
 
 void TfrmAdvDigCtrl_VB::SavePrintSettings()
