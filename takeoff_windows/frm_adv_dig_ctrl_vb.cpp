@@ -47,25 +47,42 @@ void forEachNode(QStandardItem* item, const std::function<bool(QStandardItem*)>&
 TKroStatusPanels::TKroStatusPanels(int Count, QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
     for (int i = 0; i < Count; ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
-        panel->setMinimumWidth(0);
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(panel, i == Count - 1 ? 1 : 0);
+        panel->setIndent(3);
         panels_.push_back(panel);
+        widths_.push_back(0);
     }
     setFixedHeight(fontMetrics().height() + 8);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void TKroStatusPanels::SetWidth(int Index, int Width)
 {
-    Panel(Index)->setFixedWidth(std::max(0, Width));
+    widths_[std::size_t(Index)] = std::max(0, Width);
+    relayout();
+}
+
+int TKroStatusPanels::Width(int Index) const
+{
+    return Panel(Index)->width();
+}
+
+void TKroStatusPanels::relayout()
+{
+    // Panels side by side with a gap of two pixels; the last one takes what is left.
+    int x = 2;
+    const int h = height() - 2;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        const bool last = i + 1 == panels_.size();
+        const int w = last ? std::max(0, width() - x - 2) : widths_[i];
+        panels_[i]->setGeometry(x, 1, w, h);
+        panels_[i]->setVisible(w > 0);
+        x += w + (w > 0 ? 2 : 0);
+    }
 }
 
 void TKroStatusPanels::resizeEvent(QResizeEvent* event)
@@ -73,6 +90,7 @@ void TKroStatusPanels::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (OnResize)
         OnResize(this);
+    relayout();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,6 +271,11 @@ void TfrmAdvDigCtrl_VB::buildActions()
     actSelectObject
         = makeAction(QStringLiteral("Select Object"), takeoff, QKeySequence(), 0, QStringLiteral("Select Object"));
     actTOHelp = makeAction(QStringLiteral("Help on Takeoff Window..."), QString(), QKeySequence(), 0);
+    actTOHelp->setIconText(QStringLiteral("Help"));
+    actNegative->setIconText(QStringLiteral("Negative"));
+    actPositive->setIconText(QStringLiteral("Positive"));
+    actDeleteLast->setIconText(QStringLiteral("Delete Last"));
+    actSelectObject->setIconText(QStringLiteral("Select"));
     actViewTakeoffAll = makeAction(QStringLiteral("All"), view, QKeySequence(), 0);
     actViewTakeoffCurrent = makeAction(QStringLiteral("Current"), view, QKeySequence(), 0);
     actTOEdit = makeAction(QStringLiteral("Edit Annotation..."), QString(), QKeySequence(), 0);
@@ -501,7 +524,9 @@ void TfrmAdvDigCtrl_VB::popupAboutToShow()
 
 void TfrmAdvDigCtrl_VB::buildPanels()
 {
-    frmMain = new QMainWindow(this, Qt::Widget);
+    frmMain = new QMainWindow(this);
+    // A main window is always made a window of its own; here it is the dialog's body.
+    frmMain->setWindowFlags(Qt::Widget);
     frmMain->setObjectName(QStringLiteral("frmMain"));
     pnlMain = new QWidget(frmMain);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
@@ -607,6 +632,22 @@ void TfrmAdvDigCtrl_VB::buildToolbars()
     atbFinish->addAction(actCancel);
     atbFinish->addAction(actTOHelp);
 
+    atbTakeoff = bar(QStringLiteral("Takeoff"), "atbTakeoff");
+    atbTakeoff->addAction(actAnnotate);
+    atbTakeoff->addAction(actHighlight);
+    auto* negative = new QToolButton(atbTakeoff);
+    negative->setObjectName(QStringLiteral("btnNegative"));
+    negative->setDefaultAction(actNegative);
+    negative->setText(QStringLiteral("Negative"));
+    atbTakeoff->addWidget(negative);
+    atbTakeoff->addAction(actResumeDrawing);
+    atbTakeoff->addAction(actArc);
+    atbTakeoff->addAction(actCircle);
+    atbTakeoff->addAction(actRectangle);
+    atbTakeoff->addAction(actDeleteLast);
+    atbTakeoff->addAction(actSelectObject);
+
+    frmMain->addToolBarBreak();
     atbMeasurement = bar(QStringLiteral("Measurement"), "atbMeasurement");
     lblCount = new TKroAdvLabel(QStringLiteral("Count:"), atbMeasurement);
     Edit1 = box(atbMeasurement, 60);
@@ -624,20 +665,16 @@ void TfrmAdvDigCtrl_VB::buildToolbars()
         w->installEventFilter(this);
     }
 
-    atbTakeoff = bar(QStringLiteral("Takeoff"), "atbTakeoff");
-    atbTakeoff->addAction(actAnnotate);
-    atbTakeoff->addAction(actHighlight);
-    auto* negative = new QToolButton(atbTakeoff);
-    negative->setObjectName(QStringLiteral("btnNegative"));
-    negative->setDefaultAction(actNegative);
-    negative->setText(QStringLiteral("Negative"));
-    atbTakeoff->addWidget(negative);
-    atbTakeoff->addAction(actResumeDrawing);
-    atbTakeoff->addAction(actArc);
-    atbTakeoff->addAction(actCircle);
-    atbTakeoff->addAction(actRectangle);
-    atbTakeoff->addAction(actDeleteLast);
-    atbTakeoff->addAction(actSelectObject);
+    atbScale = bar(QStringLiteral("Scale"), "atbScale");
+    Label4 = new TKroAdvLabel(QStringLiteral("Scale:"), atbScale);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label3 = new TKroAdvLabel(QStringLiteral("Factor:"), atbScale);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    atbScale->addWidget(Label4);
+    atbScale->addSeparator();
+    atbScale->addWidget(Label3);
+    Label4->clear();
+    Label3->clear();
 
     frmMain->addToolBarBreak();
     atbStyle = bar(QStringLiteral("Style"), "atbStyle");
@@ -696,18 +733,6 @@ void TfrmAdvDigCtrl_VB::buildToolbars()
     cbRoundUp->setObjectName(QStringLiteral("cbRoundUp"));
     atbRounding->addWidget(cbRoundUp);
     atbRounding->hide();
-
-    atbScale = bar(QStringLiteral("Scale"), "atbScale");
-    Label4 = new TKroAdvLabel(QStringLiteral("Scale:"), atbScale);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label3 = new TKroAdvLabel(QStringLiteral("Factor:"), atbScale);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(QFont(QStringLiteral("Monospace"), Label4->font().pointSize()));
-    atbScale->addWidget(Label4);
-    atbScale->addSeparator();
-    atbScale->addWidget(Label3);
-    Label4->clear();
-    Label3->clear();
 
     atbView = bar(QStringLiteral("View"), "atbView");
     atbView->addWidget(new TKroAdvLabel(QStringLiteral("Takeoff:"), atbView));

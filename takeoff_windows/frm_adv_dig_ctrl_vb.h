@@ -48,15 +48,19 @@ public:
     QLabel* Panel(int Index) const { return panels_[std::size_t(Index)]; }
     QString Text(int Index) const { return Panel(Index)->text(); }
     void SetText(int Index, const QString& Text) { Panel(Index)->setText(Text); }
+    // The width of a panel but the last, which takes the rest of the bar.
     void SetWidth(int Index, int Width);
-    int Width(int Index) const { return Panel(Index)->width(); }
+    int Width(int Index) const;
     std::function<void(TKroStatusPanels* Sender)> OnResize;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void relayout();
+
     std::vector<QLabel*> panels_;
+    std::vector<int> widths_;
 };
 
 // The generic takeoff window ("Digitizer Control"): a modal window around a measuring engine with

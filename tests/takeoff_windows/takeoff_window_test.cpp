@@ -326,7 +326,7 @@ TEST_F(TakeoffWindow, TheBandIsShownOverTheViewer)
         ASSERT_TRUE(window.BandOverlay->Band().has_value());
         EXPECT_EQ(window.BandOverlay->Band()->A, QPoint(20, 20));
         EXPECT_EQ(window.BandOverlay->Band()->B, QPoint(120, 40));
-        window.viewer->resize(window.viewer->size());
+        window.resize(960, 560);
         QCoreApplication::processEvents();
         window.grab().save(test::artefactPath(QStringLiteral("takeoff/takeoff_window.png")));
         window.actCancel->trigger();
