@@ -72,14 +72,6 @@ struct LabelBox {
 
 } // namespace
 
-bool IsAnnotationAction(TDrawAction Action)
-{
-    // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
-    // they are markup as well.
-    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
-        || (Action >= daAnnotateFont && Action <= daCircleRad);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Life and settings
 
@@ -419,8 +411,7 @@ int TKroCustomDrawList::cellStyle(int (TKroCellListOS::*get)() const) const
     return cells ? (cells->*get)() : 0;
 }
 
-void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const,
-                                      void (TKroCellListOS::*set)(int))
+void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() const, void (TKroCellListOS::*set)(int))
 {
     // Only a current cell takes a style attribute; the rewrite is skipped when nothing changes.
     TKroCellListOS* cells = currentCellList(drawingList_);
@@ -474,12 +465,8 @@ double TKroCustomDrawList::digCount() const
     const TKroPointList* list = CurrentList();
     if (!list)
         return 0;
-    int n = 0;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (!IsAnnotationAction(list->ActionAt(i)))
-            ++n;
-    }
-    return n;
+    // The list keeps its markup lines counted: the window shows the count after every point.
+    return list->Count() - list->MarkupLineCount();
 }
 
 QString TKroCustomDrawList::digCountString() const

@@ -44,10 +44,6 @@ using TGetPrinterMarginsEvent = std::function<void(
 // on a step (within floating-point noise) staying there.
 double RoundToStep(double value, int Units, int Code, bool RoundUp);
 
-// Annotation, highlight and arrow lines stored among a cell's points: they are markup, never part of
-// a quantity.
-bool IsAnnotationAction(TDrawAction Action);
-
 // The takeoff engine: it works on the current cell of the current drawing of a drawing list, turns
 // the cell's point lines into counts, lengths and areas in feet, square feet, metres or square
 // metres, formats them, adds and removes points and selects cells by the host's cell reference.

@@ -44,13 +44,18 @@ TKroPointLine TKroPointList::parse(QStringView Line)
 void TKroPointList::setLine(int Index, const QString& Line)
 {
     lines_[Index] = Line;
-    parsed_[static_cast<std::size_t>(Index)] = parse(Line);
+    TKroPointLine& p = parsed_[static_cast<std::size_t>(Index)];
+    markupLines_ -= IsAnnotationAction(p.Action) ? 1 : 0;
+    p = parse(Line);
+    markupLines_ += IsAnnotationAction(p.Action) ? 1 : 0;
 }
 
 void TKroPointList::insertLine(int Index, const QString& Line)
 {
     lines_.insert(Index, Line);
-    parsed_.insert(parsed_.begin() + Index, parse(Line));
+    const TKroPointLine p = parse(Line);
+    markupLines_ += IsAnnotationAction(p.Action) ? 1 : 0;
+    parsed_.insert(parsed_.begin() + Index, p);
 }
 
 void TKroPointList::Add(const QString& Line)
@@ -90,6 +95,7 @@ void TKroPointList::Clear()
 {
     lines_.clear();
     parsed_.clear();
+    markupLines_ = 0;
     index_ = -1;
     pointCount_ = 0;
 }
@@ -103,6 +109,7 @@ void TKroPointList::Assign(const TKroPointList& Source)
     realPoint_ = Source.realPoint_;
     lines_ = Source.lines_;
     parsed_ = Source.parsed_;
+    markupLines_ = Source.markupLines_;
 }
 
 void TKroPointList::AddPoint(TDrawAction Action, const TKroRealPoint& Point)
@@ -208,6 +215,8 @@ void TKroPointList::deleteRange(int Start, int Count)
     if (Count <= 0)
         return;
     lines_.remove(Start, Count);
+    for (auto it = parsed_.begin() + Start; it != parsed_.begin() + Start + Count; ++it)
+        markupLines_ -= IsAnnotationAction(it->Action) ? 1 : 0;
     parsed_.erase(parsed_.begin() + Start, parsed_.begin() + Start + Count);
 }
 

@@ -44,6 +44,8 @@ public:
     void Add(const QString& Line);
     void Insert(int Index, const QString& Line);
     void Delete(int Index);
+    // The lines that are markup (IsAnnotationAction), kept up to date by every edit.
+    int MarkupLineCount() const { return markupLines_; }
     // Every line followed by CR LF.
     QString Text() const;
 
@@ -114,6 +116,7 @@ private:
 
     QStringList lines_;
     std::vector<TKroPointLine> parsed_;
+    int markupLines_ = 0;
 };
 
 // A point list with indexed access to single lines that leaves the cursor alone (the vertex

@@ -30,7 +30,9 @@ TKroBandShape TKroRubberband::shape(
     TKroBandShape s;
     s.A = OffsetScalePoint(A.X, A.Y);
     s.B = OffsetScalePoint(B.X, B.Y);
-    s.C = OffsetScalePoint(C.X, C.Y);
+    // The third point shows only on a band of two segments.
+    if (Count > 1)
+        s.C = OffsetScalePoint(C.X, C.Y);
     s.Count = Count;
     s.Snap = Snap;
     s.Color = lineColor_;

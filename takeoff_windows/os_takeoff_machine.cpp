@@ -15,6 +15,8 @@ TKroOSTakeoffMachine::TKroOSTakeoffMachine(TKroAdvDrawListOS& Engine, TKroDigCtr
     , engineOS_(Engine)
     , osHost_(OSHost)
 {
+    const QString point = QLocale().decimalPoint();
+    decimalPoint_ = point.isEmpty() ? QChar(u'.') : point.front();
 }
 
 void TKroOSTakeoffMachine::ResetMouseAction()
@@ -186,10 +188,9 @@ void TKroOSTakeoffMachine::ProcessViewerMouse(TButtonAction ButtonCode, Qt::Keyb
                 const double d
                     = engineOS_.DualDistance(engineOS_.PointRXY(engineOS_.LastPoint()), engineOS_.PointRXY(q));
                 QString text = formatFixedPrecision(d, 16, engineOS_.NumDecimals);
-                const QString point = QLocale().decimalPoint();
-                if (!point.isEmpty() && point != QStringLiteral("."))
-                    text.replace(u'.', point.front());
-                Display().CurrentText = text;
+                if (decimalPoint_ != u'.')
+                    text.replace(u'.', decimalPoint_);
+                Display().CurrentText = std::move(text);
                 changed();
             }
         }
@@ -418,6 +419,8 @@ void TKroOSTakeoffMachine::PrepareTakeoffWindow()
 {
     Batch batch(*this);
     TKroDigCtrlMachine::PrepareTakeoffWindow();
+    const QString point = QLocale().decimalPoint();
+    decimalPoint_ = point.isEmpty() ? QChar(u'.') : point.front();
     MouseBusy = false;
     ResetMouseAction();
     osHost_.RestoreTakeoffCursor();

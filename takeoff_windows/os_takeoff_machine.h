@@ -155,6 +155,8 @@ private:
     TButtonAction lastButtonAction_ = ba_NoAction;
     TKroClickFilter clickFilter_;
     TKroRealPoint anchor_;
+    // The locale's decimal point for the "Current:" box, read when a run is prepared.
+    QChar decimalPoint_ = u'.';
     double moveDelta_ = 10.0;
     int snapAngleIndex_ = 0;
     int snapGridIndex_ = 0;

@@ -187,11 +187,10 @@ QString formatFixedPrecision(double value, int precision, int decimals)
                 }
             }
             if (i < 0) {
-                digits.insert(digits.begin(), '1');
-                digits.pop_back();
+                // All nines: one digit more before the point, "100..." in as many digits.
+                digits.assign(static_cast<std::size_t>(std::max(keep, 1)), '0');
+                digits.front() = '1';
                 ++exponent;
-                if (keep == 0)
-                    digits = "1";
             }
         }
         stripTrailingZeros(digits);
