@@ -336,3 +336,16 @@ TEST_F(TakeoffWindow, TheBandIsShownOverTheViewer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TakeoffWindow, AStoredPlacementFollowsTheScreensResolution)
+{
+    test::writeFile(iniName, "[Main]\nTop=100\nLeft=50\nWidth=600\nHeight=400\nWindowState=0\n");
+    ScreenInfo::setOverride(ScreenMetrics { 3840, 2160, 144 });
+    window.RestoreSettingsOnce();
+    EXPECT_EQ(window.geometry().size(), QSize(900, 600));
+    EXPECT_EQ(window.geometry().topLeft(), QPoint(75, 150));
+}
+
+} // namespace
