@@ -403,8 +403,9 @@ void TfrmAdvDigCtrl_VB::buildMenus()
         QAction* item = lineStyle->addAction(QString::fromLatin1(caption));
         item->setCheckable(true);
         item->setData(tag);
-        connect(item, &QAction::triggered, this, [this, tag] {
-            SetDrawLineStyle(tag);
+        const int style = tag;
+        connect(item, &QAction::triggered, this, [this, style] {
+            SetDrawLineStyle(style);
             LoadStyleControls();
         });
     }
@@ -626,6 +627,13 @@ void TfrmAdvDigCtrl_VB::buildToolbars()
     menu->setMenu(apmMain);
     menu->setPopupMode(QToolButton::InstantPopup);
     atbMenu->addWidget(menu);
+    // The pager's help button: the next action, toolbar or list chosen opens its help topic.
+    auto* helpMode = new QToolButton(atbMenu);
+    helpMode->setObjectName(QStringLiteral("btnHelpMode"));
+    helpMode->setText(QStringLiteral("?"));
+    helpMode->setToolTip(QStringLiteral("Context help"));
+    connect(helpMode, &QToolButton::clicked, this, [this] { SetContextHelpMode(!contextHelp_); });
+    atbMenu->addWidget(helpMode);
 
     atbFinish = bar(QString(), "atbFinish");
     atbFinish->addAction(actClose);
