@@ -12,6 +12,7 @@ packages=(
   libtiff-dev libjpeg-dev zlib1g-dev
   libdxflib-dev
   libcurl4-openssl-dev libssl-dev
+  libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   fonts-nanum fonts-wqy-microhei

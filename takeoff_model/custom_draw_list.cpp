@@ -520,12 +520,8 @@ double TKroCustomDrawList::digCount() const
     const TKroPointList* list = CurrentList();
     if (!list)
         return 0;
-    int n = 0;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (!IsAnnotationAction(list->ActionAt(i)))
-            ++n;
-    }
-    return n;
+    // The list keeps its markup lines counted: the window shows the count after every point.
+    return list->Count() - list->MarkupLineCount();
 }
 
 QString TKroCustomDrawList::digCountString() const
@@ -1011,24 +1007,22 @@ double TKroCustomDrawList::DualDistance(const RXYCoord& P1, const RXYCoord& P2) 
     return axesDistance(P1, P2, slopeX_, slopeY_, adjFactor_, adjFactorY_);
 }
 
-double TKroCustomDrawList::RoundQuantity(double value) const
+double RoundToStep(double value, int Units, int Code, bool RoundUp)
 {
-    const int code = GetRounding();
-    if (code == 0)
+    if (Code == 0)
         return value;
     static constexpr double FeetSteps[] = { 1, 2, 3, 4, 1.5, 12, 0.5 };
     static constexpr double MetreSteps[] = { 1, 2, 10, 100 };
-    const int units = GetUnits();
     double m = 0;
-    if ((units == 1 || units == 3) && code >= 1 && code <= 7)
-        m = FeetSteps[code - 1];
-    else if (units == 2 && code >= 1 && code <= 4)
-        m = MetreSteps[code - 1];
+    if ((Units == 1 || Units == 3) && Code >= 1 && Code <= 7)
+        m = FeetSteps[Code - 1];
+    else if (Units == 2 && Code >= 1 && Code <= 4)
+        m = MetreSteps[Code - 1];
     if (m == 0)
         return value;
     const double x = value * m;
     int n;
-    if (GetRoundUp()) {
+    if (RoundUp) {
         // The next step up; a value on a step stays there, also when floating-point noise puts it a
         // hair above.
         n = roundHalfEvenInt(std::ceil(x - 1e-9 * std::max(1.0, std::fabs(x))));
@@ -1036,6 +1030,11 @@ double TKroCustomDrawList::RoundQuantity(double value) const
         n = roundHalfEvenInt(x);
     }
     return n / m;
+}
+
+double TKroCustomDrawList::RoundQuantity(double value) const
+{
+    return RoundToStep(value, GetUnits(), GetRounding(), GetRoundUp());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,15 +38,11 @@ using TPrintMarkupEvent = std::function<void(QPainter* PrintCanvas, double Zoom,
 using TGetPrinterMarginsEvent = std::function<void(
     double& MarginLeft, double& MarginRight, double& MarginTop, double& MarginBottom, TSender Sender)>;
 
-// Annotation, highlight and arrow lines stored among a cell's points: they are markup, never part of
-// a quantity.
-inline bool IsAnnotationAction(TDrawAction Action)
-{
-    // Arrow lines (28 to 32) are painted by the annotation object like comments and highlights, so
-    // they are markup as well.
-    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
-        || (Action >= daAnnotateFont && Action <= daCircleRad);
-}
+// A length rounded to a rounding code's step for the units (1 and 3: 1 foot, 6, 4, 3 inches, 8 inches,
+// 1 inch, 2 feet for codes 1..7; 2: 1 m, 50 cm, 10 cm, 1 cm for codes 1..4); unchanged for code 0 and
+// any code the units lack. Halves go to the even step; RoundUp takes the next step up, a value already
+// on a step (within floating-point noise) staying there.
+double RoundToStep(double value, int Units, int Code, bool RoundUp);
 
 // The takeoff engine: it works on the current cell of the current drawing of a drawing list, turns
 // the cell's point lines into counts, lengths and areas in feet, square feet, metres or square

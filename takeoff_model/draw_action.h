@@ -48,6 +48,15 @@ enum TDrawAction : std::uint8_t {
     daBez4
 };
 
+// Annotation, highlight and arrow lines stored among a cell's points: they are markup, never part of
+// a quantity. Arrow lines (28 to 32) are painted by the annotation object like comments and
+// highlights, so they are markup as well.
+inline bool IsAnnotationAction(TDrawAction Action)
+{
+    return (Action >= daAnnotateStart && Action <= daHighlightEnd)
+        || (Action >= daAnnotateFont && Action <= daCircleRad);
+}
+
 // The first line of a shape.
 bool IsShapeStart(TDrawAction Action);
 // The last line of a list whose shape is complete.

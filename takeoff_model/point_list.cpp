@@ -51,14 +51,19 @@ TKroPointLine TKroPointList::parse(QStringView Line)
 void TKroPointList::setLine(int Index, const QString& Line)
 {
     lines_[Index] = Line;
-    parsed_[static_cast<std::size_t>(Index)] = parse(Line);
+    TKroPointLine& p = parsed_[static_cast<std::size_t>(Index)];
+    markupLines_ -= IsAnnotationAction(p.Action) ? 1 : 0;
+    p = parse(Line);
+    markupLines_ += IsAnnotationAction(p.Action) ? 1 : 0;
     revision_ = nextRevision();
 }
 
 void TKroPointList::insertLine(int Index, const QString& Line)
 {
     lines_.insert(Index, Line);
-    parsed_.insert(parsed_.begin() + Index, parse(Line));
+    const TKroPointLine p = parse(Line);
+    markupLines_ += IsAnnotationAction(p.Action) ? 1 : 0;
+    parsed_.insert(parsed_.begin() + Index, p);
     revision_ = nextRevision();
 }
 
@@ -100,6 +105,7 @@ void TKroPointList::Clear()
     lines_.clear();
     parsed_.clear();
     revision_ = nextRevision();
+    markupLines_ = 0;
     index_ = -1;
     pointCount_ = 0;
 }
@@ -114,6 +120,7 @@ void TKroPointList::Assign(const TKroPointList& Source)
     lines_ = Source.lines_;
     parsed_ = Source.parsed_;
     revision_ = nextRevision();
+    markupLines_ = Source.markupLines_;
 }
 
 void TKroPointList::AddPoint(TDrawAction Action, const TKroRealPoint& Point)
@@ -219,6 +226,8 @@ void TKroPointList::deleteRange(int Start, int Count)
     if (Count <= 0)
         return;
     lines_.remove(Start, Count);
+    for (auto it = parsed_.begin() + Start; it != parsed_.begin() + Start + Count; ++it)
+        markupLines_ -= IsAnnotationAction(it->Action) ? 1 : 0;
     parsed_.erase(parsed_.begin() + Start, parsed_.begin() + Start + Count);
     revision_ = nextRevision();
 }

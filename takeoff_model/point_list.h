@@ -48,6 +48,8 @@ public:
     void Add(const QString& Line);
     void Insert(int Index, const QString& Line);
     void Delete(int Index);
+    // The lines that are markup (IsAnnotationAction), kept up to date by every edit.
+    int MarkupLineCount() const { return markupLines_; }
     // Every line followed by CR LF.
     QString Text() const;
 
@@ -121,6 +123,7 @@ private:
     std::uint64_t revision_ = nextRevision();
 
     static std::uint64_t nextRevision();
+    int markupLines_ = 0;
 };
 
 // A point list with indexed access to single lines that leaves the cursor alone (the vertex

@@ -1,5 +1,6 @@
 #include "platform/core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +21,8 @@ DecimalDigits decimalDigits(double value, int significant)
 {
     // to_chars never looks at the C locale, so a comma locale cannot leak into stored texts.
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                         std::chars_format::scientific, significant - 1);
+    const auto [end, ec] = std::to_chars(
+        buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, significant - 1);
     DecimalDigits result;
     if (ec != std::errc())
         return result;
@@ -153,6 +154,94 @@ QString formatFixed(double value, int decimals)
         out += fracPart;
     }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString formatFixedPrecision(double value, int precision, int decimals)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    precision = qBound(1, precision, 18);
+    decimals = qBound(0, decimals, 18);
+    if (value == 0)
+        return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+
+    // The 17-digit expansion, rounded once at the last digit kept: the digits a person reads.
+    const DecimalDigits d = decimalDigits(value, 17);
+    std::string digits = d.digits;
+    int exponent = d.exponent;
+    const int keep = std::min(precision, exponent + 1 + decimals);
+    if (keep < 0) {
+        digits.clear();
+    } else {
+        const bool roundUp = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
+        digits.resize(static_cast<std::size_t>(keep));
+        if (roundUp) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                char& c = digits[static_cast<std::size_t>(i)];
+                if (c == '9') {
+                    c = '0';
+                } else {
+                    ++c;
+                    break;
+                }
+            }
+            if (i < 0) {
+                // All nines: one digit more before the point, "100..." in as many digits.
+                digits.assign(static_cast<std::size_t>(std::max(keep, 1)), '0');
+                digits.front() = '1';
+                ++exponent;
+            }
+        }
+        stripTrailingZeros(digits);
+        if (digits == "0")
+            digits.clear();
+    }
+
+    std::string out;
+    if (digits.empty()) {
+        out = "0";
+        if (decimals > 0) {
+            out.push_back('.');
+            out.append(static_cast<std::size_t>(decimals), '0');
+        }
+        return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    }
+    if (value < 0)
+        out.push_back('-');
+    if (exponent + 1 > precision) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out += digits.substr(1);
+        }
+        out.push_back('E');
+        out += std::to_string(exponent);
+        return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    }
+    // Digit i stands for 10^(exponent - i).
+    const auto digitAt = [&](int power) {
+        const int i = exponent - power;
+        return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
+    };
+    if (exponent < 0) {
+        out.push_back('0');
+    } else {
+        for (int power = exponent; power >= 0; --power)
+            out.push_back(digitAt(power));
+    }
+    if (decimals > 0) {
+        out.push_back('.');
+        for (int power = -1; power >= -decimals; --power)
+            out.push_back(digitAt(power));
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString formatFixedWidth(double value, int width, int decimals)
+{
+    const QString text = formatFixed(value, decimals);
+    return text.size() < width ? QString(width - text.size(), u' ') + text : text;
 }
 
 QString formatCoordinate(double value)

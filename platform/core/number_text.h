@@ -14,6 +14,16 @@ QString formatGeneral(double value);
 // Fixed notation with the given number of decimals; a decimal tie rounds away from zero.
 QString formatFixed(double value, int decimals);
 
+// Fixed notation as a person reads it in the takeoff windows: the value rounded to `precision`
+// significant digits (halves away from zero), then written with `decimals` decimals, padded with
+// zeros. A value with more integer digits than `precision` is written in scientific notation with
+// that many digits ("1.2346E20").
+QString formatFixedPrecision(double value, int precision, int decimals);
+
+// Fixed notation with the given decimals, padded with blanks on the left to `width` characters
+// ("%10.4f": "  240.0000").
+QString formatFixedWidth(double value, int width, int decimals);
+
 // A coordinate as stored in point lines: whole values as integers, others with three decimals.
 QString formatCoordinate(double value);
 

@@ -62,6 +62,31 @@ TEST(FormatFixed, RoundsTheDecimalDigitsAwayFromZero)
         EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
 }
 
+TEST(FormatFixedPrecision, RoundsToSignificantDigitsThenPadsTheDecimals)
+{
+    const struct {
+        double value;
+        int precision;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {12.3456789, 16, 2, "12.35"},     {0.1, 16, 2, "0.10"},          {1.23456789, 4, 6, "1.235000"},
+        {123.456, 4, 2, "123.50"},        {70.7230, 16, 3, "70.723"},    {0.006, 16, 2, "0.01"},
+        {0.004, 16, 2, "0.00"},           {-0.004, 16, 2, "0.00"},       {9.996, 16, 2, "10.00"},
+        {99999, 3, 1, "1E5"},             {123456, 3, 0, "1.23E5"},       {-2.5, 16, 0, "-3"},
+        {0, 16, 3, "0.000"},              {240, 15, 4, "240.0000"},      {1e-20, 16, 4, "0.0000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFixedPrecision(c.value, c.precision, c.decimals), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(FormatFixedWidth, PadsOnTheLeftToTheWidth)
+{
+    EXPECT_EQ(formatFixedWidth(240, 10, 4), "  240.0000");
+    EXPECT_EQ(formatFixedWidth(-96.5, 10, 4), "  -96.5000");
+    EXPECT_EQ(formatFixedWidth(123456789.5, 10, 4), "123456789.5000");
+}
+
 TEST(FormatCoordinate, WholeValuesAsIntegersOthersWithThreeDecimals)
 {
     EXPECT_EQ(formatCoordinate(100), "100");

@@ -344,6 +344,10 @@ TEST(PointListParsedLines, FollowEveryEdit)
             TKroPointList::ParsePointLine(list.Strings(i), read.Action, read.Point);
             EXPECT_EQ(list.ParsedLines()[static_cast<std::size_t>(i)], read) << step << ", line " << i;
         }
+        int markup = 0;
+        for (const TKroPointLine& line : list.ParsedLines())
+            markup += IsAnnotationAction(line.Action) ? 1 : 0;
+        EXPECT_EQ(list.MarkupLineCount(), markup) << step;
     };
     struct Edit {
         const char* name;
@@ -353,29 +357,52 @@ TEST(PointListParsedLines, FollowEveryEdit)
         { "Add", [](TKroEditPointList& l) { l.Add(QStringLiteral("3,7.25,-8")); } },
         { "Add unreadable", [](TKroEditPointList& l) { l.Add(QStringLiteral("x,,9,extra")); } },
         { "Insert", [](TKroEditPointList& l) { l.Insert(1, QStringLiteral("8,1,2")); } },
-        { "AddPoint", [](TKroEditPointList& l) { l.AddPoint(daClose, { 0.5, 1e6 }); } },
+        { "Add a comment",
+            [](TKroEditPointList& l) {
+                l.Add(QStringLiteral("20,5,5"));
+                l.Add(QStringLiteral("27,0,0,Arial,10,0,0"));
+                l.Add(QStringLiteral("21,0,0,Door, fire rated"));
+                l.Add(QStringLiteral("22,0,0"));
+            } },
+        { "Insert an arrow line", [](TKroEditPointList& l) { l.Insert(2, QStringLiteral("29,4,4")); } },
+        { "AddPoint",
+            [](TKroEditPointList& l) {
+                l.AddPoint(daClose, { 0.5, 1e6 });
+            } },
         { "Delete", [](TKroEditPointList& l) { l.Delete(0); } },
-        { "SetAction", [](TKroEditPointList& l) {
-             l.SetIndex(1);
-             l.SetAction(daArc3);
-         } },
-        { "SetRealPoint", [](TKroEditPointList& l) {
-             l.SetIndex(2);
-             l.SetRealPoint({ -4, 12.125 });
-         } },
-        { "setPoint", [](TKroEditPointList& l) { l.setPoint(0, { 3, 4 }); } },
+        { "SetAction",
+            [](TKroEditPointList& l) {
+                l.SetIndex(1);
+                l.SetAction(daArc3);
+            } },
+        { "SetRealPoint",
+            [](TKroEditPointList& l) {
+                l.SetIndex(2);
+                l.SetRealPoint({ -4, 12.125 });
+            } },
+        { "setPoint",
+            [](TKroEditPointList& l) {
+                l.setPoint(0, { 3, 4 });
+            } },
         { "setPointAction", [](TKroEditPointList& l) { l.setPointAction(1, daNegMove); } },
-        { "InsertPoint", [](TKroEditPointList& l) { l.InsertPoint(daLine, { 9, 9 }, 1); } },
-        { "DeletePoint of a point", [](TKroEditPointList& l) {
-             l.AddPoint(daPoint, { 1, 1 });
-             l.DeletePoint(l.Count() - 1);
-         } },
-        { "DeletePoint of a shape", [](TKroEditPointList& l) {
-             l.AddPoint(daCircle1, { 0, 0 });
-             l.AddPoint(daCircle2, { 10, 0 });
-             l.AddPoint(daCircle3, { 0, 10 });
-             l.DeletePoint(l.Count() - 2);
-         } },
+        { "setPointAction to markup", [](TKroEditPointList& l) { l.setPointAction(0, daHighlightStart); } },
+        { "Delete markup", [](TKroEditPointList& l) { l.Delete(2); } },
+        { "InsertPoint",
+            [](TKroEditPointList& l) {
+                l.InsertPoint(daLine, { 9, 9 }, 1);
+            } },
+        { "DeletePoint of a point",
+            [](TKroEditPointList& l) {
+                l.AddPoint(daPoint, { 1, 1 });
+                l.DeletePoint(l.Count() - 1);
+            } },
+        { "DeletePoint of a shape",
+            [](TKroEditPointList& l) {
+                l.AddPoint(daCircle1, { 0, 0 });
+                l.AddPoint(daCircle2, { 10, 0 });
+                l.AddPoint(daCircle3, { 0, 10 });
+                l.DeletePoint(l.Count() - 2);
+            } },
         { "DeletePoint of a polyline", [](TKroEditPointList& l) { l.DeletePoint(1); } },
     };
     TKroEditPointList list;
