@@ -121,9 +121,9 @@ private:
     QStringList lines_;
     std::vector<TKroPointLine> parsed_;
     std::uint64_t revision_ = nextRevision();
+    int markupLines_ = 0;
 
     static std::uint64_t nextRevision();
-    int markupLines_ = 0;
 };
 
 // A point list with indexed access to single lines that leaves the cursor alone (the vertex
