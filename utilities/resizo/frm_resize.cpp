@@ -240,7 +240,14 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
     }
     gFiles->setValue(4 * i + 3);
 
-    if (!raster->ChangeTo8Bit())
+    bool reduced = raster->ChangeTo8Bit();
+    if (reduced && raster->BitmapHdl().isPackedEightBit()) {
+        // A two-level page counts as 8 bits while held packed; the target gets real 8-bit grey.
+        const int xres = raster->BitmapXRes(), yres = raster->BitmapYRes();
+        reduced = raster->SetDDB(raster->BitmapHdl().image().convertToFormat(QImage::Format_Grayscale8));
+        raster->UpdateDPI(xres, yres);
+    }
+    if (!reduced)
         return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
             + QStringLiteral(" reducing color depth - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
 
