@@ -463,7 +463,7 @@ QString ReportText(const TSystemFacts& f)
 QByteArray ReportPostBody(const QString& text)
 {
     // The form encoding: every reserved byte escaped, a space as "+".
-    QByteArray encoded = QUrl::toPercentEncoding(text.toLatin1(), QByteArray(" "));
+    QByteArray encoded = text.toLatin1().toPercentEncoding(QByteArray(" "));
     encoded.replace(' ', '+');
     return QByteArrayLiteral("system_info=") + encoded;
 }
