@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,8 +74,8 @@ void Resizo(benchmark::State& state)
         if (!form.LastRunSucceeded())
             state.SkipWithError("run failed");
     }
-    const QImage out(QDir(targetFolder()).filePath(QStringLiteral("sheet.png")));
-    if (out.width() != 10000 || out.height() != 7500 || out.format() != QImage::Format_Grayscale8)
+    QImageReader out(QDir(targetFolder()).filePath(QStringLiteral("sheet.png")));
+    if (out.size() != QSize(10000, 7500) || out.imageFormat() != QImage::Format_Grayscale8)
         state.SkipWithError("unexpected output");
 }
 
