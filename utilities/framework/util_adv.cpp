@@ -122,8 +122,8 @@ TfrmUtil_Adv::~TfrmUtil_Adv()
 void TfrmUtil_Adv::buildMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    // The item has no action of its own.
     actExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    connect(actExit, &QAction::triggered, this, [this] { close(); });
     mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
     mnuThemes = mnuOptions->addMenu(QStringLiteral("Themes"));
     for (const utility_themes::ThemeItem& item : utility_themes::menuItems()) {
