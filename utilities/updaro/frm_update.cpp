@@ -323,10 +323,14 @@ bool TForm1::DownloadUpdate()
     try {
         writeFileAtomically(verified, bytes);
         QFile::setPermissions(verified, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        writeFileAtomically(args_.UpdateFile, bytes);
     } catch (const std::exception&) {
         message(QStringLiteral("Download Error"), QStringLiteral("Error 2 downloading update file."), true);
         return false;
+    }
+    try {
+        // The caller's copy of the update, as the command line names it; the run does not need it.
+        writeFileAtomically(args_.UpdateFile, bytes);
+    } catch (const std::exception&) {
     }
     if (!Launcher || !Launcher(verified)) {
         message(QStringLiteral("Update Error"), QStringLiteral("Unable to start the update file."), true);
