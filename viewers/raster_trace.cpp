@@ -44,7 +44,10 @@ double ColorDistance(const THSV& a, const THSV& b)
 
 namespace {
 
-TColor colorOfRgb(QRgb rgb) { return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb))); }
+TColor colorOfRgb(QRgb rgb)
+{
+    return RGB(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
+}
 
 // Direction 0 points along +x; directions run counter-clockwise on the screen.
 int foldDirection(int d)
@@ -85,10 +88,19 @@ constexpr std::array<ProbeList, 16> kProbes = { {
     { 3, { { { 3, -2 }, { 3, -1 }, { 2, -1 } } } },
 } };
 
-double distance(const QPoint& a, const QPoint& b) { return std::hypot(double(a.x() - b.x()), double(a.y() - b.y())); }
-double distance(const TKroRealPoint& a, const TKroRealPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
+double distance(const QPoint& a, const QPoint& b)
+{
+    return std::hypot(double(a.x() - b.x()), double(a.y() - b.y()));
+}
+double distance(const TKroRealPoint& a, const TKroRealPoint& b)
+{
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+}
 
-qint64 pointKey(const QPoint& p) { return (qint64(p.x()) << 32) ^ qint64(quint32(p.y())); }
+qint64 pointKey(const QPoint& p)
+{
+    return (qint64(p.x()) << 32) ^ qint64(quint32(p.y()));
+}
 
 } // namespace
 
@@ -105,7 +117,8 @@ public:
         if (indexed_) {
             const int entries = image.depth() == 1 ? 2 : 256;
             for (int i = 0; i < entries; ++i)
-                table_[size_t(i)] = ColorDistance(RGBToHSV(colorOfRgb(reader_.colorOfRaw(std::uint32_t(i)))), reference_);
+                table_[size_t(i)]
+                    = ColorDistance(RGBToHSV(colorOfRgb(reader_.colorOfRaw(std::uint32_t(i)))), reference_);
         }
     }
 
@@ -246,7 +259,8 @@ int TKroRasterTracer::AutoTrace(const TKroRealPoint& AStart, const TKroRealPoint
             direction = foldDirection(top.InDir + kTurn[size_t(top.LastSearch)]);
             const ProbeList& list = kProbes[size_t(direction)];
             for (int i = 0; i < list.count && !found; ++i) {
-                const QPoint probe(top.Point.x() + list.probes[size_t(i)].dx, top.Point.y() - list.probes[size_t(i)].dy);
+                const QPoint probe(
+                    top.Point.x() + list.probes[size_t(i)].dx, top.Point.y() - list.probes[size_t(i)].dy);
                 if (ink(probe.x(), probe.y())) {
                     point = probe;
                     found = true;

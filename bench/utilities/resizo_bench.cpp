@@ -25,9 +25,18 @@ namespace {
 
 QTemporaryDir* workDir = nullptr;
 
-QString sourceFolder() { return QDir(workDir->path()).filePath(QStringLiteral("in")); }
-QString targetFolder() { return QDir(workDir->path()).filePath(QStringLiteral("out")); }
-QString sourceFile() { return QDir(sourceFolder()).filePath(QStringLiteral("sheet.tif")); }
+QString sourceFolder()
+{
+    return QDir(workDir->path()).filePath(QStringLiteral("in"));
+}
+QString targetFolder()
+{
+    return QDir(workDir->path()).filePath(QStringLiteral("out"));
+}
+QString sourceFile()
+{
+    return QDir(sourceFolder()).filePath(QStringLiteral("sheet.tif"));
+}
 
 // A drawing-like page: a grid of lines and filled marks on white.
 void makeSheet()

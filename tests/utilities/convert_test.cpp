@@ -57,8 +57,8 @@ protected:
                 .toUtf8());
         QDir().mkpath(QDir(home_).filePath(QStringLiteral("Kelvane/Common")));
         IniFile ini(QDir(home_).filePath(QStringLiteral("Kelvane/Common/Utilities.ini")));
-        ini.writeString(QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"),
-            QStringLiteral("/bin/sh ") + script);
+        ini.writeString(
+            QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"), QStringLiteral("/bin/sh ") + script);
     }
 
     struct Result {
@@ -121,7 +121,8 @@ TEST_F(ConvertProgram, NoOutputIsAnErrorThatEndsTheRun)
     const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
         QStringLiteral("--target"), target_ });
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Error creating output file: ") + QDir(target_).filePath(QStringLiteral("a.tif"))))
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("Error creating output file: ") + QDir(target_).filePath(QStringLiteral("a.tif"))))
         << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("completed")));
 }
@@ -136,7 +137,8 @@ TEST_F(ConvertProgram, ExistingTargetAnsweredNoIsSkipped)
         QStringLiteral("--target"), target_, QStringLiteral("--answer"), QStringLiteral("no") });
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("File ") + QDir(target_).filePath(QStringLiteral("a.tif"))
-        + QStringLiteral(" already exists. Do you want to replace it?\nPress Yes to replace it, Press No to skip this file.")));
+        + QStringLiteral(
+            " already exists. Do you want to replace it?\nPress Yes to replace it, Press No to skip this file.")));
     EXPECT_EQ(test::readFile(QDir(target_).filePath(QStringLiteral("a.tif"))), QByteArray("keep me"));
     EXPECT_FALSE(logLines().contains(QStringLiteral("a.cpc")));
     EXPECT_TRUE(logLines().contains(QStringLiteral("b.cpc")));
@@ -164,13 +166,14 @@ TEST_F(ConvertProgram, NamesReachTheConverterLiterally)
         QStringLiteral("a; touch pwned2.cpc") };
     for (const QString& name : names)
         test::writeFile(QDir(source_).filePath(name), "cpc");
-    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(names[0]), QStringLiteral("--target"),
-        target_ });
+    const Result r
+        = run({ QStringLiteral("--source"), QDir(source_).filePath(names[0]), QStringLiteral("--target"), target_ });
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     const QStringList lines = logLines();
     for (const QString& name : names) {
         EXPECT_TRUE(lines.contains(name)) << name.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".tif"))));
+        EXPECT_TRUE(
+            QFileInfo::exists(QDir(target_).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".tif"))));
     }
     EXPECT_FALSE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("pwned"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("pwned2.cpc"))));

@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 namespace zorvex {
@@ -85,7 +85,8 @@ TEST(Osmaro, ThemeNames)
 TEST(Osmaro, CollectsFromFixtureFiles)
 {
     Fixture fx;
-    fx.write(QStringLiteral("proc/meminfo"), "MemTotal:       16777216 kB\nMemFree: 1 kB\nMemAvailable:    1572864 kB\n");
+    fx.write(
+        QStringLiteral("proc/meminfo"), "MemTotal:       16777216 kB\nMemFree: 1 kB\nMemAvailable:    1572864 kB\n");
     fx.write(QStringLiteral("proc/cpuinfo"),
         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Test CPU @ 2.90GHz\ncpu MHz\t\t: 2904.000\n\n"
         "processor\t: 1\nvendor_id\t: GenuineIntel\nmodel name\t: Test CPU @ 2.90GHz\ncpu MHz\t\t: 800.000\n");
@@ -117,11 +118,13 @@ TEST(Osmaro, CollectsFromFixtureFiles)
     EXPECT_EQ(f.LastDrive, QStringLiteral("sdc"));
 
     const QString text = ReportText(f);
-    EXPECT_TRUE(text.contains(QStringLiteral("\r\nTotal Memory: 16 GB\r\nAvailable Memory: 1536 MB\r\n\r\nName of CPU: ")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\r\nTotal Memory: 16 GB\r\nAvailable Memory: 1536 MB\r\n\r\nName of CPU: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nExcel not installled.\r\n\r\nAcrobat not installed\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Zorvex\r\n  Not Installed\r\nGravimo/OS\r\n  Not Installed\r\n"
-                                             "LEADTools 32 bit not installled.\r\n\r\nDrive Information\r\n"
-                                             "sda: S1234, 512, 8, 125026902, ATA\r\nsdc: Z9, 512, 8, 125026902, SCSI\r\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Zorvex\r\n  Not Installed\r\nGravimo/OS\r\n  Not Installed\r\n"
+                                     "LEADTools 32 bit not installled.\r\n\r\nDrive Information\r\n"
+                                     "sda: S1234, 512, 8, 125026902, ATA\r\nsdc: Z9, 512, 8, 125026902, SCSI\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nSent by 32bit Osmaro.\r\n")));
 }
 
@@ -156,7 +159,8 @@ protected:
     void setServer(const QString& server)
     {
         QDir().mkpath(QFileInfo(TfrmUtil_Adv::SettingsFileName()).absolutePath());
-        IniFile(TfrmUtil_Adv::SettingsFileName()).writeString(QStringLiteral("Osmaro"), QStringLiteral("Report Server"), server);
+        IniFile(TfrmUtil_Adv::SettingsFileName())
+            .writeString(QStringLiteral("Osmaro"), QStringLiteral("Report Server"), server);
     }
     test::ScopedDataHome home_;
     Fixture fx_;
@@ -248,9 +252,10 @@ TEST_F(OsmaroWindow, PagesShowTheFacts)
     QStringList tabs;
     for (int i = 0; i < form.PageControl1->count(); ++i)
         tabs << form.PageControl1->tabText(i);
-    EXPECT_EQ(tabs, (QStringList { QStringLiteral("System"), QStringLiteral("CPU"), QStringLiteral("Excel"),
-                        QStringLiteral("Acrobat"), QStringLiteral("Applications"), QStringLiteral("LEAD"),
-                        QStringLiteral("Drives") }));
+    EXPECT_EQ(tabs,
+        (QStringList { QStringLiteral("System"), QStringLiteral("CPU"), QStringLiteral("Excel"),
+            QStringLiteral("Acrobat"), QStringLiteral("Applications"), QStringLiteral("LEAD"),
+            QStringLiteral("Drives") }));
     form.close();
 }
 

@@ -32,8 +32,8 @@ void writeG4(const QString& path, int w, int h)
 
 void copyCorpus(const QString& name, const QString& folder, const QString& as = {})
 {
-    ASSERT_TRUE(QFile::copy(test::corpusPath(QStringLiteral("raster/") + name),
-        QDir(folder).filePath(as.isEmpty() ? name : as)));
+    ASSERT_TRUE(QFile::copy(
+        test::corpusPath(QStringLiteral("raster/") + name), QDir(folder).filePath(as.isEmpty() ? name : as)));
 }
 
 struct ProgramRun {
@@ -111,8 +111,9 @@ TEST_F(ResizoProgram, WritesTiffTargets)
 {
     copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_);
     const ProgramRun run = runResizo(home_,
-        { QStringLiteral("--source"), in(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")), QStringLiteral("--target"),
-            target_, QStringLiteral("--format"), QStringLiteral("tiff"), QStringLiteral("--run") });
+        { QStringLiteral("--source"), in(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")),
+            QStringLiteral("--target"), target_, QStringLiteral("--format"), QStringLiteral("tiff"),
+            QStringLiteral("--run") });
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
     RasterFileInfo info;
     ASSERT_EQ(readRasterFileInfo(out(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")), 1, info), 1);
@@ -161,15 +162,16 @@ TEST_F(ResizoProgram, CmpIsRefusedFileByFile)
 
 TEST_F(ResizoProgram, ArgumentAndFolderErrors)
 {
-    const ProgramRun empty = runResizo(home_,
-        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--run") });
+    const ProgramRun empty = runResizo(
+        home_, { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--run") });
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_TRUE(empty.out.contains(
         QStringLiteral("No files of selected type (tif or tiff) found in folder ") + source_ + QLatin1Char('.')));
     const ProgramRun noSource = runResizo(home_, { QStringLiteral("--run") });
     EXPECT_EQ(noSource.exitCode, 1);
     EXPECT_TRUE(noSource.out.contains(QStringLiteral("Please select a source file.")));
-    EXPECT_EQ(runResizo(home_, { QStringLiteral("--format"), QStringLiteral("gif"), QStringLiteral("--run") }).exitCode, 2);
+    EXPECT_EQ(
+        runResizo(home_, { QStringLiteral("--format"), QStringLiteral("gif"), QStringLiteral("--run") }).exitCode, 2);
     EXPECT_EQ(runResizo(home_, { QStringLiteral("--bogus") }).exitCode, 2);
 }
 

@@ -7,13 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProgressBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,7 +46,8 @@ public:
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
         size_t len = 0;
-        EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+        EVP_DigestSign(
+            ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
         QByteArray sig(int(len), '\0');
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
             reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
@@ -61,8 +62,8 @@ private:
 QStringList args(const QString& size = QStringLiteral("10"), const QString& file = QStringLiteral("/tmp/x/setup.bin"),
     const QString& className = QStringLiteral("no-such-host-class"))
 {
-    return { QStringLiteral("/updates/setup.bin"), file, size, QStringLiteral("20"), className, QStringLiteral("Zorvex"),
-        QStringLiteral("Excel") };
+    return { QStringLiteral("/updates/setup.bin"), file, size, QStringLiteral("20"), className,
+        QStringLiteral("Zorvex"), QStringLiteral("Excel") };
 }
 
 TEST(UpdaroArguments, CountAndNumbers)
@@ -74,8 +75,8 @@ TEST(UpdaroArguments, CountAndNumbers)
         const char* size;
         int expected;
     };
-    for (const Case c : { Case { "abc", 1000 }, Case { "-5", 536870911 }, Case { "250", 250 }, Case { "", 1000 },
-             Case { "0", 0 } }) {
+    for (const Case c :
+        { Case { "abc", 1000 }, Case { "-5", 536870911 }, Case { "250", 250 }, Case { "", 1000 }, Case { "0", 0 } }) {
         const TUpdateArguments a = TUpdateArguments::Parse(args(QString::fromLatin1(c.size)));
         EXPECT_TRUE(a.Valid);
         EXPECT_EQ(a.UpdateFileSize, c.expected) << c.size;
@@ -115,7 +116,8 @@ TEST(UpdaroVerifier, OnlyTheRightKeyAndSignaturePass)
     EXPECT_FALSE(TUpdateVerifier::Verify(data, other.sign(data), key.publicPem()));
     EXPECT_FALSE(TUpdateVerifier::Verify(data, QByteArray(), key.publicPem()));
     EXPECT_FALSE(TUpdateVerifier::Verify(data, sig, QByteArray()));
-    EXPECT_FALSE(TUpdateVerifier::Verify(data, sig, "-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"));
+    EXPECT_FALSE(
+        TUpdateVerifier::Verify(data, sig, "-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"));
     QByteArray flipped = sig;
     flipped[3] = char(flipped[3] ^ 1);
     EXPECT_FALSE(TUpdateVerifier::Verify(data, flipped, key.publicPem()));
@@ -197,7 +199,8 @@ protected:
     }
     void TearDown() override { qunsetenv("TMPDIR"); }
 
-    std::unique_ptr<test::ScriptedHttpServer> serve(std::function<test::ScriptedReply(const test::HttpExchange&)> handler)
+    std::unique_ptr<test::ScriptedHttpServer> serve(
+        std::function<test::ScriptedReply(const test::HttpExchange&)> handler)
     {
         auto server = std::make_unique<test::ScriptedHttpServer>(std::move(handler));
         server_ = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
@@ -220,7 +223,9 @@ protected:
             launchedBytes_ = test::readFile(file);
             return true;
         };
-        f->OnMessage = [this](const QString& caption, const QString& text) { messages_ << caption + QStringLiteral("|") + text; };
+        f->OnMessage = [this](const QString& caption, const QString& text) {
+            messages_ << caption + QStringLiteral("|") + text;
+        };
         f->WMCloseProgram();
         return f;
     }
@@ -254,7 +259,8 @@ TEST_F(UpdaroDownload, GoodSignatureRunsTheVerifiedCopy)
     ASSERT_FALSE(launched_.isEmpty());
     EXPECT_EQ(launchedBytes_, payload_);
     EXPECT_NE(QFileInfo(launched_).absolutePath(), QFileInfo(target()).absolutePath());
-    EXPECT_EQ(QFile::permissions(QFileInfo(launched_).absolutePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+    EXPECT_EQ(
+        QFile::permissions(QFileInfo(launched_).absolutePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
         QFileDevice::Permissions());
     EXPECT_EQ(test::readFile(target()), payload_);
     const QList<test::HttpExchange> requests = server->requests();
@@ -277,7 +283,8 @@ TEST_F(UpdaroDownload, BadMissingOrForeignSignaturesRunNothing)
             return r.path.endsWith(".sig") ? test::httpReply(404, "no") : test::httpReply(200, payload_);
         },
         [this, &other](const test::HttpExchange& r) {
-            return r.path.endsWith(".sig") ? test::httpReply(200, other.sign(payload_)) : test::httpReply(200, payload_);
+            return r.path.endsWith(".sig") ? test::httpReply(200, other.sign(payload_))
+                                           : test::httpReply(200, payload_);
         },
         [this](const test::HttpExchange& r) {
             return r.path.endsWith(".sig") ? test::httpReply(200, signature_) : test::httpReply(200, payload_ + "evil");
@@ -325,8 +332,8 @@ TEST_F(UpdaroDownload, CancelStopsTheDownloadAndLeavesNothing)
     timer.start();
     f->OKClick();
     EXPECT_LT(timer.elapsed(), 15000);
-    EXPECT_EQ(messages_,
-        QStringList { QStringLiteral("Download Cancelled|Download cancelled by user. Aborting update.") });
+    EXPECT_EQ(
+        messages_, QStringList { QStringLiteral("Download Cancelled|Download cancelled by user. Aborting update.") });
     EXPECT_TRUE(launched_.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target()));
     EXPECT_TRUE(leftovers().isEmpty());

@@ -124,8 +124,8 @@ TEST(RasterTrace, AutoTraceFollowsAHorizontalLine)
     TPointDynArray points;
     const int result = tracer.AutoTrace({ 10, 50 }, { 20, 50 }, { 100, 50 }, 20, clWhite, points);
     EXPECT_EQ(result, 0);
-    const TPointDynArray expected = { { 10, 50 }, { 22, 50 }, { 34, 50 }, { 46, 50 }, { 58, 50 }, { 70, 50 },
-        { 82, 50 }, { 100, 50 } };
+    const TPointDynArray expected
+        = { { 10, 50 }, { 22, 50 }, { 34, 50 }, { 46, 50 }, { 58, 50 }, { 70, 50 }, { 82, 50 }, { 100, 50 } };
     EXPECT_EQ(points, expected);
 }
 

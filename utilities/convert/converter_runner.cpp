@@ -15,9 +15,15 @@ ProcessConverterRunner::ProcessConverterRunner(QString command, QString defaultP
 {
 }
 
-ProcessConverterRunner::~ProcessConverterRunner() { Kill(); }
+ProcessConverterRunner::~ProcessConverterRunner()
+{
+    Kill();
+}
 
-QString ProcessConverterRunner::ConverterPath() const { return command_.isEmpty() ? defaultPath_ : command_; }
+QString ProcessConverterRunner::ConverterPath() const
+{
+    return command_.isEmpty() ? defaultPath_ : command_;
+}
 
 bool ProcessConverterRunner::Start(const QString& workingFolder, const QStringList& arguments, int& errorNumber)
 {

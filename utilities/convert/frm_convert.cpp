@@ -52,7 +52,8 @@ TfrmConvert::~TfrmConvert() = default;
 
 QString TfrmConvert::ConverterCommand() const
 {
-    return IniFile(INIFile()).readString(QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"), QString());
+    return IniFile(INIFile()).readString(
+        QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"), QString());
 }
 
 std::unique_ptr<ConverterRunner> TfrmConvert::makeRunner() const
@@ -118,7 +119,8 @@ void TfrmConvert::ConvertFiles()
 bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelled)
 {
     const QString name = fileList_.value(i);
-    const QString target = withSeparator(edtTarget->text()) + QFileInfo(name).completeBaseName() + QStringLiteral(".tif");
+    const QString target
+        = withSeparator(edtTarget->text()) + QFileInfo(name).completeBaseName() + QStringLiteral(".tif");
     edtTargetFile->setText(fitText(edtTargetFile, target));
     QString source, unused;
     PrepareFile(i, source, unused);
@@ -153,8 +155,8 @@ bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelle
                                    "target folder and convert there."));
     int errorNumber = 0;
     if (!runner->Start(edtSource->text(), arguments, errorNumber))
-        return fail(QStringLiteral("Error opening CPC batch conversion utility.") + kCrLf + QStringLiteral("Error Number ")
-            + QString::number(errorNumber));
+        return fail(QStringLiteral("Error opening CPC batch conversion utility.") + kCrLf
+            + QStringLiteral("Error Number ") + QString::number(errorNumber));
 
     const QString output = withSeparator(QFileInfo(target).absolutePath()) + tifName;
     while (!runner->WaitForEnd(10)) {
@@ -172,8 +174,8 @@ bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelle
         return fail(QStringLiteral("Error creating output file: ") + output);
     if (QFileInfo(output).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
         if (!QFile::rename(output, target))
-            return fail(QStringLiteral("Unable to rename ") + output + QStringLiteral(" to ") + target
-                + QLatin1Char('.'));
+            return fail(
+                QStringLiteral("Unable to rename ") + output + QStringLiteral(" to ") + target + QLatin1Char('.'));
     }
     return true;
 }

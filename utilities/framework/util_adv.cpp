@@ -151,7 +151,10 @@ void TfrmUtil_Adv::SetTheme(int Theme)
     applyTheme(Theme);
 }
 
-void TfrmUtil_Adv::ApplyTheme() { applyTheme(theme_); }
+void TfrmUtil_Adv::ApplyTheme()
+{
+    applyTheme(theme_);
+}
 
 void TfrmUtil_Adv::applyTheme(int theme)
 {
@@ -166,7 +169,10 @@ void TfrmUtil_Adv::applyTheme(int theme)
     update();
 }
 
-int TfrmUtil_Adv::StylerStyle() const { return afsMain->Style(); }
+int TfrmUtil_Adv::StylerStyle() const
+{
+    return afsMain->Style();
+}
 
 void TfrmUtil_Adv::FormActivate()
 {
@@ -235,6 +241,9 @@ void TfrmUtil_Adv::ShowAbout()
     aboutBox_->Execute();
 }
 
-void TfrmUtil_Adv::ShowContents() { HelpSystem::showContents(helpFile_); }
+void TfrmUtil_Adv::ShowContents()
+{
+    HelpSystem::showContents(helpFile_);
+}
 
 } // namespace zorvex

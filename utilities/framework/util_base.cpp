@@ -245,8 +245,14 @@ QStringList TfrmUtil_Base::listFiles(const QStringList& suffixes) const
     return names;
 }
 
-int TfrmUtil_Base::GaugePosition() const { return gFiles->value(); }
-int TfrmUtil_Base::GaugeMaximum() const { return gFiles->maximum(); }
+int TfrmUtil_Base::GaugePosition() const
+{
+    return gFiles->value();
+}
+int TfrmUtil_Base::GaugeMaximum() const
+{
+    return gFiles->maximum();
+}
 
 void TfrmUtil_Base::BeginRun(bool /*ShowOperation*/)
 {

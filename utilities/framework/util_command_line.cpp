@@ -11,8 +11,8 @@ namespace zorvex {
 bool TUtilCommandLine::Parse(const QStringList& arguments, bool withFormat, TUtilBatchOptions& options, QString& error)
 {
     QCommandLineParser parser;
-    const QCommandLineOption source(QStringLiteral("source"), QStringLiteral("Source file or folder."),
-        QStringLiteral("path"));
+    const QCommandLineOption source(
+        QStringLiteral("source"), QStringLiteral("Source file or folder."), QStringLiteral("path"));
     const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("Target folder."), QStringLiteral("path"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Target format."), QStringLiteral("name"));
     const QCommandLineOption run(QStringLiteral("run"), QStringLiteral("Start the run at once."));

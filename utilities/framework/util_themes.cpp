@@ -103,6 +103,9 @@ QString unsupportedThemeText(const QString& oldName, const QString& newName)
         + QLatin1Char('.');
 }
 
-bool isBlackStyle(int style) { return style == Office2016Black || style == Office2019Black; }
+bool isBlackStyle(int style)
+{
+    return style == Office2016Black || style == Office2019Black;
+}
 
 } // namespace zorvex::utility_themes

@@ -96,9 +96,9 @@ void Tfrm_WinVer::buildPages()
     auto* dl = new QVBoxLayout(drives);
     grdDrives = new QTableWidget(drives);
     grdDrives->setColumnCount(6);
-    grdDrives->setHorizontalHeaderLabels({ QStringLiteral("Drive:"), QStringLiteral("Serial No"),
-        QStringLiteral("Bytes per Sector"), QStringLiteral("Sectors per Cluster"), QStringLiteral("Clusters"),
-        QStringLiteral("Bus Type") });
+    grdDrives->setHorizontalHeaderLabels(
+        { QStringLiteral("Drive:"), QStringLiteral("Serial No"), QStringLiteral("Bytes per Sector"),
+            QStringLiteral("Sectors per Cluster"), QStringLiteral("Clusters"), QStringLiteral("Bus Type") });
     grdDrives->verticalHeader()->hide();
     grdDrives->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdDrives->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -136,7 +136,9 @@ void Tfrm_WinVer::fillPages()
     set(QStringLiteral("Bits:"), f.Is64Bit ? QStringLiteral("64 bit") : QStringLiteral("32 bit"));
     set(QStringLiteral("User Name:"), f.UserName);
     set(QStringLiteral("Rights:"),
-        f.Administrator ? QStringLiteral("Administrator") : f.PowerUser ? QStringLiteral("Power User") : QString());
+        f.Administrator   ? QStringLiteral("Administrator")
+            : f.PowerUser ? QStringLiteral("Power User")
+                          : QString());
     set(QStringLiteral("Win32Platform"), f.Platform);
     set(QStringLiteral("Win32MajorVersion"), f.MajorVersion);
     set(QStringLiteral("Win32MinorVersion"), f.MinorVersion);
@@ -159,10 +161,12 @@ void Tfrm_WinVer::fillPages()
     set(QStringLiteral("User INI Path:"), f.UserIniPath);
     set(QStringLiteral("Public AppData Path:"), f.PublicAppDataPath);
     set(QStringLiteral("User AppData Path:"), f.UserAppDataPath);
-    set(QStringLiteral("Zorvex Installed"), f.Zorvex.Installed ? QStringLiteral("Installed") : QStringLiteral("Not Installed"));
+    set(QStringLiteral("Zorvex Installed"),
+        f.Zorvex.Installed ? QStringLiteral("Installed") : QStringLiteral("Not Installed"));
     set(QStringLiteral("Zorvex Build:"), f.Zorvex.Installed ? f.Zorvex.Build : QString());
     set(QStringLiteral("Zorvex Theme:"), f.Zorvex.Installed ? f.Zorvex.Theme : QString());
-    set(QStringLiteral("Use Styles"), f.Zorvex.Installed ? (f.Zorvex.UseStyles ? QStringLiteral("Yes") : QStringLiteral("No")) : QString());
+    set(QStringLiteral("Use Styles"),
+        f.Zorvex.Installed ? (f.Zorvex.UseStyles ? QStringLiteral("Yes") : QStringLiteral("No")) : QString());
     set(QStringLiteral("Gravimo/OS Installed"),
         f.Gravimo.Installed ? QStringLiteral("Installed") : QStringLiteral("Not Installed"));
     set(QStringLiteral("Gravimo/OS Build:"), f.Gravimo.Installed ? f.Gravimo.Build : QString());

@@ -119,9 +119,15 @@ QString TotalMemoryText(qint64 bytes)
     return QString::number(roundHalfEven(double(bytes) / double(qint64(1) << 30))) + QStringLiteral(" GB");
 }
 
-QString AvailableMemoryText(qint64 bytes) { return QString::number(bytes / (qint64(1) << 20)) + QStringLiteral(" MB"); }
+QString AvailableMemoryText(qint64 bytes)
+{
+    return QString::number(bytes / (qint64(1) << 20)) + QStringLiteral(" MB");
+}
 
-QString CpuSpeedText(int mhz) { return QLocale().toString(mhz / 1000.0, 'f', 3) + QStringLiteral(" GHz"); }
+QString CpuSpeedText(int mhz)
+{
+    return QLocale().toString(mhz / 1000.0, 'f', 3) + QStringLiteral(" GHz");
+}
 
 QString BusName(int busType)
 {
@@ -283,7 +289,10 @@ TSystemCollector::TSystemCollector(QString root)
 {
 }
 
-QString TSystemCollector::file(const QString& path) const { return QDir(root_).filePath(path.mid(1)); }
+QString TSystemCollector::file(const QString& path) const
+{
+    return QDir(root_).filePath(path.mid(1));
+}
 
 QByteArray TSystemCollector::read(const QString& path) const
 {
@@ -413,8 +422,9 @@ QString ReportText(const TSystemFacts& f)
 {
     QStringList l;
     l << QStringLiteral("User Name: ") + f.UserName
-            + (f.Administrator ? QStringLiteral(" (Administrator)")
-                               : f.PowerUser ? QStringLiteral(" (Power User)") : QStringLiteral(" (Normal User)"));
+            + (f.Administrator    ? QStringLiteral(" (Administrator)")
+                    : f.PowerUser ? QStringLiteral(" (Power User)")
+                                  : QStringLiteral(" (Normal User)"));
     l << QStringLiteral("Osmaro: ") + f.WindowsName;
     l << (f.Is64Bit ? QStringLiteral("64 bit") : QStringLiteral("32 bit"));
     l << QStringLiteral("Win32Platform ") + f.Platform << QStringLiteral("Win32MajorVersion ") + f.MajorVersion
@@ -441,7 +451,8 @@ QString ReportText(const TSystemFacts& f)
     l << QStringLiteral("Zorvex");
     if (f.Zorvex.Installed)
         l << QStringLiteral("  Build: ") + f.Zorvex.Build << QStringLiteral("  Theme: ") + f.Zorvex.Theme
-          << (f.Zorvex.UseStyles ? QStringLiteral("  Use Styles: Yes") : QStringLiteral("  Use Styles: No")) << QString();
+          << (f.Zorvex.UseStyles ? QStringLiteral("  Use Styles: Yes") : QStringLiteral("  Use Styles: No"))
+          << QString();
     else
         l << QStringLiteral("  Not Installed");
     l << QStringLiteral("Gravimo/OS");
@@ -453,8 +464,9 @@ QString ReportText(const TSystemFacts& f)
     if (f.LastDrive != QLatin1String("None")) {
         l << QString() << QStringLiteral("Drive Information");
         for (const TDriveRow& d : f.Drives)
-            l << d.Drive + QStringLiteral(": ") + d.Serial + QStringLiteral(", ") + d.BytesPerSector + QStringLiteral(", ")
-                    + d.SectorsPerCluster + QStringLiteral(", ") + d.Clusters + QStringLiteral(", ") + d.BusType;
+            l << d.Drive + QStringLiteral(": ") + d.Serial + QStringLiteral(", ") + d.BytesPerSector
+                    + QStringLiteral(", ") + d.SectorsPerCluster + QStringLiteral(", ") + d.Clusters
+                    + QStringLiteral(", ") + d.BusType;
     }
     l << QString() << QStringLiteral("Sent by 32bit Osmaro.");
     return l.join(kCrLf) + kCrLf;

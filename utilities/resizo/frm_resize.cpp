@@ -119,8 +119,8 @@ void TfrmResize::BeginRun(bool ShowOperation)
 void TfrmResize::PrepareFile(int Index, QString& SourcePath, QString& TargetPath)
 {
     TfrmUtil_Base::PrepareFile(Index, SourcePath, TargetPath);
-    TargetPath = withSeparator(edtTarget->text()) + QFileInfo(fileList_.value(Index)).completeBaseName()
-        + TargetExtension();
+    TargetPath
+        = withSeparator(edtTarget->text()) + QFileInfo(fileList_.value(Index)).completeBaseName() + TargetExtension();
     edtTargetFile->setText(fitText(edtTargetFile, TargetPath));
 }
 
@@ -210,8 +210,9 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
     setOperation(QStringLiteral("Getting file info"));
     if (!raster->GetFileInfo(source, 1)) {
         QApplication::restoreOverrideCursor();
-        ShowMessage(windowTitle(), QStringLiteral("A file info error occurred caused by:") + QLatin1Char('\n') + raster->ErrorMsg(),
-            mtError, mbOKOnly);
+        ShowMessage(windowTitle(),
+            QStringLiteral("A file info error occurred caused by:") + QLatin1Char('\n') + raster->ErrorMsg(), mtError,
+            mbOKOnly);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return fileError(QStringLiteral("Unable to process file.") + kCrLf + source + kCrLf + kCrLf
             + QStringLiteral("Press ") + ContinuePrompt());
@@ -222,8 +223,8 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
     gFiles->setValue(4 * i + 1);
     setOperation(QStringLiteral("Opening file"));
     if (!raster->LoadFile(source, 1))
-        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError()) + QStringLiteral(" opening file - ")
-            + raster->ErrorMsg() + QLatin1Char('.') + tail());
+        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
+            + QStringLiteral(" opening file - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
 
     if (stop())
         return false;
@@ -252,11 +253,14 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
             + QStringLiteral(" reducing color depth - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
 
     setOperation(QStringLiteral("Saving to output file"));
-    const int format = Format() == tfPNG ? RasterFormat::PNG : Format() == tfTIFF ? RasterFormat::TIF : RasterFormat::CMP;
+    const int format = Format() == tfPNG ? RasterFormat::PNG
+        : Format() == tfTIFF             ? RasterFormat::TIF
+                                         : RasterFormat::CMP;
     if (!raster->Save(target, format, 0, Format() == tfPNG ? 0 : -4, 8)) {
-        const QString reason = format == RasterFormat::CMP ? QStringLiteral("format not supported") : raster->ErrorMsg();
-        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError()) + QStringLiteral(" saving file - ")
-            + reason + QLatin1Char('.') + tail());
+        const QString reason
+            = format == RasterFormat::CMP ? QStringLiteral("format not supported") : raster->ErrorMsg();
+        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
+            + QStringLiteral(" saving file - ") + reason + QLatin1Char('.') + tail());
     }
     return !stop();
 }
@@ -264,7 +268,8 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
 void TfrmResize::StyleChanged()
 {
     TfrmUtil_Base::StyleChanged();
-    QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 } // namespace zorvex

@@ -56,8 +56,8 @@ TUpdateSettings TUpdateSettings::Load(const QString& fileName)
     s.PublicKeyFile = ini.readString(section, QStringLiteral("Public Key File"),
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("update-key.pem")));
     // The account is taken only from a file no one else can read.
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others
+        = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (QFileInfo::exists(fileName) && !(QFile::permissions(fileName) & others)) {
         s.UserName = ini.readString(section, QStringLiteral("User Name"), QString());
         s.Password = ini.readString(section, QStringLiteral("Password"), QString());
@@ -174,7 +174,8 @@ void TForm1::ShowStateText()
 
 void TForm1::WMCloseProgram()
 {
-    lblClose->setText(QStringLiteral("Closing ") + args_.ProgName + QStringLiteral(".  If prompted, please save your work."));
+    lblClose->setText(
+        QStringLiteral("Closing ") + args_.ProgName + QStringLiteral(".  If prompted, please save your work."));
     if (HostCloser->RequestClose(args_.ClassName)) {
         closeCount_ = 0;
         timClose->start();
@@ -285,8 +286,8 @@ bool TForm1::DownloadUpdate()
     if (result != 0) {
         QFile::remove(downloaded);
         if (result == 3)
-            message(QStringLiteral("Download Cancelled"), QStringLiteral("Download cancelled by user. Aborting update."),
-                false);
+            message(QStringLiteral("Download Cancelled"),
+                QStringLiteral("Download cancelled by user. Aborting update."), false);
         else
             message(QStringLiteral("Download Error"),
                 QStringLiteral("Error ") + QString::number(result) + QStringLiteral(" downloading update file."), true);

@@ -46,7 +46,8 @@ bool TUpdateVerifier::Verify(const QByteArray& data, const QByteArray& signature
     return EVP_DigestVerify(ctx.get(), sig, size_t(signature.size()), bytes, size_t(data.size())) == 1;
 }
 
-bool TUpdateVerifier::VerifyWithKeyFile(const QByteArray& data, const QByteArray& signature, const QString& publicKeyFile)
+bool TUpdateVerifier::VerifyWithKeyFile(
+    const QByteArray& data, const QByteArray& signature, const QString& publicKeyFile)
 {
     QFile file(publicKeyFile);
     if (publicKeyFile.isEmpty() || !file.open(QIODevice::ReadOnly))
