@@ -1,0 +1,254 @@
+#include "platform/core/ini_file.h"
+#include "tests/test_support.h"
+#include "utilities/convert/frm_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace zorvex {
+namespace {
+
+// What the stand-in converter does after logging its folder and arguments.
+enum class Mode { Write, WriteAndFail, Nothing, Slow };
+
+class ConvertProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = dir_.path();
+        source_ = path(QStringLiteral("in"));
+        target_ = path(QStringLiteral("out"));
+        home_ = path(QStringLiteral("home"));
+        log_ = path(QStringLiteral("converter.log"));
+        QDir().mkpath(source_);
+        QDir().mkpath(target_);
+        fixture_ = test::corpusPath(QStringLiteral("raster/pillow_g4-fillorder-test.tif"));
+    }
+    QString path(const QString& name) const { return QDir(root_).filePath(name); }
+
+    void setConverter(Mode mode)
+    {
+        QString action;
+        switch (mode) {
+        case Mode::Write:
+            action = QStringLiteral("cp '%1' \"$2\"\n").arg(fixture_);
+            break;
+        case Mode::WriteAndFail:
+            action = QStringLiteral("cp '%1' \"$2\"\nexit 3\n").arg(fixture_);
+            break;
+        case Mode::Nothing:
+            action = QStringLiteral("exit 0\n");
+            break;
+        case Mode::Slow:
+            action = QStringLiteral("printf partial > \"$2\"\nexec sleep 30\n");
+            break;
+        }
+        const QString script = path(QStringLiteral("standin.sh"));
+        test::writeFile(script,
+            (QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" >> '") + log_ + QStringLiteral("'\n") + action)
+                .toUtf8());
+        QDir().mkpath(QDir(home_).filePath(QStringLiteral("Kelvane/Common")));
+        IniFile ini(QDir(home_).filePath(QStringLiteral("Kelvane/Common/Utilities.ini")));
+        ini.writeString(
+            QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"), QStringLiteral("/bin/sh ") + script);
+    }
+
+    struct Result {
+        int exitCode = -1;
+        QString out;
+    };
+    Result run(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CONVERT_PROGRAM), args + QStringList { QStringLiteral("--run") });
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()) };
+    }
+    QStringList logLines() const
+    {
+        return QString::fromUtf8(test::readFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir_;
+    QString root_, source_, target_, home_, log_, fixture_;
+};
+
+TEST_F(ConvertProgram, SameFolderWritesBesideTheSource)
+{
+    setConverter(Mode::Write);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("plan.cpc")), "cpc");
+    test::writeFile(QDir(source_).filePath(QStringLiteral("other.cpi")), "cpi");
+    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("plan.cpc")),
+        QStringLiteral("--target"), source_ + QStringLiteral("/./") });
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Conversion completed successfully.")));
+    EXPECT_EQ(logLines(),
+        (QStringList { QFileInfo(source_).canonicalFilePath(), QStringLiteral("-O"), QStringLiteral("plan.tif"),
+            QStringLiteral("plan.cpc") }));
+    EXPECT_TRUE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("plan.tif"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("other.tif"))));
+}
+
+TEST_F(ConvertProgram, NonZeroExitStillLooksForTheOutput)
+{
+    setConverter(Mode::WriteAndFail);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    test::writeFile(QDir(source_).filePath(QStringLiteral("b.CPC")), "cpc");
+    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+        QStringLiteral("--target"), target_ });
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("a.tif"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("b.tif"))));
+    EXPECT_TRUE(logLines().contains(QDir(target_).filePath(QStringLiteral("a.tif"))));
+}
+
+TEST_F(ConvertProgram, NoOutputIsAnErrorThatEndsTheRun)
+{
+    setConverter(Mode::Nothing);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+        QStringLiteral("--target"), target_ });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("Error creating output file: ") + QDir(target_).filePath(QStringLiteral("a.tif"))))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("completed")));
+}
+
+TEST_F(ConvertProgram, ExistingTargetAnsweredNoIsSkipped)
+{
+    setConverter(Mode::Write);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    test::writeFile(QDir(source_).filePath(QStringLiteral("b.cpc")), "cpc");
+    test::writeFile(QDir(target_).filePath(QStringLiteral("a.tif")), "keep me");
+    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+        QStringLiteral("--target"), target_, QStringLiteral("--answer"), QStringLiteral("no") });
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("File ") + QDir(target_).filePath(QStringLiteral("a.tif"))
+        + QStringLiteral(
+            " already exists. Do you want to replace it?\nPress Yes to replace it, Press No to skip this file.")));
+    EXPECT_EQ(test::readFile(QDir(target_).filePath(QStringLiteral("a.tif"))), QByteArray("keep me"));
+    EXPECT_FALSE(logLines().contains(QStringLiteral("a.cpc")));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("b.cpc")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Conversion completed successfully.")));
+}
+
+TEST_F(ConvertProgram, LongTargetIsRefusedBeforeAnyStart)
+{
+    setConverter(Mode::Write);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    const QString deep = path(QStringLiteral("out/") + QString(140, QLatin1Char('d')));
+    QDir().mkpath(deep);
+    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+        QStringLiteral("--target"), deep });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The paths selected cause the command string to be too long. Copy source "
+                                              "files to target folder and convert there.")));
+    EXPECT_FALSE(QFileInfo::exists(log_));
+}
+
+TEST_F(ConvertProgram, NamesReachTheConverterLiterally)
+{
+    setConverter(Mode::Write);
+    const QStringList names = { QStringLiteral("it's \"q\".cpc"), QStringLiteral("$(touch pwned).cpc"),
+        QStringLiteral("a; touch pwned2.cpc") };
+    for (const QString& name : names)
+        test::writeFile(QDir(source_).filePath(name), "cpc");
+    const Result r
+        = run({ QStringLiteral("--source"), QDir(source_).filePath(names[0]), QStringLiteral("--target"), target_ });
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const QStringList lines = logLines();
+    for (const QString& name : names) {
+        EXPECT_TRUE(lines.contains(name)) << name.toStdString();
+        EXPECT_TRUE(
+            QFileInfo::exists(QDir(target_).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".tif"))));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("pwned2.cpc"))));
+}
+
+TEST_F(ConvertProgram, NoConverterSet)
+{
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+        QStringLiteral("--target"), target_ });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Error opening CPC batch conversion utility.\r\nError Number 2")))
+        << r.out.toStdString();
+}
+
+TEST_F(ConvertProgram, CancelEndsTheConverterAndRemovesItsOutput)
+{
+    setConverter(Mode::Slow);
+    qputenv("XDG_DATA_HOME", home_.toUtf8());
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    TfrmConvert form;
+    std::vector<QString> texts;
+    form.OnMessage = [&](const QString&, const QString& t, TMsgDlgType, TMsgDlgButtons) {
+        texts.push_back(t);
+        return mrOk;
+    };
+    form.ChooseSourceFile(QDir(source_).filePath(QStringLiteral("a.cpc")));
+    form.edtTarget->setText(target_);
+    QElapsedTimer timer;
+    timer.start();
+    // Cancel once the converter has begun to write.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(QDir(target_).filePath(QStringLiteral("a.tif"))))
+            form.btnCancel->click();
+    });
+    poll.start(20);
+    form.DoIt();
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_TRUE(form.Cancel());
+    EXPECT_FALSE(form.LastRunSucceeded());
+    EXPECT_TRUE(texts.empty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("a.tif"))));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(Convert, FoldersCompareByCanonicalPathWithCase)
+{
+    test::ScopedDataHome home;
+    const QString in = QDir(home.path()).filePath(QStringLiteral("scans"));
+    const QString upper = QDir(home.path()).filePath(QStringLiteral("SCANS"));
+    QDir().mkpath(in);
+    QDir().mkpath(upper);
+    QFile::link(in, QDir(home.path()).filePath(QStringLiteral("link")));
+    TfrmConvert form;
+    form.edtSource->setText(in);
+    struct Case {
+        QString target;
+        QString expected;
+    };
+    const Case cases[] = {
+        { in, QString() },
+        { in + QStringLiteral("/"), QString() },
+        { QDir(home.path()).filePath(QStringLiteral("link")), QString() },
+        { upper, upper + QStringLiteral("/") },
+    };
+    for (const Case& c : cases) {
+        form.edtTarget->setText(c.target);
+        EXPECT_EQ(form.OutputFolderText(), c.expected) << c.target.toStdString();
+    }
+    EXPECT_EQ(TfrmConvert::ConverterArguments(QString(), QStringLiteral("DRAWIN~1.CPC")),
+        (QStringList { QStringLiteral("-O"), QStringLiteral("DRAWIN~1.tif"), QStringLiteral("DRAWIN~1.CPC") }));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("CPC File Conversion Utility"));
+    EXPECT_EQ(form.btnConvert->text(), QStringLiteral("Convert"));
+}
+
+} // namespace
+} // namespace zorvex

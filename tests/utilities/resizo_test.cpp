@@ -1,0 +1,226 @@
+#include "platform/imaging/raster_file.h"
+#include "platform/imaging/tiff_writer.h"
+#include "tests/test_support.h"
+#include "utilities/resizo/frm_resize.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace zorvex {
+namespace {
+
+// A white two-level page with a black frame, as a Group 4 TIFF.
+void writeG4(const QString& path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_Mono);
+    image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    image.fill(0);
+    for (int x = 0; x < w; ++x) {
+        image.setPixel(x, 0, 1);
+        image.setPixel(x, h - 1, 1);
+    }
+    QByteArray bytes;
+    ASSERT_EQ(writeTiff(RasterBitmap(image, 1, 200, 200), bytes), 1);
+    test::writeFile(path, bytes);
+}
+
+void copyCorpus(const QString& name, const QString& folder, const QString& as = {})
+{
+    ASSERT_TRUE(QFile::copy(
+        test::corpusPath(QStringLiteral("raster/") + name), QDir(folder).filePath(as.isEmpty() ? name : as)));
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+};
+
+ProgramRun runResizo(const QString& home, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RESIZO_PROGRAM), args);
+    EXPECT_TRUE(p.waitForFinished(240000));
+    return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()) };
+}
+
+class ResizoProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source_ = QDir(dir_.path()).filePath(QStringLiteral("in"));
+        target_ = QDir(dir_.path()).filePath(QStringLiteral("out"));
+        home_ = QDir(dir_.path()).filePath(QStringLiteral("home"));
+        QDir().mkpath(source_);
+        QDir().mkpath(target_);
+    }
+    QString in(const QString& name) const { return QDir(source_).filePath(name); }
+    QString out(const QString& name) const { return QDir(target_).filePath(name); }
+    QTemporaryDir dir_;
+    QString source_, target_, home_;
+};
+
+TEST_F(ResizoProgram, ShrinksLargePagesAndBringsAllToEightBits)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_);
+    copyCorpus(QStringLiteral("pillow_g4-multi_3pages_3307x4677.tiff"), source_);
+    copyCorpus(QStringLiteral("pillow_g4-fillorder-test.tif"), source_, QStringLiteral("FILLORDER.TIF"));
+    writeG4(in(QStringLiteral("big.tif")), 10000, 8000);
+    test::writeFile(in(QStringLiteral("notes.txt")), "not a picture");
+
+    const ProgramRun run = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("png"), QStringLiteral("--run") });
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Resizing completed successfully."))) << run.out.toStdString();
+
+    struct Expect {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Expect expected[] = {
+        { "big.png", 9000, 7200 },
+        { "pillow_pport_g4_scan_2548x3296.png", 2548, 3296 },
+        { "pillow_g4-multi_3pages_3307x4677.png", 3307, 4677 },
+        { "FILLORDER.png", 0, 0 },
+    };
+    for (const Expect& e : expected) {
+        RasterFileInfo info;
+        ASSERT_EQ(readRasterFileInfo(out(QString::fromLatin1(e.name)), 1, info), 1) << e.name;
+        EXPECT_EQ(info.Format, RasterFormat::PNG) << e.name;
+        EXPECT_EQ(info.BitsPerPixel, 8) << e.name;
+        if (e.width) {
+            EXPECT_EQ(info.Width, e.width) << e.name;
+            EXPECT_EQ(info.Height, e.height) << e.name;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("notes.png"))));
+}
+
+TEST_F(ResizoProgram, WritesTiffTargets)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_);
+    const ProgramRun run = runResizo(home_,
+        { QStringLiteral("--source"), in(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")),
+            QStringLiteral("--target"), target_, QStringLiteral("--format"), QStringLiteral("tiff"),
+            QStringLiteral("--run") });
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    RasterFileInfo info;
+    ASSERT_EQ(readRasterFileInfo(out(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")), 1, info), 1);
+    EXPECT_EQ(info.Format, RasterFormat::TIF);
+    EXPECT_EQ(info.BitsPerPixel, 8);
+    EXPECT_EQ(info.Width, 2548);
+}
+
+TEST_F(ResizoProgram, BrokenFileIsOneErrorAndAbortingStillReportsIt)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("b.tif"));
+    test::writeFile(in(QStringLiteral("a.tif")), "II*\0garbage that is no TIFF");
+    // "no" answers Cancel at the error prompt: the run stops after the broken first file.
+    const ProgramRun run = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("png"), QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("no") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("A file info error occurred caused by:"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Unable to process file.\r\n") + in(QStringLiteral("a.tif"))
+        + QStringLiteral("\r\n\r\nPress \"OK\" to continue with next file. Press \"Cancel\" to abort resizing.")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Resizing completed with 1 errors."))) << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("b.png"))));
+
+    // "yes" answers OK: the next file is done and the error still counts.
+    const ProgramRun goOn = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("png"), QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("yes") });
+    EXPECT_EQ(goOn.exitCode, 1);
+    EXPECT_TRUE(goOn.out.contains(QStringLiteral("Resizing completed with 1 errors.")));
+    EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("b.png"))));
+}
+
+TEST_F(ResizoProgram, CmpIsRefusedFileByFile)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("a.tif"));
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("b.tif"));
+    const ProgramRun run = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("cmp"), QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("yes") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.count(QStringLiteral("saving file - format not supported.")), 2) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Resizing completed with 2 errors.")));
+    EXPECT_TRUE(QDir(target_).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ResizoProgram, ArgumentAndFolderErrors)
+{
+    const ProgramRun empty = runResizo(
+        home_, { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--run") });
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(empty.out.contains(
+        QStringLiteral("No files of selected type (tif or tiff) found in folder ") + source_ + QLatin1Char('.')));
+    const ProgramRun noSource = runResizo(home_, { QStringLiteral("--run") });
+    EXPECT_EQ(noSource.exitCode, 1);
+    EXPECT_TRUE(noSource.out.contains(QStringLiteral("Please select a source file.")));
+    EXPECT_EQ(
+        runResizo(home_, { QStringLiteral("--format"), QStringLiteral("gif"), QStringLiteral("--run") }).exitCode, 2);
+    EXPECT_EQ(runResizo(home_, { QStringLiteral("--bogus") }).exitCode, 2);
+}
+
+TEST(Resizo, SourceIsNeverReplacedWithoutAsking)
+{
+    test::ScopedDataHome home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("scans"));
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("plan.tif"));
+    ASSERT_TRUE(QFile::copy(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), file));
+    const QByteArray before = test::readFile(file);
+    for (int answer : { mrNo, mrYes }) {
+        TfrmResize form;
+        std::vector<QString> texts;
+        form.OnMessage = [&](const QString&, const QString& t, TMsgDlgType, TMsgDlgButtons b) {
+            texts.push_back(t);
+            return hasButton(b, mbYes) ? answer : mrOk;
+        };
+        form.SetFormat(TfrmResize::tfTIFF);
+        form.ChooseSourceFile(file);
+        EXPECT_EQ(form.edtTarget->text(), folder);
+        form.DoIt();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("is the source file"))) << texts[0].toStdString();
+        EXPECT_EQ(texts.back(), QStringLiteral("Resizing completed successfully."));
+        if (answer == mrNo)
+            EXPECT_EQ(test::readFile(file), before);
+        else
+            EXPECT_NE(test::readFile(file), before);
+    }
+}
+
+TEST(Resizo, TargetNamesFollowTheFormat)
+{
+    test::ScopedDataHome home;
+    TfrmResize form;
+    EXPECT_EQ(form.Format(), TfrmResize::tfCMP);
+    struct Case {
+        TfrmResize::TargetFormat format;
+        const char* ext;
+    };
+    for (const Case c : { Case { TfrmResize::tfCMP, ".cmp" }, Case { TfrmResize::tfPNG, ".png" },
+             Case { TfrmResize::tfTIFF, ".tif" } }) {
+        form.SetFormat(c.format);
+        EXPECT_EQ(form.TargetExtension(), QString::fromLatin1(c.ext));
+    }
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kelvane Tiff Resize Utility"));
+    EXPECT_EQ(form.btnConvert->text(), QStringLiteral("Resize"));
+}
+
+} // namespace
+} // namespace zorvex

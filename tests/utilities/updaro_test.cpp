@@ -1,0 +1,379 @@
+#include "tests/foundation/http_test_server.h"
+#include "tests/test_support.h"
+#include "utilities/updaro/frm_update.h"
+#include "utilities/updaro/update_verifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+namespace zorvex {
+namespace {
+
+// An Ed25519 key pair made for the test: its public key as PEM and a signer.
+class TestKey {
+public:
+    TestKey() { key_ = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"); }
+    ~TestKey() { EVP_PKEY_free(key_); }
+    QByteArray publicPem() const
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, key_);
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        QByteArray pem(data, int(n));
+        BIO_free(bio);
+        return pem;
+    }
+    QByteArray sign(const QByteArray& bytes) const
+    {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_);
+        size_t len = 0;
+        EVP_DigestSign(
+            ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+        QByteArray sig(int(len), '\0');
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
+            reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+        EVP_MD_CTX_free(ctx);
+        return sig;
+    }
+
+private:
+    EVP_PKEY* key_ = nullptr;
+};
+
+QStringList args(const QString& size = QStringLiteral("10"), const QString& file = QStringLiteral("/tmp/x/setup.bin"),
+    const QString& className = QStringLiteral("no-such-host-class"))
+{
+    return { QStringLiteral("/updates/setup.bin"), file, size, QStringLiteral("20"), className,
+        QStringLiteral("Zorvex"), QStringLiteral("Excel") };
+}
+
+TEST(UpdaroArguments, CountAndNumbers)
+{
+    EXPECT_FALSE(TUpdateArguments::Parse(args().mid(0, 6)).Valid);
+    EXPECT_FALSE(TUpdateArguments::Parse(args() << QStringLiteral("extra")).Valid);
+    EXPECT_FALSE(TUpdateArguments::Parse({}).Valid);
+    struct Case {
+        const char* size;
+        int expected;
+    };
+    for (const Case c :
+        { Case { "abc", 1000 }, Case { "-5", 536870911 }, Case { "250", 250 }, Case { "", 1000 }, Case { "0", 0 } }) {
+        const TUpdateArguments a = TUpdateArguments::Parse(args(QString::fromLatin1(c.size)));
+        EXPECT_TRUE(a.Valid);
+        EXPECT_EQ(a.UpdateFileSize, c.expected) << c.size;
+    }
+    QStringList themed = args();
+    themed[3] = QStringLiteral("x");
+    EXPECT_EQ(TUpdateArguments::Parse(themed).NewTheme, 20);
+}
+
+TEST(UpdaroArguments, WrongCountExitsAtOnce)
+{
+    for (int n : { 6, 8 }) {
+        QStringList a = args();
+        while (a.size() < n)
+            a << QStringLiteral("more");
+        a = a.mid(0, n);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        p.start(QStringLiteral(UPDARO_PROGRAM), a);
+        ASSERT_TRUE(p.waitForFinished(20000)) << n;
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_LT(timer.elapsed(), 15000);
+    }
+}
+
+TEST(UpdaroVerifier, OnlyTheRightKeyAndSignaturePass)
+{
+    const TestKey key, other;
+    const QByteArray data = "installer bytes";
+    const QByteArray sig = key.sign(data);
+    EXPECT_TRUE(TUpdateVerifier::Verify(data, sig, key.publicPem()));
+    EXPECT_FALSE(TUpdateVerifier::Verify(data + "x", sig, key.publicPem()));
+    EXPECT_FALSE(TUpdateVerifier::Verify(data, other.sign(data), key.publicPem()));
+    EXPECT_FALSE(TUpdateVerifier::Verify(data, QByteArray(), key.publicPem()));
+    EXPECT_FALSE(TUpdateVerifier::Verify(data, sig, QByteArray()));
+    EXPECT_FALSE(
+        TUpdateVerifier::Verify(data, sig, "-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"));
+    QByteArray flipped = sig;
+    flipped[3] = char(flipped[3] ^ 1);
+    EXPECT_FALSE(TUpdateVerifier::Verify(data, flipped, key.publicPem()));
+    EXPECT_FALSE(TUpdateVerifier::VerifyWithKeyFile(data, sig, QStringLiteral("/nonexistent/key.pem")));
+}
+
+TEST(Updaro, CaptionThemeAndStateTexts)
+{
+    test::ScopedDataHome home;
+    TForm1 form(args());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zorvex Update"));
+    form.ApplyNewTheme(21);
+    EXPECT_EQ(form.lblClose->styleSheet(), QStringLiteral("color: yellow;"));
+    form.ApplyNewTheme(23);
+    EXPECT_EQ(form.lblClose->styleSheet(), QStringLiteral("color: red;"));
+    form.ShowStateText();
+    EXPECT_EQ(form.lblClose->text(),
+        QStringLiteral("Please save your work and close Excel.  Zorvex cannot be updated if Excel is running."));
+    EXPECT_TRUE(form.lblAV->text().isEmpty());
+
+    QStringList same = args();
+    same[6] = QStringLiteral("Zorvex");
+    TForm1 self(same);
+    self.ShowStateText();
+    EXPECT_EQ(self.lblClose->text(),
+        QStringLiteral("Please save your work and close Zorvex.  Zorvex cannot be updated if it is running."));
+}
+
+TEST(Updaro, NoHostGoesStraightToDownload)
+{
+    test::ScopedDataHome home;
+    TForm1 form(args());
+    form.WMCloseProgram();
+    EXPECT_EQ(form.MessageState(), tumsDownload);
+    EXPECT_EQ(form.lblAV->text(), QStringLiteral("Press OK to start the update process."));
+    EXPECT_FALSE(form.lblClose->text().contains(QStringLiteral("virus")));
+}
+
+TEST(Updaro, RunningHostIsAskedToCloseAndCloses)
+{
+    test::ScopedDataHome home;
+    const QString name = QStringLiteral("updaro-test-host-%1").arg(QCoreApplication::applicationPid());
+    QLocalServer host;
+    ASSERT_TRUE(host.listen(name));
+    QByteArray received;
+    QObject::connect(&host, &QLocalServer::newConnection, [&] {
+        QLocalSocket* s = host.nextPendingConnection();
+        QObject::connect(s, &QLocalSocket::readyRead, [&, s] {
+            received += s->readAll();
+            if (received.contains("close\n"))
+                QTimer::singleShot(50, [&] { host.close(); });
+        });
+    });
+    TForm1 form(args(QStringLiteral("10"), QStringLiteral("/tmp/x/setup.bin"), name));
+    form.WMCloseProgram();
+    EXPECT_EQ(received, QByteArray("close\n"));
+    EXPECT_EQ(form.MessageState(), tumsDownload);
+    EXPECT_LT(form.CloseCount(), 1500);
+}
+
+TEST(Updaro, HostNamesThatArePathsAreRefused)
+{
+    EXPECT_FALSE(THostCloser::UsableName(QStringLiteral("/tmp/some.sock")));
+    EXPECT_FALSE(THostCloser::UsableName(QString()));
+    EXPECT_TRUE(THostCloser::UsableName(QStringLiteral("zorvex-host")));
+}
+
+// A web server with the update, its signature and a log of what was asked.
+class UpdaroDownload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keyFile_ = QDir(dir_.path()).filePath(QStringLiteral("key.pem"));
+        test::writeFile(keyFile_, key_.publicPem());
+        payload_ = QByteArray(20000, 'u');
+        signature_ = key_.sign(payload_);
+        qputenv("TMPDIR", QDir(dir_.path()).filePath(QStringLiteral("tmp")).toUtf8());
+        QDir().mkpath(QDir(dir_.path()).filePath(QStringLiteral("tmp")));
+    }
+    void TearDown() override { qunsetenv("TMPDIR"); }
+
+    std::unique_ptr<test::ScriptedHttpServer> serve(
+        std::function<test::ScriptedReply(const test::HttpExchange&)> handler)
+    {
+        auto server = std::make_unique<test::ScriptedHttpServer>(std::move(handler));
+        server_ = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        return server;
+    }
+    test::ScriptedReply standard(const test::HttpExchange& r) const
+    {
+        if (r.path.endsWith(".sig"))
+            return test::httpReply(200, signature_);
+        return test::httpReply(200, payload_);
+    }
+    // A form in the download state with the test's settings; the launcher records its file.
+    std::unique_ptr<TForm1> form(const QString& fileName = QStringLiteral("setup.bin"))
+    {
+        auto f = std::make_unique<TForm1>(args(QStringLiteral("10"), QDir(dir_.path()).filePath(fileName)));
+        f->Settings.Server = server_;
+        f->Settings.PublicKeyFile = keyFile_;
+        f->Launcher = [this](const QString& file) {
+            launched_ = file;
+            launchedBytes_ = test::readFile(file);
+            return true;
+        };
+        f->OnMessage = [this](const QString& caption, const QString& text) {
+            messages_ << caption + QStringLiteral("|") + text;
+        };
+        f->WMCloseProgram();
+        return f;
+    }
+    QString target(const QString& name = QStringLiteral("setup.bin")) const { return QDir(dir_.path()).filePath(name); }
+    QStringList leftovers() const
+    {
+        QStringList all;
+        QDir tmp(QDir(dir_.path()).filePath(QStringLiteral("tmp")));
+        for (const QString& d : tmp.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            all += QDir(tmp.filePath(d)).entryList(QDir::Files);
+        return all;
+    }
+
+    QTemporaryDir dir_;
+    TestKey key_;
+    QString keyFile_;
+    QByteArray payload_;
+    QByteArray signature_;
+    QString server_;
+    QString launched_;
+    QByteArray launchedBytes_;
+    QStringList messages_;
+};
+
+TEST_F(UpdaroDownload, GoodSignatureRunsTheVerifiedCopy)
+{
+    auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
+    auto f = form();
+    f->OKClick();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(launched_.isEmpty());
+    EXPECT_EQ(launchedBytes_, payload_);
+    EXPECT_NE(QFileInfo(launched_).absolutePath(), QFileInfo(target()).absolutePath());
+    EXPECT_EQ(
+        QFile::permissions(QFileInfo(launched_).absolutePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+        QFileDevice::Permissions());
+    EXPECT_EQ(test::readFile(target()), payload_);
+    const QList<test::HttpExchange> requests = server->requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].path, QByteArray("/updates/setup.bin"));
+    EXPECT_EQ(requests[1].path, QByteArray("/updates/setup.bin.sig"));
+    EXPECT_EQ(requests[0].header("User-Agent"), QByteArray("Update Download"));
+    EXPECT_EQ(requests[0].headerCount("Authorization"), 0);
+    EXPECT_EQ(f->ProgressBar->value(), 10);
+}
+
+TEST_F(UpdaroDownload, BadMissingOrForeignSignaturesRunNothing)
+{
+    const TestKey other;
+    const std::vector<std::function<test::ScriptedReply(const test::HttpExchange&)>> servers = {
+        [this](const test::HttpExchange& r) {
+            return r.path.endsWith(".sig") ? test::httpReply(200, QByteArray(64, 'x')) : test::httpReply(200, payload_);
+        },
+        [this](const test::HttpExchange& r) {
+            return r.path.endsWith(".sig") ? test::httpReply(404, "no") : test::httpReply(200, payload_);
+        },
+        [this, &other](const test::HttpExchange& r) {
+            return r.path.endsWith(".sig") ? test::httpReply(200, other.sign(payload_))
+                                           : test::httpReply(200, payload_);
+        },
+        [this](const test::HttpExchange& r) {
+            return r.path.endsWith(".sig") ? test::httpReply(200, signature_) : test::httpReply(200, payload_ + "evil");
+        },
+    };
+    int i = 0;
+    for (const auto& handler : servers) {
+        messages_.clear();
+        auto server = serve(handler);
+        auto f = form();
+        f->OKClick();
+        EXPECT_TRUE(launched_.isEmpty()) << i;
+        EXPECT_FALSE(QFileInfo::exists(target())) << i;
+        ASSERT_EQ(messages_.size(), 1) << i;
+        EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Update Verification|"))) << i;
+        EXPECT_TRUE(leftovers().isEmpty()) << i;
+        ++i;
+    }
+}
+
+TEST_F(UpdaroDownload, HttpErrorIsAFailure)
+{
+    auto server = serve([](const test::HttpExchange&) { return test::httpReply(404, "gone"); });
+    auto f = form();
+    f->OKClick();
+    EXPECT_EQ(messages_, QStringList { QStringLiteral("Download Error|Error 404 downloading update file.") });
+    EXPECT_TRUE(launched_.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+TEST_F(UpdaroDownload, CancelStopsTheDownloadAndLeavesNothing)
+{
+    // Part of the file arrives, then the server stalls.
+    auto server = serve([this](const test::HttpExchange& r) {
+        if (r.path.endsWith(".sig"))
+            return test::httpReply(200, signature_);
+        test::ScriptedReply reply = test::httpReply(200, QByteArray(400000, 'u'));
+        reply.bytes.chop(200000);
+        reply.stallMs = 20000;
+        return reply;
+    });
+    auto f = form();
+    QTimer::singleShot(0, [&] { f->btnCancel->click(); });
+    QElapsedTimer timer;
+    timer.start();
+    f->OKClick();
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_EQ(
+        messages_, QStringList { QStringLiteral("Download Cancelled|Download cancelled by user. Aborting update.") });
+    EXPECT_TRUE(launched_.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(UpdaroDownload, CredentialsOnlyForLFilesFromAPrivateSettingsFile)
+{
+    QByteArray seen;
+    auto server = serve([this, &seen](const test::HttpExchange& r) {
+        if (r.header("Authorization").isEmpty())
+            return test::httpReply(401, "who?", { "WWW-Authenticate: Basic realm=\"updates\"" });
+        seen = r.header("Authorization");
+        return standard(r);
+    });
+    const QString ini = QDir(dir_.path()).filePath(QStringLiteral("Updaro.ini"));
+    test::writeFile(ini, "[Updaro]\r\nUser Name=estimator\r\nPassword=s3cret\r\n");
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(TUpdateSettings::Load(ini).Password, QStringLiteral("s3cret"));
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_TRUE(TUpdateSettings::Load(ini).Password.isEmpty());
+
+    // Without "L_" in the name no account is sent, so the server's challenge fails the download.
+    {
+        auto f = form(QStringLiteral("setup.bin"));
+        f->Settings.UserName = QStringLiteral("estimator");
+        f->Settings.Password = QStringLiteral("s3cret");
+        f->OKClick();
+        EXPECT_EQ(messages_, QStringList { QStringLiteral("Download Error|Error 401 downloading update file.") });
+        EXPECT_TRUE(seen.isEmpty());
+    }
+    messages_.clear();
+    {
+        auto f = form(QStringLiteral("L_setup.bin"));
+        f->Settings.UserName = QStringLiteral("estimator");
+        f->Settings.Password = QStringLiteral("s3cret");
+        f->OKClick();
+        EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(seen, "Basic " + QByteArray("estimator:s3cret").toBase64());
+    }
+}
+
+} // namespace
+} // namespace zorvex

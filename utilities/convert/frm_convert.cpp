@@ -1,0 +1,183 @@
+#include "utilities/convert/frm_convert.h"
+
+#include "foundation/adv_about_box.h"
+#include "platform/core/ini_file.h"
+#include "utilities/framework/dlg_shell_open_r.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zorvex {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+// The command-length rule of the converter's command line.
+constexpr int CommandLimit = 165;
+constexpr int CommandAllowance = 35;
+
+QString canonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+} // namespace
+
+TfrmConvert::TfrmConvert(QWidget* parent)
+    : TfrmUtil_Base(QStringLiteral("CPC Conversion"), parent)
+{
+    SetHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../utilities.chm")));
+    setWindowTitle(QStringLiteral("CPC File Conversion Utility"));
+    setMinimumSize(545, 265);
+    btnConvert->setText(QStringLiteral("Convert"));
+    AboutBox()->Caption = QStringLiteral("About CPC Conversion Utility");
+
+    TdlgShellOpen_R* dialog = frmBrowseSource();
+    dialog->SetINISection(QStringLiteral("Convert Open Dialog"));
+    dialog->SetFilter(QStringLiteral("Cartesian Products (*.cpc;*.cpi)|*.cpc;*.cpi|"));
+    dialog->SetFilterIndex(0);
+    dialog->SetCPCConversion(true);
+    dialog->SetEnableAcrobat(false);
+    dialog->SetAppName(QStringLiteral("Kelvane CPC Conversion Utility"));
+    dialog->SetCaptionSource(QStringLiteral("Select File for Conversion"));
+    dialog->SetCaptionTarget(QStringLiteral("Select Folder for Output"));
+    dialog->SetShowPreviewButton(false);
+}
+
+TfrmConvert::~TfrmConvert() = default;
+
+QString TfrmConvert::ConverterCommand() const
+{
+    return IniFile(INIFile()).readString(
+        QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"), QString());
+}
+
+std::unique_ptr<ConverterRunner> TfrmConvert::makeRunner() const
+{
+    if (RunnerFactory)
+        return RunnerFactory();
+    return std::make_unique<ProcessConverterRunner>(
+        ConverterCommand(), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("CPCTool.exe")));
+}
+
+QString TfrmConvert::OutputFolderText() const
+{
+    // Folders are compared as the file system names them: case counts on Linux.
+    if (canonicalFolder(edtSource->text()) == canonicalFolder(edtTarget->text()))
+        return QString();
+    return withSeparator(edtTarget->text());
+}
+
+QStringList TfrmConvert::ConverterArguments(const QString& outputFolder, const QString& sourceName)
+{
+    const QString tifName = QFileInfo(sourceName).completeBaseName() + QStringLiteral(".tif");
+    return { QStringLiteral("-O"), outputFolder + tifName, sourceName };
+}
+
+void TfrmConvert::SourceFileChosen(const QString& /*FileName*/) { }
+
+void TfrmConvert::DoIt()
+{
+    if (running_ || btnBusy_)
+        return;
+    lastRunSucceeded_ = false;
+    if (edtSource->text().isEmpty()) {
+        ShowMessage(windowTitle(), QStringLiteral("Please select a source file."), mtError, mbOKOnly);
+        return;
+    }
+    const QString suffix = QFileInfo(fileName_).suffix().toLower();
+    fileType_ = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    fileList_ = fileType_.isEmpty() ? QStringList() : listFiles({ fileType_ });
+    if (fileList_.isEmpty()) {
+        ShowMessage(windowTitle(),
+            QStringLiteral("No files of selected type (") + fileType_ + QStringLiteral(") found in folder ")
+                + edtSource->text() + QLatin1Char('.'),
+            mtError, mbOKOnly);
+        return;
+    }
+    ConvertFiles();
+}
+
+void TfrmConvert::ConvertFiles()
+{
+    BeginRun(false);
+    const QString outputFolder = OutputFolderText();
+    bool cancelled = false;
+    for (int i = 0; i < fileList_.size() && !cancel_; ++i) {
+        if (!convertFile(i, outputFolder, cancelled))
+            break;
+    }
+    if (cancel_)
+        cancelled = true;
+    FinishRun(cancelled, QStringLiteral("Conversion"), 0);
+}
+
+bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelled)
+{
+    const QString name = fileList_.value(i);
+    const QString target
+        = withSeparator(edtTarget->text()) + QFileInfo(name).completeBaseName() + QStringLiteral(".tif");
+    edtTargetFile->setText(fitText(edtTargetFile, target));
+    QString source, unused;
+    PrepareFile(i, source, unused);
+    auto fail = [&](const QString& text) {
+        ShowMessage(windowTitle(), text, mtError, mbOKOnly);
+        cancelled = true;
+        return false;
+    };
+
+    if (QFileInfo::exists(target)) {
+        const int answer = ShowMessage(windowTitle(),
+            QStringLiteral("File ") + target + QStringLiteral(" already exists. ")
+                + QStringLiteral("Do you want to replace it?") + QLatin1Char('\n')
+                + QStringLiteral("Press Yes to replace it, Press No to skip this file."),
+            mtConfirmation, mbYesNo);
+        if (answer != mrYes)
+            return true;
+        QFile::remove(target);
+    }
+
+    // Linux has no 8.3 names: the long name stands in for the short one.
+    const QStringList arguments = ConverterArguments(outputFolder, name);
+    const QString tifName = arguments.at(1).mid(outputFolder.size());
+    if (cancel_) {
+        cancelled = true;
+        return false;
+    }
+
+    std::unique_ptr<ConverterRunner> runner = makeRunner();
+    if (runner->ConverterPath().size() + outputFolder.size() + CommandAllowance >= CommandLimit)
+        return fail(QStringLiteral("The paths selected cause the command string to be too long. Copy source files to "
+                                   "target folder and convert there."));
+    int errorNumber = 0;
+    if (!runner->Start(edtSource->text(), arguments, errorNumber))
+        return fail(QStringLiteral("Error opening CPC batch conversion utility.") + kCrLf
+            + QStringLiteral("Error Number ") + QString::number(errorNumber));
+
+    const QString output = withSeparator(QFileInfo(target).absolutePath()) + tifName;
+    while (!runner->WaitForEnd(10)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (cancel_) {
+            // The converter is stopped and what it had begun to write goes with it.
+            runner->Kill();
+            QFile::remove(output);
+            cancelled = true;
+            return false;
+        }
+    }
+
+    if (!QFileInfo::exists(output))
+        return fail(QStringLiteral("Error creating output file: ") + output);
+    if (QFileInfo(output).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        if (!QFile::rename(output, target))
+            return fail(
+                QStringLiteral("Unable to rename ") + output + QStringLiteral(" to ") + target + QLatin1Char('.'));
+    }
+    return true;
+}
+
+} // namespace zorvex

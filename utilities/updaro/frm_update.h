@@ -1,0 +1,98 @@
+#pragma once
+
+#include "utilities/updaro/host_closer.h"
+#include "utilities/updaro/update_args.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace zorvex {
+
+class TAdvFormStyler;
+
+enum TUpdateMessageState { tumsShow, tumsClose, tumsDownload };
+
+// Where the updater's settings live: the server, the download account (used only for update
+// files whose name holds "L_", only when the settings file is readable by its owner alone and
+// only over HTTPS or to this machine) and the maker's public key file.
+struct TUpdateSettings {
+    QString Server;
+    QString UserName;
+    QString Password;
+    QString PublicKeyFile;
+
+    // <local application data>/Kelvane/Common/Updaro.ini, section "Updaro".
+    static QString FileName();
+    static TUpdateSettings Load(const QString& fileName = FileName());
+};
+
+// Updaro's window: asks the host to close, downloads the update with a progress bar and Cancel,
+// checks its signature and hands the verified private copy to the launcher.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Runs a verified update file; true when it started. The default runs it through pkexec.
+    using TLauncher = std::function<bool(const QString& file)>;
+
+    explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QLabel* lblClose = nullptr;
+    QLabel* lblAV = nullptr;
+    QWidget* pnlLabels = nullptr;
+    QWidget* pnlProgress = nullptr;
+    QLabel* lblProgress = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QTimer* timClose = nullptr;
+    TAdvFormStyler* afsUpdate = nullptr;
+
+    const TUpdateArguments& Arguments() const { return args_; }
+    TUpdateMessageState MessageState() const { return state_; }
+    bool CloseIt() const { return !args_.Valid; }
+    int CloseCount() const { return closeCount_; }
+    int Theme() const { return theme_; }
+
+    std::unique_ptr<THostCloser> HostCloser = std::make_unique<THostCloser>();
+    TLauncher Launcher;
+    TUpdateSettings Settings;
+    // Answers message boxes without showing them (tests): caption, text, answer.
+    std::function<void(const QString& caption, const QString& text)> OnMessage;
+
+    void ApplyNewTheme(int theme);
+    void ShowStateText();
+    // The work once the window is showing (the posted message).
+    void WMCloseProgram();
+    void OKClick();
+    void CancelClick();
+    // Downloads, verifies and runs; false when nothing was run.
+    bool DownloadUpdate();
+
+    static bool DefaultLauncher(const QString& file);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void message(const QString& caption, const QString& text, bool error);
+    bool credentialsAllowed() const;
+
+    TUpdateArguments args_;
+    TUpdateMessageState state_ = tumsShow;
+    int theme_ = 20;
+    int closeCount_ = 0;
+    bool cancelled_ = false;
+    bool shownOnce_ = false;
+    int sizeDivisor_ = 1;
+};
+
+} // namespace zorvex
