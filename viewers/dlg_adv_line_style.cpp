@@ -90,7 +90,7 @@ void TKroArrowLocationBox::mouseReleaseEvent(QMouseEvent* Event)
         return;
     Location = NearestLocation(rect(), LastMouseDown);
     update();
-    emit picked(Location);
+    Q_EMIT picked(Location);
 }
 
 TdlgAdvLineStyle::TdlgAdvLineStyle(QWidget* AOwner)
@@ -126,8 +126,7 @@ TdlgAdvLineStyle::TdlgAdvLineStyle(QWidget* AOwner)
 
     pnlArrow = new TKroAdvGroupBox(pnlDlgMain);
     pnlArrow->SetBorderVisible(false);
-    cbAssociate = new TKroAdvOfficeCheckBox(pnlArrow);
-    cbAssociate->setText(QStringLiteral("Attach Arrow to Comment"));
+    cbAssociate = new TKroAdvOfficeCheckBox(QStringLiteral("Attach Arrow to Comment"), pnlArrow);
     cbAssociate->setGeometry(8, 1, 201, 17);
     cbAssociate->setChecked(true);
     Label1 = new QLabel(QStringLiteral("Select Comment:"), pnlArrow);

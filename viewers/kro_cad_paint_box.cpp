@@ -111,19 +111,19 @@ QPoint TKroCADPaintBox::PrintDrawingToScreen(const TKroRealPoint& P, bool Rotate
 void TKroCADPaintBox::paintEvent(QPaintEvent* Event)
 {
     QWidget::paintEvent(Event);
-    emit paint(this);
+    Q_EMIT paint(this);
 }
 
 void TKroCADPaintBox::mousePressEvent(QMouseEvent* Event)
 {
     panStart_ = Event->position().toPoint();
     panning_ = true;
-    emit mousePressed(this, Event);
+    Q_EMIT mousePressed(this, Event);
 }
 
 void TKroCADPaintBox::mouseMoveEvent(QMouseEvent* Event)
 {
-    emit mouseMoved(this, Event);
+    Q_EMIT mouseMoved(this, Event);
 }
 
 void TKroCADPaintBox::mouseReleaseEvent(QMouseEvent* Event)
@@ -147,7 +147,7 @@ void TKroCADPaintBox::mouseReleaseEvent(QMouseEvent* Event)
     }
     panning_ = false;
     panStart_ = { -1, -1 };
-    emit mouseReleased(this, Event);
+    Q_EMIT mouseReleased(this, Event);
 }
 
 } // namespace zorvex

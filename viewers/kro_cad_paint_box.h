@@ -44,7 +44,7 @@ public:
 
     QPoint PrintDrawingToScreen(const TKroRealPoint& InPoint, bool Rotated) const;
 
-signals:
+Q_SIGNALS:
     // The owner's painting, raised inside paintEvent with the widget's painter free to open.
     void paint(TKroCADPaintBox* Sender);
     void mousePressed(TKroCADPaintBox* Sender, QMouseEvent* Event);
