@@ -177,10 +177,11 @@ void TfrmAdvCMagPan_Base::showEvent(QShowEvent* Event)
 void TfrmAdvCMagPan_Base::FirstShow()
 {
     zoomChange_ = true;
+    // Shown first: a hidden panel has not laid out its view, and the fit would take a stale size.
+    PaintBox1->show();
     if (PaintBox1->Image())
         RefreshDrawing();
     maxZoom_ = 50 * PaintBox1->Navigator()->InitScale;
-    PaintBox1->show();
     zoomChange_ = false;
     firstShown_ = true;
     afterFirstShow();
@@ -209,6 +210,7 @@ void TfrmAdvCMagPan_Base::timResizeTimer()
     }
     timResize->stop();
     AfterResize();
+    PaintBox1->Invalidate();
 }
 
 void TfrmAdvCMagPan_Base::PosSaverRestoring(TKroSaver* Sender)
