@@ -214,13 +214,9 @@ void TdlgAdvLineStyle::SetCommentLines(const QString& Value)
     cbAssociate->setChecked(false);
     cbAssociate->setEnabled(!commentLines_.isEmpty());
     for (const QString& line : commentLines_) {
-        const int comma = line.indexOf(QLatin1Char(','));
-        const QString colourText = comma < 0 ? line : line.left(comma);
-        const QString text = comma < 0 ? QString() : line.mid(comma + 1);
-        bool ok = false;
-        TColor colour = static_cast<TColor>(colourText.trimmed().toLongLong(&ok));
-        if (!ok)
-            colour = 0;
+        TColor colour = 0;
+        QString text;
+        ParseCommentLine(line, colour, text);
         commentColors_.push_back(colour);
         cmbComment->addItem(text);
         cmbComment->setItemData(cmbComment->count() - 1, toQColor(colour), Qt::ForegroundRole);
@@ -229,6 +225,17 @@ void TdlgAdvLineStyle::SetCommentLines(const QString& Value)
     Label1->setVisible(false);
     cmbComment->setVisible(false);
     UpdateLocationControls();
+}
+
+void TdlgAdvLineStyle::ParseCommentLine(const QString& ALine, TColor& AColor, QString& AText)
+{
+    const int comma = ALine.indexOf(QLatin1Char(','));
+    const QString colourText = comma < 0 ? ALine : ALine.left(comma);
+    AText = comma < 0 ? QString() : ALine.mid(comma + 1);
+    bool ok = false;
+    const qlonglong value = colourText.trimmed().toLongLong(&ok);
+    // A colour is a 32-bit value; anything else reads as no number.
+    AColor = ok && value >= 0 && value <= 0xFFFFFFFFLL ? static_cast<TColor>(value) : 0;
 }
 
 void TdlgAdvLineStyle::SetAssociatedArrow(bool Value)

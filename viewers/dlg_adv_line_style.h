@@ -75,6 +75,8 @@ public:
     // One comment per line, "colour,text" with the colour a decimal number.
     QString CommentLines() const { return commentLines_.join(QStringLiteral("\r\n")); }
     void SetCommentLines(const QString& Value);
+    // One comment line: the colour before the first comma (0 when it is no number), the text after.
+    static void ParseCommentLine(const QString& ALine, TColor& AColor, QString& AText);
     const std::vector<TColor>& CommentColors() const { return commentColors_; }
     bool AssociatedArrow() const { return cbAssociate->isChecked(); }
     void SetAssociatedArrow(bool Value);
