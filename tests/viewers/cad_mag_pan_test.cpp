@@ -253,3 +253,30 @@ TEST(CadMagPan, ZoomProjectRectanglesAreNormalised)
     const QRect flipped = s.v.ZoomProjectRect(TKroRealPoint { 50, 30 }, TKroRealPoint { -40, -30 }, 1);
     EXPECT_EQ(flipped, four);
 }
+
+TEST(CadMagPan, DwfLayoutByPageInBothWindows)
+{
+    auto doc = std::make_shared<cad::CadDocument>();
+    doc->ensureLayer(QStringLiteral("0"));
+    for (const char* name : { "*Model_Space", "*Paper_Space" }) {
+        cad::CadBlock block;
+        block.name = QLatin1String(name);
+        cad::CadEntity e;
+        e.kind = cad::CadEntityKind::Line;
+        e.points = { { 0, 0, 0 }, { 10, 5, 0 } };
+        block.entities.push_back(e);
+        doc->blocks.push_back(block);
+    }
+    doc->layouts.push_back(cad::CadLayout { QStringLiteral("Model"), 0, 0 });
+    doc->layouts.push_back(cad::CadLayout { QStringLiteral("Sheet"), 1, 1 });
+    doc->currentLayout = 0;
+    Viewer s(false);
+    s.v.SetFileNamePaged(QStringLiteral("plan.dwf"), 1, doc);
+    s.v.SetPanWindowVisible(true);
+    s.v.SetMagWindowVisible(true);
+    settle();
+    EXPECT_EQ(s.pan()->FileName, "plan.dwf");
+    EXPECT_EQ(s.pan()->Page, 1);
+    EXPECT_EQ(s.mag()->Page, 1);
+    EXPECT_EQ(s.pan()->CADGraphic()->currentLayout, 1);
+}
