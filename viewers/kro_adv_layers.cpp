@@ -89,6 +89,11 @@ TfrmAdvLayers_II::TfrmAdvLayers_II(QWidget* AOwner)
 
 TfrmAdvLayers_II::~TfrmAdvLayers_II() = default;
 
+TKroCustomViewer* TfrmAdvLayers_II::Viewer() const
+{
+    return viewer_;
+}
+
 void TfrmAdvLayers_II::SetViewer(TKroCustomViewer* AViewer, TKroPdfLayerViewer* APdf)
 {
     viewer_ = AViewer;

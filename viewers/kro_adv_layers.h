@@ -29,7 +29,7 @@ public:
     TKroAdvGlowButton* btnFreeze = nullptr;
     QList<QPixmap> ImageList;
 
-    TKroCustomViewer* Viewer() const { return viewer_; }
+    TKroCustomViewer* Viewer() const;
     // A CAD viewer is reached through the first, a PDF viewer through the second.
     void SetViewer(TKroCustomViewer* AViewer, TKroPdfLayerViewer* APdf = nullptr);
     bool IsCAD = false;

@@ -321,6 +321,16 @@ void TKroLayerPanel_II::buttonClicked(QToolButton* Button)
         OnShowAllClick(this);
 }
 
+TKroCustomViewer* TKroLayerPanel_II::Viewer() const
+{
+    return viewer_;
+}
+
+bool TKroLayerPanel_II::IsCAD() const
+{
+    return cad_ != nullptr;
+}
+
 void TKroLayerPanel_II::SetViewer(TKroCustomViewer* AViewer)
 {
     if (!AViewer)

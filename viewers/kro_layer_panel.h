@@ -89,9 +89,9 @@ public:
     QLabel* Label2 = nullptr;
     QTableWidget* asgLayers = nullptr;
 
-    TKroCustomViewer* Viewer() const { return viewer_; }
+    TKroCustomViewer* Viewer() const;
     void SetViewer(TKroCustomViewer* AViewer);
-    bool IsCAD() const { return cad_ != nullptr; }
+    bool IsCAD() const;
     bool HideEmptyLayers() const { return hideEmptyLayers_; }
     void SetHideEmptyLayers(bool Value);
     int ButtonCount() const { return static_cast<int>(rows_.size()); }
