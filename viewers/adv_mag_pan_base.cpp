@@ -266,6 +266,20 @@ int TKroAdvMagPan_Base::SavedHeight() const
     return form ? form->SavedHeight() : savedHeight_;
 }
 
+void TKroAdvMagPan_Base::SetSavedWidth(int value)
+{
+    savedWidth_ = value;
+    if (TfrmAdvMagPan_Base* form = PanWindow())
+        form->SetSavedWidth(value);
+}
+
+void TKroAdvMagPan_Base::SetSavedHeight(int value)
+{
+    savedHeight_ = value;
+    if (TfrmAdvMagPan_Base* form = PanWindow())
+        form->SetSavedHeight(value);
+}
+
 bool TKroAdvMagPan_Base::HaveShown() const
 {
     const TfrmAdvMagPan_Base* form = PanWindow();

@@ -90,6 +90,9 @@ public:
     void Minimize();
     int SavedWidth() const;
     int SavedHeight() const;
+    // The size the next showing takes.
+    void SetSavedWidth(int value);
+    void SetSavedHeight(int value);
     bool HaveShown() const;
     bool AllowCloseButton() const { return allowCloseButton_; }
     void SetAllowCloseButton(bool value);

@@ -103,6 +103,11 @@ void TKroDXFViewer_Base::SetFileNamePaged(
     if (image && AFileName == recordedFileName_ && APage == PageNo() && ACADGraphic == sourceGraphic_
         && image->Image() == sourceGraphic_)
         return;
+    // Whatever is shown after this, the sub-windows follow it.
+    struct AfterLoad {
+        TKroDXFViewer_Base* viewer;
+        ~AfterLoad() { viewer->ChangeBuffer(); }
+    } afterLoad { this };
     recordedFileName_.clear();
     SetPageNo(-1);
     setLoaded(false);
