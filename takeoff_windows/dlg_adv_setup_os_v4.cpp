@@ -77,7 +77,7 @@ void TdlgAdvOSSetup_V4::buildOptions()
     rgChangedDrawings->setObjectName(QStringLiteral("rgChangedDrawings"));
     rgChangedDrawings->SetCaption(QStringLiteral("Changed Drawings"));
     rgChangedDrawings->SetItems({ QStringLiteral("Always Save"), QStringLiteral("Prompt to Save"), QStringLiteral("Never Save") });
-    rgChangedDrawings->SetColumns(3);
+    rgChangedDrawings->SetColumns(1);
     rgChangedDrawings->SetItemIndex(1);
     rgChangedDrawings->setProperty("helpContext", 2190);
     auto* pdf = new QWidget;
@@ -93,10 +93,9 @@ void TdlgAdvOSSetup_V4::buildOptions()
     row->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*> {
              cbSuppressAcrobat, cbScalePrompt, cbSuppressAutoscale, cbAcceptMultiple, cbAcceptSingle })
-        c->addWidget(w);
-    c->addWidget(pdf);
-    // The drawings group runs across the page under both columns.
-    PageColumn(pgOptions, 0)->addWidget(rgChangedDrawings);
+        c->insertWidget(c->count() - 1, w);
+    c->insertWidget(c->count() - 1, pdf);
+    PageColumn(pgOptions, 0)->insertWidget(PageColumn(pgOptions, 0)->count() - 1, rgChangedDrawings);
 }
 
 void TdlgAdvOSSetup_V4::buildProject()
@@ -121,8 +120,8 @@ void TdlgAdvOSSetup_V4::buildProject()
                                                 "change the settings of the current project, without affecting these "
                                                 "settings, use the project/drawing manager."),
         note));
-    c->addWidget(gbCAD);
-    c->addWidget(note);
+    c->insertWidget(c->count() - 1, gbCAD);
+    c->insertWidget(c->count() - 1, note);
 }
 
 void TdlgAdvOSSetup_V4::buildTakeoffWindow()
@@ -135,13 +134,15 @@ void TdlgAdvOSSetup_V4::buildTakeoffWindow()
     gbToolbars->layout()->addWidget(cbViewToolbar);
     setTakeoffItems({ QStringLiteral("Show Current Cell"), QStringLiteral("Show All Cells"),
         QStringLiteral("Show Selected Cells") });
+    // Three items do not fit across the page's column.
+    rgTakeoff->SetColumns(1);
     rgTakeoff->SetItemIndex(0);
 
     rgCursor = new TKroAdvOfficeRadioGroup;
     rgCursor->setObjectName(QStringLiteral("rgCursor"));
     rgCursor->SetCaption(QStringLiteral("Cursor Style"));
     rgCursor->SetItems({ QStringLiteral("Box Cross"), QStringLiteral("Shadow Cross"), QStringLiteral("Thin Cross") });
-    rgCursor->SetColumns(3);
+    rgCursor->SetColumns(1);
     rgCursor->setProperty("helpContext", 2380);
     cbShowLayerPanel = new TKroAdvOfficeCheckBox(QStringLiteral("Show Layer List"));
     cbShowLayerPanel->setObjectName(QStringLiteral("cbShowLayerPanel"));
@@ -213,10 +214,10 @@ void TdlgAdvOSSetup_V4::buildTakeoffWindow()
 
     left->insertWidget(3, cbShowLayerPanel);
     left->insertWidget(4, cbAutoScroll);
-    c->addWidget(rgCursor);
-    c->addWidget(snap);
-    c->addWidget(sound);
-    c->addWidget(band);
+    c->insertWidget(c->count() - 1, rgCursor);
+    c->insertWidget(c->count() - 1, snap);
+    c->insertWidget(c->count() - 1, sound);
+    c->insertWidget(c->count() - 1, band);
 }
 
 void TdlgAdvOSSetup_V4::buildReports()
@@ -226,7 +227,7 @@ void TdlgAdvOSSetup_V4::buildReports()
     cbSuppressPrintScale = new TKroAdvOfficeCheckBox(QStringLiteral("Suppress Scale Warnings"));
     cbSuppressPrintScale->setObjectName(QStringLiteral("cbSuppressPrintScale"));
     cbSuppressPrintScale->setProperty("helpContext", 2140);
-    left->addWidget(cbSuppressPrintScale);
+    left->insertWidget(left->count() - 1, cbSuppressPrintScale);
     auto* project = group(QStringLiteral("Project Settings"));
     auto* projectBox = new QVBoxLayout(project);
     projectBox->addWidget(noteLabel(QStringLiteral("These values define the initial settings when a project is created. "
@@ -251,8 +252,8 @@ void TdlgAdvOSSetup_V4::buildReports()
                                              "modified on a project basis."),
                         program),
         2, 0, 1, 2);
-    c->addWidget(project);
-    c->addWidget(program);
+    c->insertWidget(c->count() - 1, project);
+    c->insertWidget(c->count() - 1, program);
 }
 
 // ---------------------------------------------------------------------------------------------
