@@ -140,9 +140,11 @@ TdlgAdvSetup_Base::TdlgAdvSetup_Base(QWidget* parent)
     buildReports();
     buildStyles();
     buildThemes();
-    for (auto& page : columns_)
-        for (QVBoxLayout* c : page)
-            c->addStretch(1);
+    // The style editor takes the whole Styles page.
+    for (int page = 0; page < 6; ++page)
+        for (QVBoxLayout* c : columns_[page])
+            if (page != pgStyles)
+                c->addStretch(1);
 
     connect(aoPagerMain, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
     resize(ScaleToScreen(642), ScaleToScreen(419));
@@ -350,7 +352,7 @@ void TdlgAdvSetup_Base::buildStyles()
     auto* row = static_cast<QHBoxLayout*>(pages_[pgStyles]->layout());
     frmStyleSet1 = new TfrmAdvStyleSet(pages_[pgStyles]);
     frmStyleSet1->setObjectName(QStringLiteral("frmStyleSet1"));
-    row->insertWidget(0, frmStyleSet1, 4);
+    row->insertWidget(0, frmStyleSet1, 1);
     row->setStretch(1, 0);
     row->setStretch(2, 0);
 }

@@ -5,6 +5,7 @@
 #include "foundation/screen_info.h"
 #include "platform/core/ini_file.h"
 #include "platform/sound/sound_player.h"
+#include "takeoff_model/frm_adv_style_set.h"
 #include "takeoff_model/style_string_list.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
@@ -375,6 +376,8 @@ TEST_F(SetupDialog, EveryPageIsLeftForAPersonToLookAt)
     dialog.show();
     for (int page = 0; page < dialog.aoPagerMain->count(); ++page) {
         dialog.SetActivePage(page);
+        if (page == TdlgAdvSetup_Base::pgStyles)
+            dialog.frmStyleSet1->SetStyleIndex(3);
         QApplication::processEvents();
         const QImage shot = dialog.grab().toImage();
         EXPECT_FALSE(shot.isNull());
