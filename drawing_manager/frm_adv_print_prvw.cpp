@@ -25,6 +25,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -133,6 +137,7 @@ TfrmAdvPrintPrvw::TfrmAdvPrintPrvw(QWidget* parent)
     connect(sbHelp, &QAction::triggered, this, [this] { sbHelpClick(); });
     connect(sbClose, &QAction::triggered, this, [this] { close(); });
     connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this] { cmbScaleClick(); });
+    cmbScale->installEventFilter(this);
 }
 
 TfrmAdvPrintPrvw::~TfrmAdvPrintPrvw() = default;
@@ -449,12 +454,10 @@ void TfrmAdvPrintPrvw::showEvent(QShowEvent* event)
     CheckPrintFont();
 }
 
-void TfrmAdvPrintPrvw::closeEvent(QCloseEvent* event)
+void TfrmAdvPrintPrvw::done(int Result)
 {
-    if (btnBusy_) {
-        event->ignore();
+    if (btnBusy_)
         return;
-    }
     if (!saver_->IniName().isEmpty() || saver_->UseRegistry()) {
         try {
             saver_->Save();
@@ -462,13 +465,32 @@ void TfrmAdvPrintPrvw::closeEvent(QCloseEvent* event)
             // Settings that cannot be written are not worth keeping the window open for.
         }
     }
-    QDialog::closeEvent(event);
+    QDialog::done(Result);
 }
 
-void TfrmAdvPrintPrvw::reject()
+bool TfrmAdvPrintPrvw::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!btnBusy_)
-        close();
+    // The wheel over the focused scale list steps to the previous (down) or next (up) scale and
+    // applies it as a click does.
+    if (watched == cmbScale && event->type() == QEvent::Wheel) {
+        if (!cmbScale->hasFocus())
+            return true;
+        const int step = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? -1 : 1;
+        const int index = std::clamp(cmbScale->currentIndex() + step, 0, std::max(0, cmbScale->count() - 1));
+        cmbScale->setCurrentIndex(index);
+        cmbScaleClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAdvPrintPrvw::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        sbHelpClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmAdvPrintPrvw::sbPrintClick()
@@ -788,17 +810,19 @@ void TfrmAdvPrintPrvwOS::showEvent(QShowEvent* event)
         connect(timer, &QTimer::timeout, this, [this, timer] {
             if (--showCount_ <= 0) {
                 timer->stop();
-                close();
+                done(Rejected);
             }
         });
         timer->start(0);
     }
 }
 
-void TfrmAdvPrintPrvwOS::closeEvent(QCloseEvent* event)
+void TfrmAdvPrintPrvwOS::done(int Result)
 {
-    TfrmAdvPrintPrvw::closeEvent(event);
-    if (event->isAccepted() && drawlist_) {
+    if (btnBusy_)
+        return;
+    TfrmAdvPrintPrvw::done(Result);
+    if (drawlist_) {
         // The engine does not own the cell selection or the style set.
         drawlist_->PrintCells = nullptr;
         drawlist_->SetStyleControl(nullptr);

@@ -179,8 +179,10 @@ protected:
 
     void SetDrawlist(TKroAdvCustomDrawListVB* Value);
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Every way of closing ends here: refused while busy, else the settings are saved.
+    void done(int Result) override;
     int runDialog(QDialog& Dialog);
     // Runs Work with the busy flag and the hourglass; both come back however it ends.
     bool busySection(const std::function<void()>& Work);
@@ -242,7 +244,7 @@ protected:
     // The engine's print flags, then NewPrint from the origin.
     void PrintSheet(bool Export, const QString& FileName, int OriginX, int OriginY);
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int Result) override;
     void bindEngine();
 
     bool inhibitPainting_ = false;

@@ -6,7 +6,9 @@
 #include "platform/core/number_text.h"
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_model/cell_list.h"
+#include "viewers/custom_dxf_viewer.h"
 #include "viewers/lead_image.h"
+#include "viewers/sg_image.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,12 +175,28 @@ bool TfrmAdvPrintPrvwOSM::prepareRasterDrawing()
 
 bool TfrmAdvPrintPrvwOSM::prepareCADDrawing(const QString& FileName)
 {
-    try {
-        cadDocument_ = std::make_shared<cad::CadDocument>(cad::loadCadFile(FileName));
-    } catch (const std::exception&) {
-        cadDocument_.reset();
-        return false;
+    cadOptions_ = cad::CadRenderOptions {};
+    cadLayout_ = -1;
+    auto* viewer = dynamic_cast<TKroCustomDXFViewer*>(SelectedViewer);
+    if (viewer && viewer->KroImage() && viewer->KroImage()->Image()) {
+        // The takeoff window's drawing, with its layers, layout and display as the user set them.
+        cadDocument_ = viewer->KroImage()->Image();
+        cadOptions_.lineWeights = viewer->DisplayWeighted();
+        cadOptions_.monochrome = !viewer->DisplayColor();
+        const cad::CadLayout* current = viewer->CurrentLayout();
+        for (std::size_t i = 0; i < cadDocument_->layouts.size(); ++i)
+            if (&cadDocument_->layouts[i] == current)
+                cadLayout_ = int(i);
+    } else {
+        try {
+            cadDocument_ = std::make_shared<cad::CadDocument>(cad::loadCadFile(FileName));
+        } catch (const std::exception&) {
+            cadDocument_.reset();
+            return false;
+        }
     }
+    if (cadLayout_ < 0)
+        cadLayout_ = cadDocument_->currentLayout;
     cadRenderer_ = std::make_unique<cad::CadRenderer>(*cadDocument_);
     engine_->PDFMode = false;
     const int units = printUnits_ == 2 ? 2 : 1;
@@ -196,7 +214,7 @@ void TfrmAdvPrintPrvwOSM::setDrawingRectFromDrawing()
     if (cadPath_) {
         if (!cadDocument_)
             return;
-        cad::CadBox box = cadDocument_->extents(cadDocument_->currentLayout);
+        cad::CadBox box = cadDocument_->extents(cadLayout_);
         if (!box.valid)
             box = cadDocument_->headerExtents;
         pbCAD->DrawingRect = TFRect { box.minX, box.maxY, 0, box.maxX, box.minY, 0 };
@@ -380,6 +398,13 @@ void TfrmAdvPrintPrvwOSM::sbPort_LandClick()
     TfrmAdvPrintPrvwOS::sbPort_LandClick();
 }
 
+void TfrmAdvPrintPrvwOSM::sbFontClick()
+{
+    TfrmAdvPrintPrvwOS::sbFontClick();
+    engine_->Printer().Font = printFont_;
+    RefreshPreview();
+}
+
 void TfrmAdvPrintPrvwOSM::RefreshPreview()
 {
     pbCAD->update();
@@ -396,9 +421,9 @@ void TfrmAdvPrintPrvwOSM::PaintDrawing(QPainter& Canvas)
             QTransform toDevice = pbCAD->DrawingToDevice();
             if (rotated_)
                 toDevice = CADQuarterTurn * toDevice;
-            cad::CadRenderOptions options;
+            cad::CadRenderOptions options = cadOptions_;
             options.blackBackground = false;
-            cadRenderer_->render(Canvas, toDevice, options, cadDocument_->currentLayout);
+            cadRenderer_->render(Canvas, toDevice, options, cadLayout_);
         }
     } else if (leadViewer_ && !leadViewer_->DrawingBitmap().isNull()) {
         const QRect source(QPoint(roundHalfEvenInt(s.Left), roundHalfEvenInt(s.Top)),
@@ -466,6 +491,7 @@ void TfrmAdvPrintPrvwOSM::PrintPages(bool Export, const QString& FileName)
     paintRequired_ = false;
     const QRect dest = pbCAD->DestRect;
     try {
+        engine_->Printer().Font = printFont_;
         const TFRect& s = pbCAD->SourceRect();
         PrintSheet(Export, FileName, roundHalfEvenInt(s.Left), roundHalfEvenInt(s.Top));
     } catch (const std::exception& e) {
@@ -497,12 +523,10 @@ void TfrmAdvPrintPrvwOSM::showEvent(QShowEvent* event)
     UpdateDrawingView(source);
 }
 
-void TfrmAdvPrintPrvwOSM::closeEvent(QCloseEvent* event)
+void TfrmAdvPrintPrvwOSM::done(int Result)
 {
-    if (btnBusy_) {
-        event->ignore();
+    if (btnBusy_)
         return;
-    }
     // The lent image goes back to the takeoff window as it was.
     if (!cadPath_ && rasterRotation_ == -9000) {
         turnRaster(9000);
@@ -511,7 +535,7 @@ void TfrmAdvPrintPrvwOSM::closeEvent(QCloseEvent* event)
         sbRotCCW->setChecked(false);
         sbRotCW->setChecked(true);
     }
-    TfrmAdvPrintPrvwOS::closeEvent(event);
+    TfrmAdvPrintPrvwOS::done(Result);
 }
 
 } // namespace zorvex

@@ -2,6 +2,7 @@
 
 #include "drawing_manager/frm_adv_print_prvw.h"
 #include "drawing_manager/preview_paint_box.h"
+#include "platform/cad/cad_renderer.h"
 #include "takeoff_model/kro_screen_const.h"
 
 #include <memory>
@@ -11,10 +12,6 @@ namespace zorvex {
 class TKroAdvDrawListN;
 class TKroLEADImage;
 class TKroCustomViewer;
-namespace cad {
-class CadDocument;
-class CadRenderer;
-}
 
 // The print preview that is created: its own engine draws the takeoffs of every cell, the drawing
 // is shown as a raster/PDF image (the takeoff window's image, lent and turned in place while the
@@ -63,6 +60,7 @@ public:
     virtual void PaintOverlay(QPainter& /*Canvas*/) { }
 
     void RefreshPreview() override;
+    void sbFontClick() override;
     void PrintPages(bool Export, const QString& FileName) override;
 
 protected:
@@ -72,7 +70,7 @@ protected:
     void UnrotateDrawing() override;
     void sbPort_LandClick() override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int Result) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -89,6 +87,8 @@ private:
     TKroLEADImage* leadViewer_ = nullptr;
     std::shared_ptr<cad::CadDocument> cadDocument_;
     std::unique_ptr<cad::CadRenderer> cadRenderer_;
+    cad::CadRenderOptions cadOptions_;
+    int cadLayout_ = -1;
     TzxFileType fileType_ = zxft_Unknown;
     bool cadPath_ = false;
     int rasterRotation_ = 0;

@@ -366,3 +366,65 @@ TEST_F(Preview, CADSheetIsExportedWithItsDrawing)
     EXPECT_EQ(ink(page, QRect(0, 757, 612, 35)), 0);
     preview->close();
 }
+
+TEST_F(Preview, SettingsAreReadBackAndMarginsWrittenWithTwoDecimals)
+{
+    const QString ini = dir.filePath(QStringLiteral("Zorvex.ini"));
+    test::writeFile(ini,
+        "[Print Preview]\r\nTop Margin=0.25\r\nLeft Margin=1\r\nRight Margin=abc\r\nDecimal Places=3\r\n"
+        "Portrait Orientation=0\r\nDraw Borders=0\r\nShow Drawing=0\r\n");
+    preview->SetINIFile(ini);
+    preview->SetINISection(QStringLiteral("Print Preview"));
+    preview->Initialize();
+    EXPECT_DOUBLE_EQ(preview->Margins().Top, 0.25);
+    EXPECT_DOUBLE_EQ(preview->Margins().Left, 1.0);
+    EXPECT_DOUBLE_EQ(preview->Margins().Right, 0.5);
+    EXPECT_DOUBLE_EQ(preview->Margins().Bottom, 0.5);
+    EXPECT_EQ(preview->Engine().NumDecimals, 3);
+    EXPECT_FALSE(preview->Portrait());
+    EXPECT_TRUE(preview->sbPort_Land->isChecked());
+    EXPECT_FALSE(preview->sbBorder->isChecked());
+    EXPECT_FALSE(preview->sbDrawing->isChecked());
+    preview->show();
+    preview->close();
+    const QString saved = QString::fromUtf8(test::readFile(ini));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Top Margin=0.25"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Right Margin=0.50"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Thousands Seperator=0"))) << saved.toStdString();
+}
+
+TEST_F(Preview, ATooSmallScaleWarnsAndIsShownAnyway)
+{
+    fill();
+    preview->SetFileType(zxft_LEAD);
+    ASSERT_TRUE(preview->LoadDrawingFile(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), 1, 0));
+    preview->show();
+    QApplication::processEvents();
+    messages.clear();
+    preview->cmbScale->setCurrentIndex(0);
+    preview->cmbScaleClick();
+    EXPECT_EQ(messages,
+        QStringList { QStringLiteral("Invald Scale|Selected scale is too small. Please select a larger scale.") });
+    EXPECT_DOUBLE_EQ(preview->PrintFactor(), 6144);
+    // Drawings of several scales print "Multiple".
+    EXPECT_EQ(preview->PrintScale(), QStringLiteral("Multiple"));
+    const TFRect r = preview->pbCAD->SourceRect();
+    EXPECT_DOUBLE_EQ(r.Left, 0);
+    EXPECT_DOUBLE_EQ(r.Top, 0);
+    messages.clear();
+    preview->cmbScale->setCurrentIndex(preview->cmbScale->count() - 1);
+    preview->cmbScaleClick();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_DOUBLE_EQ(preview->PrintFactor(), 4);
+    preview->close();
+}
+
+TEST_F(Preview, NothingToPrintClosesTheWindowByItself)
+{
+    preview->SetPrintUnits(1);
+    preview->exec();
+    EXPECT_FALSE(preview->isVisible());
+    // The engine's "Nothing to print." goes to its own message event, which the preview leaves
+    // unbound: the window closes without a box of its own.
+    EXPECT_TRUE(messages.isEmpty());
+}
