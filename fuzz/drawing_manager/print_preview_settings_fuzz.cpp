@@ -3,6 +3,7 @@
 // taken from the same bytes, zero and negative included. Nothing crashes; margins are finite and
 // never negative, the page layout's numbers are finite.
 #include "drawing_manager/frm_adv_print_prvw_osm.h"
+#include "foundation/adv_combo_box.h"
 #include "takeoff_windows/dlg_adv_setup_os_v4.h"
 
 #include <QApplication>
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), qint64(size));
     }
 
-    TfrmAdvPrintPrvwOSM preview;
+    // One window of each, reused: only their settings are read again.
+    static TfrmAdvPrintPrvwOSM preview;
     preview.SetINIFile(file);
     preview.SetINISection(QStringLiteral("Print Preview"));
     try {
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     preview.LayoutPage();
 
-    TdlgAdvOSSetup_V4 setup;
+    static TdlgAdvOSSetup_V4 setup;
     setup.SetINIFile(file);
     setup.SetINISection(QStringLiteral("Setup"));
     try {
