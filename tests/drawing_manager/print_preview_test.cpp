@@ -316,7 +316,11 @@ TEST_F(Preview, RasterSheetIsPreviewedExportedAndReadBack)
     preview->sbPrintClick();
     ASSERT_TRUE(QFileInfo::exists(printed)) << messages.join(u'\n').toStdString();
     EXPECT_EQ(pages(printed), 1);
-    EXPECT_TRUE(PdfPageText(test::readFile(printed), 1).contains(QStringLiteral("Tower")));
+    EXPECT_EQ(PdfPageText(test::readFile(printed), 1), PdfPageText(bytes, 1));
+    const QImage printedPage = render(printed);
+    ASSERT_EQ(printedPage.size(), page.size());
+    EXPECT_EQ(ink(printedPage, QRect(0, 0, 612, 35)), 0);
+    EXPECT_NEAR(ink(printedPage, printedPage.rect()), ink(page, page.rect()), ink(page, page.rect()) / 50);
     preview->close();
 }
 
