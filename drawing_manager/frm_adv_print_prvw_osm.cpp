@@ -446,8 +446,31 @@ void TfrmAdvPrintPrvwOSM::PaintSheet(QPainter& Canvas)
     if (font.pointSizeF() > 0)
         font.setPixelSize(std::max(1, roundHalfEvenInt(font.pointSizeF() * screenPPI / 72)));
     Canvas.setFont(font);
-    if (sbDrawing->isChecked() && sbDrawing->isEnabled())
-        PaintDrawing(Canvas);
+    if (sbDrawing->isChecked() && sbDrawing->isEnabled()) {
+        // Scaling a scanned sheet dominates a repaint; the scaled drawing is kept until its region,
+        // size, turn or image change.
+        const TFRect& s = pbCAD->SourceRect();
+        const QRect dest = pbCAD->DestRect;
+        const qint64 image = cadPath_ ? qint64(cadLayout_) : leadViewer_ ? leadViewer_->DrawingBitmap().cacheKey() : 0;
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                                .arg(s.Left)
+                                .arg(s.Top)
+                                .arg(s.Right)
+                                .arg(s.Bottom)
+                                .arg(dest.width())
+                                .arg(dest.height())
+                                .arg(rotated_)
+                                .arg(image)
+                                .arg(quintptr(cadDocument_.get()));
+        if (key != shownKey_ || shownDrawing_.isNull()) {
+            shownDrawing_ = QImage(pbCAD->size(), QImage::Format_ARGB32_Premultiplied);
+            shownDrawing_.fill(Qt::transparent);
+            QPainter p(&shownDrawing_);
+            PaintDrawing(p);
+            shownKey_ = key;
+        }
+        Canvas.drawImage(0, 0, shownDrawing_);
+    }
     PaintOverlay(Canvas);
     if (sbTakeoff->isChecked()) {
         engine_->SetDrawCanvas(&Canvas);

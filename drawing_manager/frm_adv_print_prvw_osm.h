@@ -5,6 +5,8 @@
 #include "platform/cad/cad_renderer.h"
 #include "takeoff_model/kro_screen_const.h"
 
+#include <QImage>
+
 #include <memory>
 
 namespace zorvex {
@@ -96,6 +98,9 @@ private:
     TKroRealPoint unrotatedCenter_;
     double aspectRatio_ = 1;
     QRect previewDestRect_;
+    // The drawing as the paint box last showed it, kept while its region and image stay the same.
+    QImage shownDrawing_;
+    QString shownKey_;
 };
 
 } // namespace zorvex
