@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QLocale>
 #include <QPainter>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -210,9 +211,9 @@ TKroAdvOfficeRadioGroup::TKroAdvOfficeRadioGroup(QWidget* parent)
     : TKroAdvGroupBox(parent)
     , group_(new QButtonGroup(this))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 4, 8, 4);
-    column->setSpacing(4);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setSpacing(4);
     connect(group_, &QButtonGroup::idClicked, this, [this] {
         if (OnClick)
             OnClick(this);
@@ -230,12 +231,24 @@ void TKroAdvOfficeRadioGroup::SetItems(const QStringList& items)
     while (layout()->count() > 0)
         std::unique_ptr<QLayoutItem>(layout()->takeAt(0)).reset();
     items_ = items;
+    auto* grid = static_cast<QGridLayout*>(layout());
+    // Items run across the columns, then down.
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         group_->addButton(button, i);
-        layout()->addWidget(button);
+        grid->addWidget(button, i / columns_, i % columns_);
     }
-    static_cast<QVBoxLayout*>(layout())->addStretch();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowStretch(r, 0);
+    grid->setRowStretch((items.size() + columns_ - 1) / columns_, 1);
+}
+
+void TKroAdvOfficeRadioGroup::SetColumns(int value)
+{
+    const int checked = ItemIndex();
+    columns_ = std::max(1, value);
+    SetItems(items_);
+    SetItemIndex(checked);
 }
 
 int TKroAdvOfficeRadioGroup::ItemIndex() const

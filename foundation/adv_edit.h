@@ -110,7 +110,7 @@ public:
     TNotifyEvent OnClick;
 };
 
-// A captioned group of radio buttons, one per item, in one column.
+// A captioned group of radio buttons, one per item, in one column or more (items run across).
 class TKroAdvOfficeRadioGroup : public TKroAdvGroupBox {
     Q_OBJECT
 public:
@@ -122,11 +122,14 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int value);
     QRadioButton* Button(int index) const;
+    int Columns() const { return columns_; }
+    void SetColumns(int value);
 
     TNotifyEvent OnClick;
 
 private:
     QStringList items_;
+    int columns_ = 1;
     QButtonGroup* group_;
 };
 
