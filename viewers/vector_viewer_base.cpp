@@ -291,6 +291,9 @@ void TKroVectorViewer_Base::ZoomAtScreen(int OrgX, int OrgY, double newZoom)
     if (Scale() == z)
         return;
     ZoomFinish(D, z, false, false, false);
+    // A zoom of 0 or -1 is the full view; it stays where the fit put it.
+    if (z == -1 || z == 0)
+        return;
     ScrollBy(OrgX - PaintBoxWidth() / 2, OrgY - PaintBoxHeight() / 2, true);
 }
 

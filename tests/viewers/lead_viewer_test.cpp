@@ -97,11 +97,13 @@ TEST(RasterViewer, ClickZoomToolZoomsAboutTheClick)
     showFitted(viewer, image.get(), 500, 400);
     viewer.setAllTools(1, 1, 1, 1);
     const double before = viewer.Scale();
+    const TKroRealPoint clicked = viewer.PointScreenToDrawing(QPoint(100, 200));
     QTest::mouseClick(viewer.PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
     EXPECT_EQ(viewer.ToolCursor(), crKroZoomIn);
     EXPECT_NEAR(viewer.Scale(), before * 1.2, 0.2);
-    const TKroRealPoint under = viewer.PointScreenToDrawing(QPoint(250, 200));
-    EXPECT_NEAR(under.X, 100 / 0.499, 3); // the clicked point comes to the middle
+    const QPoint stays = viewer.PointDrawingToScreen(clicked); // the clicked point stays put
+    EXPECT_NEAR(stays.x(), 100, 1);
+    EXPECT_NEAR(stays.y(), 200, 1);
     const double zoomed = viewer.Scale();
     QTest::mouseClick(viewer.PaintBox(), Qt::RightButton, Qt::NoModifier, QPoint(250, 200));
     EXPECT_NEAR(viewer.Scale(), zoomed * 0.8333333333333334, 0.2);
@@ -183,8 +185,8 @@ TEST(RasterViewer, ScrollBarsStepAtLeastOnePixel)
     RecordingViewer viewer;
     showFitted(viewer, image.get(), 400, 400);
     viewer.SetViewScrollBars(true);
-    // A picture moved right of the box yet narrower than it.
-    viewer.SetDestRect(TRect { 100, 0, 300, 399 });
+    // A picture one pixel past the left edge yet narrower than the box leaves no room to step.
+    viewer.SetDestRect(TRect { -1, 0, 200, 399 });
     viewer.ResetScrollBars();
     ASSERT_TRUE(viewer.ScrollBarH()->isEnabled());
     EXPECT_GE(viewer.ScrollBarH()->singleStep(), 1);

@@ -221,9 +221,9 @@ TEST(MagPanViewer, PanWindowFollowsTheViewAndDrivesIt)
     QTest::mousePress(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     const QPoint moved = viewer.Center();
     EXPECT_NE(moved, middle);
-    viewer.PaintBox()->repaint();
+    viewer.PaintBox()->grab();
     EXPECT_EQ(draws, 0);
     QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    viewer.PaintBox()->repaint();
+    viewer.PaintBox()->grab();
     EXPECT_GT(draws, 0);
 }

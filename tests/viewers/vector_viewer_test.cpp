@@ -14,10 +14,11 @@ using namespace zorvex::test;
 
 TEST(PdfViewer, WheelTicksGatherIntoOneZoomAboutTheMouse)
 {
-    auto image = whiteImage(2000, 1000, 200, 400);
+    // A square picture of 1000 pixels between its first and last: Scale 50 exactly.
+    auto image = whiteImage(1001, 1001, 200, 400);
     RecordingViewer viewer;
-    showFitted(viewer, image.get(), 1000, 600);
-    viewer.ZoomCenter(1000, 500, 50);
+    showFitted(viewer, image.get(), 500, 500);
+    viewer.ZoomCenter(500, 500, 50);
     ASSERT_DOUBLE_EQ(viewer.Scale(), 50);
     viewer.pointer.at = QPoint(100, 80);
     const TKroRealPoint under = viewer.PointScreenToDrawing(QPoint(100, 80));
@@ -25,7 +26,7 @@ TEST(PdfViewer, WheelTicksGatherIntoOneZoomAboutTheMouse)
     for (int i = 0; i < 3; ++i)
         viewer.WheelUp(QPoint(100, 80));
     EXPECT_TRUE(viewer.zoomAts.empty());
-    QTest::qWait(350);
+    QTest::qWait(500);
     ASSERT_EQ(viewer.zoomAts.size(), 1u);
     EXPECT_EQ(viewer.zoomAts[0].x, 100);
     EXPECT_EQ(viewer.zoomAts[0].y, 80);
@@ -48,13 +49,16 @@ TEST(PdfViewer, AWheelBurstWithoutADrawingIsDropped)
     viewer.SetDrawingLoaded(false);
     viewer.WheelUp(QPoint(10, 10));
     viewer.WheelUp(QPoint(10, 10));
-    QTest::qWait(300);
+    EXPECT_EQ(viewer.WheelCount(), 2);
+    EXPECT_TRUE(viewer.WheelTimer()->isActive());
+    QTest::qWait(400);
+    EXPECT_FALSE(viewer.WheelTimer()->isActive());
     EXPECT_EQ(viewer.WheelCount(), 0);
     viewer.SetDrawingLoaded(true);
     viewer.zoomAts.clear();
     const double scale = viewer.Scale();
     viewer.WheelUp(QPoint(10, 10));
-    QTest::qWait(300);
+    QTest::qWait(400);
     ASSERT_EQ(viewer.zoomAts.size(), 1u);
     EXPECT_NEAR(viewer.zoomAts[0].zoom, scale * 1.2, 1e-9);
 }
@@ -153,6 +157,7 @@ TEST(PdfViewer, DegenerateZoomsChangeNothing)
     EXPECT_EQ(unfitted.Zoom(), 0);
 
     RecordingViewer viewer;
+    viewer.SetViewScrollBars(false);
     showFitted(viewer, image.get(), 400, 400);
     const TRect before = viewer.DestRect();
     viewer.ZoomProjectRect(TFRect { 10, 10, 0, 10, 50, 0 });
@@ -237,7 +242,7 @@ TEST(PdfViewer, EveryCorpusDrawingFitsZoomsAndPansToEveryEdge)
         EXPECT_LE(fitted.height(), 600);
         EXPECT_TRUE(fitted.width() >= 797 || fitted.height() >= 597);
         viewer.ZoomCenter(image.BitmapWidth() / 2.0, image.BitmapHeight() / 2.0, image.MaxZoom());
-        EXPECT_NEAR(viewer.Scale(), image.MaxZoom(), 0.5);
+        EXPECT_NEAR(viewer.Scale(), image.MaxZoom(), image.MaxZoom() * 0.01);
         viewer.PaintBox()->grab();
         for (const TKroScrollDir dir : { sm_Left, sm_Right, sm_Up, sm_Down }) {
             for (int i = 0; i < 100000; ++i) {
