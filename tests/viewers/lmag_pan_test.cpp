@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QPainter>
 #include <QTest>
 
 using namespace zorvex;
@@ -226,4 +228,54 @@ TEST(MagPanViewer, PanWindowFollowsTheViewAndDrivesIt)
     QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     viewer.PaintBox()->grab();
     EXPECT_GT(draws, 0);
+}
+
+// Leaves pictures of the viewer with its magnifier and pan window over a corpus scan and a corpus
+// PDF page for a person to look at.
+TEST(MagPanViewer, LooksRightOverCorpusDrawings)
+{
+    test::ScopedDataHome home;
+    for (const char* file : { "raster/pillow_pport_g4_scan_2548x3296.tif", "pdf/qcad_flange_A3.pdf" }) {
+        SCOPED_TRACE(file);
+        TKroPDFLibrary library;
+        TKroVectorImage image;
+        image.SetQuickPDF(&library);
+        const QString path = corpusPath(QString::fromLatin1(file));
+        if (path.endsWith(".pdf")) {
+            image.SetUsingPDFLibrary(true);
+            ASSERT_TRUE(image.LoadPDFFile(path, 1, -1));
+            image.UpdateDPI(-1, -1);
+            image.SetPage(1);
+        } else {
+            ASSERT_TRUE(image.Load(path, 0, 0, 1));
+            image.UpdateDrawingBitmap();
+            image.SetMaxZoom(400);
+        }
+        RecordingViewer viewer;
+        viewer.SetViewScrollBars(true);
+        showFitted(viewer, &image, 900, 650);
+        viewer.ZoomCenter(image.BitmapWidth() * 0.4, image.BitmapHeight() * 0.45, viewer.Scale() * 2.5);
+        viewer.SetSubWindowCaption("Plan A");
+        viewer.SetPanWindowVisible(true);
+        viewer.SetMagWindowVisible(true);
+        TfrmAdvLMag* mag = viewer.MagWindow()->MagForm();
+        ASSERT_TRUE(mag);
+        mag->SetZoom(150);
+        viewer.UpdateMagWindow(TKroRealPoint { image.BitmapWidth() * 0.3, image.BitmapHeight() * 0.3 });
+        QTest::qWait(1200); // the windows paint a second after their last resize
+        const QPixmap main = viewer.grab();
+        const QPixmap pan = viewer.PanWindow()->PanForm()->grab();
+        const QPixmap magnifier = mag->grab();
+        QImage sheet(main.width() + std::max(pan.width(), magnifier.width()) + 10,
+            std::max(main.height(), pan.height() + magnifier.height() + 10), QImage::Format_RGB32);
+        sheet.fill(Qt::darkGray);
+        QPainter painter(&sheet);
+        painter.drawPixmap(0, 0, main);
+        painter.drawPixmap(main.width() + 10, 0, pan);
+        painter.drawPixmap(main.width() + 10, pan.height() + 10, magnifier);
+        painter.end();
+        const QString name = QStringLiteral("viewers/mag_pan_%1.png").arg(QFileInfo(path).completeBaseName());
+        EXPECT_TRUE(sheet.save(artefactPath(name)));
+        viewer.CloseWindows();
+    }
 }
