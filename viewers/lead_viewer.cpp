@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -93,6 +95,13 @@ void TKroViewerPaintBox::leaveEvent(QEvent*)
 {
     if (viewer_->OnMouseExit)
         viewer_->OnMouseExit(this);
+}
+
+void TKroViewerPaintBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The view's menu pops up on its own only while no zoom has just used the right button.
+    if (QMenu* menu = viewer_->ViewPopupMenu(); menu && contextMenuPolicy() == Qt::DefaultContextMenu)
+        menu->popup(event->globalPos());
 }
 
 // ----- viewer --------------------------------------------------------------------------------
