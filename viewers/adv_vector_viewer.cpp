@@ -34,7 +34,9 @@ TKroAdvVectorViewer::TKroAdvVectorViewer(QWidget* parent)
         const QPoint c = Center();
         ZoomCenter(c.x(), c.y(), zoom);
     });
-    panWindow_->SetOnPan([this](QPoint origin, TSender) { PanTo(TKroRealPoint { double(origin.x()), double(origin.y()) }); });
+    panWindow_->SetOnPan([this](QPoint origin, TSender) {
+        PanTo(TKroRealPoint { double(origin.x()), double(origin.y()) });
+    });
     panWindow_->SetOnStartPan([this](TSender) { panInProgress_ = true; });
     panWindow_->SetOnStopPan([this](TSender) { panInProgress_ = false; });
 }

@@ -5,10 +5,10 @@
 #include "platform/core/number_text.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,8 +121,7 @@ TKroLEADViewer::TKroLEADViewer(QWidget* parent)
         bar->hide();
         connect(bar, &QScrollBar::actionTriggered, this,
             [this, bar, horizontal](int action) { scrollBarAction(bar, horizontal, action); });
-        connect(bar, &QScrollBar::sliderReleased, this,
-            [this, bar, horizontal] { scrollBarRelease(bar, horizontal); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this, bar, horizontal] { scrollBarRelease(bar, horizontal); });
     }
     paintBox_ = new TKroViewerPaintBox(this);
     paintBox_->setAutoFillBackground(false);

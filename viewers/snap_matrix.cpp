@@ -68,8 +68,7 @@ void TKroSnapMatrix::settle() const
     const std::size_t bucketCount = std::size_t(bucketCols_) * std::size_t(bucketRows_);
     bucketStart_.assign(bucketCount + 1, 0);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const bool lastOfCell
-            = i + 1 == all.size() || all[i + 1].col != all[i].col || all[i + 1].row != all[i].row;
+        const bool lastOfCell = i + 1 == all.size() || all[i + 1].col != all[i].col || all[i + 1].row != all[i].row;
         if (!lastOfCell || all[i].entry.Layer == -1)
             continue;
         cells_.push_back(Cell { all[i].col, all[i].row, all[i].entry });
@@ -117,7 +116,8 @@ TKroSnapMatrixEntry TKroSnapMatrix::FindClosest(int ACol, int ARow) const
                     continue;
                 const long long dx = c.col - ACol, dy = c.row - ARow;
                 const long long d = dx * dx + dy * dy;
-                if (d < best || (d == best && found && (c.col < found->col || (c.col == found->col && c.row < found->row)))) {
+                if (d < best
+                    || (d == best && found && (c.col < found->col || (c.col == found->col && c.row < found->row)))) {
                     best = d;
                     found = &c;
                 }

@@ -286,8 +286,8 @@ void TKroVectorViewer_Base::ZoomAtScreen(int OrgX, int OrgY, double newZoom)
 {
     ZoomingScope scope(zooming_);
     const double z = clampToMax(newZoom);
-    const TKroRealPoint D = PointScreenToDrawing(
-        QPoint((destRect_.Left + destRect_.Right) / 2, (destRect_.Top + destRect_.Bottom) / 2));
+    const TKroRealPoint D
+        = PointScreenToDrawing(QPoint((destRect_.Left + destRect_.Right) / 2, (destRect_.Top + destRect_.Bottom) / 2));
     if (Scale() == z)
         return;
     ZoomFinish(D, z, false, false, false);

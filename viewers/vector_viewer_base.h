@@ -14,7 +14,6 @@ class QTimer;
 
 namespace zorvex {
 
-
 class eVectorViewerException : public Exception {
 public:
     using Exception::Exception;

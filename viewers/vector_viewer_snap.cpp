@@ -60,7 +60,8 @@ void TKroVectorViewer_Base::addEntity(const TKroPDFEntity& theEntity)
             continue;
         const QPoint s = PointDrawingToScreen(p.Point);
         if (s.x() >= 0 && s.x() < w && s.y() >= 0 && s.y() < h)
-            snapMatrix_.setMatrixEntry(s.x(), s.y(), TKroSnapMatrixEntry { theEntity.FLayer, theEntity.FEntityNumber, p.Point });
+            snapMatrix_.setMatrixEntry(
+                s.x(), s.y(), TKroSnapMatrixEntry { theEntity.FLayer, theEntity.FEntityNumber, p.Point });
     }
 }
 

@@ -351,8 +351,7 @@ void TKroViewerMouseIF::ZoomAt(int OrgX, int OrgY, double Zoom)
         viewer_->ZoomAt(double(OrgX), double(OrgY), Zoom);
 }
 
-void TKroViewerMouseIF::ViewerMouseDown(
-    Qt::MouseButton MouseButton, Qt::KeyboardModifiers Shift, int X, int Y, TSender)
+void TKroViewerMouseIF::ViewerMouseDown(Qt::MouseButton MouseButton, Qt::KeyboardModifiers Shift, int X, int Y, TSender)
 {
     if (!enabled_)
         return;

@@ -4,10 +4,10 @@
 #include "tests/viewers/viewer_fixtures.h"
 
 #include <gtest/gtest.h>
-#include <QSlider>
-#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zorvex;
@@ -110,8 +110,8 @@ TEST(PanWindow, TrackBarReportsUserZoomsOnly)
     test::ScopedDataHome home;
     TKroAdvLPan pan;
     std::vector<int> zooms;
-    pan.SetOnPaintDrawing([](QPainter&, const TRect&, const TRect&, TSender) { });
-    pan.SetOnPan([](QPoint, TSender) { });
+    pan.SetOnPaintDrawing([](QPainter&, const TRect&, const TRect&, TSender) {});
+    pan.SetOnPan([](QPoint, TSender) {});
     pan.SetOnZoom([&](int z, TSender) { zooms.push_back(z); });
     pan.SetDrawingRect(TRect { 0, 0, 1000, 1000 });
     pan.SetVisible(true);
@@ -131,7 +131,7 @@ TEST(PanWindow, ShowingWithoutEventsIsRefused)
     } catch (const eKroMissingEvent& e) {
         EXPECT_EQ(QString(e.what()), QStringLiteral("OnPaintDrawing not assigned"));
     }
-    pan.SetOnPaintDrawing([](QPainter&, const TRect&, const TRect&, TSender) { });
+    pan.SetOnPaintDrawing([](QPainter&, const TRect&, const TRect&, TSender) {});
     EXPECT_THROW(pan.SetVisible(true), eKroMissingEvent);
     EXPECT_FALSE(pan.Visible());
 }

@@ -140,13 +140,14 @@ TEST(SnapMatrix, EntityKindsBySelectionAndMode)
     };
     const TKroPDFEntitySet drawn
         = entitySetOf(pde_Point) | entitySetOf(pde_Line) | entitySetOf(pde_PolyLine) | entitySetOf(pde_Polygon);
-    for (const Case c : { Case { 0, tm_Area, drawn }, Case { 1, tm_Point, drawn },
-             Case { 2, tm_None, TKroPDFEntitySet(drawn | entitySetOf(pde_Text)) },
-             Case { 2, tm_Line,
-                 TKroPDFEntitySet(entitySetOf(pde_Line) | entitySetOf(pde_PolyLine) | entitySetOf(pde_Polygon)) },
-             Case { 2, tm_Point, entitySetOf(pde_Point) },
-             Case { 2, tm_Area, TKroPDFEntitySet(entitySetOf(pde_PolyLine) | entitySetOf(pde_Polygon)) },
-             Case { 2, tm_SelectLayer, drawn }, Case { 3, tm_Line, TKroPDFEntitySet(drawn | entitySetOf(pde_Text)) } }) {
+    for (const Case c :
+        { Case { 0, tm_Area, drawn }, Case { 1, tm_Point, drawn },
+            Case { 2, tm_None, TKroPDFEntitySet(drawn | entitySetOf(pde_Text)) },
+            Case { 2, tm_Line,
+                TKroPDFEntitySet(entitySetOf(pde_Line) | entitySetOf(pde_PolyLine) | entitySetOf(pde_Polygon)) },
+            Case { 2, tm_Point, entitySetOf(pde_Point) },
+            Case { 2, tm_Area, TKroPDFEntitySet(entitySetOf(pde_PolyLine) | entitySetOf(pde_Polygon)) },
+            Case { 2, tm_SelectLayer, drawn }, Case { 3, tm_Line, TKroPDFEntitySet(drawn | entitySetOf(pde_Text)) } }) {
         TKroPDFEntitySet set = 0;
         ASSERT_TRUE(SnapEntitySet(c.select, c.mode, set));
         EXPECT_EQ(set, c.set) << c.select << "/" << c.mode;
@@ -273,9 +274,8 @@ TEST(PdfSnap, HighlightMovesFromEntityToEntity)
     page.viewer.OnDrawSelectedPoint = [&](const TFPoint&, TSender) { drawn.push_back("point"); };
     page.viewer.OnDrawSelectedLine
         = [&](const TFPoint& a, const TFPoint&, TSender) { drawn.push_back("line" + std::to_string(int(a.Y))); };
-    page.viewer.OnDrawSelectedCurve = [&](const TFPoint&, const TFPoint&, const TFPoint&, const TFPoint&, TSender) {
-        drawn.push_back("curve");
-    };
+    page.viewer.OnDrawSelectedCurve
+        = [&](const TFPoint&, const TFPoint&, const TFPoint&, const TFPoint&, TSender) { drawn.push_back("curve"); };
     page.viewer.SetSelectEntityEnable(true);
     page.snapNear(TKroRealPoint { 300, 642 }, 1, 1);
     ASSERT_EQ(drawn, std::vector<std::string> { "line692" });

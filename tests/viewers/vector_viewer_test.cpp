@@ -220,58 +220,66 @@ TEST(PdfViewer, EveryCorpusDrawingFitsZoomsAndPansToEveryEdge)
     }
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
         TKroPDFLibrary library;
         TKroVectorImage image;
         image.SetQuickPDF(&library);
-        if (file.endsWith(".pdf")) {
+        const bool pdf = file.endsWith(".pdf");
+        if (pdf) {
             image.SetUsingPDFLibrary(true);
-            ASSERT_TRUE(image.LoadPDFFile(file, 1, -1));
-            image.UpdateDPI(-1, -1);
-            image.SetPage(1);
+            ASSERT_TRUE(image.LoadPDFFile(file, 1, -1)) << file.toStdString();
         } else {
-            ASSERT_TRUE(image.Load(file, 0, 0, 1));
-            image.UpdateDrawingBitmap();
-            image.SetMaxZoom(400);
+            ASSERT_TRUE(image.Load(file, 0, 0, 1)) << file.toStdString();
         }
-        ASSERT_GT(image.BitmapWidth(), 0);
-        RecordingViewer viewer;
-        showFitted(viewer, &image, 800, 600);
-        const TRect fitted = viewer.DestRect();
-        EXPECT_LE(fitted.width(), 800);
-        EXPECT_LE(fitted.height(), 600);
-        EXPECT_TRUE(fitted.width() >= 797 || fitted.height() >= 597);
-        viewer.ZoomCenter(image.BitmapWidth() / 2.0, image.BitmapHeight() / 2.0, image.MaxZoom());
-        EXPECT_NEAR(viewer.Scale(), image.MaxZoom(), image.MaxZoom() * 0.01);
-        viewer.PaintBox()->grab();
-        for (const TKroScrollDir dir : { sm_Left, sm_Right, sm_Up, sm_Down }) {
-            for (int i = 0; i < 100000; ++i) {
-                const TRect before = viewer.DestRect();
-                viewer.DoAutoScroll(scrollModeOf(dir));
-                if (viewer.DestRect() == before)
-                    break;
+        const int pages = std::max(1, image.InfoTotalPages());
+        for (int page = 1; page <= pages; ++page) {
+            SCOPED_TRACE(file.toStdString() + " page " + std::to_string(page));
+            if (pdf) {
+                image.UpdateDPI(-1, -1);
+                image.SetPage(page);
+            } else {
+                ASSERT_TRUE(image.Load(file, 0, 0, page));
+                image.UpdateDrawingBitmap();
+                image.SetMaxZoom(400);
             }
-            const TRect d = viewer.DestRect();
-            if (dir == sm_Left && d.width() > 800) {
-                EXPECT_EQ(d.Left, 0);
+            ASSERT_GT(image.BitmapWidth(), 0);
+            RecordingViewer viewer;
+            showFitted(viewer, &image, 800, 600);
+            const TRect fitted = viewer.DestRect();
+            EXPECT_LE(fitted.width(), 800);
+            EXPECT_LE(fitted.height(), 600);
+            EXPECT_TRUE(fitted.width() >= 797 || fitted.height() >= 597);
+            viewer.ZoomCenter(image.BitmapWidth() / 2.0, image.BitmapHeight() / 2.0, image.MaxZoom());
+            EXPECT_NEAR(viewer.Scale(), image.MaxZoom(), image.MaxZoom() * 0.01);
+            viewer.PaintBox()->grab();
+            for (const TKroScrollDir dir : { sm_Left, sm_Right, sm_Up, sm_Down }) {
+                for (int i = 0; i < 100000; ++i) {
+                    const TRect before = viewer.DestRect();
+                    viewer.DoAutoScroll(scrollModeOf(dir));
+                    if (viewer.DestRect() == before)
+                        break;
+                }
+                const TRect d = viewer.DestRect();
+                if (dir == sm_Left && d.width() > 800) {
+                    EXPECT_EQ(d.Left, 0);
+                }
+                if (dir == sm_Right && d.width() > 800) {
+                    EXPECT_EQ(d.Right, 799);
+                }
+                if (dir == sm_Up && d.height() > 600) {
+                    EXPECT_EQ(d.Top, 0);
+                }
+                if (dir == sm_Down && d.height() > 600) {
+                    EXPECT_EQ(d.Bottom, 599);
+                }
             }
-            if (dir == sm_Right && d.width() > 800) {
-                EXPECT_EQ(d.Right, 799);
-            }
-            if (dir == sm_Up && d.height() > 600) {
-                EXPECT_EQ(d.Top, 0);
-            }
-            if (dir == sm_Down && d.height() > 600) {
-                EXPECT_EQ(d.Bottom, 599);
-            }
+            viewer.PaintBox()->grab();
+            viewer.RestoreToFullSize();
+            EXPECT_EQ(viewer.DestRect(), fitted);
+            EXPECT_EQ(viewer.EntityType(), QStringLiteral("No Entity Selected"));
+            QString units;
+            viewer.GetDrawingCoords(100, 100, units);
+            EXPECT_EQ(viewer.EntityType(), QStringLiteral("No Entity Selected"));
         }
-        viewer.PaintBox()->grab();
-        viewer.RestoreToFullSize();
-        EXPECT_EQ(viewer.DestRect(), fitted);
-        EXPECT_EQ(viewer.EntityType(), QStringLiteral("No Entity Selected"));
-        QString units;
-        viewer.GetDrawingCoords(100, 100, units);
-        EXPECT_EQ(viewer.EntityType(), QStringLiteral("No Entity Selected"));
     }
 }
 
