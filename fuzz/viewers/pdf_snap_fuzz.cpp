@@ -47,7 +47,9 @@ void checkSnap(TKroAdvVectorViewer& v, int x, int y)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QApplication app(*argc, *argv);
+    // Never destroyed: widgets outlive every input, and Qt's exit-time teardown of a static
+    // application runs after the input devices it owns are gone.
+    new QApplication(*argc, *argv);
     return 0;
 }
 
