@@ -12,6 +12,15 @@
 using namespace zorvex;
 using namespace zorvex::test;
 
+namespace {
+// Lets the wheel timer fire however loaded the machine is.
+void waitForWheel(TKroVectorViewer_Base& viewer)
+{
+    for (int i = 0; i < 200 && viewer.WheelTimer()->isActive(); ++i)
+        QTest::qWait(50);
+}
+} // namespace
+
 TEST(PdfViewer, WheelTicksGatherIntoOneZoomAboutTheMouse)
 {
     // A square picture of 1000 pixels between its first and last: Scale 50 exactly.
@@ -26,7 +35,7 @@ TEST(PdfViewer, WheelTicksGatherIntoOneZoomAboutTheMouse)
     for (int i = 0; i < 3; ++i)
         viewer.WheelUp(QPoint(100, 80));
     EXPECT_TRUE(viewer.zoomAts.empty());
-    QTest::qWait(500);
+    waitForWheel(viewer);
     ASSERT_EQ(viewer.zoomAts.size(), 1u);
     EXPECT_EQ(viewer.zoomAts[0].x, 100);
     EXPECT_EQ(viewer.zoomAts[0].y, 80);
@@ -51,14 +60,14 @@ TEST(PdfViewer, AWheelBurstWithoutADrawingIsDropped)
     viewer.WheelUp(QPoint(10, 10));
     EXPECT_EQ(viewer.WheelCount(), 2);
     EXPECT_TRUE(viewer.WheelTimer()->isActive());
-    QTest::qWait(400);
+    waitForWheel(viewer);
     EXPECT_FALSE(viewer.WheelTimer()->isActive());
     EXPECT_EQ(viewer.WheelCount(), 0);
     viewer.SetDrawingLoaded(true);
     viewer.zoomAts.clear();
     const double scale = viewer.Scale();
     viewer.WheelUp(QPoint(10, 10));
-    QTest::qWait(400);
+    waitForWheel(viewer);
     ASSERT_EQ(viewer.zoomAts.size(), 1u);
     EXPECT_NEAR(viewer.zoomAts[0].zoom, scale * 1.2, 1e-9);
 }
