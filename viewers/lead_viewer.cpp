@@ -414,6 +414,29 @@ QPoint TKroLEADViewer::FindTracePoint(double x, double y, TColor BackColor)
     return tracer_->FindTracePoint(fLEADImage_->BitmapHdl().image(), x, y, BackColor, maxColorVar_);
 }
 
+int TKroLEADViewer::AutoTrace(const TKroRealPoint& AStart, const TKroRealPoint& ADir, const TKroRealPoint& AEnd,
+    int ATraceRes, TColor BackColor, std::vector<QPoint>& APoints)
+{
+    if (!tracer_ || !fLEADImage_)
+        return 4;
+    return tracer_->AutoTrace(
+        fLEADImage_->BitmapHdl().image(), AStart, ADir, AEnd, ATraceRes, BackColor, maxColorVar_, APoints);
+}
+
+TColor TKroLEADViewer::GetColor(QPoint thePoint) const
+{
+    constexpr TColor white = 0xFFFFFF;
+    if (!fLEADImage_)
+        return white;
+    const QImage& raster = fLEADImage_->BitmapHdl().image();
+    const TKroRealPoint d = PointScreenToDrawing(thePoint);
+    const int x = roundHalfEvenInt(d.X), y = roundHalfEvenInt(d.Y);
+    if (raster.isNull() || !raster.valid(x, y))
+        return white;
+    const QRgb c = raster.pixel(x, y);
+    return TColor(qRed(c)) | TColor(qGreen(c)) << 8 | TColor(qBlue(c)) << 16;
+}
+
 QPoint TKroLEADViewer::GetPoint(const TFPoint& P) const
 {
     return PointDrawingToScreen(TKroRealPoint { P.X, P.Y });

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QScrollBar;
 
@@ -71,6 +72,12 @@ class TKroRasterTracer {
 public:
     virtual ~TKroRasterTracer() = default;
     virtual QPoint FindTracePoint(const QImage& raster, double x, double y, TColor BackColor, double MaxColorVar) = 0;
+    // Follows a line from near AStart towards ADir until near AEnd; the path in image pixels.
+    // Result codes: 0 end reached, 1 no line near the start, 2 none near the end, 3 path ran into
+    // itself, 4 too long or no raster.
+    virtual int AutoTrace(const QImage& raster, const TKroRealPoint& AStart, const TKroRealPoint& ADir,
+        const TKroRealPoint& AEnd, int ATraceRes, TColor BackColor, double MaxColorVar, std::vector<QPoint>& APoints)
+        = 0;
 };
 
 // The viewer of raster drawings and the base of the PDF viewer: a lent raster image painted into a
@@ -205,6 +212,11 @@ public:
     // Colour tracing: none until a tracer is plugged in (SupportsTrace stays true, as the takeoff
     // windows offer tracing on every raster); the viewer keeps it, not owning it.
     TKroRasterTracer* Tracer() const { return tracer_; }
+    // 4 (no raster to trace on) until a tracer is plugged in.
+    int AutoTrace(const TKroRealPoint& AStart, const TKroRealPoint& ADir, const TKroRealPoint& AEnd, int ATraceRes,
+        TColor BackColor, std::vector<QPoint>& APoints);
+    // The pixel colour under a paint-box point; white when the raster cannot be read there.
+    TColor GetColor(QPoint thePoint) const;
     void SetTracer(TKroRasterTracer* value) { tracer_ = value; }
 
     // Moving the mouse pointer; the viewer keeps it, not owning it (none: the screen's).

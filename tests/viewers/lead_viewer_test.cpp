@@ -198,3 +198,35 @@ TEST(RasterViewer, ScrollBarsStepAtLeastOnePixel)
     EXPECT_EQ(viewer.DestRect().Top, before.Top - viewer.ScrollBarV()->singleStep());
     EXPECT_EQ(viewer.DestRect().Left, before.Left);
 }
+
+TEST(RasterViewer, TracingGoesThroughThePluggedTracer)
+{
+    struct FakeTracer : TKroRasterTracer {
+        QSize seen;
+        QPoint FindTracePoint(const QImage& raster, double x, double y, TColor, double) override
+        {
+            seen = raster.size();
+            return QPoint(int(x) + 1, int(y) + 1);
+        }
+        int AutoTrace(const QImage&, const TKroRealPoint&, const TKroRealPoint&, const TKroRealPoint& end, int, TColor,
+            double, std::vector<QPoint>& points) override
+        {
+            points = { QPoint(int(end.X), int(end.Y)) };
+            return 0;
+        }
+    } tracer;
+    auto image = whiteImage(300, 200);
+    RecordingViewer viewer;
+    showFitted(viewer, image.get(), 300, 200);
+    std::vector<QPoint> points;
+    EXPECT_EQ(viewer.FindTracePoint(5, 6, 0xFFFFFF), QPoint(-1, -1));
+    EXPECT_EQ(viewer.AutoTrace({}, {}, { 9, 9 }, 10, 0xFFFFFF, points), 4);
+    EXPECT_TRUE(points.empty());
+    viewer.SetTracer(&tracer);
+    EXPECT_EQ(viewer.FindTracePoint(5, 6, 0xFFFFFF), QPoint(6, 7));
+    EXPECT_EQ(tracer.seen, QSize(300, 200));
+    EXPECT_EQ(viewer.AutoTrace({}, {}, { 9, 9 }, 10, 0xFFFFFF, points), 0);
+    EXPECT_EQ(points, std::vector<QPoint> { QPoint(9, 9) });
+    EXPECT_EQ(viewer.GetColor(QPoint(10, 10)), TColor(0xFFFFFF));
+    EXPECT_EQ(viewer.GetColor(QPoint(-500, 10)), TColor(0xFFFFFF));
+}
