@@ -1,0 +1,586 @@
+#include "takeoff_windows/kro_adv_digif_osm.h"
+
+#include "foundation/screen_info.h"
+#include "foundation/shortcut_text.h"
+#include "takeoff_model/adv_style_set.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLocale>
+
+using namespace zorvex;
+
+namespace {
+
+// The on-screen window with the multi-drawing side the interface asks for; its runs are scripted.
+class ScriptedWindow : public TfrmAdvOSTakeoff_Base, public IKroOSMTakeoffWindow {
+public:
+    TfrmAdvOSTakeoff_Base& Form() override { return *this; }
+    QString FileName() const override { return fileName; }
+    int Page() const override { return page; }
+    int Rotation() const override { return 0; }
+    void SetFileNamePaged(const QString& Name, int P) override
+    {
+        fileName = Name;
+        page = P;
+        ++pagedCalls;
+    }
+    void SetSuppressLoadMessages(bool Value) override { suppressLoadMessages = Value; }
+    bool GetNextPrintCell(QString& Buffer, QString& Cell) override
+    {
+        if (printCells.isEmpty())
+            return false;
+        Cell = printCells.takeFirst();
+        Buffer = QStringLiteral("takeoff of ") + Cell;
+        return true;
+    }
+    QRect DrawingRectangle() const override { return QRect(0, 0, 100, 50); }
+    bool UseVector() const override { return useVector; }
+    void SetUseVector(bool Value) override { useVector = Value; }
+    bool ShowLayerPanel() const override { return showLayerPanel; }
+    void SetShowLayerPanel(bool Value) override { showLayerPanel = Value; }
+    bool EnableAutoScroll() const override { return autoScroll; }
+    void SetEnableAutoScroll(bool Value) override { autoScroll = Value; }
+    int RubberBandWidth() const override { return bandWidth; }
+    void SetRubberBandWidth(int Value) override { bandWidth = Value; }
+    void SaveSettings() override { ++saves; }
+
+    int StartFunction(const QString& sCaption, TTabletAction tAction) override
+    {
+        runs.push_back({ sCaption, tAction });
+        shortcutsDuringRun = { actDeleteLast->shortcut(), actCloseArea_EndLine->shortcut() };
+        if (onRun)
+            onRun(tAction);
+        return answer;
+    }
+    bool HasDrawing() override { return hasDrawing; }
+    bool LoadDrawingFile(const QString& Name, int P, bool) override
+    {
+        if (!loadable)
+            return false;
+        fileName = Name;
+        page = P;
+        return true;
+    }
+
+    struct Run {
+        QString caption;
+        TTabletAction mode;
+    };
+    std::vector<Run> runs;
+    std::function<void(TTabletAction)> onRun;
+    int answer = mrOk;
+    bool hasDrawing = true;
+    bool loadable = true;
+    QString fileName = QStringLiteral("/jobs/plan.tif");
+    int page = 1;
+    int pagedCalls = 0;
+    bool suppressLoadMessages = true;
+    QStringList printCells;
+    bool useVector = false;
+    bool showLayerPanel = false;
+    bool autoScroll = false;
+    int bandWidth = 1;
+    int saves = 0;
+    std::vector<QKeySequence> shortcutsDuringRun;
+};
+
+struct PreviewLog {
+    int created = 0;
+    int destroyed = 0;
+    int shown = 0;
+    QStringList appended;
+    TKroPreviewReport report;
+    TKroPreviewScale scale;
+};
+
+class FakePreview : public IKroPrintPreview {
+public:
+    explicit FakePreview(PreviewLog& log)
+        : log_(log)
+    {
+        ++log_.created;
+    }
+    ~FakePreview() override { ++log_.destroyed; }
+    void Configure(const TKroPreviewSetup&) override { }
+    void Initialize() override { }
+    void PrintClear() override { log_.appended.clear(); }
+    void SetPrintScale(const TKroPreviewScale& Scale) override { log_.scale = Scale; }
+    void PrintAppend(const QString& Buffer, const QString& Cell) override { log_.appended << Cell + QLatin1Char('=') + Buffer; }
+    void CopyDrawingInfo(const TKroDrawingListOS&) override { }
+    void SetStyleControl(TKroAdvStyleSet*) override { }
+    void SetReport(const TKroPreviewReport& Report) override { log_.report = Report; }
+    int DwfViewerType() const override { return 0; }
+    bool LoadDrawing(const QString&, int, int) override { return loadable; }
+    void SetDrawingRectangle(const QRect&) override { }
+    int ShowModal() override
+    {
+        ++log_.shown;
+        return mrOk;
+    }
+    bool CompressPDF() const override { return true; }
+    bool PrintStyle_2nd() const override { return false; }
+    bool loadable = true;
+
+private:
+    PreviewLog& log_;
+};
+
+class FakeSetup : public IKroSetupDialog {
+public:
+    TKroSetupValues& Values() override { return values; }
+    int ShowModal() override
+    {
+        if (seen)
+            *seen = values;
+        if (onShow)
+            onShow(values);
+        return answer;
+    }
+    bool StylesChanged() const override { return false; }
+    TKroSetupValues values;
+    TKroSetupValues* seen = nullptr;
+    std::function<void(TKroSetupValues&)> onShow;
+    int answer = mrOk;
+};
+
+struct Message {
+    QString caption;
+    QString text;
+    TMsgDlgType type;
+};
+
+class DigitizerInterface : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+    }
+    void TearDown() override { ScreenInfo::setOverride(std::nullopt); }
+
+    // An interface on a scripted window, its drawing list holding one drawing.
+    std::unique_ptr<TKroAdvDigitizer_InterfaceOSM> make(TKroSetupDialogFactory setup = {})
+    {
+        TKroOSMFactories factories;
+        factories.Window = [this](TKroAdvDigitizer_InterfaceOSM&) {
+            auto w = std::make_unique<ScriptedWindow>();
+            window = w.get();
+            w->SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
+            w->SetINISection(QStringLiteral("Main"));
+            w->DrawListN().DrawingListOS().AddDrawing(QStringLiteral("/jobs/plan.tif"), 1, 200, 200);
+            return w;
+        };
+        factories.Preview = [this](TKroAdvDigitizer_InterfaceOSM&) { return std::make_unique<FakePreview>(previews); };
+        factories.Setup = std::move(setup);
+        auto digitizer = std::make_unique<TKroAdvDigitizer_InterfaceOSM>(nullptr, factories);
+        digitizer->OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type,
+                                        TMsgDlgButtons, int, TMsgDlgBtn, int&, TSender) {
+            messages.push_back({ caption, text, type });
+        };
+        digitizer->Loaded();
+        return digitizer;
+    }
+
+    test::ScopedDataHome home;
+    ScriptedWindow* window = nullptr;
+    PreviewLog previews;
+    std::vector<Message> messages;
+    test::ModalWatchdog watchdog;
+};
+
+TEST_F(DigitizerInterface, WithoutAWindowEveryPropertyIsNeutral)
+{
+    TKroAdvDigitizer_InterfaceOSM digitizer(nullptr, TKroOSMFactories {});
+    std::vector<Message> got;
+    digitizer.OnMessageEvent = [&](const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons, int,
+                                   TMsgDlgBtn, int&, TSender) { got.push_back({ caption, text, type }); };
+    EXPECT_FALSE(digitizer.Digitize_Test());
+    EXPECT_EQ(digitizer.DrawingCount(), -1);
+    EXPECT_EQ(digitizer.Units(), 1);
+    EXPECT_EQ(digitizer.Rounding(), 0);
+    EXPECT_DOUBLE_EQ(digitizer.Factor(), 1.0);
+    EXPECT_EQ(digitizer.Style(), 8);
+    EXPECT_EQ(digitizer.SelectionColor(), TColor(0xFFFF00));
+    EXPECT_EQ(digitizer.DPI(), 200);
+    EXPECT_EQ(digitizer.OSMDrawingIndex(), -1);
+    EXPECT_EQ(digitizer.PathCount(), 0);
+    EXPECT_TRUE(digitizer.compressDrawing().isEmpty());
+    EXPECT_FALSE(digitizer.UseAcrobat());
+    EXPECT_FALSE(digitizer.EnableAcrobat());
+    digitizer.SetScale(QStringLiteral("1/4\""));
+    EXPECT_TRUE(digitizer.Scale().isEmpty());
+    double count = 7;
+    EXPECT_EQ(digitizer.Digitize_Count(count), 3);
+    EXPECT_DOUBLE_EQ(count, 7);
+    int units = 1;
+    QString scale;
+    double factor = 0, skew = 0;
+    EXPECT_EQ(digitizer.Digitize_Scale_N(units, scale, factor, skew), 3);
+    EXPECT_DOUBLE_EQ(digitizer.Digitize_ChangeScale(), 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].caption, QStringLiteral("ChangeScale"));
+    EXPECT_EQ(got[0].text, QStringLiteral("Digitize Test failed."));
+    EXPECT_EQ(got[0].type, mtInformation);
+    try {
+        digitizer.PrintSetup();
+        ADD_FAILURE() << "PrintSetup without a preview";
+    } catch (const eInvalidCall& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Preview form not created"));
+    }
+    try {
+        digitizer.Digitize_Scale();
+    } catch (const eInvalidCall& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Entry Digitize_Scale has been replaced by Digitize_Scale_N"));
+    }
+}
+
+TEST_F(DigitizerInterface, SettingTheScaleLooksUpTheUnitsTable)
+{
+    auto digitizer = make();
+    TKroAdvDrawListN& e = window->DrawListN();
+    digitizer->SetUnits(1);
+    digitizer->SetScale(QStringLiteral("1/4\""));
+    EXPECT_EQ(e.GetScale(), QStringLiteral("1/4\""));
+    EXPECT_EQ(e.YScale(), QStringLiteral("1/4\""));
+    EXPECT_DOUBLE_EQ(digitizer->Factor(), 48);
+    EXPECT_DOUBLE_EQ(e.AdjFactor(), 4.0);
+    EXPECT_EQ(window->Label3->text(), QStringLiteral("48.00"));
+
+    digitizer->SetUnits(2);
+    digitizer->SetScale(QStringLiteral("1:123"));
+    EXPECT_EQ(digitizer->Scale(), QStringLiteral("1:123"));
+    EXPECT_DOUBLE_EQ(digitizer->Factor(), 48);
+
+    // Without dual scale the vertical factor is not the interface's to set.
+    digitizer->SetFactorY(500);
+    EXPECT_NE(digitizer->FactorY(), 500);
+
+    digitizer->SetDualScale(true);
+    digitizer->SetScaleY(QStringLiteral("1:50"));
+    digitizer->SetScale(QStringLiteral("1:100"));
+    EXPECT_EQ(digitizer->ScaleY(), QStringLiteral("1:50"));
+    EXPECT_DOUBLE_EQ(digitizer->Factor(), 100);
+    EXPECT_DOUBLE_EQ(digitizer->FactorY(), 50);
+    digitizer->SetFactorY(500);
+    EXPECT_DOUBLE_EQ(digitizer->FactorY(), 500);
+    EXPECT_DOUBLE_EQ(e.AdjFactorY(), 5);
+}
+
+TEST_F(DigitizerInterface, AMeasuringRunCopiesTheQuantityOnlyOnOne)
+{
+    auto digitizer = make();
+    EXPECT_EQ(digitizer->Caption(), QStringLiteral("Digitizer Control "));
+    window->onRun = [&](TTabletAction) { window->DrawListN().SetdigArea(12.5); };
+    const struct {
+        int answer;
+        double area;
+    } cases[] = { { 2, -1 }, { mrOk, 12.5 }, { 3, -1 } };
+    for (const auto& c : cases) {
+        window->answer = c.answer;
+        double area = -1;
+        EXPECT_EQ(digitizer->Digitize_Area(area), c.answer);
+        EXPECT_DOUBLE_EQ(area, c.area);
+        EXPECT_EQ(window->runs.back().caption, QStringLiteral("Digitizer Control (Area)"));
+        EXPECT_EQ(window->runs.back().mode, taArea);
+    }
+    double length = 0;
+    window->answer = mrOk;
+    digitizer->Digitize_ContLength(length);
+    EXPECT_EQ(window->runs.back().caption, QStringLiteral("Digitizer Control (Continuous Length)"));
+    digitizer->Digitize_SecLength(length);
+    EXPECT_EQ(window->runs.back().caption, QStringLiteral("Digitizer Control (Section Length)"));
+    digitizer->Digitize_Count(length);
+    EXPECT_EQ(window->runs.back().caption, QStringLiteral("Digitizer Control (Count)"));
+}
+
+TEST_F(DigitizerInterface, AMeasuringCommandWithoutADrawingAnswersTwoAndShowsNothing)
+{
+    auto digitizer = make();
+    window->hasDrawing = false;
+    double value = 3;
+    EXPECT_EQ(digitizer->Digitize_Count(value), 2);
+    EXPECT_EQ(digitizer->Digitize_SecLength(value), 2);
+    EXPECT_EQ(digitizer->Digitize_ContLength(value), 2);
+    EXPECT_EQ(digitizer->Digitize_Area(value), 2);
+    EXPECT_DOUBLE_EQ(value, 3);
+    EXPECT_TRUE(window->runs.empty());
+}
+
+TEST_F(DigitizerInterface, TheScaleRunNamesTheNearestStandardScale)
+{
+    const struct {
+        int units;
+        double factor;
+        const char* scale;
+    } cases[] = { { 1, 100.8, "1/8\"" }, { 1, 110.4, "Nonstandard" }, { 3, 930, "1:75" }, { 2, 1000, "1:1000" },
+        { 3, 1200, "1:100" } };
+    for (const auto& c : cases) {
+        auto digitizer = make();
+        window->onRun = [&](TTabletAction mode) {
+            ASSERT_EQ(mode, taScale);
+            window->DrawListN().SetFactor(c.factor);
+            window->SetSkew(0.125);
+        };
+        int units = c.units;
+        QString scale = QStringLiteral("untouched");
+        double factor = 0, skew = 0;
+        EXPECT_EQ(digitizer->Digitize_Scale_N(units, scale, factor, skew), mrOk);
+        EXPECT_EQ(scale, QString::fromLatin1(c.scale)) << c.factor;
+        EXPECT_DOUBLE_EQ(factor, c.factor);
+        EXPECT_DOUBLE_EQ(skew, 0.125);
+        EXPECT_EQ(units, c.units);
+        EXPECT_EQ(window->runs.back().caption, QStringLiteral("Digitizer Control (Scale)"));
+        // The cell is left at "no cell".
+        EXPECT_EQ(digitizer->SRC(), QStringLiteral("**"));
+        EXPECT_EQ(window->fileName, QStringLiteral("/jobs/plan.tif"));
+    }
+}
+
+TEST_F(DigitizerInterface, TheScaleRunGivesBothShortcutsBackHoweverItEnds)
+{
+    const struct {
+        const char* how;
+        int answer;
+    } cases[] = { { "ok", mrOk }, { "cancel", mrCancel }, { "throw", 0 } };
+    for (const auto& c : cases) {
+        auto digitizer = make();
+        const QKeySequence backspace = window->actDeleteLast->shortcut();
+        const QKeySequence enter = window->actCloseArea_EndLine->shortcut();
+        ASSERT_FALSE(backspace.isEmpty());
+        ASSERT_FALSE(enter.isEmpty());
+        const bool raise = QLatin1String(c.how) == QLatin1String("throw");
+        window->answer = c.answer;
+        window->onRun = [&](TTabletAction) {
+            if (raise)
+                throw Exception(QStringLiteral("Units not set"));
+        };
+        int units = 1;
+        QString scale;
+        const double before = -1;
+        double factor = before, skew = 0;
+        if (raise) {
+            EXPECT_THROW(digitizer->Digitize_Scale_N(units, scale, factor, skew), Exception);
+        } else {
+            EXPECT_EQ(digitizer->Digitize_Scale_N(units, scale, factor, skew), c.answer);
+            EXPECT_EQ(factor == before, c.answer != mrOk);
+        }
+        EXPECT_TRUE(window->shortcutsDuringRun[0].isEmpty()) << c.how;
+        EXPECT_TRUE(window->shortcutsDuringRun[1].isEmpty()) << c.how;
+        EXPECT_EQ(window->actDeleteLast->shortcut(), backspace) << c.how;
+        EXPECT_EQ(window->actCloseArea_EndLine->shortcut(), enter) << c.how;
+    }
+}
+
+TEST_F(DigitizerInterface, OpeningADrawing)
+{
+    const struct {
+        bool loadable;
+        bool suppressAccept;
+        bool deskew;
+        int answer;
+        bool result;
+        const char* caption; // empty: no run
+    } cases[] = {
+        { true, true, false, mrCancel, true, "" },
+        { false, false, false, mrOk, false, "" },
+        { true, false, false, mrOk, true, "Digitizer Control  (Open Drawing)" },
+        { true, false, true, mrCancel, false, "Digitizer Control  (Rotate/Deskew Drawing)" },
+    };
+    for (const auto& c : cases) {
+        auto digitizer = make();
+        window->loadable = c.loadable;
+        window->OSSettings().SuppressAcceptDrawing = c.suppressAccept;
+        window->answer = c.answer;
+        EXPECT_EQ(digitizer->Digitize_OpenDrawingFile(QStringLiteral("/jobs/b.pdf"), 2, c.deskew), c.result);
+        if (QLatin1String(c.caption).isEmpty()) {
+            EXPECT_TRUE(window->runs.empty());
+        } else {
+            ASSERT_EQ(window->runs.size(), 1u);
+            EXPECT_EQ(window->runs[0].caption, QString::fromLatin1(c.caption));
+            EXPECT_EQ(window->runs[0].mode, c.deskew ? taRotateDeskew : taNone);
+        }
+    }
+}
+
+TEST_F(DigitizerInterface, PrintingFromTheWindowNeedsTheTitleDialogsOne)
+{
+    const struct {
+        bool handler;
+        int answer;
+        int shown;
+    } cases[] = { { false, 0, 0 }, { true, 0, 0 }, { true, 2, 0 }, { true, 1, 1 } };
+    for (const auto& c : cases) {
+        previews = PreviewLog {};
+        auto digitizer = make();
+        digitizer->SetReportTitle1(QStringLiteral("Job"));
+        digitizer->SetReportTitle2(QStringLiteral("Bid"));
+        digitizer->SetReportTitle3(QStringLiteral("Area"));
+        window->printCells = { QStringLiteral("Sheet1!$A$1"), QStringLiteral("Sheet1!$A$2") };
+        if (c.handler) {
+            digitizer->OnExecuteTitleDialog = [&](int& result, TSender sender) {
+                EXPECT_EQ(sender, digitizer.get());
+                EXPECT_EQ(result, 0);
+                digitizer->SetReportTitle1(QStringLiteral("For this print"));
+                result = c.answer;
+            };
+        }
+        window->OnPrint();
+        EXPECT_EQ(previews.shown, c.shown);
+        EXPECT_EQ(previews.appended.size(), 2);
+        if (c.shown) {
+            EXPECT_EQ(previews.report.ReportTitle1, QStringLiteral("For this print"));
+        }
+        EXPECT_EQ(digitizer->ReportTitle1(), QStringLiteral("Job"));
+        EXPECT_EQ(digitizer->ReportTitle2(), QStringLiteral("Bid"));
+        EXPECT_EQ(digitizer->ReportTitle3(), QStringLiteral("Area"));
+        EXPECT_EQ(previews.created, 1);
+        // Printed or not, the preview exists until it is printed, terminated or the interface goes.
+        EXPECT_EQ(previews.destroyed, c.shown);
+        digitizer.reset();
+        EXPECT_EQ(previews.destroyed, 1);
+    }
+}
+
+TEST_F(DigitizerInterface, ThePreviewHasOneOwner)
+{
+    auto digitizer = make();
+    QStringList cells;
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Internal Error"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Preview form not created."));
+    EXPECT_EQ(messages[0].type, mtError);
+
+    digitizer->PrintInitiate();
+    digitizer->PrintInitiate();
+    EXPECT_EQ(previews.created, 1);
+    digitizer->PrintSetup();
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 1);
+    EXPECT_EQ(previews.shown, 1);
+    EXPECT_EQ(previews.destroyed, 1);
+    EXPECT_EQ(digitizer->Preview(), nullptr);
+    digitizer->PrintTerminate();
+    EXPECT_EQ(previews.destroyed, 1);
+
+    digitizer->PrintInitiate();
+    digitizer->PrintTerminate();
+    digitizer->PrintTerminate();
+    EXPECT_EQ(previews.destroyed, 2);
+    digitizer->PrintInitiate();
+    digitizer.reset();
+    EXPECT_EQ(previews.created, 3);
+    EXPECT_EQ(previews.destroyed, 3);
+}
+
+TEST_F(DigitizerInterface, APreviewThatCannotLoadTheDrawingIsReported)
+{
+    auto digitizer = make();
+    digitizer->PrintInitiate();
+    static_cast<FakePreview*>(digitizer->Preview())->loadable = false;
+    QStringList cells;
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 1);
+    EXPECT_EQ(previews.shown, 0);
+    EXPECT_EQ(previews.destroyed, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Print"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Unable to load drawing file - /jobs/plan.tif."));
+}
+
+TEST_F(DigitizerInterface, SetupWritesTheAnswersBackOnOkOnly)
+{
+    for (const int answer : { int(mrOk), int(mrCancel) }) {
+        TKroSetupValues seen;
+        bool created = false;
+        auto digitizer = make([&](TKroAdvDigitizer_InterfaceOSM&) {
+            auto d = std::make_unique<FakeSetup>();
+            created = true;
+            d->seen = &seen;
+            d->answer = answer;
+            d->onShow = [](TKroSetupValues& v) {
+                v.ReportTitle1 = QStringLiteral("Estimator");
+                v.DefaultUnits = 3;
+                v.DualScaleDefault = true;
+                v.DefaultTheme = 5;
+                v.AlwaysSave = true;
+                v.SnapAngle = 2;
+                v.ShowLayerPanel = true;
+                v.RubberBandWidth = 3;
+                v.SuppressAutoscale = true;
+                v.DefaultCADBonW = true;
+                v.PrintMetaFiles = true;
+            };
+            return d;
+        });
+        digitizer->SetDefaultTheme(1);
+        TKroAdvStyleSet* styles = digitizer->StyleSetControl();
+        ASSERT_NE(styles, nullptr);
+        styles->LoadStyleSets();
+        const QStringList stored = styles->SetList.Lines;
+        styles->SetList.Lines << QStringLiteral("an edit not saved");
+        EXPECT_EQ(digitizer->Digitize_Setup(), answer);
+        ASSERT_TRUE(created);
+        EXPECT_EQ(seen.INISection, QStringLiteral("Setup"));
+        EXPECT_FALSE(seen.PrintMetaFiles);
+        EXPECT_FALSE(seen.UseAcrobat);
+        const bool ok = answer == mrOk;
+        EXPECT_EQ(digitizer->ReportTitle1() == QStringLiteral("Estimator"), ok);
+        EXPECT_EQ(digitizer->DefaultUnits(), ok ? 3 : 1);
+        EXPECT_EQ(digitizer->DualScaleDefault(), ok);
+        EXPECT_EQ(digitizer->DefaultTheme(), 1);
+        EXPECT_EQ(window->AlwaysSaveChanges(), ok);
+        EXPECT_EQ(window->showLayerPanel, ok);
+        EXPECT_EQ(window->bandWidth, ok ? 3 : 1);
+        EXPECT_EQ(window->saves, ok ? 2 : 0);
+        EXPECT_EQ(digitizer->SuppressAutoscale, ok);
+        EXPECT_EQ(digitizer->DefaultCADBonW, ok);
+        if (!ok) {
+            EXPECT_EQ(styles->SetList.Lines, stored);
+        }
+        EXPECT_EQ(digitizer->SetupDialog(), nullptr);
+    }
+}
+
+TEST_F(DigitizerInterface, SetupWithoutADialogOrWithAFailureAnswersThree)
+{
+    auto digitizer = make();
+    EXPECT_EQ(digitizer->Digitize_Setup(), 3);
+    auto failing = make([](TKroAdvDigitizer_InterfaceOSM&) -> std::unique_ptr<IKroSetupDialog> {
+        throw Exception(QStringLiteral("no setup"));
+    });
+    EXPECT_EQ(failing->Digitize_Setup(), 3);
+}
+
+TEST_F(DigitizerInterface, CellTextsAndDrawingsGoThroughTheEngine)
+{
+    auto digitizer = make();
+    EXPECT_EQ(digitizer->DrawingCount(), 1);
+    EXPECT_EQ(digitizer->OSMDrawingIndex(), 0);
+    window->suppressLoadMessages = true;
+    std::vector<TSender> changes;
+    digitizer->OnSheetChange = [&](TSender s) { changes.push_back(s); };
+    digitizer->SetSRC(QStringLiteral("Sheet1!$B$2"));
+    EXPECT_FALSE(window->suppressLoadMessages);
+    EXPECT_EQ(digitizer->SRC(), QStringLiteral("Sheet1!$B$2"));
+    EXPECT_EQ(changes, (std::vector<TSender> { digitizer.get() }));
+    digitizer->SetFileNamePaged(QStringLiteral("(None)"), 3);
+    digitizer->SetFileNamePaged(QString(), 3);
+    EXPECT_EQ(window->pagedCalls, 0);
+    digitizer->SetFileNamePaged(QStringLiteral("/jobs/c.tif"), 3);
+    EXPECT_EQ(window->fileName, QStringLiteral("/jobs/c.tif"));
+    const QString info = digitizer->getDrawingInfo(0);
+    EXPECT_FALSE(info.isEmpty());
+    digitizer->InitDrawingData();
+    EXPECT_EQ(digitizer->DrawingCount(), 0);
+    digitizer->setDrawingInfo(0, info);
+    EXPECT_EQ(digitizer->getDrawingInfo(0), info);
+    window->actDeleteLast->setObjectName(QStringLiteral("actDeleteLast"));
+    EXPECT_EQ(digitizer->GetShortCut(QStringLiteral("actDeleteLast")),
+        KeySequenceToShortCut(window->actDeleteLast->shortcut()));
+    EXPECT_EQ(digitizer->GetShortCut(QStringLiteral("actdeletelast")), 0);
+}
+
+} // namespace
