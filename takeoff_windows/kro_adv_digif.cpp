@@ -1,5 +1,6 @@
 #include "takeoff_windows/kro_adv_digif.h"
 
+#include "takeoff_model/adv_draw_list_os.h"
 #include "takeoff_model/adv_style_set.h"
 
 #include <QGuiApplication>
@@ -527,6 +528,18 @@ int TKroAdvCustomDigitizerInterfaceVB::getCellCount(int DrawingNo) const
         return 0;
     const TKroCellListOS* cells = e->DrawingList()->getCells(DrawingNo);
     return cells ? cells->Count() : 0;
+}
+
+bool TKroAdvCustomDigitizerInterfaceVB::getHidden(int iDwg) const
+{
+    const TKroAdvCustomDrawListVB* e = engine();
+    return e ? e->getHidden(iDwg) : false;
+}
+
+QString TKroAdvCustomDigitizerInterfaceVB::getDrawingNameExt(const QString& SRC) const
+{
+    const auto* e = dynamic_cast<const TKroAdvDrawListOS*>(engine());
+    return e ? e->ExtDrawingName(SRC) : QString();
 }
 
 void TKroAdvCustomDigitizerInterfaceVB::ChangeStyleFileHandler(const QString& Value, QStringList& SetList)

@@ -357,6 +357,8 @@ public:
     void Load(const QString& buffer) { LoadW(buffer.toStdU16String()); }
     void Clear();
     int getCellCount(int DrawingNo) const;
+    bool getHidden(int iDwg) const;
+    QString getDrawingNameExt(const QString& SRC) const;
     virtual int Digitize_Setup();
     virtual void PrintTerminate();
     virtual void PrintAppend(const QString& buffer, const QString& AppendCell);

@@ -184,6 +184,141 @@ void TKroAdvCustomDigitizer_InterfaceOnScreen::SetFileNamePaged(const QString& s
         multi_->SetFileNamePaged(sFileName, iPage);
 }
 
+int TKroAdvCustomDigitizer_InterfaceOnScreen::Rotation() const
+{
+    return multi_ ? multi_->Rotation() : 0;
+}
+
+double TKroAdvCustomDigitizer_InterfaceOnScreen::Zoom() const
+{
+    TfrmAdvOSTakeoff_Base* window = OSWindow();
+    return window ? window->DrawListN().DrawingListOS().Zoom() : 0;
+}
+
+QPoint TKroAdvCustomDigitizer_InterfaceOnScreen::ZoomOrigin() const
+{
+    TfrmAdvOSTakeoff_Base* window = OSWindow();
+    return window ? window->DrawListN().DrawingListOS().ZoomOrigin() : QPoint();
+}
+
+double TKroAdvCustomDigitizer_InterfaceOnScreen::OrgX() const
+{
+    return OSWindow() ? OSWindow()->DrawListN().OrgX : 0;
+}
+
+double TKroAdvCustomDigitizer_InterfaceOnScreen::OrgY() const
+{
+    return OSWindow() ? OSWindow()->DrawListN().OrgY : 0;
+}
+
+QString TKroAdvCustomDigitizer_InterfaceOnScreen::DrawingFilePath() const
+{
+    return OSWindow() ? OSWindow()->DrawingFilePath() : QString();
+}
+
+void TKroAdvCustomDigitizer_InterfaceOnScreen::SetDrawingFilePath(const QString& Value)
+{
+    if (OSWindow())
+        OSWindow()->SetDrawingFilePath(Value);
+}
+
+QString TKroAdvCustomDigitizer_InterfaceOnScreen::DefaultDrawingFilePath() const
+{
+    return OSWindow() ? OSWindow()->DefaultDrawingFilePath() : QString();
+}
+
+void TKroAdvCustomDigitizer_InterfaceOnScreen::SetDefaultDrawingFilePath(const QString& Value)
+{
+    if (OSWindow())
+        OSWindow()->SetDefaultDrawingFilePath(Value);
+}
+
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::IsNewCell(const QString& SRC) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().IsNewCell(SRC) : false;
+}
+
+void TKroAdvCustomDigitizer_InterfaceOnScreen::get_CellInfo(const QString& SRC, QString& Scale, QString& DwgFileName,
+    QString& CellType, TColor& LineColor, bool& NewCell, int& Drawing_Index)
+{
+    TfrmAdvOSTakeoff_Base* window = OSWindow();
+    if (!window)
+        return;
+    const TKroCellInfoSummary info = window->DrawListN().get_CellInfo(SRC);
+    Scale = info.Scale;
+    DwgFileName = info.DwgFileName;
+    CellType = info.CellType;
+    LineColor = info.LineColor;
+    NewCell = info.NewCell;
+    Drawing_Index = info.Drawing_Index;
+}
+
+void TKroAdvCustomDigitizer_InterfaceOnScreen::get_ScaleInfo(
+    const QString& SRC, QString& Scale, int& Units, double& Factor, bool& NewCell)
+{
+    TfrmAdvOSTakeoff_Base* window = OSWindow();
+    TKroScaleInfoSummary info;
+    if (!window || !window->DrawListN().get_ScaleInfo(SRC, info))
+        return;
+    Scale = info.Scale;
+    Units = info.Units;
+    Factor = info.Factor;
+    NewCell = info.NewCell;
+}
+
+QString TKroAdvCustomDigitizer_InterfaceOnScreen::getFileNameExt(const QString& SRC) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().ExtFileName(SRC) : QString();
+}
+
+QString TKroAdvCustomDigitizer_InterfaceOnScreen::getFullDrawingName(const QString& SRC) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().getFullDrawingName(SRC) : QString();
+}
+
+QString TKroAdvCustomDigitizer_InterfaceOnScreen::getDrawing_Page(int iDwg) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().Drawing_Page(iDwg) : QString();
+}
+
+void TKroAdvCustomDigitizer_InterfaceOnScreen::getFileInfo(
+    const QString& SRC, QString& PrintFileName, int& Page, int& Rotation) const
+{
+    if (OSWindow())
+        OSWindow()->DrawListN().getFileInfo(SRC, PrintFileName, Rotation, Page);
+}
+
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::IsAlreadyOpened(const QString& sFileName, int iPage)
+{
+    return multi_ ? multi_->IsAlreadyOpened(sFileName, iPage) : false;
+}
+
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::IsSameDrawingType(int& OldType)
+{
+    return multi_ ? multi_->IsSameDrawingType(OldType) : false;
+}
+
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::BrowseDrawingFile(
+    QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager)
+{
+    return multi_ ? multi_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager) : false;
+}
+
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::ReplaceDrawing()
+{
+    return multi_ ? multi_->ReplaceDrawing() : false;
+}
+
+int TKroAdvCustomDigitizer_InterfaceOnScreen::Digitize_DrawingInfo()
+{
+    return multi_ ? multi_->Digitize_DrawingInfo() : 3;
+}
+
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::getDrawingListItemChange() const
+{
+    return multi_ && multi_->DrawingFileUpdateType() > 0;
+}
+
 bool TKroAdvCustomDigitizer_InterfaceOnScreen::Digitize_OpenDrawingFile(
     const QString& sFileName, int iPage, bool ARotateDeskew)
 {
@@ -451,6 +586,70 @@ void TKroAdvDigitizer_InterfaceOSM::setDrawingInfo(int DrawingNo, const QString&
 {
     if (TfrmAdvOSTakeoff_Base* window = OSWindow())
         window->DrawListN().DrawingListOS().setDrawingInfo(DrawingNo, Value);
+}
+
+QString TKroAdvDigitizer_InterfaceOSM::getDescription(const QString& newSRC) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().ExtDescription(newSRC) : QString();
+}
+
+QString TKroAdvDigitizer_InterfaceOSM::getDrawingDescription(int iDwg) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().DrawingListOS().getDescription(iDwg) : QString();
+}
+
+QString TKroAdvDigitizer_InterfaceOSM::getXRefSearchPaths(int ADrawingNo) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().DrawingListOS().getXRefSearchPaths(ADrawingNo) : QString();
+}
+
+void TKroAdvDigitizer_InterfaceOSM::setXRefSearchPaths(int ADrawingNo, const QString& Value)
+{
+    if (OSWindow())
+        OSWindow()->DrawListN().DrawingListOS().setXRefSearchPaths(ADrawingNo, Value);
+}
+
+int TKroAdvDigitizer_InterfaceOSM::AbsoluteToVisible(int iDrawing) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().DrawingListOS().AbsoluteToVisible(iDrawing) : -1;
+}
+
+int TKroAdvDigitizer_InterfaceOSM::VisibleToAbsolute(int iDrawing) const
+{
+    return OSWindow() ? OSWindow()->DrawListN().DrawingListOS().VisibleToAbsolute(iDrawing) : -1;
+}
+
+int TKroAdvDigitizer_InterfaceOSM::digitize_SelectDrawing(int Drawing)
+{
+    return multi_ ? multi_->digitize_SelectDrawing(Drawing) : -1;
+}
+
+void TKroAdvDigitizer_InterfaceOSM::PurgeCache()
+{
+    if (multi_)
+        multi_->PurgeCache();
+}
+
+bool TKroAdvDigitizer_InterfaceOSM::SaveDialog(QString& sFileName)
+{
+    return multi_ ? multi_->SaveDialog(sFileName) : false;
+}
+
+void TKroAdvDigitizer_InterfaceOSM::AddSelectedCell(const QString& sRowCol)
+{
+    if (OSWindow())
+        OSWindow()->DrawListN().AddSelectedCell(sRowCol);
+}
+
+TzxFileType TKroAdvDigitizer_InterfaceOSM::FileType() const
+{
+    return multi_ ? FileKindFromExtension(multi_->FileName()) : zxft_Unknown;
+}
+
+void TKroAdvDigitizer_InterfaceOSM::SetHideEmptyLayers(bool Value)
+{
+    if (multi_)
+        multi_->SetHideEmptyLayers(Value);
 }
 
 bool TKroAdvDigitizer_InterfaceOSM::UseAcrobat() const

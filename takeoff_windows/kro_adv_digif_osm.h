@@ -1,6 +1,7 @@
 #pragma once
 
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_model/kro_screen_const.h"
 #include "takeoff_windows/kro_adv_digif.h"
 
 namespace zorvex {
@@ -34,6 +35,22 @@ public:
     virtual int RubberBandWidth() const = 0;
     virtual void SetRubberBandWidth(int Value) = 0;
     virtual void SaveSettings() = 0;
+    // The window's drawing commands; the neutral answers stand for a window without drawings.
+    virtual bool IsAlreadyOpened(const QString& /*sFileName*/, int /*iPage*/) { return false; }
+    virtual bool IsSameDrawingType(int& /*OldType*/) { return false; }
+    virtual bool BrowseDrawingFile(QString& /*sFileName*/, int& /*iPage*/, bool /*SingleDrawing*/, bool /*DrawingManager*/)
+    {
+        return false;
+    }
+    virtual bool ReplaceDrawing() { return false; }
+    virtual int Digitize_DrawingInfo() { return 2; }
+    virtual int digitize_SelectDrawing(int /*Drawing*/) { return -1; }
+    virtual void PurgeCache() { }
+    virtual bool SaveDialog(QString& /*sFileName*/) { return false; }
+    // Above 0 when the drawing list's file entries changed.
+    virtual int DrawingFileUpdateType() const { return 0; }
+    virtual bool HideEmptyLayers() const { return false; }
+    virtual void SetHideEmptyLayers(bool) { }
     // File > Print of the window runs this.
     std::function<void()> OnPrint;
 };
@@ -77,12 +94,35 @@ public:
     bool ScalePrompt() const;
     QString FileName() const;
     int Page() const;
+    int Rotation() const;
+    double Zoom() const;
+    QPoint ZoomOrigin() const;
+    double OrgX() const;
+    double OrgY() const;
+    QString DrawingFilePath() const;
+    void SetDrawingFilePath(const QString& Value);
+    QString DefaultDrawingFilePath() const;
+    void SetDefaultDrawingFilePath(const QString& Value);
     bool DefaultCADColor = false;
     bool DefaultCADThickLines = false;
     bool DefaultCADBonW = false;
 
     // Gives the window its current file and page unless the name is empty or "(None)".
     void SetFileNamePaged(const QString& sFileName, int iPage);
+    bool IsNewCell(const QString& SRC) const;
+    void get_CellInfo(const QString& SRC, QString& Scale, QString& DwgFileName, QString& CellType, TColor& LineColor,
+        bool& NewCell, int& Drawing_Index);
+    void get_ScaleInfo(const QString& SRC, QString& Scale, int& Units, double& Factor, bool& NewCell);
+    QString getFileNameExt(const QString& SRC) const;
+    QString getFullDrawingName(const QString& SRC) const;
+    QString getDrawing_Page(int iDwg) const;
+    void getFileInfo(const QString& SRC, QString& PrintFileName, int& Page, int& Rotation) const;
+    bool IsAlreadyOpened(const QString& sFileName, int iPage);
+    bool IsSameDrawingType(int& OldType);
+    bool BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager);
+    bool ReplaceDrawing();
+    int Digitize_DrawingInfo();
+    bool getDrawingListItemChange() const;
     virtual bool Digitize_OpenDrawingFile(const QString& sFileName, int iPage, bool ARotateDeskew);
     virtual int Digitize_Scale_N(int& iUnits, QString& sScale, double& nFactor, double& nSkew) = 0;
     virtual void PrintInitiate() = 0;
@@ -140,6 +180,20 @@ public:
     void PrintFromTakeoff();
     // The shortcut of the first action of the window's main action list named AName; 0 when none.
     std::uint16_t GetShortCut(const QString& AName) const;
+    QString getDescription(const QString& newSRC) const;
+    QString getDrawingDescription(int iDwg) const;
+    QString getXRefSearchPaths(int ADrawingNo) const;
+    void setXRefSearchPaths(int ADrawingNo, const QString& Value);
+    int AbsoluteToVisible(int iDrawing) const;
+    int VisibleToAbsolute(int iDrawing) const;
+    int digitize_SelectDrawing(int Drawing);
+    void PurgeCache();
+    bool SaveDialog(QString& sFileName);
+    void AddSelectedCell(const QString& sRowCol);
+    TzxFileType FileType() const;
+    bool HideEmptyLayers() const { return multi_ ? multi_->HideEmptyLayers() : false; }
+    void SetHideEmptyLayers(bool Value);
+    bool EnableScrollbars() const { return OSWindow() ? OSWindow()->EnableScrollBars() : false; }
     int CreationVersion() const;
     void SetCreationVersion(int Value);
     int PathCount() const { return OSWindow() ? TKroAdvDigitizer_InterfaceOSM_Base::PathCount() : 0; }

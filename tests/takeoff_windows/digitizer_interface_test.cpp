@@ -577,10 +577,38 @@ TEST_F(DigitizerInterface, CellTextsAndDrawingsGoThroughTheEngine)
     EXPECT_EQ(digitizer->DrawingCount(), 0);
     digitizer->setDrawingInfo(0, info);
     EXPECT_EQ(digitizer->getDrawingInfo(0), info);
-    window->actDeleteLast->setObjectName(QStringLiteral("actDeleteLast"));
     EXPECT_EQ(digitizer->GetShortCut(QStringLiteral("actDeleteLast")),
         KeySequenceToShortCut(window->actDeleteLast->shortcut()));
+    EXPECT_NE(digitizer->GetShortCut(QStringLiteral("actCloseArea_EndLine")), 0);
     EXPECT_EQ(digitizer->GetShortCut(QStringLiteral("actdeletelast")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DigitizerInterface, AnotherStyleFileIsMappedByTheOwnerOrKeptAsItIs)
+{
+    const struct {
+        bool handler;
+        const char* internal;
+    } cases[] = { { false, "//server/share/styles.ini" }, { true, "/mnt/share/styles.ini" } };
+    for (const auto& c : cases) {
+        auto digitizer = make();
+        if (c.handler) {
+            digitizer->OnMapRedirect = [&](const QString& redirect, QString& mapped, TSender sender) {
+                EXPECT_EQ(sender, digitizer.get());
+                EXPECT_EQ(redirect, QStringLiteral("//server/share/styles.ini"));
+                mapped = QStringLiteral("/mnt/share/styles.ini");
+            };
+        }
+        QStringList setList { QStringLiteral("stale") };
+        digitizer->ChangeStyleFileHandler(QStringLiteral("//server/share/styles.ini"), setList);
+        // The window loads its style sets from the mapped path.
+        EXPECT_EQ(digitizer->InternalStyleFile(), QString::fromLatin1(c.internal));
+        EXPECT_EQ(digitizer->StyleSetControl()->StyleFile, QString::fromLatin1(c.internal));
+        EXPECT_EQ(setList, digitizer->StyleSetControl()->SetList.Lines);
+    }
 }
 
 } // namespace

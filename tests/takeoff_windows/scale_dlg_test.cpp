@@ -421,6 +421,19 @@ TEST_F(ScaleDlg, TheCadFactorWithoutAnAnswerAndTheMillimetreFactor)
     EXPECT_DOUBLE_EQ(dialog.Factor(), 3.9369996);
 }
 
+TEST_F(ScaleDlg, TheStoredCadScaleFeetShowsUnknown)
+{
+    TKroAdvScaleDlg_CAD dialog;
+    dialog.SetScale(QStringLiteral("feet"));
+    dialog.SetFactor(1);
+    whenShown<TdlgAdvScale_cad>([&](TdlgAdvScale_cad* form) {
+        EXPECT_EQ(form->cmbScale->currentText(), QStringLiteral("unknown"));
+        form->btnCancel->click();
+    });
+    EXPECT_EQ(dialog.Execute_Int(), 3);
+    EXPECT_EQ(dialog.Scale(), QStringLiteral("feet"));
+}
+
 TEST_F(ScaleDlg, TheCadVerticalRunAsksOnShow)
 {
     TKroAdvScaleDlg_CAD dialog;
