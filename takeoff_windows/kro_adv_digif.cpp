@@ -380,6 +380,44 @@ void TKroAdvCustomDigitizerInterface::SetOnHelpAbout(TNotifyEvent Value)
         frmDigCtrl_->OnHelpAbout = std::move(Value);
 }
 
+TNotifyEvent TKroAdvCustomDigitizerInterface::OnHelpContents() const
+{
+    return frmDigCtrl_ ? frmDigCtrl_->OnHelpContents : TNotifyEvent();
+}
+
+void TKroAdvCustomDigitizerInterface::SetOnHelpContents(TNotifyEvent Value)
+{
+    if (frmDigCtrl_)
+        frmDigCtrl_->OnHelpContents = std::move(Value);
+}
+
+TNotifyEvent TKroAdvCustomDigitizerInterface::OnHelpDigitizerInfo() const
+{
+    return frmDigCtrl_ ? frmDigCtrl_->OnHelpDigitizerInfo : TNotifyEvent();
+}
+
+void TKroAdvCustomDigitizerInterface::SetOnHelpDigitizerInfo(TNotifyEvent Value)
+{
+    if (frmDigCtrl_)
+        frmDigCtrl_->OnHelpDigitizerInfo = std::move(Value);
+}
+
+TNotifyEvent TKroAdvCustomDigitizerInterface::OnHelpIndex() const
+{
+    return frmDigCtrl_ ? frmDigCtrl_->OnHelpIndex : TNotifyEvent();
+}
+
+void TKroAdvCustomDigitizerInterface::SetOnHelpIndex(TNotifyEvent Value)
+{
+    if (frmDigCtrl_)
+        frmDigCtrl_->OnHelpIndex = std::move(Value);
+}
+
+TAdvFormStyler* TKroAdvCustomDigitizerInterface::FormStyler() const
+{
+    return frmDigCtrl_ ? frmDigCtrl_->afsTakeoff : nullptr;
+}
+
 bool TKroAdvCustomDigitizerInterface::Digitize_Test()
 {
     return frmDigCtrl_ != nullptr;

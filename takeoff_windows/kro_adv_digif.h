@@ -291,6 +291,14 @@ public:
     // The window's Help menu handlers; nothing without a window.
     TNotifyEvent OnHelpAbout() const;
     void SetOnHelpAbout(TNotifyEvent Value);
+    TNotifyEvent OnHelpContents() const;
+    void SetOnHelpContents(TNotifyEvent Value);
+    TNotifyEvent OnHelpDigitizerInfo() const;
+    void SetOnHelpDigitizerInfo(TNotifyEvent Value);
+    TNotifyEvent OnHelpIndex() const;
+    void SetOnHelpIndex(TNotifyEvent Value);
+    // The window's form styler; none without a window.
+    TAdvFormStyler* FormStyler() const;
 
     virtual bool Digitize_Test();
     virtual int Digitize_Count(double& nCount);

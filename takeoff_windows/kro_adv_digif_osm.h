@@ -191,6 +191,7 @@ public:
     bool SaveDialog(QString& sFileName);
     void AddSelectedCell(const QString& sRowCol);
     TzxFileType FileType() const;
+    bool UseVector() const { return multi_ ? multi_->UseVector() : false; }
     bool HideEmptyLayers() const { return multi_ ? multi_->HideEmptyLayers() : false; }
     void SetHideEmptyLayers(bool Value);
     bool EnableScrollbars() const { return OSWindow() ? OSWindow()->EnableScrollBars() : false; }

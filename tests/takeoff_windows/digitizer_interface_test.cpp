@@ -612,3 +612,25 @@ TEST_F(DigitizerInterface, AnotherStyleFileIsMappedByTheOwnerOrKeptAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DigitizerInterface, TheHelpMenuHandlersAreTheWindows)
+{
+    auto digitizer = make();
+    int calls = 0;
+    digitizer->SetOnHelpIndex([&](TSender) { ++calls; });
+    ASSERT_TRUE(bool(window->OnHelpIndex));
+    window->OnHelpIndex(window);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(bool(digitizer->OnHelpIndex()));
+    EXPECT_FALSE(bool(digitizer->OnHelpAbout()));
+    EXPECT_EQ(digitizer->FormStyler(), window->afsTakeoff);
+
+    TKroAdvDigitizer_InterfaceOSM bare(nullptr, TKroOSMFactories {});
+    bare.SetOnHelpContents([&](TSender) { ++calls; });
+    EXPECT_FALSE(bool(bare.OnHelpContents()));
+    EXPECT_EQ(bare.FormStyler(), nullptr);
+}
+
+} // namespace
