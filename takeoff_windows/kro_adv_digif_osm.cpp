@@ -740,9 +740,9 @@ int TKroAdvDigitizer_InterfaceOSM::Digitize_Setup()
                 multi_->SetEnableAutoScroll(v.EnableAutoScroll);
                 window->SetSoundAction(v.SoundAction);
                 window->SetSoundFile(v.SoundFile);
-                multi_->SaveSettings();
+                multi_->SaveWindowSettings();
                 multi_->SetRubberBandWidth(v.RubberBandWidth);
-                multi_->SaveSettings();
+                multi_->SaveWindowSettings();
             }
         }
         return result;

@@ -34,7 +34,7 @@ public:
     virtual void SetEnableAutoScroll(bool Value) = 0;
     virtual int RubberBandWidth() const = 0;
     virtual void SetRubberBandWidth(int Value) = 0;
-    virtual void SaveSettings() = 0;
+    virtual void SaveWindowSettings() = 0;
     // The window's drawing commands; the neutral answers stand for a window without drawings.
     virtual bool IsAlreadyOpened(const QString& /*sFileName*/, int /*iPage*/) { return false; }
     virtual bool IsSameDrawingType(int& /*OldType*/) { return false; }

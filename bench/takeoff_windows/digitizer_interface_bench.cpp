@@ -39,7 +39,7 @@ public:
     void SetEnableAutoScroll(bool) override { }
     int RubberBandWidth() const override { return 1; }
     void SetRubberBandWidth(int) override { }
-    void SaveSettings() override { }
+    void SaveWindowSettings() override { }
 };
 
 QString cellRef(int c)

@@ -43,8 +43,13 @@ public:
     void SetEnableAutoScroll(bool) override { }
     int RubberBandWidth() const override { return 1; }
     void SetRubberBandWidth(int) override { }
-    void SaveSettings() override { }
+    void SaveWindowSettings() override { }
     int StartFunction(const QString&, TTabletAction) override { return 2; }
+    // The engine's messages about a damaged text are answered without a box.
+    int ShowMessage(const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn) override
+    {
+        return mrOk;
+    }
     QString file = QStringLiteral("/jobs/plan.tif");
     int page = 1;
 };
@@ -88,16 +93,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QApplication app(argc, argv);
     GKernel::SetGeomTolerance(1e-12);
 
-    FuzzWindow* window = nullptr;
-    TKroOSMFactories factories;
-    factories.Window = [&window](TKroAdvDigitizer_InterfaceOSM&) {
-        auto w = std::make_unique<FuzzWindow>();
-        window = w.get();
-        return w;
-    };
-    TKroAdvDigitizer_InterfaceOSM digitizer(nullptr, factories);
+    // One window for the whole run (making one is slow); each input starts from the same project.
+    static FuzzWindow* window = nullptr;
+    static TKroAdvDigitizer_InterfaceOSM digitizer(nullptr, [] {
+        TKroOSMFactories factories;
+        factories.Window = [](TKroAdvDigitizer_InterfaceOSM&) {
+            auto w = std::make_unique<FuzzWindow>();
+            window = w.get();
+            return w;
+        };
+        return factories;
+    }());
     digitizer.Loaded();
     TKroAdvDrawListN& engine = window->DrawListN();
+    engine.Empty();
+    engine.DrawingListOS().Empty();
+    engine.SetDualScale(false);
+    engine.SetUnits(1);
+    engine.SetFactor(96);
     engine.DrawingListOS().AddDrawing(QStringLiteral("/jobs/plan.tif"), 1, 4, 4);
     engine.DrawingListOS().AddDrawing(QStringLiteral("/jobs/site.pdf"), 2, 4, 4);
     digitizer.SetSRC(QStringLiteral("Sheet1!$C$5"));
@@ -172,7 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const Exception&) {
             continue;
         }
-        digitizer.Digitize_ChangeScale();
+        try {
+            // The engine refuses to measure without a resolution; the host's command reports it.
+            digitizer.Digitize_ChangeScale();
+        } catch (const Exception&) {
+        }
         digitizer.compressDrawing();
         digitizer.getDrawingInfo(digitizer.OSMDrawingIndex());
         digitizer.PathData();

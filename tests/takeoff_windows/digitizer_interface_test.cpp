@@ -4,12 +4,14 @@
 #include "foundation/shortcut_text.h"
 #include "takeoff_model/adv_style_set.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/takeoff_windows/plain_viewer.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QLocale>
+#include <QVBoxLayout>
 
 using namespace zorvex;
 
@@ -46,7 +48,7 @@ public:
     void SetEnableAutoScroll(bool Value) override { autoScroll = Value; }
     int RubberBandWidth() const override { return bandWidth; }
     void SetRubberBandWidth(int Value) override { bandWidth = Value; }
-    void SaveSettings() override { ++saves; }
+    void SaveWindowSettings() override { ++saves; }
 
     int StartFunction(const QString& sCaption, TTabletAction tAction) override
     {
@@ -631,6 +633,125 @@ TEST_F(DigitizerInterface, TheHelpMenuHandlersAreTheWindows)
     bare.SetOnHelpContents([&](TSender) { ++calls; });
     EXPECT_FALSE(bool(bare.OnHelpContents()));
     EXPECT_EQ(bare.FormStyler(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The on-screen window with a plain viewer: its runs are real modal runs driven by mouse events.
+class ViewerWindow : public ScriptedWindow {
+public:
+    ViewerWindow()
+    {
+        viewer = new test::PlainViewer(pnlTakeoff);
+        viewer->setMouseTracking(true);
+        auto* layout = new QVBoxLayout(pnlTakeoff);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(viewer);
+        SetSelectedViewer(viewer);
+        viewer->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y, TSender) {
+            ViewerMouseDown(b, m, x, y);
+        };
+        viewer->OnMouseMove = [this](Qt::KeyboardModifiers m, int x, int y, TSender) { ViewerMouseMove(m, x, y); };
+        viewer->OnMouseUp
+            = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y, TSender) { ViewerMouseUp(b, m, x, y); };
+    }
+    int StartFunction(const QString& sCaption, TTabletAction tAction) override
+    {
+        return TfrmAdvOSTakeoff_Base::StartFunction(sCaption, tAction);
+    }
+    bool HasDrawing() override { return TfrmAdvOSTakeoff_Base::HasDrawing(); }
+    test::PlainViewer* viewer = nullptr;
+};
+
+void mouse(QWidget* viewer, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, at, viewer->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewer, &e);
+}
+
+void click(QWidget* viewer, QPoint at)
+{
+    mouse(viewer, QEvent::MouseMove, at);
+    mouse(viewer, QEvent::MouseButtonPress, at);
+    mouse(viewer, QEvent::MouseButtonRelease, at);
+}
+
+TEST_F(DigitizerInterface, AnAreaTakeoffThroughTheInterfaceGivesTheQuantityAndTheCellText)
+{
+    ViewerWindow* viewerWindow = nullptr;
+    TKroOSMFactories factories;
+    factories.Window = [&](TKroAdvDigitizer_InterfaceOSM&) {
+        auto w = std::make_unique<ViewerWindow>();
+        viewerWindow = w.get();
+        w->SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
+        w->SetINISection(QStringLiteral("Main"));
+        w->DrawListN().DrawingListOS().AddDrawing(QStringLiteral("C:\\Jobs\\plan.tif"), 1, 4, 4);
+        return w;
+    };
+    TKroAdvDigitizer_InterfaceOSM digitizer(nullptr, factories);
+    digitizer.Loaded();
+    digitizer.SetSRC(QStringLiteral("Sheet1!$A$1"));
+    digitizer.SetUnits(1);
+    digitizer.SetScale(QStringLiteral("1/4\""));
+    ASSERT_DOUBLE_EQ(digitizer.Factor(), 48);
+
+    double area = -1;
+    QTimer::singleShot(0, viewerWindow, [&] { viewerWindow->actCancel->trigger(); });
+    EXPECT_EQ(digitizer.Digitize_Area(area), 2);
+    EXPECT_DOUBLE_EQ(area, -1);
+
+    QString caption;
+    QTimer::singleShot(0, viewerWindow, [&] {
+        caption = viewerWindow->windowTitle();
+        QWidget* v = viewerWindow->viewer;
+        click(v, { 10, 10 });
+        click(v, { 210, 10 });
+        click(v, { 210, 210 });
+        viewerWindow->actClose->trigger();
+    });
+    EXPECT_EQ(digitizer.Digitize_Area(area), mrOk);
+    EXPECT_EQ(caption, QStringLiteral("Digitizer Control (Area)"));
+    // 200 px at 200 dpi, a quarter inch to the foot: 4 ft by 4 ft, half of it.
+    EXPECT_DOUBLE_EQ(area, 8);
+    const QString text = digitizer.compressDrawing();
+    EXPECT_TRUE(text.contains(QStringLiteral("3,1,10,10\r\n3,3,210,10\r\n3,3,210,210\r\n3,4,10,10"))) << text.toStdString();
+    // The host reads the quantity back later through the interface.
+    digitizer.SetSRC(QStringLiteral("Sheet1!$A$1"));
+    EXPECT_DOUBLE_EQ(digitizer.Digitize_ChangeScale(), 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DigitizerInterface, ACellOfAnUnknownKindRecomputesToNothing)
+{
+    const struct {
+        const char* kind;
+        bool measured;
+    } cases[] = { { "3", true }, { "48", false }, { "-7", false } };
+    for (const auto& c : cases) {
+        auto digitizer = make();
+        TKroAdvDrawListN& e = window->DrawListN();
+        e.XRes = 200;
+        e.YRes = 200;
+        const QString text = QStringLiteral("1,=2,1:100,100,4,OS\r\n2,C5=120,560,340,340,255,") + QLatin1String(c.kind)
+            + QStringLiteral(",0,0,4,0,1:100,100,2,RFU,,,-1.000,,,,,,0,,0,0,0,1,,2,3,1,80,,0,0,0,1,0,0,,0,4\r\n"
+                             "3,1,120,340\r\n3,3,560,340\r\n");
+        digitizer->Append(text, QStringLiteral("Sheet1!$C$5"));
+        digitizer->SetSRC(QStringLiteral("Sheet1!$C$5"));
+        digitizer->SetUnits(2);
+        digitizer->SetFactor(100);
+        const double quantity = digitizer->Digitize_ChangeScale();
+        if (c.measured)
+            EXPECT_GT(quantity, 0) << c.kind;
+        else
+            EXPECT_EQ(quantity, 0) << c.kind;
+    }
 }
 
 } // namespace
