@@ -1,7 +1,7 @@
 // The host's way of reading quantities: 10,000 area cells of 20 points, each selected by its cell
 // reference through the digitizer interface (SRC) and its quantity read back (Digitize_ChangeScale),
-// beside the engine alone selecting the same cells and calculating their areas. Both report cells per
-// second and must sum the same quantities.
+// beside the engine alone selecting the same cells and calculating their perimeters and areas. Both
+// report cells per second and must sum the same quantities.
 #include "takeoff_model/cell_list.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
@@ -107,6 +107,8 @@ double engineAlone(Project& p)
     double sum = 0;
     for (const QString& ref : p.refs) {
         engine.SetSRC(ref);
+        // An area cell's quantities as the engine computes them: its perimeter, then its area.
+        engine.CalcContLength();
         engine.CalcArea(true);
         sum += engine.digArea();
     }
