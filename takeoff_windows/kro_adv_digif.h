@@ -350,7 +350,7 @@ public:
     void SetRegKey(const QString& Value) override;
     virtual int DrawingCount() const;
     virtual void SetDrawingCount(int) { }
-    int DrawingIndex() const;
+    virtual int DrawingIndex() const;
     void SetDrawingIndex(int Value);
     virtual TKroAdvStyleSet* StyleSetControl() const = 0;
     QString StyleSet() const { return styleSet_; }

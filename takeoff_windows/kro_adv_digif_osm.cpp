@@ -434,7 +434,7 @@ void TKroAdvDigitizer_InterfaceOSM_Base::LoadPathInfo(const QString& DrawingInfo
         window->DrawListN().DrawingListOS().LoadPathInfo(DrawingInfo);
 }
 
-int TKroAdvDigitizer_InterfaceOSM_Base::OSMDrawingIndex() const
+int TKroAdvDigitizer_InterfaceOSM_Base::DrawingIndex() const
 {
     TfrmAdvOSTakeoff_Base* window = OSWindow();
     return window ? window->DrawListN().DrawingListOS().DrawingIndex() : -1;

@@ -152,7 +152,8 @@ public:
     void PrintInitiate() override;
     bool PrintTitleDialog();
 
-    int OSMDrawingIndex() const;
+    // The absolute index of the window's current drawing; -1 without a window.
+    int DrawingIndex() const override;
     int PathCount() const;
     QString PathData() const;
     void SetPathData(const QString& Value);

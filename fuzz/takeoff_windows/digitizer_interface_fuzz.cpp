@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const Exception&) {
         }
         digitizer.compressDrawing();
-        digitizer.getDrawingInfo(digitizer.OSMDrawingIndex());
+        digitizer.getDrawingInfo(digitizer.DrawingIndex());
         digitizer.PathData();
     }
     return 0;

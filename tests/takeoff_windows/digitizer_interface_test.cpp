@@ -208,7 +208,7 @@ TEST_F(DigitizerInterface, WithoutAWindowEveryPropertyIsNeutral)
     EXPECT_EQ(digitizer.Style(), 8);
     EXPECT_EQ(digitizer.SelectionColor(), TColor(0xFFFF00));
     EXPECT_EQ(digitizer.DPI(), 200);
-    EXPECT_EQ(digitizer.OSMDrawingIndex(), -1);
+    EXPECT_EQ(digitizer.DrawingIndex(), -1);
     EXPECT_EQ(digitizer.PathCount(), 0);
     EXPECT_TRUE(digitizer.compressDrawing().isEmpty());
     EXPECT_FALSE(digitizer.UseAcrobat());
@@ -233,11 +233,13 @@ TEST_F(DigitizerInterface, WithoutAWindowEveryPropertyIsNeutral)
     } catch (const eInvalidCall& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Preview form not created"));
     }
+    QString refused;
     try {
         digitizer.Digitize_Scale();
     } catch (const eInvalidCall& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Entry Digitize_Scale has been replaced by Digitize_Scale_N"));
+        refused = e.message();
     }
+    EXPECT_EQ(refused, QStringLiteral("Entry Digitize_Scale has been replaced by Digitize_Scale_N"));
 }
 
 TEST_F(DigitizerInterface, SettingTheScaleLooksUpTheUnitsTable)
@@ -560,7 +562,7 @@ TEST_F(DigitizerInterface, CellTextsAndDrawingsGoThroughTheEngine)
 {
     auto digitizer = make();
     EXPECT_EQ(digitizer->DrawingCount(), 1);
-    EXPECT_EQ(digitizer->OSMDrawingIndex(), 0);
+    EXPECT_EQ(digitizer->DrawingIndex(), 0);
     window->suppressLoadMessages = true;
     std::vector<TSender> changes;
     digitizer->OnSheetChange = [&](TSender s) { changes.push_back(s); };
