@@ -3,25 +3,7 @@
 #include "takeoff_model/adv_draw_list_os.h"
 #include "takeoff_model/adv_style_set.h"
 
-#include <QGuiApplication>
-
 namespace zorvex {
-
-WaitCursorGuard::WaitCursorGuard()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        pushed_ = true;
-    }
-}
-
-WaitCursorGuard::~WaitCursorGuard()
-{
-    if (pushed_)
-        QGuiApplication::restoreOverrideCursor();
-}
-
-// ---------------------------------------------------------------------------------------------
 
 TKroAdvCustomDigitizerInterface::TKroAdvCustomDigitizerInterface(QObject* Owner)
     : owner_(Owner)

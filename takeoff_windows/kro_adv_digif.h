@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/base_const.h"
+#include "foundation/screen_cursor.h"
 #include "platform/core/exception.h"
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_windows/frm_adv_dig_ctrl_vb.h"
@@ -25,19 +26,6 @@ public:
 // Events of the digitizer interface pass the sender last.
 using TOnMapRedirect = std::function<void(const QString& Redirect, QString& Mapped, TSender Sender)>;
 using TOnExecuteTitleDialog = std::function<void(int& Result, TSender Sender)>;
-
-// The hourglass while the interface stores answers; the previous cursor comes back however the
-// block ends.
-class WaitCursorGuard {
-public:
-    WaitCursorGuard();
-    ~WaitCursorGuard();
-    WaitCursorGuard(const WaitCursorGuard&) = delete;
-    WaitCursorGuard& operator=(const WaitCursorGuard&) = delete;
-
-private:
-    bool pushed_ = false;
-};
 
 // What the setup dialog shows and answers, filled by every layer of the interface and read back
 // after OK. The setup dialog adapts itself to IKroSetupDialog.
