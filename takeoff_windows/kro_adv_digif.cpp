@@ -270,6 +270,28 @@ void TKroAdvCustomDigitizerInterface::SetAllCells(bool Value)
         frmDigCtrl_->SetAllCells(Value);
 }
 
+bool TKroAdvCustomDigitizerInterface::OnlyShowTitleNew() const
+{
+    return frmDigCtrl_ ? frmDigCtrl_->OnlyShowTitleNew() : false;
+}
+
+void TKroAdvCustomDigitizerInterface::SetOnlyShowTitleNew(bool Value)
+{
+    if (frmDigCtrl_)
+        frmDigCtrl_->SetOnlyShowTitleNew(Value);
+}
+
+bool TKroAdvCustomDigitizerInterface::FastMode() const
+{
+    return frmDigCtrl_ ? frmDigCtrl_->FastMode() : false;
+}
+
+void TKroAdvCustomDigitizerInterface::SetFastMode(bool Value)
+{
+    if (frmDigCtrl_)
+        frmDigCtrl_->SetFastMode(Value);
+}
+
 QString TKroAdvCustomDigitizerInterface::StyleFile() const
 {
     return frmDigCtrl_ ? frmDigCtrl_->KroStyleSet1->StyleFile : QString();
@@ -585,7 +607,10 @@ void TKroAdvCustomDigitizerInterfaceVB::FillSetup(TKroSetupValues& v)
         v.INIFile = window->INIFile();
         v.UseINI = !window->UseRegistry();
         v.UseStyles = window->UseStyles();
+        v.TakeoffCurrent = window->TakeoffCurrent();
         v.ShowAll = window->AllCells();
+        v.FastMode = window->FastMode();
+        v.OnlyShowTitleNew = window->OnlyShowTitleNew();
         v.ShowRoundingToolbar = window->ShowRoundingToolbar();
         v.ShareStyles = window->ShareStyles();
         v.AllowWriting = window->AllowWriting();
@@ -636,7 +661,10 @@ void TKroAdvCustomDigitizerInterfaceVB::StoreSetup(const TKroSetupValues& v)
         window->SetShareStyles(v.ShareStyles);
         window->SetAllowWriting(v.AllowWriting);
         window->SetShowStylePalette(v.ShowStylePanel);
+        window->SetTakeoffCurrent(v.TakeoffCurrent);
         window->SetAllCells(v.ShowAll);
+        window->SetFastMode(v.FastMode);
+        window->SetOnlyShowTitleNew(v.OnlyShowTitleNew);
         window->Settings().AutoHideStylePalette = v.AutoHideStylePanel;
         window->SetShowRoundingToolbar(v.ShowRoundingToolbar);
         window->Settings().PrintStyle_2nd = v.PrintStyle_2nd;

@@ -259,6 +259,10 @@ public:
     void SetAutoConvert(bool Value) { autoConvert_ = Value; }
     bool AllCells() const;
     void SetAllCells(bool Value);
+    bool OnlyShowTitleNew() const;
+    void SetOnlyShowTitleNew(bool Value);
+    bool FastMode() const;
+    void SetFastMode(bool Value);
     QString StyleFile() const;
     void SetStyleFile(const QString& Value);
     bool UseStyles() const;

@@ -496,6 +496,48 @@ TEST_F(DigitizerInterface, APreviewThatCannotLoadTheDrawingIsReported)
 
 TEST_F(DigitizerInterface, SetupWritesTheAnswersBackOnOkOnly)
 {
+    // Each answer the dialog gives, and where it must land after OK.
+    using Get = std::function<QString(TKroAdvDigitizer_InterfaceOSM&, ScriptedWindow&)>;
+    using Set = std::function<void(TKroSetupValues&)>;
+    const auto b = [](bool v) { return QString::number(int(v)); };
+    const std::vector<std::tuple<const char*, Set, Get>> answers = {
+        { "ReportTitle1", [](auto& v) { v.ReportTitle1 = "Estimator"; }, [](auto& d, auto&) { return d.ReportTitle1(); } },
+        { "ReportTitle3", [](auto& v) { v.ReportTitle3 = "Bid"; }, [](auto& d, auto&) { return d.ReportTitle3(); } },
+        { "DefaultUnits", [](auto& v) { v.DefaultUnits = 3; }, [](auto& d, auto&) { return QString::number(d.DefaultUnits()); } },
+        { "DefaultLengthRounding", [](auto& v) { v.DefaultLengthRounding = 4; },
+            [](auto& d, auto&) { return QString::number(d.DefaultLengthRounding()); } },
+        { "DefaultRoundUp", [](auto& v) { v.DefaultRoundUp = true; }, [&](auto& d, auto&) { return b(d.DefaultRoundUp()); } },
+        { "UseDualScaleDefault", [](auto& v) { v.UseDualScaleDefault = true; },
+            [&](auto& d, auto&) { return b(d.UseDualScaleDefault()); } },
+        { "DualScaleDefault", [](auto& v) { v.DualScaleDefault = true; }, [&](auto& d, auto&) { return b(d.DualScaleDefault()); } },
+        { "SetupTheme", [](auto& v) { v.SetupTheme = 6; }, [](auto& d, auto&) { return QString::number(d.SetupTheme()); } },
+        { "AutoConvert", [](auto& v) { v.AutomaticV5Conversion = true; }, [&](auto& d, auto&) { return b(d.AutoConvert()); } },
+        { "ShowAll", [](auto& v) { v.ShowAll = false; v.TakeoffCurrent = true; }, [&](auto& d, auto&) { return b(d.AllCells()); } },
+        { "FastMode", [](auto& v) { v.FastMode = true; }, [&](auto& d, auto&) { return b(d.FastMode()); } },
+        { "OnlyShowTitleNew", [](auto& v) { v.OnlyShowTitleNew = true; }, [&](auto& d, auto&) { return b(d.OnlyShowTitleNew()); } },
+        { "SelectionColor", [](auto& v) { v.SelectionColor = 0x0000FF; },
+            [](auto& d, auto&) { return QString::number(d.SelectionColor()); } },
+        { "ShowStylePanel", [](auto& v) { v.ShowStylePanel = true; }, [&](auto&, auto& w) { return b(w.ShowStylePalette()); } },
+        { "CompressPDF", [](auto& v) { v.CompressPDF = true; }, [&](auto&, auto& w) { return b(w.Settings().CompressPDF); } },
+        { "AlwaysSave", [](auto& v) { v.AlwaysSave = true; }, [&](auto&, auto& w) { return b(w.AlwaysSaveChanges()); } },
+        { "ShowSave", [](auto& v) { v.ShowSave = false; }, [&](auto&, auto& w) { return b(w.ShowClosePrompt()); } },
+        { "ScalePrompt", [](auto& v) { v.ScalePrompt = false; }, [&](auto&, auto& w) { return b(w.ScalePrompt()); } },
+        { "MultiPreview", [](auto& v) { v.MultiPreview = true; }, [&](auto&, auto& w) { return b(w.OSSettings().MultiPreview); } },
+        { "SuppressAcceptDrawing", [](auto& v) { v.SuppressAcceptDrawing = true; },
+            [&](auto&, auto& w) { return b(w.OSSettings().SuppressAcceptDrawing); } },
+        { "SuppressPrintScale", [](auto& v) { v.SuppressPrintScale = true; },
+            [&](auto&, auto& w) { return b(w.OSSettings().SuppressScaleMessage); } },
+        { "ShowSnapToolbar", [](auto& v) { v.ShowSnapToolbar = true; }, [&](auto&, auto& w) { return b(w.ShowSnapToolbar()); } },
+        { "DefaultCADBonW", [](auto& v) { v.DefaultCADBonW = true; }, [&](auto& d, auto&) { return b(d.DefaultCADBonW); } },
+        { "DefaultCADColor", [](auto& v) { v.DefaultCADColor = true; }, [&](auto& d, auto&) { return b(d.DefaultCADColor); } },
+        { "ShowLayerPanel", [](auto& v) { v.ShowLayerPanel = true; }, [&](auto&, auto& w) { return b(w.showLayerPanel); } },
+        { "ShowViewToolbar", [](auto& v) { v.ShowViewToolbar = false; }, [&](auto&, auto& w) { return b(w.ShowViewToolbar()); } },
+        { "UseVector", [](auto& v) { v.UseVector = true; }, [&](auto&, auto& w) { return b(w.useVector); } },
+        { "EnableAutoScroll", [](auto& v) { v.EnableAutoScroll = true; }, [&](auto&, auto& w) { return b(w.autoScroll); } },
+        { "SoundFile", [](auto& v) { v.SoundFile = "/sounds/click.wav"; }, [](auto&, auto& w) { return w.SoundFile(); } },
+        { "RubberBandWidth", [](auto& v) { v.RubberBandWidth = 3; }, [](auto&, auto& w) { return QString::number(w.bandWidth); } },
+        { "SuppressAutoscale", [](auto& v) { v.SuppressAutoscale = true; }, [&](auto& d, auto&) { return b(d.SuppressAutoscale); } },
+    };
     for (const int answer : { int(mrOk), int(mrCancel) }) {
         TKroSetupValues seen;
         bool created = false;
@@ -504,43 +546,46 @@ TEST_F(DigitizerInterface, SetupWritesTheAnswersBackOnOkOnly)
             created = true;
             d->seen = &seen;
             d->answer = answer;
-            d->onShow = [](TKroSetupValues& v) {
-                v.ReportTitle1 = QStringLiteral("Estimator");
-                v.DefaultUnits = 3;
-                v.DualScaleDefault = true;
+            d->onShow = [&](TKroSetupValues& v) {
+                for (const auto& [name, set, get] : answers)
+                    set(v);
                 v.DefaultTheme = 5;
-                v.AlwaysSave = true;
-                v.SnapAngle = 2;
-                v.ShowLayerPanel = true;
-                v.RubberBandWidth = 3;
-                v.SuppressAutoscale = true;
-                v.DefaultCADBonW = true;
                 v.PrintMetaFiles = true;
             };
             return d;
         });
+        window->OSSettings().PromptForScale = true;
+        window->SetShowClosePrompt(true);
+        window->SetShowViewToolbar(true);
         digitizer->SetDefaultTheme(1);
+        std::vector<QString> before;
+        for (const auto& [name, set, get] : answers)
+            before.push_back(get(*digitizer, *window));
         TKroAdvStyleSet* styles = digitizer->StyleSetControl();
         ASSERT_NE(styles, nullptr);
         styles->LoadStyleSets();
         const QStringList stored = styles->SetList.Lines;
         styles->SetList.Lines << QStringLiteral("an edit not saved");
+
         EXPECT_EQ(digitizer->Digitize_Setup(), answer);
         ASSERT_TRUE(created);
         EXPECT_EQ(seen.INISection, QStringLiteral("Setup"));
         EXPECT_FALSE(seen.PrintMetaFiles);
         EXPECT_FALSE(seen.UseAcrobat);
+        EXPECT_FALSE(seen.EnableAcrobat);
         const bool ok = answer == mrOk;
-        EXPECT_EQ(digitizer->ReportTitle1() == QStringLiteral("Estimator"), ok);
-        EXPECT_EQ(digitizer->DefaultUnits(), ok ? 3 : 1);
-        EXPECT_EQ(digitizer->DualScaleDefault(), ok);
+        std::size_t i = 0;
+        for (const auto& [name, set, get] : answers) {
+            const QString now = get(*digitizer, *window);
+            if (ok)
+                EXPECT_NE(now, before[i]) << name << " not written back";
+            else
+                EXPECT_EQ(now, before[i]) << name << " written on Cancel";
+            ++i;
+        }
         EXPECT_EQ(digitizer->DefaultTheme(), 1);
-        EXPECT_EQ(window->AlwaysSaveChanges(), ok);
-        EXPECT_EQ(window->showLayerPanel, ok);
-        EXPECT_EQ(window->bandWidth, ok ? 3 : 1);
+        EXPECT_FALSE(window->DrawList().PrintMetaFiles);
         EXPECT_EQ(window->saves, ok ? 2 : 0);
-        EXPECT_EQ(digitizer->SuppressAutoscale, ok);
-        EXPECT_EQ(digitizer->DefaultCADBonW, ok);
         if (!ok) {
             EXPECT_EQ(styles->SetList.Lines, stored);
         }
