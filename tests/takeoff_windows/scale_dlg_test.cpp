@@ -143,6 +143,29 @@ TEST_F(ScaleDlg, AFactorFarFromEveryRowIsNonstandardAndTheListStays)
     EXPECT_DOUBLE_EQ(dialog.Factor(), 1500);
 }
 
+TEST_F(ScaleDlg, EveryWayOfCancellingAnswersThree)
+{
+    for (const char* how : { "button", "escape", "close box" }) {
+        TKroAdvScaleDlg_v2 dialog;
+        dialog.SetUnits(3);
+        bool changed = false;
+        dialog.OnChangeScale = [&](TSender, const QString&, double, int) { changed = true; };
+        whenShown<TdlgAdvScale_v2>([&](TdlgAdvScale_v2* form) {
+            EXPECT_EQ(form->HelpContext(), 263);
+            EXPECT_TRUE(form->btnHelp->isVisible());
+            const QString way = QString::fromLatin1(how);
+            if (way == QLatin1String("button"))
+                form->btnCancel->click();
+            else if (way == QLatin1String("escape"))
+                QTest::keyClick(form, Qt::Key_Escape);
+            else
+                form->close();
+        });
+        EXPECT_EQ(dialog.Execute_Int(), 3) << how;
+        EXPECT_FALSE(changed);
+    }
+}
+
 TEST_F(ScaleDlg, TheListRunsFromTheTablesLastRowToItsFirst)
 {
     const struct {
