@@ -19,4 +19,18 @@ ScreenCursorGuard::~ScreenCursorGuard()
         QGuiApplication::restoreOverrideCursor();
 }
 
+WaitCursorGuard::WaitCursorGuard()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        pushed_ = true;
+    }
+}
+
+WaitCursorGuard::~WaitCursorGuard()
+{
+    if (pushed_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 } // namespace zorvex

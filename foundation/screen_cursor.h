@@ -15,4 +15,16 @@ private:
     bool pushed_ = false;
 };
 
+// The hourglass while a block works; the previous cursor comes back however the block ends.
+class WaitCursorGuard {
+public:
+    WaitCursorGuard();
+    ~WaitCursorGuard();
+    WaitCursorGuard(const WaitCursorGuard&) = delete;
+    WaitCursorGuard& operator=(const WaitCursorGuard&) = delete;
+
+private:
+    bool pushed_ = false;
+};
+
 } // namespace zorvex

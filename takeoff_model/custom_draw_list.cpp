@@ -479,7 +479,9 @@ void TKroCustomDrawList::setCellStyle(int Value, int (TKroCellListOS::*get)() co
 TTabletAction TKroCustomDrawList::TabletAction() const
 {
     const TKroCellListOS* cells = drawingList_ ? drawingList_->celllist() : nullptr;
-    return cells ? static_cast<TTabletAction>(cells->TabletAction()) : taNone;
+    // A host text may store any number as the kind; only the modes there are name one.
+    const int kind = cells ? cells->TabletAction() : taNone;
+    return kind >= taNone && kind <= taMoveObject ? static_cast<TTabletAction>(kind) : taNone;
 }
 
 void TKroCustomDrawList::SetTabletAction(TTabletAction Value)

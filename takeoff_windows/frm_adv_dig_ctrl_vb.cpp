@@ -280,6 +280,33 @@ void TfrmAdvDigCtrl_VB::buildActions()
     actViewTakeoffCurrent = makeAction(QStringLiteral("Current"), view, QKeySequence(), 0);
     actTOEdit = makeAction(QStringLiteral("Edit Annotation..."), QString(), QKeySequence(), 0);
     actToDelSelObj = makeAction(QStringLiteral("Delete Selected Object"), takeoff, QKeySequence(), 0);
+    // The hosts ask for an action's shortcut by its name.
+#define ZORVEX_NAME_ACTION(a) a->setObjectName(QStringLiteral(#a))
+    ZORVEX_NAME_ACTION(actCloseArea_EndLine);
+    ZORVEX_NAME_ACTION(actDeleteLast);
+    ZORVEX_NAME_ACTION(actDeleteAll);
+    ZORVEX_NAME_ACTION(actResumeDrawing);
+    ZORVEX_NAME_ACTION(actArc);
+    ZORVEX_NAME_ACTION(actNegative);
+    ZORVEX_NAME_ACTION(actPositive);
+    ZORVEX_NAME_ACTION(actCircle);
+    ZORVEX_NAME_ACTION(actRectangle);
+    ZORVEX_NAME_ACTION(actClose);
+    ZORVEX_NAME_ACTION(actCancel);
+    ZORVEX_NAME_ACTION(actAnnotate);
+    ZORVEX_NAME_ACTION(actHighlight);
+    ZORVEX_NAME_ACTION(actChangeStyles);
+    ZORVEX_NAME_ACTION(actStyleShowPalette);
+    ZORVEX_NAME_ACTION(actStyleHidePalette);
+    ZORVEX_NAME_ACTION(actStyleAutohidePalette);
+    ZORVEX_NAME_ACTION(actStopTakeoff);
+    ZORVEX_NAME_ACTION(actSelectObject);
+    ZORVEX_NAME_ACTION(actTOHelp);
+    ZORVEX_NAME_ACTION(actViewTakeoffAll);
+    ZORVEX_NAME_ACTION(actViewTakeoffCurrent);
+    ZORVEX_NAME_ACTION(actTOEdit);
+    ZORVEX_NAME_ACTION(actToDelSelObj);
+#undef ZORVEX_NAME_ACTION
     helpContexts_[actNegative] = 1450;
     helpContexts_[actPositive] = 1450;
     helpContexts_[actTOHelp] = TakeoffHelpContext;

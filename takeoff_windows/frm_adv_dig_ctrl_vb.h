@@ -208,6 +208,13 @@ public:
     void SetShowStylePalette(bool Value);
     bool AllCells() const { return machine_->AllCells(); }
     virtual void SetAllCells(bool Value);
+    // View Current: the opposite of AllCells.
+    bool TakeoffCurrent() const { return !AllCells(); }
+    void SetTakeoffCurrent(bool Value) { SetAllCells(!Value); }
+    bool OnlyShowTitleNew() const { return onlyShowTitleNew_; }
+    void SetOnlyShowTitleNew(bool Value) { onlyShowTitleNew_ = Value; }
+    bool FastMode() const { return fastMode_; }
+    void SetFastMode(bool Value) { fastMode_ = Value; }
     TColor SelectionColor() const { return drawList_->SelectionColor; }
     virtual void SetSelectionColor(TColor Value);
     int Units() const { return drawList_->GetUnits(); }
@@ -331,6 +338,8 @@ private:
     QString helpFile_;
     QString internalStyleFile_;
     bool haveRestored_ = false;
+    bool onlyShowTitleNew_ = false;
+    bool fastMode_ = false;
     bool closing_ = false;
     int pendingResult_ = 0;
     bool contextHelp_ = false;

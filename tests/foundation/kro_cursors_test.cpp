@@ -1,11 +1,14 @@
 #include "foundation/base_const.h"
 #include "foundation/kro_cursors.h"
+#include "foundation/screen_cursor.h"
 
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 
 #include <set>
+#include <stdexcept>
 
 using namespace zorvex;
 
@@ -42,4 +45,26 @@ TEST(KroCursors, EachNumberHasItsOwnPicture)
     EXPECT_EQ(seen.size(), 9u);
     EXPECT_EQ(kroCursor(1780, 32).shape(), Qt::ArrowCursor);
     EXPECT_EQ(kroCursor(1790, 32).shape(), Qt::ArrowCursor);
+}
+
+TEST(KroCursors, TheHourglassGoesHoweverTheBlockEnds)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (const bool raise : { false, true }) {
+        try {
+            WaitCursorGuard hourglass;
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                // A modal box over it shows the arrow and gives the hourglass back.
+                ScreenCursorGuard box;
+                EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+            }
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            if (raise)
+                throw std::runtime_error("failed while storing");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << raise;
+    }
 }

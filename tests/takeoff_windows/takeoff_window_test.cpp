@@ -4,6 +4,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/takeoff_windows/plain_viewer.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,49 +19,9 @@
 #include <cmath>
 
 using namespace zorvex;
+using zorvex::test::PlainViewer;
 
 namespace {
-
-// A viewer without a drawing kit: one drawing unit is one pixel, and its mouse goes to the window.
-class PlainViewer : public TKroCustomViewer {
-public:
-    using TKroCustomViewer::TKroCustomViewer;
-    QPoint PointDrawingToScreen(const TKroRealPoint& p) const override
-    {
-        return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));
-    }
-    TKroRealPoint PointScreenToDrawing(QPoint p) const override { return { double(p.x()), double(p.y()) }; }
-    int DpiX() const override { return 200; }
-    int DpiY() const override { return 200; }
-    bool DrawingLoaded() const override { return true; }
-    QCursor TakeoffCursor() const override { return cursor_; }
-    void SetTakeoffCursor(const QCursor& value) override { cursor_ = value; }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (OnMouseDown)
-            OnMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y(), this);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (OnMouseMove)
-            OnMouseMove(e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y(), this);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (OnMouseUp)
-            OnMouseUp(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y(), this);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-    }
-
-private:
-    QCursor cursor_;
-};
 
 // The on-screen window with that viewer, as the multi-drawing window would set it up.
 class TestTakeoffWindow : public TfrmAdvOSTakeoff_Base {
