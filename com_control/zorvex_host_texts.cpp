@@ -39,6 +39,19 @@ QStringList SplitLines(const QString& Text)
     return Text.split(breaks);
 }
 
+QString StripDrawingDataHeader(const QString& Text)
+{
+    const qsizetype at = Text.indexOf(ZorvexDataMarker);
+    if (at < 0)
+        return QString();
+    QString result;
+    for (const QString& line : SplitLines(Text.mid(at + ZorvexDataMarker.size() + 2))) {
+        if (!line.trimmed().isEmpty())
+            result += line + CRLF;
+    }
+    return result;
+}
+
 TZorvexKeyLines::TZorvexKeyLines(const QString& Text)
     : lines_(SplitLines(Text))
 {

@@ -79,6 +79,9 @@ extern const QString ZorvexPart2Marker;
 QString CellPartOf(const QString& Src);
 // A factor as the host shows it: four decimals with the user's decimal separator.
 QString FactorDisplayText(double Factor);
+// The lines after the first "//Drawing Data//" and its line break, blank ones dropped, each ended by
+// CR LF; the empty text without the marker.
+QString StripDrawingDataHeader(const QString& Text);
 // The lines of a text, split at CR LF, CR or LF.
 QStringList SplitLines(const QString& Text);
 

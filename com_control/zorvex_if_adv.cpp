@@ -565,28 +565,12 @@ QString TZorvex_IF_Adv::DrawingData()
     return ZorvexDataMarker + CRLF + digitizer_->compressDrawing();
 }
 
-namespace {
-
-QString stripDrawingDataHeader(const QString& Text)
-{
-    const qsizetype at = Text.indexOf(ZorvexDataMarker);
-    if (at < 0)
-        return QString();
-    QString result;
-    for (const QString& line : SplitLines(Text.mid(at + ZorvexDataMarker.size() + 2))) {
-        if (!line.trimmed().isEmpty())
-            result += line + CRLF;
-    }
-    return result;
-}
-
-} // namespace
 
 void TZorvex_IF_Adv::Load(const QString& DwgData)
 {
     try {
         digitizer_->Clear();
-        digitizer_->Load(stripDrawingDataHeader(DwgData));
+        digitizer_->Load(StripDrawingDataHeader(DwgData));
     } catch (const Exception& e) {
         reportException(e.message());
     }
@@ -597,7 +581,7 @@ void TZorvex_IF_Adv::Append(const QString& SRC, const QString& DwgData)
     if (!IsZorvexCellInt(DwgData))
         return;
     try {
-        digitizer_->Append(stripDrawingDataHeader(DwgData), CellPartOf(SRC));
+        digitizer_->Append(StripDrawingDataHeader(DwgData), CellPartOf(SRC));
     } catch (const Exception& e) {
         reportException(e.message());
     }
