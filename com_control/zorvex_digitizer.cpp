@@ -20,6 +20,14 @@ void TZorvexDigitizer::InitDrawingData()
     DrawingList().Empty();
 }
 
+void TZorvexDigitizer::Load(const QString& Text, const QString& Cell)
+{
+    if (Text.isEmpty())
+        return;
+    Engine().Append(Text, Cell);
+    Engine().SetSRC(Cell);
+}
+
 void TZorvexDigitizer::LoadDrawingInfo(const QString& Line, int Version)
 {
     if (Version > 2)

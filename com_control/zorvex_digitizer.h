@@ -111,8 +111,12 @@ public:
     int Page() { return Engine().Page(); }
 
     // Texts.
-    void Clear() { Engine().Clear(); }
-    void Load(const QString& Text) { Engine().Load(Text); }
+    // Drops the loaded takeoff. The engine's own Empty would empty the project's drawing list too,
+    // so only the layers under it are reset.
+    void Clear() { Engine().TKroAdvCustomDrawListVB::Empty(); }
+    // Reads a cell takeoff text as the takeoff of Cell and makes that cell current. The engine's
+    // own Load would empty the project's drawing list first, so the text is appended instead.
+    void Load(const QString& Text, const QString& Cell);
     void Append(const QString& Text, const QString& Cell) { Engine().Append(Text, Cell); }
     QString compressDrawing() { return Engine().compressDrawing(); }
     void ClearCells() { Engine().ClearCellLists(); }

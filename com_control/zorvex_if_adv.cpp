@@ -196,7 +196,8 @@ void TQuor_IF_Adv::RestoreSettings()
 
 void TQuor_IF_Adv::SaveSettings()
 {
-    if (settingsFile_.isEmpty())
+    // Settings never read are not written: that would put the defaults over the user's own.
+    if (settingsFile_.isEmpty() || !saver1Restored_)
         return;
     saver_->SetIniName(settingsFile_);
     saver_->Save();
@@ -570,7 +571,7 @@ void TZorvex_IF_Adv::Load(const QString& DwgData)
 {
     try {
         digitizer_->Clear();
-        digitizer_->Load(StripDrawingDataHeader(DwgData));
+        digitizer_->Load(StripDrawingDataHeader(DwgData), currentCell_->CellRef);
     } catch (const Exception& e) {
         reportException(e.message());
     }
@@ -763,7 +764,7 @@ int TZorvex_IF_Adv::measure(double& Value, TTabletAction Action, int (TZorvexDig
                 // The limit is checked before anything is stored: the host, the cell and the
                 // engine keep what they had.
                 if (DrawingData().size() > DrawingDataLimit) {
-                    digitizer_->Load(before);
+                    digitizer_->Load(before, currentCell_->CellRef);
                     throw eDwgTooLargeException();
                 }
                 StoreTakeoffResult(r, Action);

@@ -66,11 +66,12 @@ public:
 };
 
 // A project text naming one raster drawing, written with the model's writers.
-inline QString projectWithDrawing(const QString& FileName, int Dpi = 200)
+inline QString projectWithDrawing(const QString& FileName, int Dpi = 200, bool DualScale = false)
 {
     TKroDrawingListOS list;
     const int path = list.AddPath(QStringLiteral("/drawings/"));
     list.AddDrawingEntry(FileName, 0, Dpi, Dpi, 17000, 22000, path);
+    list.SetDualScale(DualScale);
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nLastDrawing=0\r\nDrawingCount=1\r\n"
                           "PathCount=1\r\n//Drawing Data Part 2//\r\n")
@@ -105,6 +106,14 @@ public:
     {
         form.reset();
         makeForm(std::make_unique<FakeDigitizer>());
+    }
+
+    QString dump() const
+    {
+        QString text;
+        for (const ShownMessage& m : messages)
+            text += m.caption + QStringLiteral(": ") + m.text + u'\n';
+        return text;
     }
 
     QStringList captions() const

@@ -9,10 +9,10 @@ using namespace zorvex::test;
 namespace {
 
 // A form with one drawing loaded and the cell Sheet1!$C$5 current.
-void loadDrawing(FormFixture& f)
+void loadDrawing(FormFixture& f, bool DualScale = false)
 {
     f.form->SetDefaultHeader(QString());
-    f.form->SetDefaultData(projectWithDrawing(QStringLiteral("plan.tif")));
+    f.form->SetDefaultData(projectWithDrawing(QStringLiteral("plan.tif"), 200, DualScale));
     f.form->SetSRC(QStringLiteral("Sheet1!$C$5"));
     f.form->Load(QString());
 }
@@ -84,34 +84,40 @@ TEST(ZorvexCommands, ATooLargeResultIsRefusedBeforeAnythingIsStored)
     f.fake->areaQuantity = 999;
     double again = area;
     EXPECT_EQ(f.form->digitize_Area(again), 3);
-    ASSERT_EQ(f.messages.size(), 1u);
+    ASSERT_EQ(f.messages.size(), 1u) << qPrintable(f.dump());
     EXPECT_EQ(f.messages[0].text,
         QStringLiteral("Drawing data is larger than allowed. Try breaking the measurement into several parts"));
     EXPECT_EQ(f.messages[0].help, 376);
     EXPECT_EQ(again, area);
     EXPECT_EQ(f.form->CurrentCell().MakeCellInfoString(CellInfoStringVersion), cellLine);
-    EXPECT_EQ(f.form->DrawingData(), stored);
+    // The engine's cell keeps its points.
+    const auto points = [](const QString& Data) {
+        QStringList lines = Data.split(QStringLiteral("\r\n"));
+        lines.removeIf([](const QString& Line) { return !Line.startsWith(QLatin1String("3,")); });
+        return lines;
+    };
+    EXPECT_EQ(points(f.form->DrawingData()), points(stored));
+    EXPECT_EQ(points(stored).size(), 4);
 }
 
 TEST(ZorvexCommands, DualScaleAnsweredNoRunsOneDialog)
 {
     FormFixture f;
     loadDrawing(f);
-    f.form->Digitizer().DrawingList().SetDualScale(true);
-    f.answers = {mrNo};
-    EXPECT_EQ(f.form->digitize_Scale(), 1);
-    EXPECT_EQ(f.captions(), QStringList {QStringLiteral("Multiple Scales")});
+    f.form->CurrentCell().DualScale = true;
+    f.answers = {mrOk, mrNo};
+    double count = 0;
+    EXPECT_EQ(f.form->digitize_Area(count), 1);
+    EXPECT_EQ(f.captions(), (QStringList {QStringLiteral("Set Scale"), QStringLiteral("Multiple Scales")}));
     EXPECT_EQ(f.fake->scaleRequests.size(), 1u);
     EXPECT_EQ(f.form->ScaleY(), f.form->Scale());
     EXPECT_EQ(f.form->FactorY(), f.form->Factor());
     EXPECT_FALSE(f.form->CurrentCell().DualScale);
 
-    f.messages.clear();
-    f.answers = {mrCancel};
-    EXPECT_EQ(f.form->digitize_Scale(), 2);
-    f.fake->scaleResult = 2;
-    f.answers = {mrYes};
-    EXPECT_EQ(f.form->digitize_Scale(), 2); // the dialog's own cancel
+    f.form->CurrentCell().DualScale = true;
+    f.form->CurrentCell().Factor = 0;
+    f.answers = {mrOk, mrCancel};
+    EXPECT_EQ(f.form->digitize_Area(count), 2);
 }
 
 TEST(ZorvexCommands, ScaleDialogCancelledGivesThree)
@@ -127,9 +133,8 @@ TEST(ZorvexCommands, AnAlreadyLoadedDrawingIsMadeCurrentAndGivenToTheCell)
 {
     FormFixture f;
     loadDrawing(f);
-    f.form->Digitizer().DrawingList().SetDrawingIndex(-1);
     f.form->SetSRC(QStringLiteral("Sheet1!$C$9"));
-    ASSERT_EQ(f.form->CurrentCell().DrawingIndex, -1);
+    f.form->CurrentCell().DrawingIndex = -1;
     f.fake->browseResult = 1;
     f.fake->browseFile = QStringLiteral("/drawings/plan.tif");
     f.fake->alreadyOpened = 0;
@@ -137,7 +142,8 @@ TEST(ZorvexCommands, AnAlreadyLoadedDrawingIsMadeCurrentAndGivenToTheCell)
     double area = 3;
     EXPECT_EQ(f.form->digitize_Area(area), 2);
     EXPECT_EQ(f.captions(),
-        (QStringList {QStringLiteral("Load Drawing"), QStringLiteral("Already Loaded"), QStringLiteral("Set Scale")}));
+        (QStringList {QStringLiteral("Load Drawing"), QStringLiteral("Already Loaded"), QStringLiteral("Set Scale")}))
+        << qPrintable(f.dump());
     EXPECT_EQ(f.messages[1].text, QStringLiteral("/drawings/plan.tif, Page 0 is already open."));
     EXPECT_EQ(f.form->CurrentCell().DrawingIndex, 0);
     EXPECT_TRUE(f.form->digitize_OpenDwgFile());

@@ -144,6 +144,8 @@ TEST(ZorvexSettings, TheSeedNeverOverwritesTheSettings)
     writeFile(documents + QStringLiteral("/Kelvane/Zorvex/Zorvex.ini"), "[Main]\r\nDefault Units=3\r\n");
     {
         TZorvex_IF_Adv form;
+        form.MessageAnswer = [](const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn,
+                                 int& Result, TSender) { Result = mrOk; };
         form.digitize_setVersion(QString(), false);
         EXPECT_EQ(form.Digitizer().DefaultUnits, 2);
     }
