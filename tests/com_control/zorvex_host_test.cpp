@@ -30,12 +30,12 @@ TZorvexWorkbook sampleBook(int Cells, const QString& Tag)
 
 QString hostProgram()
 {
-    return QString::fromUtf8(qgetenv("ZORVEX_BUILD_DIR")) + QStringLiteral("/com_control/host/zorvex-host");
+    return QStringLiteral(ZORVEX_BUILD_DIR "/com_control/host/zorvex-host");
 }
 
 QString controlLibrary()
 {
-    return QString::fromUtf8(qgetenv("ZORVEX_BUILD_DIR")) + QStringLiteral("/com_control/libZorvex.so");
+    return QStringLiteral(ZORVEX_BUILD_DIR "/com_control/libZorvex.so");
 }
 
 QString runHost(const QStringList& Args, const QString& DataHome, int& Code)
