@@ -7,6 +7,7 @@
 #include "foundation/adv_about_box.h"
 #include "foundation/adv_message_dialog.h"
 #include "foundation/form_styler.h"
+#include "foundation/kro_cursors.h"
 #include "foundation/kro_drive_mapper.h"
 #include "foundation/kro_get_version_info.h"
 #include "foundation/pos_saver.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QUrl>
 
 namespace zorvex {
@@ -84,6 +86,23 @@ TQuor_IF_Adv::TQuor_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWidget*
                                                TMsgDlgButtons Buttons, int Help, TMsgDlgBtn Default, int& Result,
                                                TSender) { Result = Message(Caption, Text, Type, Buttons, Help, Default); };
     toolbarImages_ = ZorvexToolbarImages();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    LoadDpiCursors(screen ? int(screen->logicalDotsPerInch()) : 96);
+}
+
+void TQuor_IF_Adv::LoadDpiCursors(int PixelsPerInch)
+{
+    cursorSize_ = kroCursorSize(PixelsPerInch);
+    cursors_.clear();
+    for (int number = 1781; number <= 1789; ++number)
+        cursors_.push_back(kroCursor(number, cursorSize_));
+}
+
+QCursor TQuor_IF_Adv::ScreenCursor(int Number) const
+{
+    if (Number < 1781 || Number > 1789 || cursors_.empty())
+        return QCursor(Qt::ArrowCursor);
+    return cursors_[std::size_t(Number - 1781)];
 }
 
 TQuor_IF_Adv::~TQuor_IF_Adv() = default;
@@ -156,6 +175,9 @@ void TQuor_IF_Adv::digitize_HelpAbout()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TVokAdvAboutBox about(this);
     about.ExeName = appFile_;
+    about.XLAName = addInFile_;
+    about.XLAVersion = addInVersion_;
+    about.Caption = QStringLiteral("About Zorvex");
     QApplication::restoreOverrideCursor();
     about.Execute();
 }

@@ -4,6 +4,7 @@
 #include "foundation/base_const.h"
 #include "takeoff_model/cell_info.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -93,6 +94,12 @@ public:
     const QString& StyleFile() const { return styleFile_; }
     const QString& InternalStyleFile() const { return internalStyleFile_; }
 
+    // The nine screen cursors 1781 to 1789 at the size the screen's density asks for (32, 48 or
+    // 64 pixels); an unknown number gives the arrow.
+    void LoadDpiCursors(int PixelsPerInch);
+    int CursorSize() const { return cursorSize_; }
+    QCursor ScreenCursor(int Number) const;
+
     // The images the host draws its toolbar with.
     const std::vector<QImage>& ToolbarImages() const { return toolbarImages_; }
 
@@ -140,6 +147,10 @@ protected:
     QString lastScale_;
     double lastFactor_ = 0;
     std::vector<QImage> toolbarImages_;
+    std::vector<QCursor> cursors_;
+    int cursorSize_ = 32;
+    QString addInVersion_;
+    QString addInFile_;
 };
 
 // The product's control form: host texts, measuring, scale, setup and drawing-file commands.
@@ -270,8 +281,6 @@ private:
     TKroLastScaleType lastScaleType_ = ls_Unknown;
     int oldDrawingIndex_ = -1;
     int dwgMgrVisibleTab_ = 0;
-    QString addInVersion_;
-    QString addInFile_;
 };
 
 } // namespace zorvex

@@ -206,3 +206,15 @@ TEST(ZorvexForm, UnmountedShareFailsInsteadOfALoneBackslash)
     EXPECT_TRUE(f.form->MapUncPath(QStringLiteral("/home/a/f.ini"), mapped));
     EXPECT_EQ(mapped, QStringLiteral("/home/a/f.ini"));
 }
+
+TEST(ZorvexForm, CursorsFollowTheScreenDensity)
+{
+    FormFixture f;
+    const std::pair<int, int> cases[] = {{96, 32}, {144, 48}, {192, 64}};
+    for (const auto& [dpi, size] : cases) {
+        f.form->LoadDpiCursors(dpi);
+        EXPECT_EQ(f.form->CursorSize(), size) << dpi;
+        EXPECT_EQ(f.form->ScreenCursor(1781).pixmap().width(), size) << dpi;
+    }
+    EXPECT_EQ(f.form->ScreenCursor(1790).shape(), Qt::ArrowCursor);
+}
