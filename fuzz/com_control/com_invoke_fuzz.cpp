@@ -69,13 +69,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    static QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
+    // The application and the control live until the process ends: tearing them down in the exit
+    // handlers would run after Qt's own thread storage is gone.
+    new QApplication(*argc, *argv);
+    auto* closer = new QTimer;
+    QObject::connect(closer, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    closer.start(0);
+    closer->start(0);
     IClassFactory* factory = nullptr;
     ZorvexGetClassObject(CLSID_IZorvex_IF, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     void* object = nullptr;
