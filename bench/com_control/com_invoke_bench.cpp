@@ -123,6 +123,19 @@ void BM_CellTypeDirect(benchmark::State& state)
 }
 BENCHMARK(BM_CellTypeDirect);
 
+// What a C++ host gets through the typed vtable: the same text as a new BSTR.
+void BM_CellTypeVtable(benchmark::State& state)
+{
+    Road& r = road();
+    for (auto _ : state) {
+        BSTR type = nullptr;
+        r.control->get_CellType(&type);
+        benchmark::DoNotOptimize(type);
+        SysFreeString(type);
+    }
+}
+BENCHMARK(BM_CellTypeVtable);
+
 void BM_CellTypeCachedDispid(benchmark::State& state)
 {
     Road& r = road();
