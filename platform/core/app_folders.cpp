@@ -32,4 +32,10 @@ QString publicDocumentsFolder()
     return dir.isEmpty() ? QDir(localAppDataFolder()).filePath(QStringLiteral("Kelvane/Public")) : dir;
 }
 
+QString commonAppDataFolder()
+{
+    const QString dir = fromEnv("ZORVEX_COMMON_DIR");
+    return dir.isEmpty() ? QStringLiteral("/etc/xdg") : dir;
+}
+
 } // namespace zorvex

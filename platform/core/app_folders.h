@@ -12,4 +12,7 @@ QString documentsFolder();
 // "Public documents": $ZORVEX_PUBLIC_DIR, else <local application data>/Kelvane/Public.
 QString publicDocumentsFolder();
 
+// "Common application data": $ZORVEX_COMMON_DIR, else /etc/xdg (machine-wide, read-only for users).
+QString commonAppDataFolder();
+
 } // namespace zorvex

@@ -1,0 +1,110 @@
+#include "com_control/host/host_demo.h"
+
+#include "com_control/host/host_script.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace zorvex::host {
+
+using namespace com;
+
+namespace {
+
+constexpr int Rows = 12;
+
+QString refOfRow(int Row)
+{
+    return QStringLiteral("Sheet1!$C$%1").arg(Row + 5);
+}
+
+void refresh(QTableWidget& Table, const TZorvexWorkbook& Book)
+{
+    for (int row = 0; row < Rows; ++row) {
+        const QString ref = refOfRow(row);
+        const auto found = Book.Cells.find(ref);
+        Table.setItem(row, 0, new QTableWidgetItem(ref));
+        Table.setItem(row, 1, new QTableWidgetItem(found == Book.Cells.end() ? QString() : found->second.Kind));
+        Table.setItem(row, 2,
+            new QTableWidgetItem(found == Book.Cells.end() ? QString() : QString::number(found->second.Quantity, 'f', 2)));
+    }
+}
+
+} // namespace
+
+int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& WorkbookFile)
+{
+    TZorvexHostSession session(Control);
+    QString error;
+    if (!session.newWorkbook(WorkbookFile, Drawing, 200, error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("zorvex-host"), error);
+        return 1;
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("zorvex-host — ") + WorkbookFile);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Drawing: ") + Drawing));
+    auto* table = new QTableWidget(Rows, 3);
+    table->setHorizontalHeaderLabels({QStringLiteral("Cell"), QStringLiteral("Kind"), QStringLiteral("Quantity")});
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    refresh(*table, session.Book);
+    table->selectRow(0);
+    layout->addWidget(table);
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    auto* status = new QLabel;
+    layout->addWidget(status);
+
+    const auto currentRef = [table] { return refOfRow(std::max(0, table->currentRow())); };
+    const auto addMeasure = [&](const QString& Caption, const QString& Kind) {
+        auto* button = new QPushButton(Caption);
+        buttons->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, &window, [&, Kind, currentRef] {
+            QString failure;
+            double quantity = 0;
+            const int code = session.measure(currentRef(), Kind, quantity, failure);
+            status->setText(failure.isEmpty() ? QStringLiteral("%1: result %2").arg(Kind).arg(code) : failure);
+            refresh(*table, session.Book);
+        });
+    };
+    const auto addCommand = [&](const QString& Caption, const QString& Member) {
+        auto* button = new QPushButton(Caption);
+        buttons->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, &window, [&, Member, currentRef] {
+            QString failure;
+            if (!session.selectCell(currentRef(), failure)) {
+                status->setText(failure);
+                return;
+            }
+            std::vector<VARIANT> none;
+            VARIANT result;
+            if (Control.call(Member, none, result, failure))
+                status->setText(QStringLiteral("%1: %2").arg(Member, variantText(result)));
+            else
+                status->setText(failure);
+            VariantClear(&result);
+        });
+    };
+    addMeasure(QStringLiteral("Count"), QStringLiteral("Count"));
+    addMeasure(QStringLiteral("Length"), QStringLiteral("ContLen"));
+    addMeasure(QStringLiteral("Area"), QStringLiteral("Area"));
+    addCommand(QStringLiteral("Scale"), QStringLiteral("digitize_Scale"));
+    addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
+    addCommand(QStringLiteral("Open"), QStringLiteral("digitize_OpenDwgFile"));
+    window.resize(560, 480);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace zorvex::host

@@ -1,0 +1,405 @@
+#include "com_control/host/host_script.h"
+
+#include "platform/core/exception.h"
+#include "takeoff_model/drawing_list.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+
+namespace zorvex::host {
+
+using namespace com;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
+
+QString unescape(const QString& Text)
+{
+    QString out;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == u'\\' && i + 1 < Text.size()) {
+            const QChar c = Text[++i];
+            out += c == u'r' ? QChar(u'\r') : c == u'n' ? QChar(u'\n') : c == u't' ? QChar(u'\t') : c;
+        } else {
+            out += Text[i];
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZorvexModalDriver
+
+TZorvexModalDriver::TZorvexModalDriver(QObject* parent)
+    : QObject(parent)
+{
+    connect(&timer_, &QTimer::timeout, this, &TZorvexModalDriver::poll);
+    timer_.start(25);
+}
+
+void TZorvexModalDriver::queue(const QString& Description, Action Step)
+{
+    steps_.push_back({Description, std::move(Step)});
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::answer(int Result)
+{
+    return [Result](QWidget* Window) {
+        if (auto* dialog = qobject_cast<QDialog*>(Window)) {
+            dialog->done(Result);
+            return true;
+        }
+        return false;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::click(int X, int Y)
+{
+    return [X, Y](QWidget* Window) {
+        QWidget* target = Window->childAt(X, Y);
+        if (!target)
+            target = Window;
+        const QPointF local = target->mapFrom(Window, QPoint(X, Y));
+        const QPointF global = Window->mapToGlobal(QPoint(X, Y));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::keys(const QString& Text)
+{
+    return [Text](QWidget* Window) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Window;
+        for (const QChar c : Text) {
+            const int key = c == u'\n' ? int(Qt::Key_Return) : c == u'\x1b' ? int(Qt::Key_Escape) : int(c.toUpper().unicode());
+            const QString text = c == u'\x1b' ? QString() : QString(c);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &release);
+        }
+        return true;
+    };
+}
+
+void TZorvexModalDriver::poll()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) {
+        waitingOn_ = nullptr;
+        return;
+    }
+    if (!steps_.empty()) {
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        waitingOn_ = nullptr;
+        step.action(window);
+        return;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (waitingOn_ != window) {
+        waitingOn_ = window;
+        waitingSince_ = now;
+        return;
+    }
+    if (now - waitingSince_ > waitMs) {
+        unanswered << window->windowTitle();
+        waitingOn_ = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZorvexHostSession
+
+bool TZorvexHostSession::newWorkbook(const QString& FileName, const QString& Drawing, int Dpi, QString& Error)
+{
+    const QFileInfo info(Drawing);
+    if (!info.isFile()) {
+        Error = QStringLiteral("The drawing %1 does not exist.").arg(Drawing);
+        return false;
+    }
+    if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
+        return false;
+    TKroDrawingListOS list;
+    const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
+    list.AddDrawingEntry(info.fileName(), 0, Dpi, Dpi, 17000, 22000, path);
+    const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
+    const QString entry = list.getDrawingInfo(0).split(CRLF).value(0);
+    Book = TZorvexWorkbook();
+    Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, {entry});
+    BookFile = FileName;
+    return save(Error) && loadProject(Error);
+}
+
+bool TZorvexHostSession::openWorkbook(const QString& FileName, QString& Error)
+{
+    try {
+        Book = TZorvexWorkbook::load(FileName);
+    } catch (const Exception& e) {
+        Error = e.message();
+        return false;
+    }
+    BookFile = FileName;
+    return loadProject(Error);
+}
+
+bool TZorvexHostSession::loadProject(QString& Error)
+{
+    if (!control_.putText(QStringLiteral("DefaultHeader"), TZorvexWorkbook::projectHeader(Book.Project), Error))
+        return false;
+    if (!control_.putText(QStringLiteral("DefaultData"), Book.Project, Error))
+        return false;
+    std::vector<VARIANT> none;
+    VARIANT result;
+    if (!control_.call(QStringLiteral("ClearCells"), none, result, Error))
+        return false;
+    for (const auto& [ref, cell] : Book.Cells) {
+        std::vector<VARIANT> args {variantBstr(ref), variantBstr(cell.Text)};
+        const bool ok = control_.call(QStringLiteral("Append"), args, result, Error);
+        for (VARIANT& v : args)
+            VariantClear(&v);
+        if (!ok)
+            return false;
+    }
+    return control_.call(QStringLiteral("CellsLoaded"), none, result, Error);
+}
+
+bool TZorvexHostSession::selectCell(const QString& Ref, QString& Error)
+{
+    if (!control_.putText(QStringLiteral("SRC"), Ref, Error))
+        return false;
+    const auto found = Book.Cells.find(Ref);
+    return control_.putText(
+        QStringLiteral("DrawingData"), found == Book.Cells.end() ? QString() : found->second.Text, Error);
+}
+
+int TZorvexHostSession::measure(const QString& Ref, const QString& Kind, double& Quantity, QString& Error)
+{
+    if (!selectCell(Ref, Error))
+        return 3;
+    std::vector<VARIANT> args {variantRef(&Quantity)};
+    VARIANT result;
+    if (!control_.call(QStringLiteral("digitize_") + Kind, args, result, Error))
+        return 3;
+    const int code = result.lVal;
+    if (code == 1) {
+        TZorvexWorkbookCell& cell = Book.Cells[Ref];
+        cell.Text = control_.text(QStringLiteral("DrawingData"));
+        cell.Kind = control_.text(QStringLiteral("CellType"));
+        cell.Quantity = Quantity;
+        if (!save(Error))
+            return 3;
+    }
+    return code;
+}
+
+bool TZorvexHostSession::save(QString& Error)
+{
+    if (BookFile.isEmpty()) {
+        Error = QStringLiteral("No workbook is open.");
+        return false;
+    }
+    try {
+        Book.save(BookFile);
+        return true;
+    } catch (const Exception& e) {
+        Error = e.message();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZorvexHostScript
+
+TZorvexHostScript::TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver)
+    : control_(Control)
+    , driver_(Driver)
+    , session_(Control)
+{
+}
+
+TZorvexHostScript::~TZorvexHostScript()
+{
+    for (BSTR text : textRefs_)
+        SysFreeString(text);
+}
+
+bool TZorvexHostScript::parseArg(const QString& Word, VARIANT& Value, QString& Error)
+{
+    const bool byRef = Word.startsWith(QLatin1String("r:"));
+    const QString w = byRef ? Word.mid(2) : Word;
+    const QString kind = w.left(2);
+    const QString body = unescape(w.mid(2));
+    bool ok = true;
+    if (kind == QLatin1String("i:")) {
+        const int v = body.toInt(&ok);
+        if (byRef) {
+            intRefs_.push_back(v);
+            Value = variantRef(&intRefs_.back());
+        } else {
+            Value = variantI4(v);
+        }
+    } else if (kind == QLatin1String("d:")) {
+        const double v = body.toDouble(&ok);
+        if (byRef) {
+            realRefs_.push_back(v);
+            Value = variantRef(&realRefs_.back());
+        } else {
+            Value = variantR8(v);
+        }
+    } else if (kind == QLatin1String("b:")) {
+        const bool v = body == QLatin1String("1") || body.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        if (byRef) {
+            boolRefs_.push_back(v ? VARIANT_TRUE : VARIANT_FALSE);
+            Value = variantBoolRef(&boolRefs_.back());
+        } else {
+            Value = variantBool(v);
+        }
+    } else if (kind == QLatin1String("s:")) {
+        if (byRef) {
+            textRefs_.push_back(toBSTR(body));
+            Value = variantRef(&textRefs_.back());
+        } else {
+            Value = variantBstr(body);
+        }
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        Error = QStringLiteral("Cannot read the argument %1 (use i:, d:, b:, s:, and r: before them for by reference).")
+                    .arg(Word);
+    return ok;
+}
+
+bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
+{
+    const QString command = Words.value(0).toLower();
+    if (command == QLatin1String("register"))
+        return TZorvexHostControl::registerLibrary(Words.value(1), Error);
+    if (command == QLatin1String("create"))
+        return control_.create(Error);
+    if (command == QLatin1String("invoke") || command == QLatin1String("put")) {
+        std::vector<VARIANT> args;
+        for (int i = 2; i < Words.size(); ++i) {
+            VARIANT v;
+            if (!parseArg(Words[i], v, Error))
+                return false;
+            args.push_back(v);
+        }
+        VARIANT result;
+        lastFailed_ = command == QLatin1String("invoke") ? !control_.call(Words.value(1), args, result, lastError_)
+                                                          : !control_.put(Words.value(1), args, lastError_);
+        last_ = lastFailed_ ? QString() : variantText(result);
+        Output << Words.value(1) + QStringLiteral(" → ") + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
+        for (const VARIANT& v : args) {
+            if (v.vt & VT_BYREF)
+                Output << QStringLiteral("  by reference: ") + variantText(v);
+        }
+        for (VARIANT& v : args)
+            VariantClear(&v);
+        VariantClear(&result);
+        return true;
+    }
+    if (command == QLatin1String("expect")) {
+        const QString want = unescape(Words.mid(1).join(u' '));
+        if (lastFailed_) {
+            Error = QStringLiteral("expected %1 but the call failed: %2").arg(want, lastError_);
+            return false;
+        }
+        if (last_ != want) {
+            Error = QStringLiteral("expected %1 but got %2").arg(want, last_);
+            return false;
+        }
+        return true;
+    }
+    if (command == QLatin1String("expect-error")) {
+        const QString want = unescape(Words.mid(1).join(u' '));
+        if (!lastFailed_ || !lastError_.contains(want)) {
+            Error = QStringLiteral("expected an error with %1").arg(want);
+            return false;
+        }
+        return true;
+    }
+    if (command == QLatin1String("answer")) {
+        driver_.queue(QStringLiteral("answer ") + Words.value(1), TZorvexModalDriver::answer(Words.value(1).toInt()));
+        return true;
+    }
+    if (command == QLatin1String("ok") || command == QLatin1String("cancel")) {
+        driver_.queue(command, TZorvexModalDriver::answer(command == QLatin1String("ok") ? QDialog::Accepted : 2));
+        return true;
+    }
+    if (command == QLatin1String("click")) {
+        driver_.queue(QStringLiteral("click"), TZorvexModalDriver::click(Words.value(1).toInt(), Words.value(2).toInt()));
+        return true;
+    }
+    if (command == QLatin1String("keys")) {
+        driver_.queue(QStringLiteral("keys"), TZorvexModalDriver::keys(unescape(Words.mid(1).join(u' '))));
+        return true;
+    }
+    if (command == QLatin1String("new-workbook"))
+        return session_.newWorkbook(Words.value(1), Words.value(2), Words.size() > 3 ? Words[3].toInt() : 200, Error);
+    if (command == QLatin1String("workbook"))
+        return session_.openWorkbook(Words.value(1), Error);
+    if (command == QLatin1String("cell"))
+        return session_.selectCell(Words.value(1), Error);
+    if (command == QLatin1String("measure")) {
+        double quantity = 0;
+        const int code = session_.measure(Words.value(1), Words.value(2), quantity, lastError_);
+        lastFailed_ = false;
+        last_ = QString::number(code) + u' ' + QString::number(quantity, 'g', 15);
+        Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ") + last_;
+        return true;
+    }
+    if (command == QLatin1String("cell-text")) {
+        const auto found = session_.Book.Cells.find(Words.value(1));
+        last_ = found == session_.Book.Cells.end() ? QString() : found->second.Text;
+        lastFailed_ = false;
+        return true;
+    }
+    if (command == QLatin1String("save"))
+        return session_.save(Error);
+    Error = QStringLiteral("unknown command %1").arg(Words.value(0));
+    return false;
+}
+
+bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
+{
+    int number = 0;
+    for (const QString& raw : Lines) {
+        ++number;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList words = QProcess::splitCommand(line);
+        QString error;
+        if (!step(words, error)) {
+            Errors = QStringLiteral("line %1: %2").arg(number).arg(error);
+            return false;
+        }
+        if (!driver_.unanswered.isEmpty()) {
+            Errors = QStringLiteral("line %1: a window nobody answered was cancelled: %2")
+                         .arg(number)
+                         .arg(driver_.unanswered.join(QStringLiteral(", ")));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zorvex::host

@@ -1,0 +1,120 @@
+#include "com_control/host/host_workbook.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/safe_file.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace zorvex::host {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Part2 = QStringLiteral("//Drawing Data Part 2//");
+
+} // namespace
+
+TZorvexWorkbook TZorvexWorkbook::fromBytes(const QByteArray& Bytes)
+{
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(Bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Exception(QStringLiteral("The workbook is damaged at character %1: %2.")
+                            .arg(error.offset)
+                            .arg(error.errorString()));
+    if (!doc.isObject())
+        throw Exception(QStringLiteral("The workbook holds no workbook."));
+    const QJsonObject root = doc.object();
+    if (root.value(QLatin1String("format")).toString() != QLatin1String("zorvex-workbook/1"))
+        throw Exception(QStringLiteral("The workbook is not a Zorvex workbook of a known format."));
+    const QJsonValue project = root.value(QLatin1String("project"));
+    if (!project.isString())
+        throw Exception(QStringLiteral("The workbook has no project text."));
+    TZorvexWorkbook book;
+    book.Project = project.toString();
+    const QJsonValue cells = root.value(QLatin1String("cells"));
+    if (!cells.isUndefined() && !cells.isObject())
+        throw Exception(QStringLiteral("The workbook's cells are not a table of cells."));
+    const QJsonObject table = cells.toObject();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (!it.value().isObject())
+            throw Exception(QStringLiteral("Cell %1 of the workbook is damaged.").arg(it.key()));
+        const QJsonObject cell = it.value().toObject();
+        const QJsonValue text = cell.value(QLatin1String("text"));
+        const QJsonValue kind = cell.value(QLatin1String("kind"));
+        const QJsonValue quantity = cell.value(QLatin1String("quantity"));
+        if (!text.isString() || !kind.isString() || !quantity.isDouble())
+            throw Exception(QStringLiteral("Cell %1 of the workbook is damaged.").arg(it.key()));
+        book.Cells[it.key()] = TZorvexWorkbookCell {kind.toString(), quantity.toDouble(), text.toString()};
+    }
+    return book;
+}
+
+QByteArray TZorvexWorkbook::toBytes() const
+{
+    QJsonObject cells;
+    for (const auto& [ref, cell] : Cells) {
+        QJsonObject c;
+        c.insert(QLatin1String("kind"), cell.Kind);
+        c.insert(QLatin1String("quantity"), cell.Quantity);
+        c.insert(QLatin1String("text"), cell.Text);
+        cells.insert(ref, c);
+    }
+    QJsonObject root;
+    root.insert(QLatin1String("format"), QStringLiteral("zorvex-workbook/1"));
+    root.insert(QLatin1String("project"), Project);
+    root.insert(QLatin1String("cells"), cells);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+TZorvexWorkbook TZorvexWorkbook::load(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("The workbook %1 cannot be read: %2").arg(FileName, file.errorString()));
+    try {
+        return fromBytes(file.readAll());
+    } catch (const Exception& e) {
+        throw Exception(FileName + QStringLiteral(": ") + e.message());
+    }
+}
+
+void TZorvexWorkbook::save(const QString& FileName) const
+{
+    writeFileAtomically(FileName, toBytes());
+}
+
+QString TZorvexWorkbook::composeProject(
+    const QString& Header, const QStringList& PathLines, const QStringList& DrawingLines)
+{
+    static const QRegularExpression count(QStringLiteral("(^|\r\n)DrawingCount=[^\r\n]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString header = Header;
+    const QString line = QStringLiteral("DrawingCount=") + QString::number(DrawingLines.size());
+    if (header.contains(count))
+        header.replace(count, QStringLiteral("\\1") + line);
+    else
+        header += line + CRLF;
+    if (!header.endsWith(CRLF))
+        header += CRLF;
+    QString text = header + QStringLiteral("PathCount=") + QString::number(PathLines.size()) + CRLF + Part2 + CRLF;
+    for (const QString& l : PathLines)
+        text += l + CRLF;
+    for (const QString& l : DrawingLines)
+        text += l + CRLF;
+    return text;
+}
+
+QString TZorvexWorkbook::projectHeader(const QString& Project)
+{
+    qsizetype end = Project.indexOf(QStringLiteral("PathCount="), 0, Qt::CaseInsensitive);
+    if (end < 0)
+        end = Project.indexOf(Part2, 0, Qt::CaseInsensitive);
+    return end < 0 ? Project : Project.left(end);
+}
+
+} // namespace zorvex::host

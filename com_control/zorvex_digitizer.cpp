@@ -1,0 +1,106 @@
+#include "com_control/zorvex_digitizer.h"
+
+namespace zorvex {
+
+eNoTakeoffWindow::eNoTakeoffWindow(const QString& Command)
+    : Exception(Command + QStringLiteral(" needs the takeoff window, which this build of the control does not have."))
+{
+}
+
+TZorvexDigitizer::TZorvexDigitizer()
+    : engine_(std::make_unique<TKroAdvDrawListOS>())
+{
+    engine_->OnTestDrawingLoaded = [](bool& Loaded, TSender) { Loaded = true; };
+}
+
+TZorvexDigitizer::~TZorvexDigitizer() = default;
+
+void TZorvexDigitizer::InitDrawingData()
+{
+    DrawingList().Empty();
+}
+
+void TZorvexDigitizer::Load(const QString& Text, const QString& Cell)
+{
+    if (Text.isEmpty())
+        return;
+    Engine().Append(Text, Cell);
+    Engine().SetSRC(Cell);
+}
+
+void TZorvexDigitizer::LoadDrawingInfo(const QString& Line, int Version)
+{
+    if (Version > 2)
+        DrawingList().LoadDrawingInfo_V3(Line);
+    else
+        DrawingList().LoadDrawingInfo(Line);
+}
+
+int TZorvexDigitizer::Digitize_Count(double&)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Count"));
+}
+
+int TZorvexDigitizer::Digitize_SecLength(double&)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Section length"));
+}
+
+int TZorvexDigitizer::Digitize_ContLength(double&)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Continuous length"));
+}
+
+int TZorvexDigitizer::Digitize_Area(double&)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Area"));
+}
+
+int TZorvexDigitizer::Digitize_Scale_N(int&, QString&, double&, double&)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Measuring a known distance"));
+}
+
+double TZorvexDigitizer::Digitize_ChangeScale()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Changing the scale"));
+}
+
+int TZorvexDigitizer::Digitize_Setup()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Setup"));
+}
+
+bool TZorvexDigitizer::Digitize_OpenDrawingFile(const QString&, int)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Showing a drawing"));
+}
+
+int TZorvexDigitizer::BrowseDrawingFile(QString&, int&, bool, bool)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Opening a drawing"));
+}
+
+void TZorvexDigitizer::SetFileNamePaged(const QString& FileName, int Page)
+{
+    if (FileName.isEmpty() || FileName == QLatin1String("(None)"))
+        return;
+    Engine().setFileInfo(FileName, Page, false);
+}
+
+int TZorvexDigitizer::IsAlreadyOpened(const QString&, int)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Opening a drawing"));
+}
+
+int TZorvexDigitizer::digitize_SelectDrawing(int)
+{
+    return -1;
+}
+
+int TZorvexDigitizer::RunScaleDialog(TZorvexScaleRequest&)
+{
+    throw eNoTakeoffWindow(QStringLiteral("The scale dialog"));
+}
+
+} // namespace zorvex

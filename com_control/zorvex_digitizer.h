@@ -1,0 +1,153 @@
+#pragma once
+
+#include "platform/core/exception.h"
+#include "takeoff_model/adv_draw_list_os.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace zorvex {
+
+// Raised by the takeoff window's commands while the control has no takeoff window.
+class eNoTakeoffWindow : public Exception {
+public:
+    explicit eNoTakeoffWindow(const QString& Command);
+};
+
+// What a scale dialog is given and gives back (units, scale text, factor and skew are in/out).
+struct TZorvexScaleRequest {
+    bool Cad = false;
+    int HelpContext = 121;
+    bool ShowHints = false;
+    int Units = 1;
+    QString Scale;
+    double Factor = 0;
+    double ScaleSkew = 0;
+    bool DualScales = false;
+    bool XScale = true;
+};
+
+// What the open dialog knew of the file last chosen, for a new raster or PDF drawing entry.
+struct TZorvexOpenDialogFacts {
+    bool Known = false;
+    double AcrobatMultiplier = 1;
+    int DpiX = 200;
+    int DpiY = 200;
+    int SizeX = 17000;
+    int SizeY = 22000;
+    bool AcrobatAvailable = false;
+    bool VectorLastMode = false;
+    bool UsesPdfEngine = false;
+};
+
+// The takeoff side that the control form drives, under the on-screen digitizer interface's names:
+// the engine with its drawing list, the settings the form hands it, and the takeoff window's
+// commands. This base holds the engine and answers everything that needs no window; the
+// window's commands raise eNoTakeoffWindow until a window-backed digitizer overrides them.
+class TZorvexDigitizer {
+public:
+    TZorvexDigitizer();
+    virtual ~TZorvexDigitizer();
+    TZorvexDigitizer(const TZorvexDigitizer&) = delete;
+    TZorvexDigitizer& operator=(const TZorvexDigitizer&) = delete;
+
+    virtual TKroAdvDrawListOS& Engine() { return *engine_; }
+    TKroDrawingListOS& DrawingList() { return Engine().DrawingListOS(); }
+
+    // Kept for the setup dialog, new drawings and the host.
+    int DefaultUnits = 1;
+    bool AutoConvert = true;
+    QString ReportTitle1;
+    QString ReportTitle2;
+    QString ReportTitle3;
+    int DefaultLengthRounding = 0;
+    bool DefaultRoundUp = false;
+    bool DualScaleDefault = false;
+    bool UseDualScaleDefault = false;
+    bool DefaultCADColor = true;
+    bool DefaultCADBonW = true;
+    bool DefaultCADThickLines = true;
+    int DefaultTheme = 20;
+    int SetupTheme = 20;
+    int CreationVersion = 0;
+    QString InstallPath;
+    QString HelpFile;
+    QString DefaultDrawingFilePath;
+    bool ShowHint = false;
+    // The takeoff window's flags, held here while there is none.
+    bool UseStyles = true;
+    bool FastMode = true;
+    bool OnlyShowTitleNew = false;
+    bool SuppressAutoscale = false;
+    bool UseAutoScale = false;
+    bool ScalePrompt = false;
+    QString StyleFile;
+    QString InternalStyleFile;
+    int Style = 8;
+
+    // Through the engine.
+    int Units() { return Engine().GetUnits(); }
+    void SetUnits(int Value) { Engine().SetUnits(Value); }
+    QString Scale() { return Engine().GetScale(); }
+    void SetScale(const QString& Value) { Engine().SetScale(Value); }
+    QString ScaleY() { return Engine().YScale(); }
+    void SetScaleY(const QString& Value) { Engine().SetYScale(Value); }
+    double Factor() { return Engine().GetFactor(); }
+    void SetFactor(double Value) { Engine().SetFactor(Value); }
+    double FactorY() { return Engine().FactorY(); }
+    void SetFactorY(double Value) { Engine().SetFactorY(Value); }
+    double ScaleSkew() { return Engine().ScaleSkew(); }
+    void SetScaleSkew(double Value) { Engine().SetScaleSkew(Value); }
+    bool DualScale() { return Engine().DualScale(); }
+    void SetDualScale(bool Value) { Engine().SetDualScale(Value); }
+    int Version() { return Engine().Version; }
+    void SetVersion(int Value) { Engine().Version = Value; }
+    QString SRC() { return Engine().SRC(); }
+    void SetSRC(const QString& Value) { Engine().SetSRC(Value); }
+    int DrawingIndex() { return Engine().DrawingIndex(); }
+    void SetDrawingIndex(int Value) { Engine().SetDrawingIndex(Value); }
+    QString FileName() { return Engine().FileName(); }
+    int Page() { return Engine().Page(); }
+
+    // Texts.
+    // Drops the loaded takeoff. The engine's own Empty would empty the project's drawing list too,
+    // so only the layers under it are reset.
+    void Clear() { Engine().TKroAdvCustomDrawListVB::Empty(); }
+    // Reads a cell takeoff text as the takeoff of Cell and makes that cell current. The engine's
+    // own Load would empty the project's drawing list first, so the text is appended instead.
+    void Load(const QString& Text, const QString& Cell);
+    void Append(const QString& Text, const QString& Cell) { Engine().Append(Text, Cell); }
+    QString compressDrawing() { return Engine().compressDrawing(); }
+    void ClearCells() { Engine().ClearCellLists(); }
+    // Empties the drawing list before a project's drawings are read.
+    virtual void InitDrawingData();
+    void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }
+    void LoadDrawingInfo(const QString& Line, int Version);
+
+    // The takeoff window's commands.
+    virtual int Digitize_Count(double& Count);
+    virtual int Digitize_SecLength(double& Length);
+    virtual int Digitize_ContLength(double& Length);
+    virtual int Digitize_Area(double& Area);
+    virtual int Digitize_Scale_N(int& Units, QString& Scale, double& Factor, double& Skew);
+    virtual double Digitize_ChangeScale();
+    virtual int Digitize_Setup();
+    virtual bool Digitize_Test() { return false; }
+    virtual bool Digitize_OpenDrawingFile(const QString& FileName, int Page);
+    // 0 cancelled, 1 one file and page chosen, 2 all files of a folder, 3 all pages.
+    virtual int BrowseDrawingFile(QString& FileName, int& Page, bool DrawingManager, bool SingleDrawing);
+    virtual void SetFileNamePaged(const QString& FileName, int Page);
+    // The drawing of that file and page, -1 none.
+    virtual int IsAlreadyOpened(const QString& FileName, int Page);
+    virtual int digitize_SelectDrawing(int Drawing);
+    // The raster or CAD scale dialog, run modally.
+    virtual int RunScaleDialog(TZorvexScaleRequest& Request);
+    virtual TZorvexOpenDialogFacts OpenDialogFacts() { return {}; }
+    virtual QStringList ReferenceSearchPaths() { return {}; }
+
+private:
+    std::unique_ptr<TKroAdvDrawListOS> engine_;
+};
+
+} // namespace zorvex

@@ -1,0 +1,183 @@
+// Measuring, scale and drawing-file commands, with the takeoff window's part answered by the test.
+#include "tests/com_control/form_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvex;
+using namespace zorvex::test;
+
+namespace {
+
+// A form with one drawing loaded and the cell Sheet1!$C$5 current.
+void loadDrawing(FormFixture& f, bool DualScale = false)
+{
+    f.form->SetDefaultHeader(QString());
+    f.form->SetDefaultData(projectWithDrawing(QStringLiteral("plan.tif"), 200, DualScale));
+    f.form->SetSRC(QStringLiteral("Sheet1!$C$5"));
+    f.form->Load(QString());
+}
+
+} // namespace
+
+TEST(ZorvexCommands, NoDrawingAsksToLoadOneAndCancelChangesNothing)
+{
+    FormFixture f;
+    f.form->SetSRC(QStringLiteral("Sheet1!$C$5"));
+    f.answers = {mrCancel};
+    double area = 7.5;
+    EXPECT_EQ(f.form->digitize_Area(area), 2);
+    EXPECT_EQ(area, 7.5);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].caption, QStringLiteral("Load Drawing"));
+    EXPECT_EQ(f.messages[0].text, QStringLiteral("Please load a drawing before digitizing."));
+    EXPECT_EQ(f.form->CellType(), QStringLiteral("None"));
+}
+
+TEST(ZorvexCommands, AScaleTextWithoutFactorStillAsksForTheScale)
+{
+    FormFixture f;
+    loadDrawing(f);
+    f.form->CurrentCell().Scale = QStringLiteral("1/8\" = 1'-0\"");
+    f.form->CurrentCell().Units = 1;
+    f.form->CurrentCell().Factor = 0;
+    f.answers = {mrCancel};
+    double area = 1;
+    EXPECT_EQ(f.form->digitize_Area(area), 2);
+    EXPECT_EQ(f.captions(), QStringList {QStringLiteral("Set Scale")});
+    f.messages.clear();
+    f.form->CurrentCell().Factor = 96;
+    f.form->CurrentCell().Units = 0;
+    f.answers = {mrCancel};
+    EXPECT_EQ(f.form->digitize_Area(area), 2);
+    EXPECT_EQ(f.captions(), QStringList {QStringLiteral("Set Scale")});
+}
+
+TEST(ZorvexCommands, AreaWithTheScaleSetFromThePrompt)
+{
+    FormFixture f;
+    loadDrawing(f);
+    double area = 0;
+    EXPECT_EQ(f.form->digitize_Area(area), 1);
+    EXPECT_EQ(area, 128);
+    EXPECT_EQ(f.captions(), QStringList {QStringLiteral("Set Scale")});
+    ASSERT_EQ(f.fake->scaleRequests.size(), 1u);
+    EXPECT_EQ(f.fake->scaleRequests[0].HelpContext, 121);
+    EXPECT_EQ(f.form->CellType(), QStringLiteral("Area"));
+    EXPECT_EQ(f.form->Factor(), 96);
+    const QString data = f.form->DrawingData();
+    EXPECT_TRUE(data.startsWith(QStringLiteral("//Drawing Data//\r\n1,")));
+    EXPECT_TRUE(data.contains(QLatin1String(",4,OS\r\n")));
+    EXPECT_TRUE(data.contains(QLatin1String("1/8\" = 1'-0\"")));
+    EXPECT_TRUE(data.contains(QLatin1String("\r\n3,")));
+}
+
+TEST(ZorvexCommands, ATooLargeResultIsRefusedBeforeAnythingIsStored)
+{
+    FormFixture f;
+    loadDrawing(f);
+    double area = 0;
+    ASSERT_EQ(f.form->digitize_Area(area), 1);
+    const QString stored = f.form->DrawingData();
+    const QString cellLine = f.form->CurrentCell().MakeCellInfoString(CellInfoStringVersion);
+    f.messages.clear();
+    f.fake->areaPoints = 3000;
+    f.fake->areaQuantity = 999;
+    double again = area;
+    EXPECT_EQ(f.form->digitize_Area(again), 3);
+    ASSERT_EQ(f.messages.size(), 1u) << qPrintable(f.dump());
+    EXPECT_EQ(f.messages[0].text,
+        QStringLiteral("Drawing data is larger than allowed. Try breaking the measurement into several parts"));
+    EXPECT_EQ(f.messages[0].help, 376);
+    EXPECT_EQ(again, area);
+    EXPECT_EQ(f.form->CurrentCell().MakeCellInfoString(CellInfoStringVersion), cellLine);
+    // The engine's cell keeps its points.
+    const auto points = [](const QString& Data) {
+        QStringList lines = Data.split(QStringLiteral("\r\n"));
+        lines.removeIf([](const QString& Line) { return !Line.startsWith(QLatin1String("3,")); });
+        return lines;
+    };
+    EXPECT_EQ(points(f.form->DrawingData()), points(stored));
+    EXPECT_EQ(points(stored).size(), 4);
+}
+
+TEST(ZorvexCommands, DualScaleAnsweredNoRunsOneDialog)
+{
+    FormFixture f;
+    loadDrawing(f);
+    f.form->CurrentCell().DualScale = true;
+    f.answers = {mrOk, mrNo};
+    double count = 0;
+    EXPECT_EQ(f.form->digitize_Area(count), 1);
+    EXPECT_EQ(f.captions(), (QStringList {QStringLiteral("Set Scale"), QStringLiteral("Multiple Scales")}));
+    EXPECT_EQ(f.fake->scaleRequests.size(), 1u);
+    EXPECT_EQ(f.form->ScaleY(), f.form->Scale());
+    EXPECT_EQ(f.form->FactorY(), f.form->Factor());
+    EXPECT_FALSE(f.form->CurrentCell().DualScale);
+
+    f.form->CurrentCell().DualScale = true;
+    f.form->CurrentCell().Factor = 0;
+    f.answers = {mrOk, mrCancel};
+    EXPECT_EQ(f.form->digitize_Area(count), 2);
+}
+
+TEST(ZorvexCommands, ScaleDialogCancelledGivesThree)
+{
+    FormFixture f;
+    loadDrawing(f);
+    f.form->Digitizer().DrawingList().SetDualScale(false);
+    f.fake->scaleResult = 3;
+    EXPECT_EQ(f.form->digitize_Scale(), 3);
+}
+
+TEST(ZorvexCommands, AnAlreadyLoadedDrawingIsMadeCurrentAndGivenToTheCell)
+{
+    FormFixture f;
+    loadDrawing(f);
+    f.form->SetSRC(QStringLiteral("Sheet1!$C$9"));
+    f.form->CurrentCell().DrawingIndex = -1;
+    f.fake->browseResult = 1;
+    f.fake->browseFile = QStringLiteral("/drawings/plan.tif");
+    f.fake->alreadyOpened = 0;
+    f.answers = {mrOk, mrOk, mrCancel};
+    double area = 3;
+    EXPECT_EQ(f.form->digitize_Area(area), 2);
+    EXPECT_EQ(f.captions(),
+        (QStringList {QStringLiteral("Load Drawing"), QStringLiteral("Already Loaded"), QStringLiteral("Set Scale")}))
+        << qPrintable(f.dump());
+    EXPECT_EQ(f.messages[1].text, QStringLiteral("/drawings/plan.tif, Page 0 is already open."));
+    EXPECT_EQ(f.form->CurrentCell().DrawingIndex, 0);
+    EXPECT_TRUE(f.form->digitize_OpenDwgFile());
+}
+
+TEST(ZorvexCommands, OpeningANewDrawingGivesItTheProjectDefaults)
+{
+    FormFixture f;
+    loadDrawing(f);
+    f.fake->browseResult = 1;
+    f.fake->browseFile = QStringLiteral("/drawings/second.pdf");
+    EXPECT_TRUE(f.form->digitize_OpenDwgFile());
+    TKroDrawingListOS& list = f.form->Digitizer().DrawingList();
+    EXPECT_EQ(list.DrawingCount(), 2);
+    EXPECT_EQ(list.DrawingIndex(), 1);
+    EXPECT_EQ(list.ViewerType(), tv_Raster);
+    EXPECT_EQ(f.form->Digitizer().DefaultDrawingFilePath, QStringLiteral("/drawings/"));
+    f.fake->browseResult = 0;
+    EXPECT_FALSE(f.form->digitize_OpenDwgFile());
+}
+
+TEST(ZorvexCommands, CommandsThatNeedTheWindowSayWhy)
+{
+    FormFixture f(std::make_unique<FakeDigitizer>());
+    loadDrawing(f);
+    f.form->CurrentCell().Scale = QStringLiteral("1");
+    f.form->CurrentCell().Units = 1;
+    f.form->CurrentCell().Factor = 1;
+    double length = 4;
+    EXPECT_EQ(f.form->digitize_ContLen(length), 3);
+    EXPECT_EQ(length, 4);
+    ASSERT_FALSE(f.messages.empty());
+    EXPECT_TRUE(f.messages.back().text.contains(QLatin1String("needs the takeoff window")));
+    EXPECT_TRUE(f.form->digitize_OpenRefFile());
+    EXPECT_TRUE(f.form->digitize_BrowseRefFile());
+    EXPECT_THROW(f.form->DrawingCount(), Exception);
+}

@@ -1,0 +1,147 @@
+// zorvex-host: its workbook, and the whole road through the registered library by name.
+#include "com_control/host/host_workbook.h"
+
+#include "platform/core/exception.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zorvex;
+using namespace zorvex::host;
+
+namespace {
+
+TZorvexWorkbook sampleBook(int Cells, const QString& Tag)
+{
+    TZorvexWorkbook book;
+    book.Project = QStringLiteral("//Drawing Data//\r\nSource=OS\r\nJob=Ü ") + Tag + QStringLiteral("\r\n");
+    for (int i = 0; i < Cells; ++i)
+        book.Cells[QStringLiteral("Sheet1!$C$%1").arg(i + 5)]
+            = TZorvexWorkbookCell {QStringLiteral("Area"), 128.5 + i, QStringLiteral("//Drawing Data//\r\n1,=1,1/8\" = 1'-0\",96,4,OS\r\n") + Tag};
+    return book;
+}
+
+QString hostProgram()
+{
+    return QStringLiteral(ZORVEX_BUILD_DIR "/com_control/host/zorvex-host");
+}
+
+QString controlLibrary()
+{
+    return QStringLiteral(ZORVEX_BUILD_DIR "/com_control/libZorvex.so");
+}
+
+QString runHost(const QStringList& Args, const QString& DataHome, int& Code)
+{
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(hostProgram(), Args);
+    host.waitForFinished(120000);
+    Code = host.exitCode();
+    return QString::fromUtf8(host.readAll());
+}
+
+} // namespace
+
+TEST(HostWorkbook, TextsComeBackByteForByte)
+{
+    const TZorvexWorkbook book = sampleBook(3, QStringLiteral("a\r\n\tb"));
+    const TZorvexWorkbook back = TZorvexWorkbook::fromBytes(book.toBytes());
+    EXPECT_EQ(back.Project, book.Project);
+    ASSERT_EQ(back.Cells.size(), 3u);
+    EXPECT_EQ(back.Cells.at(QStringLiteral("Sheet1!$C$6")).Text, book.Cells.at(QStringLiteral("Sheet1!$C$6")).Text);
+    EXPECT_EQ(back.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, 129.5);
+    for (const char* bad : {"", "[]", "{\"format\":\"zorvex-workbook/1\"}",
+             "{\"format\":\"zorvex-workbook/1\",\"project\":\"\",\"cells\":{\"A1\":{\"text\":1}}}",
+             "{\"format\":\"other\",\"project\":\"\"}", "{\"format\":\"zorvex-workbook/1\",\"project\":\"x\""})
+        EXPECT_THROW(TZorvexWorkbook::fromBytes(QByteArray(bad)), Exception) << bad;
+}
+
+TEST(HostWorkbook, ProjectTextCarriesTheHostsBlock)
+{
+    const QString project = TZorvexWorkbook::composeProject(
+        QStringLiteral("//Drawing Data//\r\nSource=OS\r\nDrawingCount=0\r\nDefaultCADColor=1\r\n"),
+        {QStringLiteral("/d/=0")}, {QStringLiteral("entry")});
+    EXPECT_EQ(project, QStringLiteral("//Drawing Data//\r\nSource=OS\r\nDrawingCount=1\r\nDefaultCADColor=1\r\n"
+                                      "PathCount=1\r\n//Drawing Data Part 2//\r\n/d/=0\r\nentry\r\n"));
+    EXPECT_EQ(TZorvexWorkbook::projectHeader(project),
+        QStringLiteral("//Drawing Data//\r\nSource=OS\r\nDrawingCount=1\r\nDefaultCADColor=1\r\n"));
+}
+
+TEST(HostWorkbook, AHostKilledMidSaveLeavesAWholeWorkbook)
+{
+    test::ScopedDataHome home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("book.zxwb"));
+    const TZorvexWorkbook a = sampleBook(400, QStringLiteral("A"));
+    const TZorvexWorkbook b = sampleBook(600, QStringLiteral("B"));
+    a.save(file);
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                (i % 2 ? a : b).save(file);
+        }
+        usleep(20000 + round * 7000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const TZorvexWorkbook back = TZorvexWorkbook::load(file);
+        EXPECT_TRUE(back.Cells.size() == 400u || back.Cells.size() == 600u);
+    }
+}
+
+TEST(HostProgram, DrivesTheRegisteredControlByName)
+{
+    test::ScopedDataHome home;
+    int code = -1;
+    QString out = runHost({QStringLiteral("--register"), controlLibrary()}, home.path(), code);
+    ASSERT_EQ(code, 0) << qPrintable(out);
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString script = QDir(home.path()).filePath(QStringLiteral("road.txt"));
+    test::writeFile(script,
+        QStringLiteral("create\n"
+                       "put ExcelVersion i:16\n"
+                       "answer 1\n"
+                       "invoke digitize_setVersion s:7.0.0 b:1\n"
+                       "invoke ExcelVersion\nexpect 16\n"
+                       "new-workbook %1 %2 200\n"
+                       "cell Sheet1!$C$5\n"
+                       "invoke SRC\nexpect C5\n"
+                       "invoke CellType\nexpect None\n"
+                       "invoke digitize_OpenRefFile\nexpect True\n"
+                       "invoke DrawingCount\nexpect-error not available\n"
+                       "answer 2\n"
+                       "measure Sheet1!$C$6 Area\nexpect 2 0\n"
+                       "save\n")
+            .arg(book, drawing)
+            .toUtf8());
+    out = runHost({QStringLiteral("--script"), script}, home.path(), code);
+    EXPECT_EQ(code, 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QLatin1String("script passed"))) << qPrintable(out);
+
+    // A fresh host reads the workbook back and gives the control the same project.
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    EXPECT_TRUE(saved.Project.contains(QLatin1String("pillow_pport_g4_scan_2548x3296.tif")));
+    test::writeFile(script,
+        QStringLiteral("create\nanswer 1\ninvoke digitize_setVersion s:7.0.0 b:1\nworkbook %1\n"
+                       "invoke UpdateRequired\nexpect False\nsave\n")
+            .arg(book)
+            .toUtf8());
+    out = runHost({QStringLiteral("--script"), script}, home.path(), code);
+    EXPECT_EQ(code, 0) << qPrintable(out);
+    EXPECT_EQ(TZorvexWorkbook::load(book).Project, saved.Project);
+}
