@@ -76,7 +76,7 @@ int TKroDwgMgrListRules::Fill(int DrawingIndex)
     int row = 0;
     if (showHidden_) {
         row = DrawingIndex;
-        makeCurrent(DrawingIndex);
+        makeCurrent(list_.validDrawing(DrawingIndex) ? DrawingIndex : RowDrawing(0));
     } else {
         if (list_.validDrawing(DrawingIndex) && !list_.getHidden(DrawingIndex))
             row = AbsoluteToVisible(DrawingIndex);

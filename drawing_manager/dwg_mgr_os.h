@@ -1,0 +1,164 @@
+#pragma once
+
+#include "drawing_manager/dwg_mgr_annotation_rules.h"
+#include "drawing_manager/dwg_mgr_base.h"
+#include "takeoff_model/annotation.h"
+
+#include <QList>
+#include <QPixmap>
+
+class QSplitter;
+class QStackedWidget;
+
+namespace zorvex {
+
+class TKroImageListBox;
+
+// How the manager shows a drawing: the raster, PDF and CAD viewer windows plug in here. Load
+// answers false when the drawing cannot be shown; the manager then keeps nothing of it. The
+// manager's viewer panel takes Widget as its child.
+class TKroDwgMgrViewerSeam {
+public:
+    virtual ~TKroDwgMgrViewerSeam() = default;
+    virtual QWidget* Widget() = 0;
+    virtual bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) = 0;
+    virtual QString DrawingInfo() const = 0;
+};
+
+// The drawing manager that is created: the drawing list and its property panel, the viewer panel
+// and the annotations drawn over the shown drawing.
+class TdlgAdvDwgMgr_OS : public TdlgAdvDwgMgr_Base {
+    Q_OBJECT
+public:
+    explicit TdlgAdvDwgMgr_OS(QWidget* parent = nullptr);
+    ~TdlgAdvDwgMgr_OS() override;
+
+    QSplitter* splDrawings = nullptr;
+    QWidget* pnlList = nullptr;
+    TKroImageListBox* lbDrawings = nullptr;
+    QLineEdit* edPath = nullptr;
+    QLineEdit* edDescription = nullptr;
+    QCheckBox* cbHidden = nullptr;
+    QLabel* lblScale = nullptr;
+    QLabel* lblFactor = nullptr;
+    QCheckBox* cbDualScale = nullptr;
+    TKroAdvRoundingCombo* cmbRounding_Dwg = nullptr;
+    QCheckBox* cbRoundUp_Dwg = nullptr;
+    QGroupBox* rgUnits_Dwg = nullptr;
+    QButtonGroup* bgUnits_Dwg = nullptr;
+    QGroupBox* gbCAD_Dwg = nullptr;
+    QCheckBox* cbColor_Dwg = nullptr;
+    QCheckBox* cbThickLines_Dwg = nullptr;
+    QCheckBox* cbBonW_Dwg = nullptr;
+    QGroupBox* gbCAD = nullptr;
+    QCheckBox* cbCADColor = nullptr;
+    QCheckBox* cbCADThickLines = nullptr;
+    QCheckBox* cbCADBonW = nullptr;
+    QStackedWidget* pnlViewer = nullptr;
+    QLabel* pnlNoFile = nullptr;
+    QToolBar* atbZoom = nullptr;
+    QToolBar* atbAnnotate = nullptr;
+    QToolBar* atbCAD = nullptr;
+    QToolBar* atbVectorPDF = nullptr;
+    QMenu* popDrawing = nullptr;
+
+    TAnnotation Annotation1;
+    TKroDwgMgrAnnotator& Annotator() { return annotator_; }
+
+    // Events
+    TNotifyEvent OnOpenDrawing;
+    TNotifyEvent OnRotateDrawing;
+    std::function<void(double& Multiplier, TSender Sender)> OnResizeTif;
+
+    // The viewer the manager shows drawings in; none until one is given.
+    void SetViewerSeam(TKroDwgMgrViewerSeam* Seam);
+
+    // Properties
+    bool DefaultCADColor() const;
+    void SetDefaultCADColor(bool Value);
+    bool DefaultCADBonW() const;
+    void SetDefaultCADBonW(bool Value);
+    bool DefaultCADThickLines() const;
+    void SetDefaultCADThickLines(bool Value);
+    QString DrawingFileName() const;
+    int DrawingPage() const;
+    QString PathData() const;
+    void SetPathData(const QString& Value);
+    QString getXRefSearchPaths(int ADrawingNo) const;
+    void setXRefSearchPaths(int ADrawingNo, const QString& Value);
+    bool HideEmptyLayers() const;
+    void SetHideEmptyLayers(bool Value);
+    bool ShowScrollBars() const;
+    void SetShowScrollBars(bool Value);
+    bool AlwaysSaveChanges() const { return alwaysSaveChanges_; }
+    void SetAlwaysSaveChanges(bool Value) { alwaysSaveChanges_ = Value; }
+    bool ShowClosePrompt() const { return showClosePrompt_; }
+    void SetShowClosePrompt(bool Value) { showClosePrompt_ = Value; }
+    // Acrobat does not exist here: a stored Acrobat drawing opens as a vector PDF.
+    bool UseAcrobat() const { return false; }
+    void SetUseAcrobat(bool) { }
+    bool UseVector() const { return useVector_; }
+    void SetUseVector(bool Value) { useVector_ = Value; }
+    void SetSelectionColor(TColor Value) override;
+
+    QString getDrawingInfo(int DrawingNo) const override;
+    void setDrawingInfo(int DrawingNo, const QString& Value) override;
+    void Clear() override;
+    void ClearDrawingList();
+    void SetDrawingIndex(int Value) override;
+    void FillDrawingList() override;
+    void ShowSelectedDrawing(bool Reload) override;
+    void ShowDrawingProperties(bool Enabled);
+    void DisplayScaleandFactor();
+    void SetToTakeoffWindow() override;
+    void ArrangeDrawingToolbars() override;
+
+    // The rows selected in the list, current row first.
+    std::vector<int> SelectedRows() const;
+    int CurrentRow() const;
+    void SelectRow(int Row);
+
+    // List operations
+    void HideOrShowAll(bool Hide);
+    void ToggleShowHidden();
+    void LoadDrawings();
+    void ScaleDrawing();
+    void RotateDrawing();
+    void ShowDrawingInfo();
+
+protected:
+    void RestoreSettings(TKroSaver* Sender) override;
+    void SaveSettings(TKroSaver* Sender) override;
+    void PageChanged(int Index) override;
+    void StoreShownDrawing() override;
+    void OnFormShown() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildListPanel();
+    void buildViewerPanel();
+    void buildAnnotationActions();
+    void connectPropertyControls();
+    void editRows(QCheckBox* Box, int HelpContext, const std::function<void()>& Store);
+    void descriptionEdited(const QString& Text);
+    void hiddenChanged();
+    void applyAnnotationActions();
+    void endAnnotationMode();
+    void showNoFile(const QString& Text);
+    void enableScaleAndRotate(int Drawing, bool Shown);
+    TKroDwgMgrDefaults projectDefaults() const;
+
+    TKroDwgMgrAnnotator annotator_{ Annotation1 };
+    TKroDwgMgrViewerSeam* seam_ = nullptr;
+    QList<QPixmap> rowImages_;
+    bool alwaysSaveChanges_ = false;
+    bool showClosePrompt_ = true;
+    bool useVector_ = true;
+    bool ignoreSaveTest_ = false;
+    bool drawingLoaded_ = false;
+    int selectedCount_ = 1;
+    int drawingItemIndex_ = 0;
+    int listPanelSize_ = 330;
+};
+
+} // namespace zorvex
