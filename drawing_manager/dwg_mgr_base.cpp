@@ -568,7 +568,8 @@ void TdlgAdvDwgMgr_Base::showEvent(QShowEvent* event)
 
 void TdlgAdvDwgMgr_Base::done(int r)
 {
-    StoreShownDrawing();
+    if (r == 1)
+        StoreShownDrawing();
     lastDrawing_ = -1;
     if (shownOnce_ && !FormPosSaver1->IniName().isEmpty()) {
         FormPosSaver1->PixelsPerInch = currentDPI_;

@@ -1,7 +1,10 @@
 #include "drawing_manager/dwg_mgr_os.h"
 
 #include "drawing_manager/dwg_mgr_list_rules.h"
+#include "drawing_manager/dwg_mgr_viewer_rules.h"
 #include "foundation/adv_message_dialog.h"
+#include "foundation/qt_color.h"
+#include "takeoff_windows/dlg_adv_save_drawing.h"
 #include "foundation/image_list_box.h"
 #include "foundation/pos_saver.h"
 #include "foundation/rounding_combo.h"
@@ -10,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -244,24 +248,27 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
     popDrawing->addAction(actShowLayers);
 
     const auto start = [this](TAnnotationType Kind) {
-        annotator_.StartHighlight(Kind);
-        applyAnnotationActions();
+        annotator_.AssociatedComment = -1;
+        annotator_.AssociatedLocation = 0;
+        startArrowOrHighlight(Kind);
     };
     bindAction(actAddHighlightPolygon, [start] { start(at_HighlightPoly); });
     bindAction(actAddHighlightCircleCR, [start] { start(at_HighlightCtrRad); });
     bindAction(actAddHighlightCircle3Pt, [start] { start(at_HighlightCirc3Pt); });
     bindAction(actAddHighlightRectangle, [start] { start(at_HighlightRect); });
-    bindAction(actAddArrow, [this] {
-        annotator_.AssociatedComment = -1;
-        annotator_.AssociatedLocation = 0;
-        annotator_.StartArrow(nullptr);
-        applyAnnotationActions();
-    });
+    bindAction(actAddArrow, [this] { startArrowOrHighlight(at_Arrow); });
+    bindAction(actAddComment, [this] { addComment(); });
     bindAction(actClose, [this] {
         if (annotator_.Close())
             endAnnotationMode();
+        if (seam_)
+            seam_->Widget()->update();
     });
-    bindAction(actCancelAnnotation, [this] { endAnnotationMode(); });
+    bindAction(actCancelAnnotation, [this] {
+        endAnnotationMode();
+        if (seam_)
+            seam_->Widget()->update();
+    });
     bindAction(actSelectObject, [this] {
         annotator_.StartSelect();
         applyAnnotationActions();
@@ -270,6 +277,34 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
         Annotation1.DeleteSelected();
         endAnnotationMode();
     });
+    bindAction(actMoveObject, [this] {
+        if (Annotation1.Selected() == ats_Comment)
+            annotator_.StartMoveComment(Annotation1.SelectedIndex());
+        else if (Annotation1.Selected() == ats_Arrow)
+            annotator_.StartMoveArrowPoint(Annotation1.SelectedIndex(), Annotation1.SelectedPoint());
+        applyAnnotationActions();
+    });
+    connect(popDrawing, &QMenu::aboutToShow, this, [this] {
+        const bool selecting = annotator_.Actions.ShowPoints;
+        const TAnnotationSelection sel = selecting ? Annotation1.Selected() : ats_None;
+        actDeleteObject->setEnabled(sel != ats_None);
+        actEditObject->setEnabled(false);
+        actMoveObject->setText(QStringLiteral("Move Point/Object"));
+        actMoveObject->setEnabled(false);
+        if (sel == ats_Comment) {
+            actMoveObject->setText(QStringLiteral("Move Object"));
+            actMoveObject->setEnabled(true);
+        } else if (sel == ats_Arrow) {
+            actMoveObject->setText(QStringLiteral("Move Point"));
+            const TArrowInfo& arrow = Annotation1.getArrowInfo(Annotation1.SelectedIndex());
+            actMoveObject->setEnabled(Annotation1.SelectedPoint() > 0 || arrow.Associated == -1);
+        }
+        if (selecting) {
+            actSelectObject->setEnabled(false);
+            actCancelAnnotation->setEnabled(true);
+        }
+    });
+    connect(popDrawing, &QMenu::aboutToHide, this, [this] { actMoveObject->setText(QStringLiteral("Move Point/Object")); });
 }
 
 void TdlgAdvDwgMgr_OS::applyAnnotationActions()
@@ -513,7 +548,10 @@ TKroDwgMgrDefaults TdlgAdvDwgMgr_OS::projectDefaults() const
 
 void TdlgAdvDwgMgr_OS::LoadDrawings()
 {
-    StoreShownDrawing();
+    if (lastDrawing_ != -1) {
+        StoreShownDrawing();
+        CheckSaveChangedDrawing(lastDrawing_);
+    }
     const int n = drawingList_->DrawingCount();
     if (OnOpenDrawing)
         OnOpenDrawing(this);
@@ -612,8 +650,129 @@ void TdlgAdvDwgMgr_OS::ShowDrawingProperties(bool Enabled)
 void TdlgAdvDwgMgr_OS::SetViewerSeam(TKroDwgMgrViewerSeam* Seam)
 {
     seam_ = Seam;
-    if (seam_ && pnlViewer->indexOf(seam_->Widget()) < 0)
+    if (!seam_)
+        return;
+    if (pnlViewer->indexOf(seam_->Widget()) < 0)
         pnlViewer->addWidget(seam_->Widget());
+    seam_->Widget()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(seam_->Widget(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (selectedCount_ < 2 && seam_)
+            popDrawing->popup(seam_->Widget()->mapToGlobal(p));
+    });
+    seam_->OnPress = [this](const QPoint& P, Qt::MouseButton Button) { viewerPress(P, Button); };
+    seam_->OnMove = [this](const QPoint& P) { viewerMove(P); };
+    seam_->OnDraw = [this](QPainter& Canvas) { viewerDraw(Canvas); };
+}
+
+double TdlgAdvDwgMgr_OS::AnnotationZoom() const
+{
+    if (!seam_)
+        return 1.0;
+    return TKroDwgMgrAnnotator::AnnotationZoom(seam_->DpiX(), logicalDpiX(), seam_->ShowsRaster(), seam_->Scale());
+}
+
+void TdlgAdvDwgMgr_OS::viewerPress(const QPoint& P, Qt::MouseButton Button)
+{
+    if (Button != Qt::LeftButton || !seam_ || lastDrawing_ < 0 || !annotator_.Actions.MouseDraw)
+        return;
+    switch (annotator_.Press(seam_->ScreenToDrawing(P))) {
+    case TKroAnnotationPress::CommentAdded:
+    case TKroAnnotationPress::Closed:
+    case TKroAnnotationPress::Moved:
+        endAnnotationMode();
+        break;
+    case TKroAnnotationPress::PointAdded:
+        applyAnnotationActions();
+        break;
+    case TKroAnnotationPress::Ignored:
+        break;
+    }
+    seam_->Widget()->update();
+}
+
+void TdlgAdvDwgMgr_OS::viewerMove(const QPoint& P)
+{
+    if (!seam_ || lastDrawing_ < 0 || !annotator_.Actions.MouseEnabled)
+        return;
+    mouse_ = P;
+    if (annotator_.Actions.ShowPoints) {
+        const TKroRealPoint a = seam_->ScreenToDrawing(P);
+        const TKroRealPoint b = seam_->ScreenToDrawing(P + QPoint(8, 0));
+        Annotation1.SelectionRadius = std::abs(b.X - a.X);
+        Annotation1.TestSelection(a, a);
+    }
+    seam_->Widget()->update();
+}
+
+void TdlgAdvDwgMgr_OS::viewerDraw(QPainter& Canvas)
+{
+    if (!seam_ || lbDrawings->count() == 0 || lastDrawing_ < 0)
+        return;
+    Annotation1.Canvas = &Canvas;
+    Annotation1.Scale = seam_->Scale();
+    Annotation1.DpiX = drawingList_->DpiX();
+    Annotation1.Zoom = AnnotationZoom();
+    Annotation1.OffsetScalePointEvent = [this](double X, double Y, QPoint& Point, TSender) {
+        Point = seam_->DrawingToScreen({ X, Y });
+    };
+    Annotation1.Draw();
+    Annotation1.Canvas = nullptr;
+    if (!annotator_.Actions.MouseEnabled)
+        return;
+    QPen pen(toQColor(annotator_.LastLineColor), annotator_.LastLineWidth);
+    Canvas.setPen(pen);
+    const std::vector<TKroRealPoint>& points = annotator_.Points();
+    for (std::size_t i = 1; i < points.size(); ++i)
+        Canvas.drawLine(seam_->DrawingToScreen(points[i - 1]), seam_->DrawingToScreen(points[i]));
+    const int segments = annotator_.BandSegments();
+    if (segments > 0 && mouse_.x() >= 0) {
+        // The rubber band: from its start to the mouse, and on to its end with two segments.
+        QPen band(Qt::black, 1, Qt::DashLine);
+        Canvas.setPen(band);
+        Canvas.drawLine(seam_->DrawingToScreen(annotator_.BandStart), mouse_);
+        if (segments > 1)
+            Canvas.drawLine(mouse_, seam_->DrawingToScreen(annotator_.BandEnd));
+    }
+}
+
+void TdlgAdvDwgMgr_OS::addComment()
+{
+    TCommentInfo comment;
+    comment.Style = annotator_.LastLineStyle;
+    comment.Width = annotator_.LastLineWidth;
+    comment.Font.Color = annotator_.LastLineColor;
+    if (!EditComment || !EditComment(comment))
+        return;
+    annotator_.LastLineColor = comment.Font.Color;
+    annotator_.LastLineStyle = comment.Style;
+    annotator_.LastLineWidth = comment.Width;
+    annotator_.StartComment(comment);
+    applyAnnotationActions();
+}
+
+void TdlgAdvDwgMgr_OS::startArrowOrHighlight(TAnnotationType Kind)
+{
+    TColor color = annotator_.LastLineColor;
+    int width = annotator_.LastLineWidth;
+    int style = annotator_.LastLineStyle;
+    if (EditLineStyle && !EditLineStyle(Kind, color, width, style))
+        return;
+    annotator_.LastLineColor = color;
+    annotator_.LastLineWidth = width;
+    annotator_.LastLineStyle = style;
+    if (Kind == at_Arrow) {
+        annotator_.AssociatedArrow = annotator_.AssociatedComment != -1;
+        TKroRealPoint start;
+        const bool attached = annotator_.AssociatedArrow && seam_
+            && annotator_.AssociatedComment < Annotation1.CommentCount();
+        if (attached)
+            start = seam_->ScreenToDrawing(
+                Annotation1.getArrowStart(annotator_.AssociatedComment, annotator_.AssociatedLocation));
+        annotator_.StartArrow(attached ? &start : nullptr);
+    } else {
+        annotator_.StartHighlight(Kind);
+    }
+    applyAnnotationActions();
 }
 
 void TdlgAdvDwgMgr_OS::showNoFile(const QString& Text)
@@ -629,6 +788,86 @@ void TdlgAdvDwgMgr_OS::StoreShownDrawing()
     drawingList_->setDrawingComments(lastDrawing_, Annotation1.Text());
 }
 
+void TdlgAdvDwgMgr_OS::done(int r)
+{
+    if (r == 1 && lastDrawing_ >= 0) {
+        StoreShownDrawing();
+        CheckSaveChangedDrawing(lastDrawing_);
+    }
+    TdlgAdvDwgMgr_Base::done(r);
+}
+
+bool TdlgAdvDwgMgr_OS::CheckSaveChangedDrawing(int Drawing)
+{
+    if (!seam_ || !seam_->ShowsRaster() || !actRotateDrawing->isEnabled() || drawingList_->DrawingNo() != Drawing)
+        return false;
+    const bool raster = FileKindFromExtension(drawingList_->getDrawingFileName(Drawing)) == zxft_LEAD;
+    if (!DwgMgrDrawingChanged(raster, drawingList_->Rotation(), drawingList_->Acrobat_Multiplier()))
+        return false;
+    if (showClosePrompt_) {
+        bool showAgain = showClosePrompt_;
+        bool always = alwaysSaveChanges_;
+        int result = 0;
+        if (AskSaveChanges) {
+            result = AskSaveChanges(showAgain, always);
+        } else {
+            Tdlg_AdvSaveDrawing dialog(this);
+            dialog.SetINIFile(INIFile());
+            dialog.SetUseINI(UseINI());
+            dialog.SetHelpFile(HelpFile());
+            dialog.setFont(font());
+            dialog.SetAlwaysSave(always);
+            dialog.SetShowAgain(showAgain);
+            result = dialog.exec();
+            showAgain = dialog.ShowAgain();
+            always = dialog.AlwaysSave();
+        }
+        bool saved = false;
+        if (result == mrYes)
+            saved = SaveDrawingAsRaster(Drawing);
+        showClosePrompt_ = showAgain;
+        alwaysSaveChanges_ = always;
+        return saved;
+    }
+    if (alwaysSaveChanges_)
+        return SaveDrawingAsRaster(Drawing);
+    return false;
+}
+
+bool TdlgAdvDwgMgr_OS::SaveDrawingAsRaster(int Drawing)
+{
+    const QString file = drawingList_->getDrawingAndPath(Drawing);
+    QString suggested = seam_->PageFileName(file, drawingList_->getPage(Drawing));
+    suggested = DwgMgrPngName(suggested.isEmpty() ? file : suggested);
+    QString name;
+    if (PngSaveName) {
+        name = PngSaveName(suggested);
+    } else {
+        QFileDialog dialog(this, QString(), QFileInfo(suggested).path());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        dialog.setNameFilter(QStringLiteral("Portable Network Graphics (*.png)"));
+        dialog.selectFile(QFileInfo(suggested).fileName());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            name = dialog.selectedFiles().constFirst();
+    }
+    if (name.isEmpty())
+        return true;
+    int width = 0;
+    int height = 0;
+    int xRes = 0;
+    int yRes = 0;
+    if (!seam_->SaveRasterAsPng(name, width, height, xRes, yRes))
+        return false;
+    drawingList_->SetDrawingNo(Drawing);
+    drawingList_->ReplaceDrawingFileInfo(name, 1, tv_Raster);
+    drawingList_->UpdateAfterSave(width, height, xRes, yRes, tv_Raster, 1, 0);
+    const int row = rules_->RowOfDrawing(Drawing);
+    if (row >= 0 && row < lbDrawings->count())
+        lbDrawings->item(row)->setText(drawingList_->getDrawing_Page(Drawing));
+    return true;
+}
+
 void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
 {
     selectedCount_ = std::max<int>(1, static_cast<int>(lbDrawings->selectedItems().size()));
@@ -637,8 +876,11 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     atbCAD->setEnabled(single);
     atbVectorPDF->setEnabled(single);
     drawingLoaded_ = true;
-    if (lastDrawing_ != -1)
+    if (lastDrawing_ != -1) {
         StoreShownDrawing();
+        if (!ignoreSaveTest_)
+            CheckSaveChangedDrawing(lastDrawing_);
+    }
     ignoreSaveTest_ = false;
     if (ignoreLBChange_ || drawingList_->DrawingCount() == 0)
         return;

@@ -2,6 +2,7 @@
 
 #include "drawing_manager/dwg_mgr_annotation_rules.h"
 #include "drawing_manager/dwg_mgr_base.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_model/annotation.h"
 
 #include <QList>
@@ -13,17 +14,6 @@ class QStackedWidget;
 namespace zorvex {
 
 class TKroImageListBox;
-
-// How the manager shows a drawing: the raster, PDF and CAD viewer windows plug in here. Load
-// answers false when the drawing cannot be shown; the manager then keeps nothing of it. The
-// manager's viewer panel takes Widget as its child.
-class TKroDwgMgrViewerSeam {
-public:
-    virtual ~TKroDwgMgrViewerSeam() = default;
-    virtual QWidget* Widget() = 0;
-    virtual bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) = 0;
-    virtual QString DrawingInfo() const = 0;
-};
 
 // The drawing manager that is created: the drawing list and its property panel, the viewer panel
 // and the annotations drawn over the shown drawing.
@@ -72,6 +62,23 @@ public:
 
     // The viewer the manager shows drawings in; none until one is given.
     void SetViewerSeam(TKroDwgMgrViewerSeam* Seam);
+    TKroDwgMgrViewerSeam* ViewerSeam() const { return seam_; }
+
+    // The PNG save dialog: answers the chosen name, empty on Cancel. Tests give the name.
+    std::function<QString(const QString& Suggested)> PngSaveName;
+    // The "Save Drawing Changes" prompt: answers the modal result and updates the two boxes.
+    std::function<int(bool& ShowAgain, bool& AlwaysSave)> AskSaveChanges;
+    // The arrow and highlight style dialog (Kind at_Arrow for arrows): false on Cancel. Unassigned,
+    // new arrows and highlights take the last line settings.
+    std::function<bool(TAnnotationType Kind, TColor& Color, int& Width, int& Style)> EditLineStyle;
+    // The comment dialog: false on Cancel; fills the comment's text, font, style and width.
+    std::function<bool(TCommentInfo& Comment)> EditComment;
+
+    // The zoom annotations and the comment dialog use.
+    double AnnotationZoom() const;
+    // Runs the save test for the drawing being left; true when it saved it.
+    bool CheckSaveChangedDrawing(int Drawing);
+    bool SaveDrawingAsRaster(int Drawing);
 
     // Properties
     bool DefaultCADColor() const;
@@ -112,6 +119,7 @@ public:
     void DisplayScaleandFactor();
     void SetToTakeoffWindow() override;
     void ArrangeDrawingToolbars() override;
+    void done(int r) override;
 
     // The rows selected in the list, current row first.
     std::vector<int> SelectedRows() const;
@@ -145,6 +153,11 @@ private:
     void applyAnnotationActions();
     void endAnnotationMode();
     void showNoFile(const QString& Text);
+    void viewerPress(const QPoint& P, Qt::MouseButton Button);
+    void viewerMove(const QPoint& P);
+    void viewerDraw(QPainter& Canvas);
+    void addComment();
+    void startArrowOrHighlight(TAnnotationType Kind);
     void enableScaleAndRotate(int Drawing, bool Shown);
     TKroDwgMgrDefaults projectDefaults() const;
 
@@ -159,6 +172,7 @@ private:
     int selectedCount_ = 1;
     int drawingItemIndex_ = 0;
     int listPanelSize_ = 330;
+    QPoint mouse_{ -1, -1 };
 };
 
 } // namespace zorvex
