@@ -107,7 +107,14 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
     endAnnotationMode();
 }
 
-TdlgAdvDwgMgr_OS::~TdlgAdvDwgMgr_OS() = default;
+TdlgAdvDwgMgr_OS::~TdlgAdvDwgMgr_OS()
+{
+    if (seam_) {
+        seam_->OnPress = nullptr;
+        seam_->OnMove = nullptr;
+        seam_->OnDraw = nullptr;
+    }
+}
 
 void TdlgAdvDwgMgr_OS::buildListPanel()
 {
@@ -338,7 +345,8 @@ void TdlgAdvDwgMgr_OS::endAnnotationMode()
 
 void TdlgAdvDwgMgr_OS::connectPropertyControls()
 {
-    connect(lbDrawings, &QListWidget::itemSelectionChanged, this, [this] {
+    // A selection can change before the current row does (keys, programmatic moves): both show.
+    const auto rowChanged = [this] {
         if (ignoreLBChange_)
             return;
         if (ShowContextHelp(6040)) {
@@ -348,7 +356,9 @@ void TdlgAdvDwgMgr_OS::connectPropertyControls()
             return;
         }
         ShowSelectedDrawing(false);
-    });
+    };
+    connect(lbDrawings, &QListWidget::itemSelectionChanged, this, rowChanged);
+    connect(lbDrawings, &QListWidget::currentRowChanged, this, rowChanged);
     lbDrawings->installEventFilter(this);
     edDescription->installEventFilter(this);
     connect(cbDualScale, &QCheckBox::toggled, this, [this](bool on) {
@@ -1044,9 +1054,11 @@ void TdlgAdvDwgMgr_OS::PageChanged(int Index)
 
 void TdlgAdvDwgMgr_OS::OnFormShown()
 {
+    if (pager->currentIndex() != 1 || lbDrawings->count() == 0)
+        return;
+    lbDrawings->setFocus();
     ignoreSaveTest_ = true;
-    if (pager->currentIndex() == 1 && lbDrawings->count() > 0)
-        lbDrawings->setFocus();
+    ShowSelectedDrawing(false);
 }
 
 void TdlgAdvDwgMgr_OS::RestoreSettings(TKroSaver* Sender)

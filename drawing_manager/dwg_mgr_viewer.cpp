@@ -25,6 +25,7 @@ public:
     {
         setObjectName(QStringLiteral("pnlDrawing"));
         setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
         setAutoFillBackground(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, Qt::white);
@@ -71,6 +72,9 @@ TKroDwgMgrOpenDialogViewer::~TKroDwgMgrOpenDialogViewer()
 
 QWidget* TKroDwgMgrOpenDialogViewer::Widget()
 {
+    // A manager that took the panel before deleted it with itself.
+    if (!widget_)
+        widget_ = new ViewerPanel(*this);
     return widget_;
 }
 
