@@ -48,6 +48,7 @@ QToolBar* makeBar(QWidget* parent, const QString& title, const char* name)
     bar->setObjectName(QString::fromLatin1(name));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->setMovable(false);
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return bar;
 }
 
@@ -290,6 +291,7 @@ void TdlgAdvDwgMgr_Base::buildProjectPage()
     page->setContentsMargins(4, 4, 4, 4);
     pnlProjectToolbars = new QWidget(tsProject);
     pnlProjectToolbars->setObjectName(QStringLiteral("pnlProjectToolbars"));
+    pnlProjectToolbars->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bars = new QHBoxLayout(pnlProjectToolbars);
     bars->setContentsMargins(1, 1, 1, 1);
     bars->setSpacing(1);
@@ -421,9 +423,18 @@ void TdlgAdvDwgMgr_Base::buildDrawingsShell()
     page->setContentsMargins(4, 4, 4, 4);
     pnlDrawingToolbars = new QWidget(tsDrawings);
     pnlDrawingToolbars->setObjectName(QStringLiteral("pnlDrawingToolbars"));
-    auto* bars = new QHBoxLayout(pnlDrawingToolbars);
-    bars->setContentsMargins(1, 1, 1, 1);
-    bars->setSpacing(1);
+    pnlDrawingToolbars->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* rows = new QVBoxLayout(pnlDrawingToolbars);
+    rows->setContentsMargins(1, 1, 1, 1);
+    rows->setSpacing(1);
+    drawingBars1_ = new QHBoxLayout;
+    drawingBars2_ = new QHBoxLayout;
+    for (QHBoxLayout* row : { drawingBars1_, drawingBars2_ }) {
+        row->setSpacing(1);
+        row->addStretch();
+        rows->addLayout(row);
+    }
+    auto* bars = drawingBars1_;
     atbHidden = makeBar(pnlDrawingToolbars, QStringLiteral("Hidden"), "atbHidden");
     atbHidden->addAction(actUndeleteAll);
     atbHidden->addAction(actDeleteAll);
@@ -433,9 +444,8 @@ void TdlgAdvDwgMgr_Base::buildDrawingsShell()
     atbDrawing->addAction(actOpenDrawing);
     atbDrawing->addAction(actScaleDrawing);
     atbDrawing->addAction(actRotateDrawing);
-    bars->addWidget(atbHidden);
-    bars->addWidget(atbDrawing);
-    bars->addStretch();
+    bars->insertWidget(0, atbHidden);
+    bars->insertWidget(1, atbDrawing);
     page->addWidget(pnlDrawingToolbars);
 }
 
@@ -597,10 +607,9 @@ void TdlgAdvDwgMgr_Base::ArrangeProjectToolbars()
 
 void TdlgAdvDwgMgr_Base::ArrangeDrawingToolbars()
 {
-    auto* bars = static_cast<QHBoxLayout*>(pnlDrawingToolbars->layout());
-    const int at = bars->count() - 1; // before the stretch
-    bars->insertWidget(at, atbSetup);
-    bars->insertWidget(at + 1, atbFinish);
+    const int at = drawingBars1_->count() - 1; // before the stretch
+    drawingBars1_->insertWidget(at, atbSetup);
+    drawingBars1_->insertWidget(at + 1, atbFinish);
 }
 
 void TdlgAdvDwgMgr_Base::EnableDrawingControls(bool Enabled)

@@ -244,6 +244,9 @@ protected:
     // Stores the work of the shown drawing before the window closes.
     virtual void StoreShownDrawing() { }
 
+    // The Drawings page's toolbar rows.
+    QHBoxLayout* drawingBars1_ = nullptr;
+    QHBoxLayout* drawingBars2_ = nullptr;
     std::unique_ptr<TKroDrawingListOS> drawingList_;
     std::unique_ptr<TKroDwgMgrListRules> rules_;
     bool ignoreLBChange_ = false;

@@ -61,6 +61,7 @@ QToolBar* makeBar(QWidget* parent, const QString& title, const char* name)
     bar->setObjectName(QString::fromLatin1(name));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->setMovable(false);
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return bar;
 }
 
@@ -87,7 +88,7 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
     splDrawings = new QSplitter(Qt::Horizontal, tsDrawings);
     splDrawings->setObjectName(QStringLiteral("splDrawings"));
     splDrawings->setChildrenCollapsible(false);
-    tsDrawings->layout()->addWidget(splDrawings);
+    static_cast<QVBoxLayout*>(tsDrawings->layout())->addWidget(splDrawings, 1);
     buildListPanel();
     buildViewerPanel();
     buildAnnotationActions();
@@ -929,6 +930,11 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
         showNoFile(QStringLiteral("The drawing could not be loaded.\n%1").arg(file));
     else
         loaded = true;
+    gbCAD_Dwg->setVisible(loaded && !seam_->ShowsRaster());
+    atbCAD->setVisible(loaded && !seam_->ShowsRaster());
+    atbVectorPDF->setVisible(loaded && seam_->ShowsRaster() && drawingList_->ViewerType() == tv_Vector);
+    actShowLayers->setEnabled(atbCAD->isVisible() || atbVectorPDF->isVisible());
+    actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked());
     if (loaded) {
         pnlViewer->setCurrentWidget(seam_->Widget());
         lastDrawing_ = p;
@@ -1033,10 +1039,13 @@ void TdlgAdvDwgMgr_OS::SetToTakeoffWindow()
 
 void TdlgAdvDwgMgr_OS::ArrangeDrawingToolbars()
 {
-    auto* bars = static_cast<QHBoxLayout*>(pnlDrawingToolbars->layout());
+    // Two rows: the list and view tools with the finish buttons, then the markup and layer tools.
     int at = 0;
-    for (QToolBar* bar : { atbHidden, atbDrawing, atbZoom, atbAnnotate, atbCAD, atbVectorPDF, atbSetup, atbFinish })
-        bars->insertWidget(at++, bar);
+    for (QToolBar* bar : { atbHidden, atbDrawing, atbZoom })
+        drawingBars1_->insertWidget(at++, bar);
+    at = 0;
+    for (QToolBar* bar : { atbAnnotate, atbCAD, atbVectorPDF, atbSetup, atbFinish })
+        drawingBars2_->insertWidget(at++, bar);
 }
 
 void TdlgAdvDwgMgr_OS::PageChanged(int Index)

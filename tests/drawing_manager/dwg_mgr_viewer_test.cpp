@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QFileInfo>
@@ -309,4 +310,34 @@ TEST_F(ManagerViewer, ThreeCorpusDrawingsEndToEnd)
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(m.getDrawingInfo(d), expected.getDrawingInfo(d)) << d;
     EXPECT_EQ(m.Job(), "Harbour");
+}
+
+// Both pages as a person sees them, left under test-artefacts/drawing_manager/.
+TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
+{
+    TKroDrawingEntry hidden = entryFor(kDxf, 2);
+    hidden.Hide = true;
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), entryFor(kPdf, 1), hidden });
+    m.SetDialogCaption(QStringLiteral("Zorvex Project/Drawing Manager"));
+    m.SetJob(QStringLiteral("Harbour Offices"));
+    m.SetLocation(QStringLiteral("Pier 4"));
+    m.actAddHighlightRectangle->trigger();
+    QWidget* panel = viewer->Widget();
+    for (const QPoint p : { QPoint(300, 200), QPoint(450, 200), QPoint(450, 320) })
+        QTest::mouseClick(panel, Qt::LeftButton, {}, p);
+    m.actAddArrow->trigger();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(200, 420));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(300, 330));
+    m.actClose->trigger();
+    QCoreApplication::processEvents();
+    const QString drawings = test::artefactPath(QStringLiteral("drawing_manager/manager_drawings.png"));
+    EXPECT_TRUE(m.grab().save(drawings));
+    m.pager->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    const QString project = test::artefactPath(QStringLiteral("drawing_manager/manager_project.png"));
+    EXPECT_TRUE(m.grab().save(project));
+    m.pager->setCurrentIndex(1);
+    m.SelectRow(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_cad.png"))));
 }
