@@ -70,8 +70,10 @@ int TKroDwgMgrListRules::Fill(int DrawingIndex)
     const int count = list_.DrawingCount();
     rows_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        if (showHidden_ || !list_.getHidden(i))
-            rows_.push_back({ list_.getDrawing_Page(i), i });
+        bool hidden = false;
+        const TKroDwgMgrRow& row = rowOf(i, hidden);
+        if (showHidden_ || !hidden)
+            rows_.push_back(row);
     }
     int row = 0;
     if (showHidden_) {
@@ -85,6 +87,22 @@ int TKroDwgMgrListRules::Fill(int DrawingIndex)
         makeCurrent(RowOfDrawing(drawing) >= 0 ? drawing : RowDrawing(row));
     }
     return row >= 0 && row < RowCount() ? row : 0;
+}
+
+const TKroDwgMgrRow& TKroDwgMgrListRules::rowOf(int Drawing, bool& Hidden)
+{
+    if (cache_.size() < static_cast<std::size_t>(list_.DrawingCount()))
+        cache_.resize(static_cast<std::size_t>(list_.DrawingCount()));
+    CachedRow& c = cache_[static_cast<std::size_t>(Drawing)];
+    const QString line = list_.Strings(Drawing);
+    // The list replaces a line whole when it changes, so an unchanged line shares its text.
+    if (!line.isSharedWith(c.Line) || c.Row.Drawing != Drawing) {
+        c.Line = line;
+        c.Row = { list_.getDrawing_Page(Drawing), Drawing };
+        c.Hidden = list_.getHidden(Drawing);
+    }
+    Hidden = c.Hidden;
+    return c.Row;
 }
 
 int TKroDwgMgrListRules::RowDrawing(int Row) const

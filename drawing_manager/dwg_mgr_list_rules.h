@@ -106,6 +106,15 @@ public:
 
 private:
     void makeCurrent(int Drawing);
+    // A drawing's row text and hidden flag, read again only when its entry line changed.
+    const TKroDwgMgrRow& rowOf(int Drawing, bool& Hidden);
+
+    struct CachedRow {
+        QString Line;
+        TKroDwgMgrRow Row;
+        bool Hidden = false;
+    };
+    std::vector<CachedRow> cache_;
 
     TKroDrawingListOS& list_;
     std::vector<int> cellCounts_;
