@@ -6,6 +6,7 @@
 #include "foundation/qt_color.h"
 #include "takeoff_windows/dlg_adv_save_drawing.h"
 #include "foundation/image_list_box.h"
+#include "takeoff_model/adv_annotate_dlg.h"
 #include "foundation/pos_saver.h"
 #include "foundation/rounding_combo.h"
 #include "takeoff_model/drawing_list.h"
@@ -72,6 +73,11 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
 {
     setMinimumSize(1031, 677);
     rowImages_ = { rowImage(false), rowImage(true) };
+    AnnotateDlg = std::make_unique<TKroAdvAnnotateDlg>(this);
+    AnnotateDlg->Caption = QStringLiteral("Comment Properties");
+    AnnotateDlg->HelpContext = 6460;
+    AnnotateDlg->SetFormStyler(FormStyler);
+    AnnotateDlg->SetINISection(INISection() + QStringLiteral(" Annotation Dialog"));
 
     gbCAD = new QGroupBox(QStringLiteral("CAD"), gbInitial);
     auto* cad = new QHBoxLayout(gbCAD);
@@ -752,8 +758,25 @@ void TdlgAdvDwgMgr_OS::addComment()
     comment.Style = annotator_.LastLineStyle;
     comment.Width = annotator_.LastLineWidth;
     comment.Font.Color = annotator_.LastLineColor;
-    if (!EditComment || !EditComment(comment))
-        return;
+    if (EditComment) {
+        if (!EditComment(comment))
+            return;
+    } else {
+        AnnotateDlg->TakeoffCell = false;
+        AnnotateDlg->Clear();
+        AnnotateDlg->Zoom = AnnotationZoom();
+        AnnotateDlg->LineColor = annotator_.LastLineColor;
+        AnnotateDlg->LineWidth = annotator_.LastLineWidth;
+        AnnotateDlg->LineStyle = annotator_.LastLineStyle;
+        AnnotateDlg->HelpFile = HelpFile();
+        if (!AnnotateDlg->Execute())
+            return;
+        comment.Comment = AnnotateDlg->Lines;
+        comment.Font = AnnotateDlg->AnnotationFont;
+        comment.Font.Color = AnnotateDlg->LineColor;
+        comment.Style = AnnotateDlg->LineStyle;
+        comment.Width = AnnotateDlg->LineWidth;
+    }
     annotator_.LastLineColor = comment.Font.Color;
     annotator_.LastLineStyle = comment.Style;
     annotator_.LastLineWidth = comment.Width;
@@ -1014,6 +1037,18 @@ bool TdlgAdvDwgMgr_OS::HideEmptyLayers() const { return actHideEmpty->isChecked(
 void TdlgAdvDwgMgr_OS::SetHideEmptyLayers(bool Value) { actHideEmpty->setChecked(Value); }
 bool TdlgAdvDwgMgr_OS::ShowScrollBars() const { return actScrollBars->isChecked(); }
 void TdlgAdvDwgMgr_OS::SetShowScrollBars(bool Value) { actScrollBars->setChecked(Value); }
+
+void TdlgAdvDwgMgr_OS::SetINIFile(const QString& Value)
+{
+    TdlgAdvDwgMgr_Base::SetINIFile(Value);
+    AnnotateDlg->SetINIFile(Value);
+}
+
+void TdlgAdvDwgMgr_OS::SetINISection(const QString& Value)
+{
+    TdlgAdvDwgMgr_Base::SetINISection(Value);
+    AnnotateDlg->SetINISection(Value + QStringLiteral(" Annotation Dialog"));
+}
 
 void TdlgAdvDwgMgr_OS::SetSelectionColor(TColor Value)
 {

@@ -13,6 +13,7 @@ class QStackedWidget;
 
 namespace zorvex {
 
+class TKroAdvAnnotateDlg;
 class TKroImageListBox;
 
 // The drawing manager that is created: the drawing list and its property panel, the viewer panel
@@ -53,6 +54,7 @@ public:
     QMenu* popDrawing = nullptr;
 
     TAnnotation Annotation1;
+    std::unique_ptr<TKroAdvAnnotateDlg> AnnotateDlg;
     TKroDwgMgrAnnotator& Annotator() { return annotator_; }
 
     // Events
@@ -72,6 +74,7 @@ public:
     // new arrows and highlights take the last line settings.
     std::function<bool(TAnnotationType Kind, TColor& Color, int& Width, int& Style)> EditLineStyle;
     // The comment dialog: false on Cancel; fills the comment's text, font, style and width.
+    // Unassigned, "Comment Properties" runs.
     std::function<bool(TCommentInfo& Comment)> EditComment;
 
     // The zoom annotations and the comment dialog use.
@@ -107,6 +110,8 @@ public:
     bool UseVector() const { return useVector_; }
     void SetUseVector(bool Value) { useVector_ = Value; }
     void SetSelectionColor(TColor Value) override;
+    void SetINIFile(const QString& Value) override;
+    void SetINISection(const QString& Value) override;
 
     QString getDrawingInfo(int DrawingNo) const override;
     void setDrawingInfo(int DrawingNo, const QString& Value) override;

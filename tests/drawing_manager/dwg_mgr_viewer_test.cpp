@@ -341,3 +341,35 @@ TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
     QCoreApplication::processEvents();
     EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_cad.png"))));
 }
+
+TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
+{
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    bool accept = false;
+    m.EditComment = [&](TCommentInfo& c) {
+        c.Comment = QStringList{ QStringLiteral("Check the door"), QStringLiteral("schedule") };
+        c.Width = 3;
+        c.Font.Color = 0xFF0000;
+        return accept;
+    };
+    QWidget* panel = viewer->Widget();
+    m.actAddComment->trigger();
+    EXPECT_TRUE(m.actOpenDrawing->isEnabled()); // cancelled: no mode
+    accept = true;
+    m.actAddComment->trigger();
+    EXPECT_FALSE(m.actOpenDrawing->isEnabled());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(250, 150));
+    ASSERT_EQ(m.Annotation1.CommentCount(), 1);
+    const TCommentInfo& c = m.Annotation1.getCommentInfo(0);
+    EXPECT_EQ(c.Action, daAnnotateStart);
+    EXPECT_EQ(c.Comment, QStringList({ "Check the door", "schedule" }));
+    EXPECT_EQ(c.Width, 3);
+    const TKroRealPoint at = viewer->ScreenToDrawing(QPoint(250, 150));
+    EXPECT_DOUBLE_EQ(c.X, at.X);
+    EXPECT_DOUBLE_EQ(c.Y, at.Y);
+    // The chosen settings are offered to the next arrow.
+    EXPECT_EQ(m.Annotator().LastLineWidth, 3);
+    EXPECT_EQ(m.Annotator().LastLineColor, TColor(0xFF0000));
+    EXPECT_TRUE(m.actOpenDrawing->isEnabled());
+    EXPECT_TRUE(m.actSelectObject->isEnabled());
+}
