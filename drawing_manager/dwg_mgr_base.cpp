@@ -750,6 +750,49 @@ void TdlgAdvDwgMgr_Base::SetStyle(int Value)
 {
     if (FormStyler->Style() != Value)
         FormStyler->SetStyle(Value);
+    ApplyStyleLook(Value);
+}
+
+namespace {
+
+// Toolbar caption colours by style: caption, text (none: the styler's own).
+struct BarColors {
+    int style;
+    QColor caption;
+    QColor text;
+};
+
+const BarColors kBarColors[] = {
+    { 13, QColor(220, 233, 246), QColor(30, 57, 91) }, { 14, QColor(237, 239, 242), QColor(88, 95, 103) },
+    { 15, QColor(167, 167, 167), QColor(36, 36, 36) }, { 16, QColor(245, 246, 247), QColor(0, 0, 0) },
+    { 20, QColor(245, 246, 247), QColor(0, 0, 0) }, { 17, QColor(243, 243, 243), QColor(72, 70, 68) },
+    { 19, QColor(250, 250, 250), QColor(0, 0, 0) }, { 21, QColor(178, 178, 178), QColor(0, 0, 0) },
+    { 22, QColor(54, 54, 54), QColor(255, 255, 255) }, { 23, QColor(255, 255, 255), QColor(0, 0, 0) },
+    { 24, QColor(255, 255, 255), QColor(72, 70, 68) }, { 25, QColor(190, 187, 184), QColor(37, 36, 35) },
+    { 26, QColor(59, 59, 59), QColor(255, 255, 255) },
+};
+
+} // namespace
+
+void TdlgAdvDwgMgr_Base::ApplyStyleLook(int AStyle)
+{
+    const bool office2010 = AStyle >= 13 && AStyle <= 15;
+    btnFile->setText(office2010 ? QStringLiteral("File") : QStringLiteral("FILE"));
+    pager->setTabText(0, office2010 ? QStringLiteral("Project") : QStringLiteral("PROJECT"));
+    pager->setTabText(1, office2010 ? QStringLiteral("Drawings") : QStringLiteral("DRAWINGS"));
+    const bool office2013 = AStyle >= 17 && AStyle <= 19;
+    fileColor_ = office2013 ? QColor(33, 115, 70) : QColor(0, 114, 198);
+    btnFile->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; padding: 3px 14px; "
+                                          "border: none; } QToolButton::menu-indicator { image: none; }")
+                               .arg(fileColor_.name()));
+    QString bars;
+    for (const BarColors& c : kBarColors) {
+        if (c.style == AStyle)
+            bars = QStringLiteral("QToolBar { background: %1; border: none; } QToolBar QToolButton { color: %2; }")
+                       .arg(c.caption.name(), c.text.name());
+    }
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        bar->setStyleSheet(bars);
 }
 
 } // namespace zorvex

@@ -4,6 +4,7 @@
 #include "foundation/base_const.h"
 #include "foundation/shortcut_text.h"
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -199,6 +200,9 @@ public:
     virtual void SetSelectionColor(TColor Value) { selectionColor_ = Value; }
     int Style() const;
     void SetStyle(int Value);
+    // The page captions, the "File" button and the toolbars' colours for a style.
+    virtual void ApplyStyleLook(int AStyle);
+    QColor FileButtonColor() const { return fileColor_; }
     int LastDrawing() const { return lastDrawing_; }
     int CurrentDPI() const { return currentDPI_; }
     int LastDPI() const { return lastDPI_; }
@@ -274,6 +278,7 @@ private:
     int lastDPI_ = 96;
     int currentDPI_ = 96;
     TColor selectionColor_ = 0xFF0000;
+    QColor fileColor_{ 0, 114, 198 };
     bool emptyCell_ = false;
     bool helpMode_ = false;
     bool shownOnce_ = false;

@@ -13,6 +13,7 @@
 #include "takeoff_model/kro_screen_const.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -108,6 +109,13 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
     bindAction(actScaleDrawing, [this] { ScaleDrawing(); });
     bindAction(actRotateDrawing, [this] { RotateDrawing(); });
     bindAction(actDrawingInfo, [this] { ShowDrawingInfo(); });
+    bindAction(actCADShowHatches, [this] {
+        const bool on = actCADShowHatches->isChecked();
+        drawingList_->SetEnableHatches(on);
+        if (seam_)
+            seam_->SetHatches(on);
+    });
+    bindAction(actShowLayers, [this] { actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked()); });
     // The action's handler does the toggling.
     actShowHidden->setChecked(true);
     rules_->SetShowHidden(true);
@@ -225,8 +233,23 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
     for (QAction* a : { actZoomInOut, actPan, actScrollBars, actZoomSel, actFitInWindow })
         atbZoom->addAction(a);
     atbCAD = makeBar(pnlDrawingToolbars, QStringLiteral("CAD"), "atbCAD");
-    for (QAction* a : { actLayers, actShowLayers, actHideEmpty, actCADShowHatches })
+    atbCAD->addAction(actLayers);
+    lblLayouts = new QLabel(QStringLiteral(" Layouts: "), atbCAD);
+    atbCAD->addWidget(lblLayouts);
+    cmbLayouts = new QComboBox(atbCAD);
+    cmbLayouts->setObjectName(QStringLiteral("cmbLayouts"));
+    cmbLayouts->setToolTip(QStringLiteral("Select layout"));
+    cmbLayouts->setMinimumContentsLength(12);
+    atbCAD->addWidget(cmbLayouts);
+    for (QAction* a : { actShowLayers, actHideEmpty, actCADShowHatches })
         atbCAD->addAction(a);
+    connect(cmbLayouts, QOverload<int>::of(&QComboBox::activated), this, [this](int row) {
+        if (ShowContextHelp(4860) || !seam_ || ignoreLBChange_)
+            return;
+        const int number = cmbLayouts->itemData(row).toInt();
+        seam_->ShowLayout(number);
+        drawingList_->SetLayoutIndex(number);
+    });
     atbCAD->setVisible(false);
     atbVectorPDF = makeBar(pnlDrawingToolbars, QStringLiteral("Vector PDF"), "atbVectorPDF");
     atbVectorPDF->addAction(actLayers);
@@ -291,6 +314,7 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
         Annotation1.DeleteSelected();
         endAnnotationMode();
     });
+    bindAction(actEditObject, [this] { editObject(); });
     bindAction(actMoveObject, [this] {
         if (Annotation1.Selected() == ats_Comment)
             annotator_.StartMoveComment(Annotation1.SelectedIndex());
@@ -302,7 +326,7 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
         const bool selecting = annotator_.Actions.ShowPoints;
         const TAnnotationSelection sel = selecting ? Annotation1.Selected() : ats_None;
         actDeleteObject->setEnabled(sel != ats_None);
-        actEditObject->setEnabled(false);
+        actEditObject->setEnabled(sel != ats_None);
         actMoveObject->setText(QStringLiteral("Move Point/Object"));
         actMoveObject->setEnabled(false);
         if (sel == ats_Comment) {
@@ -752,6 +776,72 @@ void TdlgAdvDwgMgr_OS::viewerDraw(QPainter& Canvas)
     }
 }
 
+void TdlgAdvDwgMgr_OS::fillLayouts()
+{
+    const QSignalBlocker block(cmbLayouts);
+    cmbLayouts->clear();
+    const QStringList names = seam_->LayoutNames();
+    const std::vector<int> numbers = seam_->LayoutNumbers();
+    for (int i = 0; i < names.size() && i < static_cast<int>(numbers.size()); ++i)
+        cmbLayouts->addItem(names[i], numbers[static_cast<std::size_t>(i)]);
+    cmbLayouts->setCurrentIndex(cmbLayouts->findData(drawingList_->LayoutIndex()));
+    {
+        const QSignalBlocker hatches(actCADShowHatches);
+        actCADShowHatches->setChecked(drawingList_->EnableHatches());
+    }
+}
+
+void TdlgAdvDwgMgr_OS::editObject()
+{
+    const int index = Annotation1.SelectedIndex();
+    switch (Annotation1.Selected()) {
+    case ats_Comment: {
+        TCommentInfo c = Annotation1.getCommentInfo(index);
+        bool ok = false;
+        if (EditComment) {
+            ok = EditComment(c);
+        } else {
+            AnnotateDlg->TakeoffCell = false;
+            AnnotateDlg->Clear();
+            AnnotateDlg->AnnotationFont = c.Font;
+            AnnotateDlg->Lines = c.Comment;
+            AnnotateDlg->LineColor = c.Font.Color;
+            AnnotateDlg->LineWidth = c.Width;
+            AnnotateDlg->LineStyle = c.Style;
+            AnnotateDlg->Zoom = AnnotationZoom();
+            ok = AnnotateDlg->Execute();
+            if (ok) {
+                c.Comment = AnnotateDlg->Lines;
+                c.Font = AnnotateDlg->AnnotationFont;
+                c.Font.Color = AnnotateDlg->LineColor;
+                c.Width = AnnotateDlg->LineWidth;
+                c.Style = AnnotateDlg->LineStyle;
+            }
+        }
+        if (ok)
+            Annotation1.setCommentInfo(index, c);
+        break;
+    }
+    case ats_Arrow: {
+        TArrowInfo a = Annotation1.getArrowInfo(index);
+        if (EditLineStyle && EditLineStyle(at_Arrow, a.Color, a.Width, a.Style))
+            Annotation1.setArrowInfo(index, a);
+        break;
+    }
+    case ats_Highlight: {
+        THighlightInfo h = Annotation1.getHighlightInfo(index);
+        if (EditLineStyle && EditLineStyle(at_None, h.Color, h.Width, h.Style))
+            Annotation1.setHighlightInfo(index, h);
+        break;
+    }
+    case ats_None:
+        break;
+    }
+    endAnnotationMode();
+    if (seam_)
+        seam_->Widget()->update();
+}
+
 void TdlgAdvDwgMgr_OS::addComment()
 {
     TCommentInfo comment;
@@ -956,8 +1046,10 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     gbCAD_Dwg->setVisible(loaded && !seam_->ShowsRaster());
     atbCAD->setVisible(loaded && !seam_->ShowsRaster());
     atbVectorPDF->setVisible(loaded && seam_->ShowsRaster() && drawingList_->ViewerType() == tv_Vector);
-    actShowLayers->setEnabled(atbCAD->isVisible() || atbVectorPDF->isVisible());
+    actShowLayers->setEnabled(!atbCAD->isHidden() || !atbVectorPDF->isHidden());
     actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked());
+    if (loaded && !atbCAD->isHidden())
+        fillLayouts();
     if (loaded) {
         pnlViewer->setCurrentWidget(seam_->Widget());
         lastDrawing_ = p;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPixmap>
 
+class QComboBox;
 class QSplitter;
 class QStackedWidget;
 
@@ -52,6 +53,8 @@ public:
     QToolBar* atbCAD = nullptr;
     QToolBar* atbVectorPDF = nullptr;
     QMenu* popDrawing = nullptr;
+    QLabel* lblLayouts = nullptr;
+    QComboBox* cmbLayouts = nullptr;
 
     TAnnotation Annotation1;
     std::unique_ptr<TKroAdvAnnotateDlg> AnnotateDlg;
@@ -70,7 +73,8 @@ public:
     std::function<QString(const QString& Suggested)> PngSaveName;
     // The "Save Drawing Changes" prompt: answers the modal result and updates the two boxes.
     std::function<int(bool& ShowAgain, bool& AlwaysSave)> AskSaveChanges;
-    // The arrow and highlight style dialog (Kind at_Arrow for arrows): false on Cancel. Unassigned,
+    // The arrow and highlight style dialog (Kind at_Arrow for arrows, the highlight kind for a new
+    // highlight, at_None when a highlight is edited): false on Cancel. Unassigned,
     // new arrows and highlights take the last line settings.
     std::function<bool(TAnnotationType Kind, TColor& Color, int& Width, int& Style)> EditLineStyle;
     // The comment dialog: false on Cancel; fills the comment's text, font, style and width.
@@ -163,6 +167,8 @@ private:
     void viewerDraw(QPainter& Canvas);
     void addComment();
     void startArrowOrHighlight(TAnnotationType Kind);
+    void fillLayouts();
+    void editObject();
     void enableScaleAndRotate(int Drawing, bool Shown);
     TKroDwgMgrDefaults projectDefaults() const;
 

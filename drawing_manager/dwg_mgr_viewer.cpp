@@ -200,8 +200,23 @@ bool TKroDwgMgrOpenDialogViewer::loadCad(TKroDrawingListOS& List, int Drawing, c
     if (List.LayoutIndex() == -1)
         List.SetLayoutIndex(dialog_.DefaultLayout());
     layoutIndex_ = List.LayoutIndex();
+    hatches_ = List.EnableHatches();
     rotation_ = dialog_.Reloaded() ? 0 : rotation_;
     return true;
+}
+
+void TKroDwgMgrOpenDialogViewer::ShowLayout(int Number)
+{
+    layoutIndex_ = Number;
+    if (widget_)
+        widget_->update();
+}
+
+void TKroDwgMgrOpenDialogViewer::SetHatches(bool Value)
+{
+    hatches_ = Value;
+    if (widget_)
+        widget_->update();
 }
 
 QString TKroDwgMgrOpenDialogViewer::DrawingInfo() const
@@ -300,6 +315,7 @@ void TKroDwgMgrOpenDialogViewer::Paint(QPainter& Canvas, const QRect& Target)
     cad::CadRenderer renderer(*doc);
     cad::CadRenderOptions options;
     options.antialiasing = true;
+    options.hatches = hatches_;
     renderer.render(Canvas, toScreen(), options, layoutIndex_);
 }
 

@@ -5,10 +5,12 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -35,6 +37,12 @@ public:
     {
         return false;
     }
+    // The shown CAD drawing's layouts that are not empty: names and the drawing's layout numbers.
+    virtual QStringList LayoutNames() const { return {}; }
+    virtual std::vector<int> LayoutNumbers() const { return {}; }
+    virtual void ShowLayout(int /*Number*/) { }
+    virtual void SetHatches(bool /*Value*/) { }
+
     // The open dialog's page file name of a multi-page file, else empty.
     virtual QString PageFileName(const QString& /*FileName*/, int /*Page*/) const { return {}; }
 
@@ -79,6 +87,10 @@ public:
     int LastTurn() const { return lastTurn_; }
     // Non-empty layouts of the shown CAD drawing, and the one shown.
     const QStringList& Layouts() const { return layoutNames_; }
+    QStringList LayoutNames() const override { return layoutNames_; }
+    std::vector<int> LayoutNumbers() const override { return layouts_; }
+    void ShowLayout(int Number) override;
+    void SetHatches(bool Value) override;
     int LayoutIndex() const { return layoutIndex_; }
 
     void Paint(QPainter& Canvas, const QRect& Target);
@@ -101,6 +113,7 @@ private:
     QStringList layoutNames_;
     std::vector<int> layouts_;
     int layoutIndex_ = -1;
+    bool hatches_ = true;
 };
 
 } // namespace zorvex

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QToolBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -148,6 +151,19 @@ TEST_F(ManagerViewer, CadDrawingsListTheirLayoutsAndTakeTheDefaultOne)
     EXPECT_EQ(m.DrawingList().LayoutIndex(), openDialog->DefaultLayout());
     EXPECT_NE(m.DrawingList().LayoutIndex(), -1);
     EXPECT_FALSE(viewer->ShowsRaster());
+    ASSERT_EQ(m.cmbLayouts->count(), viewer->Layouts().size());
+    EXPECT_EQ(m.cmbLayouts->currentData().toInt(), m.DrawingList().LayoutIndex());
+    EXPECT_TRUE(m.atbCAD->isVisible());
+    EXPECT_TRUE(m.gbCAD_Dwg->isVisible());
+    if (m.cmbLayouts->count() > 1) {
+        const int other = m.cmbLayouts->currentIndex() == 0 ? 1 : 0;
+        m.cmbLayouts->setCurrentIndex(other);
+        Q_EMIT m.cmbLayouts->activated(other);
+        EXPECT_EQ(m.DrawingList().LayoutIndex(), m.cmbLayouts->itemData(other).toInt());
+        EXPECT_EQ(viewer->LayoutIndex(), m.DrawingList().LayoutIndex());
+    }
+    m.actCADShowHatches->trigger();
+    EXPECT_FALSE(m.DrawingList().EnableHatches());
 }
 
 TEST_F(ManagerViewer, AStoredRotationTurnsTheViewerByTheDifference)

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zorvex;
 
@@ -437,4 +438,22 @@ TEST_F(Manager, CancelGivesTwoAndOkOne)
     n->show();
     n->actOK->trigger();
     EXPECT_EQ(n->result(), 1);
+}
+
+TEST_F(Manager, PageCaptionsAndFileButtonFollowTheStyle)
+{
+    auto m = make(0);
+    struct Case {
+        int style;
+        const char* file;
+        const char* drawings;
+        QColor color;
+    };
+    for (const Case& c : { Case{ 13, "File", "Drawings", QColor(0, 114, 198) },
+             Case{ 18, "FILE", "DRAWINGS", QColor(33, 115, 70) }, Case{ 20, "FILE", "DRAWINGS", QColor(0, 114, 198) } }) {
+        m->SetStyle(c.style);
+        EXPECT_EQ(m->btnFile->text(), QString::fromLatin1(c.file)) << c.style;
+        EXPECT_EQ(m->pager->tabText(1), QString::fromLatin1(c.drawings)) << c.style;
+        EXPECT_EQ(m->FileButtonColor(), c.color) << c.style;
+    }
 }
