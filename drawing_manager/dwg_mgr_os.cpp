@@ -393,8 +393,8 @@ void TdlgAdvDwgMgr_OS::connectPropertyControls()
     lbDrawings->installEventFilter(this);
     edDescription->installEventFilter(this);
     connect(cbDualScale, &QCheckBox::toggled, this, [this](bool on) {
-        editRows(cbDualScale, 6100, [this, on] { drawingList_->SetDualScale(on); });
-        DisplayScaleandFactor();
+        if (editRows(cbDualScale, 6100, [this, on] { drawingList_->SetDualScale(on); }))
+            DisplayScaleandFactor();
     });
     connect(cbRoundUp_Dwg, &QCheckBox::toggled, this,
         [this](bool on) { editRows(cbRoundUp_Dwg, 6560, [this, on] { drawingList_->SetRoundUp(on); }); });
@@ -425,25 +425,25 @@ void TdlgAdvDwgMgr_OS::connectPropertyControls()
         DisplayScaleandFactor();
     });
     connect(cbHidden, &QCheckBox::toggled, this, [this](bool on) {
-        editRows(cbHidden, 6070, [this, on] { drawingList_->SetHide(on); });
-        if (!HelpMode())
+        if (editRows(cbHidden, 6070, [this, on] { drawingList_->SetHide(on); }))
             hiddenChanged();
     });
     connect(edDescription, &QLineEdit::textEdited, this, [this](const QString& text) { descriptionEdited(text); });
 }
 
-void TdlgAdvDwgMgr_OS::editRows(QCheckBox* Box, int HelpContext, const std::function<void()>& Store)
+bool TdlgAdvDwgMgr_OS::editRows(QCheckBox* Box, int HelpContext, const std::function<void()>& Store)
 {
     if (Box && helpClick(Box, HelpContext))
-        return;
+        return false;
     if (!Box && ShowContextHelp(HelpContext))
-        return;
+        return false;
     if (ignoreLBChange_)
-        return;
+        return false;
     ignoreSaveTest_ = true;
     rules_->EditRows(CurrentRow(), SelectedRows(), Store);
     ignoreSaveTest_ = false;
     lbDrawings->viewport()->update();
+    return true;
 }
 
 void TdlgAdvDwgMgr_OS::hiddenChanged()

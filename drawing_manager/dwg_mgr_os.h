@@ -156,7 +156,8 @@ private:
     void buildViewerPanel();
     void buildAnnotationActions();
     void connectPropertyControls();
-    void editRows(QCheckBox* Box, int HelpContext, const std::function<void()>& Store);
+    // Stores into the selected rows' drawings; false when help mode or a rebuild stopped it.
+    bool editRows(QCheckBox* Box, int HelpContext, const std::function<void()>& Store);
     void descriptionEdited(const QString& Text);
     void hiddenChanged();
     void applyAnnotationActions();

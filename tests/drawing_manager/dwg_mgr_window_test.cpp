@@ -457,3 +457,33 @@ TEST_F(Manager, PageCaptionsAndFileButtonFollowTheStyle)
         EXPECT_EQ(m->FileButtonColor(), c.color) << c.style;
     }
 }
+
+TEST_F(Manager, HelpModeOnThePropertyPanelChangesNoDrawing)
+{
+    for (const char* page : { "6070.html", "6560.html" })
+        QFile(dir.filePath(QString::fromLatin1(page))).open(QIODevice::WriteOnly);
+    QStringList opened;
+    HelpSystem::setOpener([&](const QUrl& url) {
+        opened << url.fileName();
+        return true;
+    });
+    writeIni(QStringLiteral("[Drawing Manager]\r\nShow All Drawings=0\r\n"));
+    auto m = make(3);
+    m->SetHelpFile(dir.path());
+    m->show();
+    m->pager->setCurrentIndex(1);
+    m->SelectRow(1);
+    const QString before = m->getDrawingInfo(1);
+    m->SetHelpMode(true);
+    m->cbHidden->click();
+    m->SetHelpMode(true);
+    m->cbRoundUp_Dwg->click();
+    EXPECT_EQ(opened, QStringList({ "6070.html", "6560.html" }));
+    EXPECT_FALSE(m->cbHidden->isChecked());
+    EXPECT_EQ(m->getDrawingInfo(1), before);
+    EXPECT_EQ(m->lbDrawings->count(), 3);
+    m->cbHidden->click();
+    EXPECT_TRUE(m->DrawingList().getHidden(1));
+    EXPECT_EQ(m->lbDrawings->count(), 2);
+    HelpSystem::setOpener(nullptr);
+}
