@@ -376,10 +376,17 @@ void TdlgAdvDwgMgr_OS::endAnnotationMode()
 
 void TdlgAdvDwgMgr_OS::connectPropertyControls()
 {
-    // A selection can change before the current row does (keys, programmatic moves): both show.
+    // A move reports both a new selection and a new current row; the row is shown once, so a
+    // drawing that failed to load is not asked about twice.
     const auto rowChanged = [this] {
         if (ignoreLBChange_)
             return;
+        const int row = CurrentRow();
+        const int count = static_cast<int>(lbDrawings->selectedItems().size());
+        if (row == handledRow_ && count == handledCount_)
+            return;
+        handledRow_ = row;
+        handledCount_ = count;
         if (ShowContextHelp(6040)) {
             ignoreLBChange_ = true;
             SelectRow(drawingItemIndex_);
@@ -516,6 +523,8 @@ void TdlgAdvDwgMgr_OS::SelectRow(int Row)
 
 void TdlgAdvDwgMgr_OS::FillDrawingList()
 {
+    handledRow_ = -2;
+    handledCount_ = -1;
     const bool was = ignoreLBChange_;
     ignoreLBChange_ = true;
     rules_->SetShowHidden(actShowHidden->isChecked());
@@ -921,6 +930,34 @@ void TdlgAdvDwgMgr_OS::done(int r)
     TdlgAdvDwgMgr_Base::done(r);
 }
 
+bool TdlgAdvDwgMgr_OS::LocateMissingDrawing(int Drawing)
+{
+    if (!OnBrowseDrawingFile)
+        return false;
+    QString file = drawingList_->getDrawingAndPath(Drawing);
+    int page = drawingList_->getPage(Drawing);
+    int result = 0;
+    OnBrowseDrawingFile(file, page, result, true, true, this);
+    if (result == 0 || file.isEmpty())
+        return false;
+    drawingList_->SetDrawingNo(Drawing);
+    const bool sameName = QFileInfo(file).fileName().toLower() == drawingList_->getDrawingFileName(Drawing).toLower();
+    if (!sameName || page != drawingList_->getPage(Drawing)) {
+        drawingList_->UpdateDrawingPaths(file, page, 0);
+    } else {
+        if (!AskUpdateLocation)
+            return false;
+        const int type = AskUpdateLocation(drawingList_->PathCount() == 1);
+        if (type < 0 || (type == 2 && drawingList_->PathCount() != 1))
+            return false;
+        drawingList_->UpdateDrawingPaths(file, page, type);
+    }
+    const int row = rules_->RowOfDrawing(Drawing);
+    if (row >= 0 && row < lbDrawings->count())
+        lbDrawings->item(row)->setText(drawingList_->getDrawing_Page(Drawing));
+    return true;
+}
+
 bool TdlgAdvDwgMgr_OS::CheckSaveChangedDrawing(int Drawing)
 {
     if (!seam_ || !seam_->ShowsRaster() || !actRotateDrawing->isEnabled() || drawingList_->DrawingNo() != Drawing)
@@ -1033,14 +1070,16 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     const QString file = drawingList_->getDrawingAndPath(p);
     const QString suffix = QFileInfo(file).suffix().toLower();
     bool loaded = false;
+    // Found again under another name or folder: load what the entry names now.
+    const auto current = [this, p] { return drawingList_->getDrawingAndPath(p); };
     if (suffix == QLatin1String("dwg") || suffix == QLatin1String("dwf"))
         showNoFile(QStringLiteral("This drawing format (%1) is not supported.").arg(suffix.toUpper()));
-    else if (!QFileInfo::exists(file))
+    else if (!QFileInfo::exists(file) && !(AskMissingFile && AskMissingFile(file) && LocateMissingDrawing(p)))
         showNoFile(QStringLiteral("File Does Not Exist\n%1").arg(file));
     else if (!seam_)
         showNoFile(QStringLiteral("No drawing loaded."));
     else if (!seam_->Load(*drawingList_, p, Reload))
-        showNoFile(QStringLiteral("The drawing could not be loaded.\n%1").arg(file));
+        showNoFile(QStringLiteral("The drawing could not be loaded.\n%1").arg(current()));
     else
         loaded = true;
     gbCAD_Dwg->setVisible(loaded && !seam_->ShowsRaster());

@@ -17,6 +17,9 @@ namespace zorvex {
 class TKroAdvAnnotateDlg;
 class TKroImageListBox;
 
+using TBrowseDrawingFileEvent = std::function<void(QString& sFileName, int& iPage, int& iResult,
+    bool SingleDrawing, bool DrawingManager, TSender Sender)>;
+
 // The drawing manager that is created: the drawing list and its property panel, the viewer panel
 // and the annotations drawn over the shown drawing.
 class TdlgAdvDwgMgr_OS : public TdlgAdvDwgMgr_Base {
@@ -80,6 +83,18 @@ public:
     // The comment dialog: false on Cancel; fills the comment's text, font, style and width.
     // Unassigned, "Comment Properties" runs.
     std::function<bool(TCommentInfo& Comment)> EditComment;
+
+    // A drawing's file is missing: the "File Does Not Exist" question (true: OK, look for it).
+    // Unassigned, the no-file panel says the file does not exist.
+    std::function<bool(const QString& FileName)> AskMissingFile;
+    // The located file has the drawing's name and page in another folder: the "Update Drawing
+    // Location" question; answers the update type (0 this drawing, 1 its folder, 2 every drawing,
+    // offered only with AllowAll) or -1 on Cancel.
+    std::function<int(bool AllowAll)> AskUpdateLocation;
+    TBrowseDrawingFileEvent OnBrowseDrawingFile;
+    // Asks the caller for the missing file of the current drawing and re-points it; true when it
+    // did.
+    bool LocateMissingDrawing(int Drawing);
 
     // The zoom annotations and the comment dialog use.
     double AnnotationZoom() const;
@@ -185,6 +200,8 @@ private:
     int drawingItemIndex_ = 0;
     int listPanelSize_ = 330;
     QPoint mouse_{ -1, -1 };
+    int handledRow_ = -2;
+    int handledCount_ = -1;
 };
 
 } // namespace zorvex

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QAbstractButton>
 #include <QFile>
@@ -486,4 +487,64 @@ TEST_F(Manager, HelpModeOnThePropertyPanelChangesNoDrawing)
     EXPECT_TRUE(m->DrawingList().getHidden(1));
     EXPECT_EQ(m->lbDrawings->count(), 2);
     HelpSystem::setOpener(nullptr);
+}
+
+TEST_F(Manager, AMissingDrawingIsLocatedAndRepointed)
+{
+    auto m = make(2);
+    QFile::remove(dir.filePath(QStringLiteral("d1.tif")));
+    QDir(dir.path()).mkdir(QStringLiteral("moved"));
+    const QString moved = dir.filePath(QStringLiteral("moved/d1.tif"));
+    const QString renamed = dir.filePath(QStringLiteral("moved/plan.tif"));
+    for (const QString& f : { moved, renamed }) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList asked;
+    bool lookFor = false;
+    QString chosen;
+    int update = 0;
+    m->AskMissingFile = [&](const QString& file) {
+        asked << QFileInfo(file).fileName();
+        return lookFor;
+    };
+    m->OnBrowseDrawingFile = [&](QString& file, int& page, int& result, bool single, bool manager, TSender) {
+        EXPECT_TRUE(single && manager);
+        EXPECT_EQ(page, 1);
+        file = chosen;
+        result = chosen.isEmpty() ? 0 : 1;
+    };
+    QList<bool> allowAll;
+    m->AskUpdateLocation = [&](bool all) {
+        allowAll << all;
+        return update;
+    };
+    m->show();
+    m->pager->setCurrentIndex(1);
+
+    // Not looked for: the panel says so and nothing is shown.
+    m->SelectRow(1);
+    EXPECT_EQ(m->LastDrawing(), -1);
+    EXPECT_EQ(m->pnlViewer->currentWidget(), m->pnlNoFile);
+    EXPECT_TRUE(m->pnlNoFile->text().startsWith(QStringLiteral("File Does Not Exist")));
+
+    // The same name in another folder: asked where to update, then shown from there.
+    lookFor = true;
+    chosen = moved;
+    m->SelectRow(0);
+    m->SelectRow(1);
+    EXPECT_EQ(allowAll, QList<bool>{ true });
+    EXPECT_EQ(m->LastDrawing(), 1);
+    EXPECT_EQ(m->DrawingList().getDrawingAndPath(1), moved);
+    EXPECT_EQ(m->DrawingList().getDrawingAndPath(0), dir.filePath(QStringLiteral("d0.tif")));
+
+    // Another name: re-pointed without the question.
+    QFile::remove(moved);
+    chosen = renamed;
+    m->SelectRow(0);
+    m->SelectRow(1);
+    EXPECT_EQ(allowAll.size(), 1);
+    EXPECT_EQ(m->DrawingList().getDrawingAndPath(1), renamed);
+    EXPECT_EQ(m->lbDrawings->item(1)->text(), "plan.tif, Page 1");
+    EXPECT_EQ(asked, QStringList({ "d1.tif", "d1.tif", "d1.tif" }));
 }
