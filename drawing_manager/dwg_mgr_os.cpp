@@ -109,6 +109,21 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
     bindAction(actScaleDrawing, [this] { ScaleDrawing(); });
     bindAction(actRotateDrawing, [this] { RotateDrawing(); });
     bindAction(actDrawingInfo, [this] { ShowDrawingInfo(); });
+    bindAction(actPan, [this] { zoomTool(actPan); });
+    bindAction(actZoomInOut, [this] { zoomTool(actZoomInOut); });
+    bindAction(actZoomSel, [this] { zoomTool(actZoomSel); });
+    bindAction(actFitInWindow, [this] {
+        for (QAction* a : { actPan, actZoomInOut, actZoomSel }) {
+            if (a->isChecked())
+                a->trigger();
+        }
+        if (seam_)
+            seam_->FitToWindow();
+    });
+    bindAction(actScrollBars, [this] {
+        if (seam_)
+            seam_->SetScrollBars(actScrollBars->isChecked());
+    });
     bindAction(actCADShowHatches, [this] {
         const bool on = actCADShowHatches->isChecked();
         drawingList_->SetEnableHatches(on);
@@ -783,6 +798,50 @@ void TdlgAdvDwgMgr_OS::viewerDraw(QPainter& Canvas)
         if (segments > 1)
             Canvas.drawLine(mouse_, seam_->DrawingToScreen(annotator_.BandEnd));
     }
+}
+
+void TdlgAdvDwgMgr_OS::zoomTool(QAction* Action)
+{
+    // The three tools exclude each other; the others are reset first, then this one applies.
+    for (QAction* a : { actPan, actZoomInOut, actZoomSel }) {
+        if (a != Action)
+            a->setChecked(false);
+    }
+    const auto apply = [this](QAction* a) {
+        if (a == actPan)
+            SetZoomTool(a, osm_Pan, 3);
+        else if (a == actZoomInOut)
+            SetZoomTool(a, osm_ZoomOut, 1);
+        else
+            SetZoomTool(a, osm_ZoomSel, 2);
+    };
+    if (Action == actZoomSel) {
+        apply(actPan);
+        apply(actZoomInOut);
+    } else {
+        apply(actZoomSel);
+    }
+    apply(Action);
+    if (seam_)
+        seam_->SetZoomRectangle(actZoomSel->isChecked());
+}
+
+void TdlgAdvDwgMgr_OS::SetZoomTool(QAction* Action, TOSMouseAction MouseAction, int Tool)
+{
+    if (Action->isChecked()) {
+        mouseAction_ = MouseAction;
+        if (seam_)
+            seam_->SetMouseTools(Tool, Tool, Tool, Tool);
+        return;
+    }
+    ResetMouseAction();
+    if (seam_)
+        seam_->SetMouseTools(0, 1, 3, 1);
+}
+
+void TdlgAdvDwgMgr_OS::ResetMouseAction()
+{
+    mouseAction_ = annotator_.Actions.MouseDraw ? osm_Draw : osm_None;
 }
 
 void TdlgAdvDwgMgr_OS::fillLayouts()

@@ -98,6 +98,12 @@ public:
 
     // The zoom annotations and the comment dialog use.
     double AnnotationZoom() const;
+    // The zoom and pan tools: with Action ticked the mouse action and all four tools of the viewer
+    // become MouseAction and Tool; otherwise ResetMouseAction and the tools 0, 1, 3, 1.
+    virtual void SetZoomTool(QAction* Action, TOSMouseAction MouseAction, int Tool);
+    virtual void ResetMouseAction();
+    TOSMouseAction MouseAction() const { return mouseAction_; }
+
     // Runs the save test for the drawing being left; true when it saved it.
     bool CheckSaveChangedDrawing(int Drawing);
     bool SaveDrawingAsRaster(int Drawing);
@@ -184,6 +190,7 @@ private:
     void addComment();
     void startArrowOrHighlight(TAnnotationType Kind);
     void fillLayouts();
+    void zoomTool(QAction* Action);
     void editObject();
     void enableScaleAndRotate(int Drawing, bool Shown);
     TKroDwgMgrDefaults projectDefaults() const;
@@ -201,6 +208,7 @@ private:
     int listPanelSize_ = 330;
     QPoint mouse_{ -1, -1 };
     int handledRow_ = -2;
+    TOSMouseAction mouseAction_ = osm_None;
     int handledCount_ = -1;
 };
 

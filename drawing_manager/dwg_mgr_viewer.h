@@ -43,6 +43,13 @@ public:
     virtual void ShowLayout(int /*Number*/) { }
     virtual void SetHatches(bool /*Value*/) { }
 
+    // The four mouse tools (plain, Shift, Ctrl, Ctrl+Shift), the zoom rectangle, fitting and the
+    // scroll bars of the viewer that shows.
+    virtual void SetMouseTools(int /*Plain*/, int /*Shift*/, int /*Ctrl*/, int /*CtrlShift*/) { }
+    virtual void SetZoomRectangle(bool /*Value*/) { }
+    virtual void FitToWindow() { }
+    virtual void SetScrollBars(bool /*Value*/) { }
+
     // The open dialog's page file name of a multi-page file, else empty.
     virtual QString PageFileName(const QString& /*FileName*/, int /*Page*/) const { return {}; }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -547,4 +549,47 @@ TEST_F(Manager, AMissingDrawingIsLocatedAndRepointed)
     EXPECT_EQ(m->DrawingList().getDrawingAndPath(1), renamed);
     EXPECT_EQ(m->lbDrawings->item(1)->text(), "plan.tif, Page 1");
     EXPECT_EQ(asked, QStringList({ "d1.tif", "d1.tif", "d1.tif" }));
+}
+
+namespace {
+
+// Records the tools the manager gives the viewer.
+class ToolViewer : public FakeViewer {
+public:
+    std::vector<std::array<int, 4>> tools;
+    std::vector<bool> rectangles;
+    int fits = 0;
+    void SetMouseTools(int a, int b, int c, int d) override { tools.push_back({ a, b, c, d }); }
+    void SetZoomRectangle(bool on) override { rectangles.push_back(on); }
+    void FitToWindow() override { ++fits; }
+};
+
+} // namespace
+
+TEST_F(Manager, ZoomToolsExcludeEachOtherAndSetTheViewersTools)
+{
+    ToolViewer tools;
+    auto m = make(2);
+    m->SetViewerSeam(&tools);
+    m->show();
+    m->pager->setCurrentIndex(1);
+    m->SetDrawingIndex(1);
+    ASSERT_TRUE(m->actPan->isEnabled());
+    m->actPan->trigger();
+    EXPECT_TRUE(m->actPan->isChecked());
+    EXPECT_EQ(m->MouseAction(), osm_Pan);
+    ASSERT_FALSE(tools.tools.empty());
+    EXPECT_EQ(tools.tools.back(), (std::array<int, 4>{ 3, 3, 3, 3 }));
+    m->actZoomSel->trigger();
+    EXPECT_FALSE(m->actPan->isChecked());
+    EXPECT_TRUE(m->actZoomSel->isChecked());
+    EXPECT_EQ(m->MouseAction(), osm_ZoomSel);
+    EXPECT_EQ(tools.tools.back(), (std::array<int, 4>{ 2, 2, 2, 2 }));
+    EXPECT_EQ(tools.rectangles.back(), true);
+    m->actFitInWindow->trigger();
+    EXPECT_FALSE(m->actZoomSel->isChecked());
+    EXPECT_EQ(m->MouseAction(), osm_None);
+    EXPECT_EQ(tools.tools.back(), (std::array<int, 4>{ 0, 1, 3, 1 }));
+    EXPECT_EQ(tools.rectangles.back(), false);
+    EXPECT_EQ(tools.fits, 1);
 }
