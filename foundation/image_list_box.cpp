@@ -56,8 +56,10 @@ void TKroImageListBox::SetImageList(const QList<QPixmap>* value)
 
 int TKroImageListBox::AddItem(const QString& text, qint64 object)
 {
-    auto* row = new QListWidgetItem(text, this);
+    // The object goes in before the row joins the list, so the view is told of the row once.
+    auto* row = new QListWidgetItem(text);
     row->setData(kObjectRole, object);
+    addItem(row);
     return count() - 1;
 }
 

@@ -1,0 +1,391 @@
+#include "drawing_manager/dwg_mgr_os.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
+
+#include "foundation/image_list_box.h"
+#include "foundation/screen_info.h"
+#include "takeoff_model/drawing_entry.h"
+#include "takeoff_model/drawing_list.h"
+#include "takeoff_model/kro_screen_const.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+#include "viewers/dlg_shell_open_adv.h"
+#include "viewers/open_file_types.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QToolBar>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zorvex;
+
+namespace {
+
+const QString kScan = QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif");
+const QString kPdf = QStringLiteral("pdf/qcad_flange_A3.pdf");
+const QString kDxf = QStringLiteral("dxf/qcad_flange_ac2013.dxf");
+
+QString folderOf(const QString& corpus)
+{
+    return QFileInfo(test::corpusPath(corpus)).absolutePath() + QLatin1Char('/');
+}
+
+TKroDrawingEntry entryFor(const QString& corpus, int path)
+{
+    TKroDrawingEntry e;
+    e.FileName = QFileInfo(corpus).fileName();
+    e.Page = 1;
+    e.PathIdx = path;
+    e.Scale = QStringLiteral("1:100");
+    e.Factor = 100;
+    e.Units = 1;
+    e.Acrobat_Multiplier = -1;
+    return e;
+}
+
+class ManagerViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics{ 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+        openDialog = std::make_unique<TdlgShellOpenAdv>();
+        openDialog->SetFilter(QString::fromLatin1(ControlOpenFilter));
+        openDialog->SetFilterIndex(ControlOpenFilterIndex);
+        viewer = std::make_unique<TKroDwgMgrOpenDialogViewer>(*openDialog);
+        viewer->OnResizeTif = [this](double& m) {
+            resizes.push_back(m);
+            m = 1;
+        };
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        viewer.reset();
+        openDialog.reset();
+        ScreenInfo::setOverride(std::nullopt);
+    }
+
+    // The caller's order with the given entries; the manager shows drawing `index`.
+    TdlgAdvDwgMgr_OS& make(const std::vector<TKroDrawingEntry>& entries, int index = 0)
+    {
+        manager = std::make_unique<TdlgAdvDwgMgr_OS>();
+        manager->SetINIFile(dir.filePath(QStringLiteral("Zorvex.ini")));
+        manager->SetViewerSeam(viewer.get());
+        manager->SetShowClosePrompt(false);
+        manager->SetPathData(folderOf(kScan) + "\r\n" + folderOf(kPdf) + "\r\n" + folderOf(kDxf) + "\r\n" + dir.path() + "/\r\n");
+        manager->ClearDrawingList();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            manager->setDrawingInfo(int(i), MakeDrawingEntryLine(entries[i], int(i)) + QStringLiteral("\r\n"));
+            manager->SetCellCount(int(i), 0);
+        }
+        manager->SetDrawingIndex(index);
+        manager->resize(1200, 800);
+        manager->show();
+        manager->pager->setCurrentIndex(1);
+        manager->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(manager.get()));
+        return *manager;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TdlgShellOpenAdv> openDialog;
+    std::unique_ptr<TKroDwgMgrOpenDialogViewer> viewer;
+    std::unique_ptr<TdlgAdvDwgMgr_OS> manager;
+    std::vector<double> resizes;
+    test::ModalWatchdog watchdog;
+};
+
+} // namespace
+
+TEST_F(ManagerViewer, ARasterOpenedTheFirstTimeAsksForItsSizeAndStoresItsResolution)
+{
+    TKroDrawingEntry e = entryFor(kScan, 0);
+    e.FirstOpen = true;
+    TdlgAdvDwgMgr_OS& m = make({ e });
+    EXPECT_EQ(resizes, std::vector<double>{ -1.0 });
+    TKroDrawingListOS& list = m.DrawingList();
+    list.SetDrawingNo(0);
+    EXPECT_EQ(list.DpiX(), 200);
+    EXPECT_EQ(list.DpiY(), 200);
+    EXPECT_EQ(list.SizeX(), 2548);
+    EXPECT_EQ(list.SizeY(), 3296);
+    EXPECT_EQ(list.Acrobat_Multiplier(), 1);
+    EXPECT_FALSE(list.FirstOpen());
+    EXPECT_EQ(m.LastDrawing(), 0);
+    EXPECT_EQ(m.pnlViewer->currentWidget(), viewer->Widget());
+    EXPECT_EQ(viewer->MaxZoom(), 7953);
+}
+
+TEST_F(ManagerViewer, PdfDrawingsOpenAsVectorPagesEvenWhenStoredForAcrobat)
+{
+    for (const int stored : { int(tv_Default), int(tv_Acrobat) }) {
+        TKroDrawingEntry e = entryFor(kPdf, 1);
+        e.ViewerType = stored;
+        TdlgAdvDwgMgr_OS& m = make({ e });
+        m.DrawingList().SetDrawingNo(0);
+        EXPECT_EQ(m.DrawingList().ViewerType(), tv_Vector) << stored;
+        EXPECT_EQ(m.LastDrawing(), 0);
+        EXPECT_TRUE(viewer->ShowsRaster());
+    }
+}
+
+TEST_F(ManagerViewer, CadDrawingsListTheirLayoutsAndTakeTheDefaultOne)
+{
+    TKroDrawingEntry e = entryFor(kDxf, 2);
+    e.LayoutIndex = -1;
+    TdlgAdvDwgMgr_OS& m = make({ e });
+    EXPECT_FALSE(viewer->Layouts().isEmpty());
+    m.DrawingList().SetDrawingNo(0);
+    EXPECT_EQ(m.DrawingList().LayoutIndex(), openDialog->DefaultLayout());
+    EXPECT_NE(m.DrawingList().LayoutIndex(), -1);
+    EXPECT_FALSE(viewer->ShowsRaster());
+    ASSERT_EQ(m.cmbLayouts->count(), viewer->Layouts().size());
+    EXPECT_EQ(m.cmbLayouts->currentData().toInt(), m.DrawingList().LayoutIndex());
+    EXPECT_TRUE(m.atbCAD->isVisible());
+    EXPECT_TRUE(m.gbCAD_Dwg->isVisible());
+    if (m.cmbLayouts->count() > 1) {
+        const int other = m.cmbLayouts->currentIndex() == 0 ? 1 : 0;
+        m.cmbLayouts->setCurrentIndex(other);
+        Q_EMIT m.cmbLayouts->activated(other);
+        EXPECT_EQ(m.DrawingList().LayoutIndex(), m.cmbLayouts->itemData(other).toInt());
+        EXPECT_EQ(viewer->LayoutIndex(), m.DrawingList().LayoutIndex());
+    }
+    m.actCADShowHatches->trigger();
+    EXPECT_FALSE(m.DrawingList().EnableHatches());
+}
+
+TEST_F(ManagerViewer, AStoredRotationTurnsTheViewerByTheDifference)
+{
+    TKroDrawingEntry a = entryFor(kDxf, 2);
+    a.Rotation = 9000;
+    TKroDrawingEntry b = entryFor(kDxf, 2);
+    b.Rotation = 27000;
+    TdlgAdvDwgMgr_OS& m = make({ a, b });
+    EXPECT_EQ(viewer->LastTurn(), 9000);
+    m.SelectRow(1);
+    EXPECT_EQ(viewer->Rotation(), 27000);
+    EXPECT_EQ(viewer->LastTurn(), 18000);
+    m.SelectRow(0);
+    EXPECT_EQ(viewer->LastTurn(), 18000); // 9000 - 27000 + 36000
+}
+
+TEST_F(ManagerViewer, AWideRasterHasItsMaximumZoom)
+{
+    QImage wide(20000, 40, QImage::Format_Mono);
+    wide.fill(0);
+    wide.setDotsPerMeterX(qRound(200 / 0.0254));
+    wide.setDotsPerMeterY(qRound(200 / 0.0254));
+    ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("wide.png")), "PNG"));
+    TKroDrawingEntry e = entryFor(QStringLiteral("wide.png"), 3);
+    make({ e });
+    EXPECT_EQ(viewer->MaxZoom(), 1311);
+}
+
+TEST_F(ManagerViewer, ARotatedRasterLeftIsSavedAsPngAndRepointed)
+{
+    TKroDrawingEntry scan = entryFor(kScan, 0);
+    scan.Rotation = 9000;
+    scan.Acrobat_Multiplier = 1;
+    TKroDrawingEntry other = entryFor(kPdf, 1);
+    TdlgAdvDwgMgr_OS& m = make({ scan, other });
+    ASSERT_EQ(m.LastDrawing(), 0);
+    EXPECT_EQ(viewer->LastTurn(), 9000);
+    ASSERT_TRUE(m.actRotateDrawing->isEnabled());
+    m.SetAlwaysSaveChanges(true);
+    QStringList offered;
+    const QString target = dir.filePath(QStringLiteral("saved.png"));
+    m.PngSaveName = [&](const QString& suggested) {
+        offered << suggested;
+        return target;
+    };
+    m.SelectRow(1);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0], folderOf(kScan) + "pillow_pport_g4_scan_2548x3296.png");
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QImage(target).size(), QSize(3296, 2548));
+    TKroDrawingListOS& list = m.DrawingList();
+    list.SetDrawingNo(0);
+    EXPECT_EQ(list.getDrawingAndPath(0), target);
+    EXPECT_EQ(list.getPage(0), 1);
+    EXPECT_EQ(list.Rotation(), 0);
+    EXPECT_EQ(list.Acrobat_Multiplier(), 1);
+    EXPECT_EQ(list.ViewerType(), tv_Raster);
+    EXPECT_EQ(m.lbDrawings->item(0)->text(), "saved.png, Page 1");
+}
+
+TEST_F(ManagerViewer, AnnotationsByClicksOnTheViewer)
+{
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), entryFor(kPdf, 1) });
+    QWidget* panel = viewer->Widget();
+    ASSERT_TRUE(panel->isVisible());
+    const auto click = [&](int x, int y) { QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(x, y)); };
+
+    m.actAddHighlightCircleCR->trigger();
+    click(200, 200);
+    EXPECT_EQ(m.Annotation1.HighlightCount(), 0);
+    EXPECT_FALSE(m.actClose->isEnabled());
+    click(240, 200);
+    EXPECT_EQ(m.Annotation1.HighlightCount(), 1);
+    EXPECT_TRUE(m.actOpenDrawing->isEnabled()); // the mode ended
+
+    for (QAction* kind : { m.actAddHighlightCircle3Pt, m.actAddHighlightRectangle }) {
+        kind->trigger();
+        click(100, 100);
+        click(150, 100);
+        EXPECT_FALSE(m.actClose->isEnabled());
+        const int before = m.Annotation1.HighlightCount();
+        click(150, 160);
+        EXPECT_EQ(m.Annotation1.HighlightCount(), before + 1);
+    }
+
+    m.actAddHighlightPolygon->trigger();
+    click(300, 300);
+    click(340, 300);
+    EXPECT_FALSE(m.actClose->isEnabled());
+    click(340, 340);
+    EXPECT_TRUE(m.actClose->isEnabled());
+    m.actClose->trigger();
+    EXPECT_EQ(m.Annotation1.HighlightCount(), 4);
+    EXPECT_EQ(m.Annotation1.getHighlightInfo(3).FillStyle, 1);
+
+    m.actAddArrow->trigger();
+    click(400, 400);
+    EXPECT_FALSE(m.actClose->isEnabled());
+    click(420, 440);
+    EXPECT_TRUE(m.actClose->isEnabled());
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(m.Annotation1.ArrowCount(), 1);
+    EXPECT_TRUE(m.Annotator().Points().empty());
+
+    const QString notes = m.Annotation1.Text();
+    m.SelectRow(1);
+    EXPECT_EQ(m.DrawingList().getDrawingComments(0), notes);
+    EXPECT_EQ(m.Annotation1.Count(), 0);
+    m.actAddHighlightCircleCR->trigger();
+    click(50, 50);
+    click(60, 60);
+    const QString pdfNotes = m.Annotation1.Text();
+    m.done(1);
+    EXPECT_EQ(m.DrawingList().getDrawingComments(1), pdfNotes);
+    EXPECT_EQ(m.DrawingList().getDrawingComments(0), notes);
+}
+
+TEST_F(ManagerViewer, ThreeCorpusDrawingsEndToEnd)
+{
+    TKroDrawingEntry scan = entryFor(kScan, 0);
+    scan.FirstOpen = true;
+    TKroDrawingEntry pdf = entryFor(kPdf, 1);
+    TKroDrawingEntry cad = entryFor(kDxf, 2);
+    cad.LayoutIndex = -1;
+    TdlgAdvDwgMgr_OS& m = make({ scan, pdf, cad });
+    m.SetJob(QStringLiteral("Harbour"));
+    m.SelectRow(1);
+    QTest::keyClicks(m.edDescription, QStringLiteral("flange"));
+    m.SelectRow(2);
+    m.cbRoundUp_Dwg->click();
+    m.actOK->trigger();
+    ASSERT_EQ(m.result(), 1);
+
+    // What the user and the loads changed, applied to a list of the caller's own.
+    TKroDrawingListOS expected;
+    expected.SetPathData(m.PathData());
+    int i = 0;
+    for (const TKroDrawingEntry& e : { scan, pdf, cad })
+        expected.setDrawingInfo(i, MakeDrawingEntryLine(e, i)), ++i;
+    expected.SetDrawingNo(0);
+    expected.SetFirstOpen(false);
+    expected.SetAcrobat_Multiplier(1);
+    expected.SetDpiX(200);
+    expected.SetDpiY(200);
+    expected.SetSizeX(2548);
+    expected.SetSizeY(3296);
+    expected.SetDrawingNo(1);
+    m.DrawingList().SetDrawingNo(1);
+    expected.SetViewerType(tv_Vector);
+    expected.SetAcrobat_Multiplier(m.DrawingList().Acrobat_Multiplier());
+    expected.SetDpiX(m.DrawingList().DpiX());
+    expected.SetDpiY(m.DrawingList().DpiY());
+    expected.SetSizeX(m.DrawingList().SizeX());
+    expected.SetSizeY(m.DrawingList().SizeY());
+    expected.setDescription(1, QStringLiteral("flange"));
+    expected.SetDrawingNo(2);
+    expected.SetLayoutIndex(openDialog->DefaultLayout());
+    expected.SetRoundUp(true);
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(m.getDrawingInfo(d), expected.getDrawingInfo(d)) << d;
+    EXPECT_EQ(m.Job(), "Harbour");
+}
+
+// Both pages as a person sees them, left under test-artefacts/drawing_manager/.
+TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
+{
+    TKroDrawingEntry hidden = entryFor(kDxf, 2);
+    hidden.Hide = true;
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), entryFor(kPdf, 1), hidden });
+    m.SetDialogCaption(QStringLiteral("Zorvex Project/Drawing Manager"));
+    m.SetJob(QStringLiteral("Harbour Offices"));
+    m.SetLocation(QStringLiteral("Pier 4"));
+    m.actAddHighlightRectangle->trigger();
+    QWidget* panel = viewer->Widget();
+    for (const QPoint p : { QPoint(300, 200), QPoint(450, 200), QPoint(450, 320) })
+        QTest::mouseClick(panel, Qt::LeftButton, {}, p);
+    m.actAddArrow->trigger();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(200, 420));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(300, 330));
+    m.actClose->trigger();
+    QCoreApplication::processEvents();
+    const QString drawings = test::artefactPath(QStringLiteral("drawing_manager/manager_drawings.png"));
+    EXPECT_TRUE(m.grab().save(drawings));
+    m.pager->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    const QString project = test::artefactPath(QStringLiteral("drawing_manager/manager_project.png"));
+    EXPECT_TRUE(m.grab().save(project));
+    m.pager->setCurrentIndex(1);
+    m.SelectRow(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_cad.png"))));
+}
+
+TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
+{
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    bool accept = false;
+    m.EditComment = [&](TCommentInfo& c) {
+        c.Comment = QStringList{ QStringLiteral("Check the door"), QStringLiteral("schedule") };
+        c.Width = 3;
+        c.Font.Color = 0xFF0000;
+        return accept;
+    };
+    QWidget* panel = viewer->Widget();
+    m.actAddComment->trigger();
+    EXPECT_TRUE(m.actOpenDrawing->isEnabled()); // cancelled: no mode
+    accept = true;
+    m.actAddComment->trigger();
+    EXPECT_FALSE(m.actOpenDrawing->isEnabled());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(250, 150));
+    ASSERT_EQ(m.Annotation1.CommentCount(), 1);
+    const TCommentInfo& c = m.Annotation1.getCommentInfo(0);
+    EXPECT_EQ(c.Action, daAnnotateStart);
+    EXPECT_EQ(c.Comment, QStringList({ "Check the door", "schedule" }));
+    EXPECT_EQ(c.Width, 3);
+    const TKroRealPoint at = viewer->ScreenToDrawing(QPoint(250, 150));
+    EXPECT_DOUBLE_EQ(c.X, at.X);
+    EXPECT_DOUBLE_EQ(c.Y, at.Y);
+    // The chosen settings are offered to the next arrow.
+    EXPECT_EQ(m.Annotator().LastLineWidth, 3);
+    EXPECT_EQ(m.Annotator().LastLineColor, TColor(0xFF0000));
+    EXPECT_TRUE(m.actOpenDrawing->isEnabled());
+    EXPECT_TRUE(m.actSelectObject->isEnabled());
+}
