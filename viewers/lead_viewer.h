@@ -68,9 +68,9 @@ using TResetDrawingEvent = std::function<void(bool& Result, TSender Sender)>;
 
 // Colour tracing on the raster shown: a UI-free tracer plugs in here. It answers the boundary
 // point FindTracePoint asks for (image pixels; (-1,-1) when none) and traces an outline.
-class TKroRasterTracer {
+class TKroRasterTraceHook {
 public:
-    virtual ~TKroRasterTracer() = default;
+    virtual ~TKroRasterTraceHook() = default;
     virtual QPoint FindTracePoint(const QImage& raster, double x, double y, TColor BackColor, double MaxColorVar) = 0;
     // Follows a line from near AStart towards ADir until near AEnd; the path in image pixels.
     // Result codes: 0 end reached, 1 no line near the start, 2 none near the end, 3 path ran into
@@ -211,13 +211,13 @@ public:
 
     // Colour tracing: none until a tracer is plugged in (SupportsTrace stays true, as the takeoff
     // windows offer tracing on every raster); the viewer keeps it, not owning it.
-    TKroRasterTracer* Tracer() const { return tracer_; }
+    TKroRasterTraceHook* Tracer() const { return tracer_; }
     // 4 (no raster to trace on) until a tracer is plugged in.
     int AutoTrace(const TKroRealPoint& AStart, const TKroRealPoint& ADir, const TKroRealPoint& AEnd, int ATraceRes,
         TColor BackColor, std::vector<QPoint>& APoints);
     // The pixel colour under a paint-box point; white when the raster cannot be read there.
     TColor GetColor(QPoint thePoint) const;
-    void SetTracer(TKroRasterTracer* value) { tracer_ = value; }
+    void SetTracer(TKroRasterTraceHook* value) { tracer_ = value; }
 
     // Moving the mouse pointer; the viewer keeps it, not owning it (none: the screen's).
     void SetPointer(TViewerPointer* value) { pointer_ = value; }
@@ -302,7 +302,7 @@ private:
     QScrollBar* scrollBarH_ = nullptr;
     QScrollBar* scrollBarV_ = nullptr;
     QPainter* canvas_ = nullptr;
-    TKroRasterTracer* tracer_ = nullptr;
+    TKroRasterTraceHook* tracer_ = nullptr;
     TViewerPointer* pointer_ = nullptr;
 };
 

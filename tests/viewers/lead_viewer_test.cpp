@@ -201,7 +201,7 @@ TEST(RasterViewer, ScrollBarsStepAtLeastOnePixel)
 
 TEST(RasterViewer, TracingGoesThroughThePluggedTracer)
 {
-    struct FakeTracer : TKroRasterTracer {
+    struct FakeTracer : TKroRasterTraceHook {
         QSize seen;
         QPoint FindTracePoint(const QImage& raster, double x, double y, TColor, double) override
         {
