@@ -9,7 +9,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Benchmarks are built and run in Release by bench.sh; the sanitizer build leaves them out.
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEX_SANITIZE=ON -DZORVEX_BENCH=OFF >/dev/null
+# -g1 keeps the line tables sanitizer reports need and compiles a fifth faster; lld links the large
+# test programs in a third of the time.
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVEX_SANITIZE=ON -DZORVEX_BENCH=OFF \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build "$root/build/test"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
@@ -17,6 +21,7 @@ if [ "${ZORVEX_SKIP_FUZZ:-0}" != 1 ]; then
   # -O1 with line tables: quick to build, still fast enough to fuzz, stack traces with lines.
   CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
     -DZORVEX_FUZZ=ON -DZORVEX_FUZZ_SECONDS="${ZORVEX_FUZZ_SECONDS:-10}" >/dev/null
   cmake --build "$root/build/fuzz" --target zorvex_fuzz_targets
   ctest --test-dir "$root/build/fuzz" --output-on-failure -j "$jobs"
