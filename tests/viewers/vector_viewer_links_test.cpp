@@ -94,12 +94,23 @@ TEST(VectorViewerLinks, LayerPanelListsAndTogglesTheLayersOfAPdfPage)
         }
     }
 
-    // A click on Walls hides it in the viewer: off the page's raster and out of the string.
-    shown.viewer.SetSnapMatrixValid(true);
+    // A click on Walls hides it in the viewer: off the page's raster, out of snapping and out of
+    // the string.
+    shown.viewer.SnapMatrix().SetFindRadius(48);
+    const TKroRealPoint wallsEnd { 300, 792 - 150 };
+    auto snapNearWallsEnd = [&] {
+        const QPoint s = shown.viewer.PointDrawingToScreen(wallsEnd);
+        QString units;
+        return shown.viewer.GetDrawingCoords(s.x() + 5, s.y() - 3, units);
+    };
+    ASSERT_DOUBLE_EQ(snapNearWallsEnd().X, wallsEnd.X);
+    ASSERT_TRUE(shown.viewer.SnapMatrixValid());
     panel.ClickCell(rowOfName(panel, "Walls"), 1);
     EXPECT_FALSE(shown.dark(wallsPixel));
     EXPECT_TRUE(shown.dark(doorsPixel));
     EXPECT_FALSE(shown.viewer.SnapMatrixValid()) << "a hidden layer leaves the snap grid stale";
+    EXPECT_NE(snapNearWallsEnd().X, wallsEnd.X);
+    EXPECT_EQ(shown.viewer.EntityType(), QStringLiteral("No Entity Selected"));
     int wallsLayer = -1;
     for (const auto& layer : pageLayers)
         if (layer.Name == "Walls") {
