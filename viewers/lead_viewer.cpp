@@ -4,6 +4,8 @@
 #include "foundation/kro_cursors.h"
 #include "foundation/qt_color.h"
 #include "platform/core/number_text.h"
+#include "viewers/raster_trace.h"
+#include "viewers/raster_trace_hook.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -130,6 +132,8 @@ TKroLEADViewer::TKroLEADViewer(QWidget* parent)
     paintBox_ = new TKroViewerPaintBox(this);
     paintBox_->setAutoFillBackground(false);
     layoutChildren();
+    ownTracer_ = std::make_unique<TKroRasterTraceAdapter>(*this);
+    tracer_ = ownTracer_.get();
 }
 
 TKroLEADViewer::~TKroLEADViewer() = default;
@@ -413,32 +417,29 @@ void TKroLEADViewer::ChangeTakeoffCursor(const QCursor& Value)
 
 QPoint TKroLEADViewer::FindTracePoint(double x, double y, TColor BackColor)
 {
-    if (!tracer_ || !fLEADImage_)
+    if (!tracer_)
         return QPoint(-1, -1);
-    return tracer_->FindTracePoint(fLEADImage_->BitmapHdl().image(), x, y, BackColor, maxColorVar_);
+    // Without an image the tracer gets a null raster and answers its own no-point result.
+    return tracer_->FindTracePoint(fLEADImage_ ? fLEADImage_->BitmapHdl().image() : QImage(), x, y, BackColor,
+        maxColorVar_);
 }
 
 int TKroLEADViewer::AutoTrace(const TKroRealPoint& AStart, const TKroRealPoint& ADir, const TKroRealPoint& AEnd,
     int ATraceRes, TColor BackColor, std::vector<QPoint>& APoints)
 {
-    if (!tracer_ || !fLEADImage_)
+    if (!tracer_)
         return 4;
-    return tracer_->AutoTrace(
-        fLEADImage_->BitmapHdl().image(), AStart, ADir, AEnd, ATraceRes, BackColor, maxColorVar_, APoints);
+    return tracer_->AutoTrace(fLEADImage_ ? fLEADImage_->BitmapHdl().image() : QImage(), AStart, ADir, AEnd,
+        ATraceRes, BackColor, maxColorVar_, APoints);
 }
 
 TColor TKroLEADViewer::GetColor(QPoint thePoint) const
 {
-    constexpr TColor white = 0xFFFFFF;
     if (!fLEADImage_)
-        return white;
-    const QImage& raster = fLEADImage_->BitmapHdl().image();
+        return clWhite;
     const TKroRealPoint d = PointScreenToDrawing(thePoint);
-    const int x = roundHalfEvenInt(d.X), y = roundHalfEvenInt(d.Y);
-    if (raster.isNull() || !raster.valid(x, y))
-        return white;
-    const QRgb c = raster.pixel(x, y);
-    return TColor(qRed(c)) | TColor(qGreen(c)) << 8 | TColor(qBlue(c)) << 16;
+    // The tracer reads the raster's own rows: a two-level page is never expanded for one pixel.
+    return TKroRasterTracer(fLEADImage_->BitmapHdl()).PixelColor(roundHalfEvenInt(d.X), roundHalfEvenInt(d.Y));
 }
 
 QPoint TKroLEADViewer::GetPoint(const TFPoint& P) const

@@ -67,7 +67,8 @@ private:
 using TResetDrawingEvent = std::function<void(bool& Result, TSender Sender)>;
 
 // Colour tracing on the raster shown: a UI-free tracer plugs in here. It answers the boundary
-// point FindTracePoint asks for (image pixels; (-1,-1) when none) and traces an outline.
+// point FindTracePoint asks for (image pixels) and traces an outline; a null raster means no
+// raster access.
 class TKroRasterTraceHook {
 public:
     virtual ~TKroRasterTraceHook() = default;
@@ -209,10 +210,10 @@ public:
     QWidget* PaintBox() const { return paintBox_; }
     void SetViewerType(TKroViewerType value) { setViewerType(value); }
 
-    // Colour tracing: none until a tracer is plugged in (SupportsTrace stays true, as the takeoff
-    // windows offer tracing on every raster); the viewer keeps it, not owning it.
+    // Colour tracing: the viewer's own tracer unless another is plugged in, which the viewer keeps
+    // without owning; none (SetTracer(nullptr)) gives FindTracePoint (-1, -1) and AutoTrace 4.
     TKroRasterTraceHook* Tracer() const { return tracer_; }
-    // 4 (no raster to trace on) until a tracer is plugged in.
+    // 4 without a tracer or without a raster.
     int AutoTrace(const TKroRealPoint& AStart, const TKroRealPoint& ADir, const TKroRealPoint& AEnd, int ATraceRes,
         TColor BackColor, std::vector<QPoint>& APoints);
     // The pixel colour under a paint-box point; white when the raster cannot be read there.
@@ -302,6 +303,7 @@ private:
     QScrollBar* scrollBarH_ = nullptr;
     QScrollBar* scrollBarV_ = nullptr;
     QPainter* canvas_ = nullptr;
+    std::unique_ptr<TKroRasterTraceHook> ownTracer_;
     TKroRasterTraceHook* tracer_ = nullptr;
     TViewerPointer* pointer_ = nullptr;
 };

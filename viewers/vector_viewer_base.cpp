@@ -3,6 +3,7 @@
 #include "foundation/form_styler.h"
 #include "platform/core/number_text.h"
 #include "takeoff_model/kro_screen_const.h"
+#include "viewers/vector_viewer_links.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -58,6 +59,8 @@ bool SnapEntitySet(int SelectEntity, TViewerTakeoffMode TakeoffMode, TKroPDFEnti
 
 TKroVectorViewer_Base::TKroVectorViewer_Base(QWidget* parent)
     : TKroLEADViewer(parent)
+    , cacheLink_(std::make_unique<TKroVectorCacheLink>(*this))
+    , layerLink_(std::make_unique<TKroVectorLayerLink>(*this))
 {
     closestPt_.Entity.FEntityNumber = -1;
     lastEntity_.FEntityNumber = -1;

@@ -8,11 +8,15 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QTimer;
 
 namespace zorvex {
+
+class TKroCacheVectorViewer;
+class TKroPdfLayerViewer;
 
 class eVectorViewerException : public Exception {
 public:
@@ -41,6 +45,9 @@ public:
     ~TKroVectorViewer_Base() override;
 
     TKroVectorImage* VectorImage() const;
+    // This viewer as the drawing cache and the layer panel see it.
+    TKroCacheVectorViewer& CacheViewer() { return *cacheLink_; }
+    TKroPdfLayerViewer& PdfLayerViewer() { return *layerLink_; }
 
     // The primitives of the raster viewer.
     void DragPan(int X, int Y, int FromX, int FromY) override;
@@ -171,6 +178,8 @@ private:
     std::vector<int> entityList_;
     TKroPDFEntity workingEntity_;
     TKroSnapMatrix snapMatrix_;
+    std::unique_ptr<TKroCacheVectorViewer> cacheLink_;
+    std::unique_ptr<TKroPdfLayerViewer> layerLink_;
 };
 
 } // namespace zorvex

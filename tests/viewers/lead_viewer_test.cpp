@@ -219,6 +219,9 @@ TEST(RasterViewer, TracingGoesThroughThePluggedTracer)
     RecordingViewer viewer;
     showFitted(viewer, image.get(), 300, 200);
     std::vector<QPoint> points;
+    // The viewer's own tracer taken out: the neutral answers.
+    ASSERT_NE(viewer.Tracer(), nullptr);
+    viewer.SetTracer(nullptr);
     EXPECT_EQ(viewer.FindTracePoint(5, 6, 0xFFFFFF), QPoint(-1, -1));
     EXPECT_EQ(viewer.AutoTrace({}, {}, { 9, 9 }, 10, 0xFFFFFF, points), 4);
     EXPECT_TRUE(points.empty());
