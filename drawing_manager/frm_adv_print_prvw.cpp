@@ -19,7 +19,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
@@ -147,8 +148,28 @@ TKroPrinterDescription TfrmAdvPrintPrvw::PrinterMetrics() const
     if (PrinterOverride)
         return *PrinterOverride;
     QPrinter printer(QPrinter::HighResolution);
+    const QStringList names = PrinterNames();
+    if (PrinterIndex >= 0 && PrinterIndex < names.size())
+        printer.setPrinterName(names[PrinterIndex]);
     printer.setPageOrientation(QPageLayout::Portrait);
     return TfrmPrintQR_A_Port::Describe(printer);
+}
+
+QStringList TfrmAdvPrintPrvw::PrinterNames() const
+{
+    if (OnListPrinters)
+        return OnListPrinters();
+    QStringList names;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        names.append(info.printerName());
+    return names;
+}
+
+void TfrmAdvPrintPrvw::ChoosePrinter(const QString& Name)
+{
+    const int index = Name.isEmpty() ? -1 : int(PrinterNames().indexOf(Name));
+    if (index >= 0)
+        PrinterIndex = index;
 }
 
 void TfrmAdvPrintPrvw::SetDrawlist(TKroAdvCustomDrawListVB* Value)
@@ -519,11 +540,13 @@ void TfrmAdvPrintPrvw::sbPrintSetupClick()
 {
     if (btnBusy_)
         return;
-    if (!PrinterOverride) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPageSetupDialog dialog(&printer, this);
-        runDialog(dialog);
-    }
+    QPrinter printer(QPrinter::HighResolution);
+    const QStringList names = PrinterNames();
+    if (PrinterIndex >= 0 && PrinterIndex < names.size())
+        printer.setPrinterName(names[PrinterIndex]);
+    QPrintDialog dialog(&printer, this);
+    if (runDialog(dialog) == mrOk)
+        ChoosePrinter(printer.printerName());
     sbPrint->setEnabled(true);
     sbPDF->setEnabled(true);
     sbPort_Land->setEnabled(printerPortrait_);
