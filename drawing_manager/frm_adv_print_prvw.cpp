@@ -3,6 +3,8 @@
 #include "drawing_manager/dlg_adv_margins.h"
 #include "drawing_manager/dlg_adv_print_options.h"
 #include "drawing_manager/frm_print_qr_a_port.h"
+#include "drawing_manager/preview_glyphs.h"
+#include "foundation/adv_base_dialog.h"
 #include "foundation/pos_saver.h"
 #include "foundation/screen_info.h"
 #include "platform/help/help_system.h"
@@ -52,6 +54,7 @@ QAction* toolAction(QToolBar* bar, const char* name, const QString& text, const 
 {
     QAction* a = bar->addAction(text);
     a->setObjectName(QLatin1String(name));
+    a->setIcon(PreviewGlyph(a->objectName()));
     a->setToolTip(hint);
     a->setCheckable(checkable);
     a->setChecked(down);
@@ -70,7 +73,8 @@ TfrmAdvPrintPrvw::TfrmAdvPrintPrvw(QWidget* parent)
     column->setSpacing(0);
     pnlControl = new QToolBar(this);
     pnlControl->setObjectName(QStringLiteral("pnlControl"));
-    pnlControl->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    pnlControl->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    pnlControl->setIconSize(QSize(ScaleToScreen(20), ScaleToScreen(20)));
     sbPrint = toolAction(pnlControl, "sbPrint", QStringLiteral("Print"), QStringLiteral("Print"), false, false);
     sbPDF = toolAction(pnlControl, "sbPDF", QStringLiteral("PDF"), QStringLiteral("Print to file."), false, false);
     pnlControl->addSeparator();
@@ -704,11 +708,13 @@ TfrmAdvPrintPrvwOS::TfrmAdvPrintPrvwOS(QWidget* parent)
     sbPDF->setToolTip(QStringLiteral("Print to PDF file."));
     sbDrawing = new QAction(QStringLiteral("Drawing"), pnlControl);
     sbDrawing->setObjectName(QStringLiteral("sbDrawing"));
+    sbDrawing->setIcon(PreviewGlyph(sbDrawing->objectName()));
     sbDrawing->setToolTip(QStringLiteral("Show Drawing"));
     sbDrawing->setCheckable(true);
     sbDrawing->setChecked(true);
     sbTakeoff = new QAction(QStringLiteral("Takeoff"), pnlControl);
     sbTakeoff->setObjectName(QStringLiteral("sbTakeoff"));
+    sbTakeoff->setIcon(PreviewGlyph(sbTakeoff->objectName()));
     sbTakeoff->setToolTip(QStringLiteral("Show Takeoff"));
     sbTakeoff->setCheckable(true);
     sbTakeoff->setChecked(true);

@@ -4,6 +4,7 @@
 #include "drawing_manager/dlg_adv_print_options.h"
 #include "drawing_manager/frm_adv_print_prvw_osm.h"
 #include "drawing_manager/frm_print_qr_a_port.h"
+#include "drawing_manager/preview_glyphs.h"
 #include "viewers/adv_vector_viewer.h"
 #include "viewers/lead_image.h"
 
@@ -26,6 +27,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <memory>
 
@@ -512,5 +514,22 @@ TEST_F(Preview, ThePrinterChosenInSetupIsTheOnePrintedTo)
     preview->PrinterOverride.reset();
     preview->sbPrintClick();
     EXPECT_EQ(pageIndex, 1) << messages.join(u'\n').toStdString();
+    preview->close();
+}
+
+TEST_F(Preview, EveryToolButtonShowsItsImageWithItsHint)
+{
+    for (QAction* a : { preview->sbPrint, preview->sbPDF, preview->sbPrintSetup, preview->sbOptions, preview->sbMargins,
+             preview->sbPort_Land, preview->sbFont, preview->sbRotCCW, preview->sbRotCW, preview->sbBorder,
+             preview->sbMeasurements, preview->sbStyles, preview->sbDrawing, preview->sbTakeoff, preview->sbHelp,
+             preview->sbClose }) {
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(preview->sbPDF->toolTip(), QStringLiteral("Print to PDF file."));
+    EXPECT_TRUE(PreviewGlyph(QStringLiteral("sbUnknown")).isNull());
+    preview->show();
+    preview->pnlControl->grab().scaled(preview->pnlControl->size() * 2).save(
+        test::artefactPath(QStringLiteral("print/preview_tool_bar.png")));
     preview->close();
 }
