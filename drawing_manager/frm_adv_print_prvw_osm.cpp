@@ -397,6 +397,8 @@ void TfrmAdvPrintPrvwOSM::sbPort_LandClick()
 {
     if (btnBusy_)
         return;
+    if (!cadPath_ && leadViewer_)
+        leadViewer_->update();
     pbCAD->update();
     TfrmAdvPrintPrvwOS::sbPort_LandClick();
 }
