@@ -7,6 +7,8 @@
 #include "takeoff_model/adv_style_set.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_windows/dlg_adv_setup_os_v4.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/lead_image.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
 
@@ -259,4 +261,59 @@ TEST_F(Adapters, APrintThroughThePreviewExportsOnePage)
     const std::unique_ptr<PdfDocument> doc = PdfDocument::openMemory(test::readFile(pdf).toStdString());
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->pageCount(), 1);
+}
+
+TEST_F(Adapters, ARasterPrintPaintsTheWindowsViewerAndGivesItBackUnturned)
+{
+    auto digitizer = make();
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    window->fileName = scan;
+    TKroLEADImage image;
+    ASSERT_TRUE(image.LoadFile(scan, 1));
+    TKroAdvVectorViewer viewer;
+    viewer.resize(400, 300);
+    viewer.show();
+    viewer.SetLEADImage(&image);
+    viewer.RestoreToFullSize();
+    window->SetSelectedViewer(&viewer);
+    window->printCells = { { fixture(QStringLiteral("cell_area_a1.txt")), QStringLiteral("Takeoff!$A$1") } };
+    digitizer->OnExecuteTitleDialog = [](int& result, TSender) { result = 1; };
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("scan.pdf"));
+    TKroOSMPrintPreviewAdapter::OnCreated() = [&](TfrmAdvPrintPrvwOSM& form) {
+        TKroPrinterDescription letter;
+        letter.ResolutionX = letter.ResolutionY = 600;
+        letter.PhysicalWidth = 5100;
+        letter.PhysicalHeight = 6600;
+        form.PrinterOverride = letter;
+        form.SuppressScaleMessage = true;
+        form.OnSavePDFName = [pdf] { return pdf; };
+        form.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType, TMsgDlgButtons, int,
+                                  TMsgDlgBtn, int& result, TSender) {
+            messages << caption + u'|' + text;
+            result = mrOk;
+        };
+    };
+    bool pressed = false;
+    test::whenModal([&](QWidget* box) {
+        auto* form = qobject_cast<TfrmAdvPrintPrvwOSM*>(box);
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->CADPath());
+        EXPECT_EQ(form->LEADViewer(), &viewer);
+        form->sbRotCCW->trigger();
+        EXPECT_EQ(image.BitmapWidth(), 3296);
+        form->grab().save(test::artefactPath(QStringLiteral("print/digitizer_preview_raster.png")));
+        form->sbPDF->trigger();
+        pressed = true;
+        form->close();
+    });
+    window->OnPrint();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(image.BitmapWidth(), 2548);
+    EXPECT_EQ(image.BitmapHeight(), 3296);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(PdfDocument::openMemory(test::readFile(pdf).toStdString())->pageCount(), 1);
+    window->SetSelectedViewer(nullptr);
 }
