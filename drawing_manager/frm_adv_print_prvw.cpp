@@ -3,6 +3,8 @@
 #include "drawing_manager/dlg_adv_margins.h"
 #include "drawing_manager/dlg_adv_print_options.h"
 #include "drawing_manager/frm_print_qr_a_port.h"
+#include "drawing_manager/preview_glyphs.h"
+#include "foundation/adv_base_dialog.h"
 #include "foundation/pos_saver.h"
 #include "foundation/screen_info.h"
 #include "platform/help/help_system.h"
@@ -19,7 +21,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
@@ -51,6 +54,7 @@ QAction* toolAction(QToolBar* bar, const char* name, const QString& text, const 
 {
     QAction* a = bar->addAction(text);
     a->setObjectName(QLatin1String(name));
+    a->setIcon(PreviewGlyph(a->objectName()));
     a->setToolTip(hint);
     a->setCheckable(checkable);
     a->setChecked(down);
@@ -69,7 +73,8 @@ TfrmAdvPrintPrvw::TfrmAdvPrintPrvw(QWidget* parent)
     column->setSpacing(0);
     pnlControl = new QToolBar(this);
     pnlControl->setObjectName(QStringLiteral("pnlControl"));
-    pnlControl->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    pnlControl->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    pnlControl->setIconSize(QSize(ScaleToScreen(20), ScaleToScreen(20)));
     sbPrint = toolAction(pnlControl, "sbPrint", QStringLiteral("Print"), QStringLiteral("Print"), false, false);
     sbPDF = toolAction(pnlControl, "sbPDF", QStringLiteral("PDF"), QStringLiteral("Print to file."), false, false);
     pnlControl->addSeparator();
@@ -147,8 +152,28 @@ TKroPrinterDescription TfrmAdvPrintPrvw::PrinterMetrics() const
     if (PrinterOverride)
         return *PrinterOverride;
     QPrinter printer(QPrinter::HighResolution);
+    const QStringList names = PrinterNames();
+    if (PrinterIndex >= 0 && PrinterIndex < names.size())
+        printer.setPrinterName(names[PrinterIndex]);
     printer.setPageOrientation(QPageLayout::Portrait);
     return TfrmPrintQR_A_Port::Describe(printer);
+}
+
+QStringList TfrmAdvPrintPrvw::PrinterNames() const
+{
+    if (OnListPrinters)
+        return OnListPrinters();
+    QStringList names;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        names.append(info.printerName());
+    return names;
+}
+
+void TfrmAdvPrintPrvw::ChoosePrinter(const QString& Name)
+{
+    const int index = Name.isEmpty() ? -1 : int(PrinterNames().indexOf(Name));
+    if (index >= 0)
+        PrinterIndex = index;
 }
 
 void TfrmAdvPrintPrvw::SetDrawlist(TKroAdvCustomDrawListVB* Value)
@@ -519,11 +544,13 @@ void TfrmAdvPrintPrvw::sbPrintSetupClick()
 {
     if (btnBusy_)
         return;
-    if (!PrinterOverride) {
-        QPrinter printer(QPrinter::HighResolution);
-        QPageSetupDialog dialog(&printer, this);
-        runDialog(dialog);
-    }
+    QPrinter printer(QPrinter::HighResolution);
+    const QStringList names = PrinterNames();
+    if (PrinterIndex >= 0 && PrinterIndex < names.size())
+        printer.setPrinterName(names[PrinterIndex]);
+    QPrintDialog dialog(&printer, this);
+    if (runDialog(dialog) == mrOk)
+        ChoosePrinter(printer.printerName());
     sbPrint->setEnabled(true);
     sbPDF->setEnabled(true);
     sbPort_Land->setEnabled(printerPortrait_);
@@ -681,11 +708,13 @@ TfrmAdvPrintPrvwOS::TfrmAdvPrintPrvwOS(QWidget* parent)
     sbPDF->setToolTip(QStringLiteral("Print to PDF file."));
     sbDrawing = new QAction(QStringLiteral("Drawing"), pnlControl);
     sbDrawing->setObjectName(QStringLiteral("sbDrawing"));
+    sbDrawing->setIcon(PreviewGlyph(sbDrawing->objectName()));
     sbDrawing->setToolTip(QStringLiteral("Show Drawing"));
     sbDrawing->setCheckable(true);
     sbDrawing->setChecked(true);
     sbTakeoff = new QAction(QStringLiteral("Takeoff"), pnlControl);
     sbTakeoff->setObjectName(QStringLiteral("sbTakeoff"));
+    sbTakeoff->setIcon(PreviewGlyph(sbTakeoff->objectName()));
     sbTakeoff->setToolTip(QStringLiteral("Show Takeoff"));
     sbTakeoff->setCheckable(true);
     sbTakeoff->setChecked(true);

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QRect>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -65,8 +66,14 @@ public:
 
     // The printer the page is laid out for; tests and callers may give their own.
     std::optional<TKroPrinterDescription> PrinterOverride;
+    // The printer printing goes to, among PrinterNames(); -1 is the default printer.
     int PrinterIndex = -1;
     TKroPrinterDescription PrinterMetrics() const;
+    // The system's printers, in the order the report page counts them (tests may give their own).
+    QStringList PrinterNames() const;
+    std::function<QStringList()> OnListPrinters;
+    // The printer chosen in the printer set-up; a name not among the printers keeps the old choice.
+    void ChoosePrinter(const QString& Name);
 
     // The engine the preview works on (its subclass owns it).
     TKroAdvCustomDrawListVB* Drawlist() const { return drawlist_; }

@@ -6,6 +6,7 @@
 #include "platform/core/number_text.h"
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_model/cell_list.h"
+#include "viewers/adv_vector_viewer.h"
 #include "viewers/custom_dxf_viewer.h"
 #include "viewers/lead_image.h"
 #include "viewers/sg_image.h"
@@ -24,13 +25,6 @@
 
 namespace zorvex {
 
-namespace {
-
-// Turning a drawing a quarter turn on the sheet: a CAD drawing's point (x, y) is shown at (-y, x).
-const QTransform CADQuarterTurn(0, 1, -1, 0, 0, 0);
-
-} // namespace
-
 TfrmAdvPrintPrvwOSM::TfrmAdvPrintPrvwOSM(QWidget* parent)
     : TfrmAdvPrintPrvwOS(parent)
     , engine_(std::make_unique<TKroAdvDrawListN>())
@@ -42,22 +36,22 @@ TfrmAdvPrintPrvwOSM::TfrmAdvPrintPrvwOSM(QWidget* parent)
     SetDrawlist(engine_.get());
     bindEngine();
 
-    pbCAD = new TKroPreviewPaintBox(pnlPrintableArea);
-    pbCAD->OnPaint = [this](QPainter& canvas) { PaintSheet(canvas); };
+    pbCAD = new TKroCADPaintBox(pnlPrintableArea);
+    pbCAD->setObjectName(QStringLiteral("pbCAD"));
+    connect(pbCAD, &TKroCADPaintBox::paint, this, [this](TKroCADPaintBox* box) {
+        QPainter canvas(box);
+        PaintSheet(canvas);
+    });
     engine_->OnClearBitMap = [this](TSender) { pbCAD->update(); };
     engine_->OnPrintDrawing = [this](QPainter* canvas, int w, int h, double px, double py, bool rotate, double& ox,
                                   double& oy, QRect& view, TSender) {
         RenderDrawingForPrint(canvas, w, h, px, py, rotate, ox, oy, view);
     };
     engine_->OnGetScaledPoint = [this](double X, double Y, bool rotate, QPoint& P, TSender) {
-        if (rotate)
-            turnPoint(X, Y);
-        P = pbCAD->PrintDrawingToScreen(X, Y);
+        P = pbCAD->PrintDrawingToScreen(TKroRealPoint { X, Y }, rotate);
     };
     const auto devicePoint = [this](int& DX, int& DY, double X, double Y, TSender) {
-        if (rotated_)
-            turnPoint(X, Y);
-        const QPoint p = pbCAD->PrintDrawingToScreen(X, Y);
+        const QPoint p = pbCAD->PrintDrawingToScreen(TKroRealPoint { X, Y }, rotated_);
         DX = p.x();
         DY = p.y();
     };
@@ -85,7 +79,7 @@ void TfrmAdvPrintPrvwOSM::SetFileType(TzxFileType Value)
     const TKroViewerType vt = engine_->ViewerType();
     const int version = engine_->ViewerVersion();
     cadPath_ = Value == zxft_CAD || (Value == zxft_CAD2 && (vt == tv_CAD || (vt == tv_Default && version > 2)));
-    pbCAD->RasterMode = !cadPath_;
+    pbCAD->SetRasterMode(!cadPath_);
     engine_->IsCAD = cadPath_;
     engine_->IsPDF = false;
 }
@@ -124,13 +118,13 @@ bool TfrmAdvPrintPrvwOSM::LoadDrawingFile(const QString& FileName, int Page, int
     } else if (fileType_ == zxft_CAD2 && !(vt == tv_Raster || (vt == tv_Default && version <= 2))) {
         ok = false;
     } else {
-        if (!leadViewer_) {
+        if (!leadViewer_ || !leadViewer_->LEADImage()) {
+            leadViewer_ = nullptr;
             ownImage_ = std::make_unique<TKroLEADImage>();
             if (!ownImage_->LoadFile(FileName, Page)) {
                 ownImage_.reset();
                 return false;
             }
-            leadViewer_ = ownImage_.get();
         }
         ok = prepareRasterDrawing();
     }
@@ -146,13 +140,14 @@ bool TfrmAdvPrintPrvwOSM::LoadDrawingFile(const QString& FileName, int Page, int
 
 bool TfrmAdvPrintPrvwOSM::prepareRasterDrawing()
 {
-    if (!leadViewer_ || leadViewer_->BitmapWidth() <= 0 || leadViewer_->BitmapHeight() <= 0)
+    TKroLEADImage* image = rasterImage();
+    if (!image || image->BitmapWidth() <= 0 || image->BitmapHeight() <= 0)
         return false;
-    if (leadViewer_->DrawingBitmap().isNull())
-        leadViewer_->UpdateDrawingBitmap();
+    if (image->DrawingBitmap().isNull())
+        image->UpdateDrawingBitmap();
     engine_->PDFMode = false;
-    const int dpiX = leadViewer_->BitmapXRes();
-    const int dpiY = leadViewer_->BitmapYRes();
+    const int dpiX = image->BitmapXRes();
+    const int dpiY = image->BitmapYRes();
     int units = 1;
     if (dpiX != 0 && dpiY != 0) {
         if (printUnits_ == 2) {
@@ -217,24 +212,29 @@ void TfrmAdvPrintPrvwOSM::setDrawingRectFromDrawing()
         cad::CadBox box = cadDocument_->extents(cadLayout_);
         if (!box.valid)
             box = cadDocument_->headerExtents;
-        pbCAD->DrawingRect = TFRect { box.minX, box.maxY, 0, box.maxX, box.minY, 0 };
-    } else if (leadViewer_) {
-        pbCAD->DrawingRect
-            = TFRect { 0, 0, 0, double(leadViewer_->BitmapWidth() - 1), double(leadViewer_->BitmapHeight() - 1), 0 };
+        pbCAD->SetDrawingRect(TFRect { box.minX, box.maxY, 0, box.maxX, box.minY, 0 });
+    } else if (const TKroLEADImage* image = rasterImage()) {
+        pbCAD->SetDrawingRect(
+            TFRect { 0, 0, 0, double(image->BitmapWidth() - 1), double(image->BitmapHeight() - 1), 0 });
     }
 }
 
-void TfrmAdvPrintPrvwOSM::turnPoint(double& X, double& Y) const
+TKroLEADImage* TfrmAdvPrintPrvwOSM::rasterImage() const
 {
-    if (cadPath_) {
-        const QPointF p = CADQuarterTurn.map(QPointF(X, Y));
-        X = p.x();
-        Y = p.y();
-    } else if (rasterRotation_ == -9000) {
-        const double x = X;
-        X = Y;
-        Y = rasterWidthBeforeTurn_ - x;
-    }
+    return leadViewer_ ? leadViewer_->LEADImage() : ownImage_.get();
+}
+
+QTransform TfrmAdvPrintPrvwOSM::cadToDevice() const
+{
+    // The paint box's own mapping (Y up), the quarter turn included: (x, y) shows at (-y, x).
+    const double f = pbCAD->CnvFactor();
+    const TFRect& s = pbCAD->SourceRect();
+    const QRect& d = pbCAD->DestRect();
+    const double dx = d.left() - s.Left * f;
+    const double dy = d.top() + s.Top * f;
+    if (rotated_)
+        return QTransform(0, -f, -f, 0, dx, dy);
+    return QTransform(f, 0, 0, -f, dx, dy);
 }
 
 void TfrmAdvPrintPrvwOSM::LayoutPage()
@@ -285,18 +285,19 @@ void TfrmAdvPrintPrvwOSM::SourceRectForScale(TFRect& SourceRect, double CentreX,
 {
     if (cadPath_) {
         const TKroCADRegion r = CADSourceRect(CentreX, CentreY, Factor, toFactor_, engine_->XRes, iPPIX_, iPPIY_,
-            pageWidth_, pageHeight_, pbCAD->DrawingRect);
-        pbCAD->Scale = r.Scale;
+            pageWidth_, pageHeight_, pbCAD->DrawingRect());
+        pbCAD->SetScale(r.Scale);
         SourceRect = r.Rect;
         SyncDrawListView();
         return;
     }
-    if (!leadViewer_) {
+    const TKroLEADImage* image = rasterImage();
+    if (!image) {
         SourceRect = TFRect {};
         return;
     }
-    const TKroRasterRegion r = RasterSourceRect(CentreX, CentreY, Factor, toFactor_, leadViewer_->BitmapXRes(), iPPIX_,
-        iPPIY_, pageWidth_, pageHeight_, leadViewer_->BitmapWidth(), leadViewer_->BitmapHeight());
+    const TKroRasterRegion r = RasterSourceRect(CentreX, CentreY, Factor, toFactor_, image->BitmapXRes(), iPPIX_,
+        iPPIY_, pageWidth_, pageHeight_, image->BitmapWidth(), image->BitmapHeight());
     aspectRatio_ = r.AspectRatio;
     if (r.TooSmall && !SuppressScaleMessage)
         Message(QStringLiteral("Invald Scale"), QStringLiteral("Selected scale is too small. Please select a larger scale."),
@@ -306,19 +307,20 @@ void TfrmAdvPrintPrvwOSM::SourceRectForScale(TFRect& SourceRect, double CentreX,
 
 void TfrmAdvPrintPrvwOSM::turnRaster(int Angle)
 {
-    if (!leadViewer_)
+    TKroLEADImage* image = rasterImage();
+    if (!image)
         return;
-    leadViewer_->RotateBitmap(Angle, 0xFFFFFF);
-    leadViewer_->UpdateDrawingBitmap();
+    image->RotateBitmap(Angle, 0xFFFFFF);
+    image->UpdateDrawingBitmap();
 }
 
 void TfrmAdvPrintPrvwOSM::UpdateDrawingView(TFRect SourceRect)
 {
     QRect dest = pbCAD->rect();
     dest.setBottom(layout_.TitleBlock.top() - 1);
-    pbCAD->DestRect = dest;
+    pbCAD->SetDestRect(dest);
     if (cadPath_) {
-        pbCAD->Rotated = rotated_;
+        pbCAD->SetRotated(rotated_);
         if (rotated_) {
             const double cx = (SourceRect.Left + SourceRect.Right) / 2;
             const double cy = (SourceRect.Top + SourceRect.Bottom) / 2;
@@ -328,14 +330,13 @@ void TfrmAdvPrintPrvwOSM::UpdateDrawingView(TFRect SourceRect)
         }
     } else {
         if (rotated_ && rasterRotation_ != -9000) {
-            rasterWidthBeforeTurn_ = leadViewer_ ? leadViewer_->BitmapWidth() : 0;
             turnRaster(-9000);
             rasterRotation_ = -9000;
         } else if (!rotated_ && rasterRotation_ != 0) {
             turnRaster(9000);
             rasterRotation_ = 0;
         }
-        pbCAD->Rotated = rotated_;
+        pbCAD->SetRotated(rotated_);
     }
     pbCAD->SetSourceRect(SourceRect);
     pbCAD->update();
@@ -344,10 +345,11 @@ void TfrmAdvPrintPrvwOSM::UpdateDrawingView(TFRect SourceRect)
 void TfrmAdvPrintPrvwOSM::SyncDrawListView()
 {
     const TFRect& s = pbCAD->SourceRect();
-    double scale = pbCAD->Scale;
+    double scale = pbCAD->Scale();
     if (!cadPath_) {
+        // The takeoff window's zoom; a preview without a lent viewer uses its own.
         const double sw = s.Right - s.Left;
-        scale = sw != 0 ? pbCAD->DestRect.width() / sw : 0;
+        scale = leadViewer_ ? leadViewer_->Scale() : sw != 0 ? pbCAD->DestRect().width() / sw : 0;
     }
     if (scale == 0 || !std::isfinite(scale))
         return;
@@ -360,11 +362,12 @@ void TfrmAdvPrintPrvwOSM::SyncDrawListView()
 void TfrmAdvPrintPrvwOSM::RotateDrawing()
 {
     rotated_ = true;
-    pbCAD->Rotated = true;
+    pbCAD->SetRotated(true);
     if (!cadPath_) {
         unrotatedCenter_ = centerPoint_;
-        rasterWidthBeforeTurn_ = leadViewer_ ? leadViewer_->BitmapWidth() : 0;
-        centerPoint_ = TKroRealPoint { unrotatedCenter_.Y, rasterWidthBeforeTurn_ - unrotatedCenter_.X };
+        const TKroLEADImage* image = rasterImage();
+        const int widthBeforeTurn = image ? image->BitmapWidth() : 0;
+        centerPoint_ = TKroRealPoint { unrotatedCenter_.Y, widthBeforeTurn - unrotatedCenter_.X };
         turnRaster(-9000);
         rasterRotation_ = -9000;
         setDrawingRectFromDrawing();
@@ -377,7 +380,7 @@ void TfrmAdvPrintPrvwOSM::RotateDrawing()
 void TfrmAdvPrintPrvwOSM::UnrotateDrawing()
 {
     rotated_ = false;
-    pbCAD->Rotated = false;
+    pbCAD->SetRotated(false);
     if (!cadPath_) {
         centerPoint_ = unrotatedCenter_;
         if (rasterRotation_ == -9000)
@@ -394,6 +397,8 @@ void TfrmAdvPrintPrvwOSM::sbPort_LandClick()
 {
     if (btnBusy_)
         return;
+    if (!cadPath_ && leadViewer_)
+        leadViewer_->update();
     pbCAD->update();
     TfrmAdvPrintPrvwOS::sbPort_LandClick();
 }
@@ -401,6 +406,8 @@ void TfrmAdvPrintPrvwOSM::sbPort_LandClick()
 void TfrmAdvPrintPrvwOSM::sbFontClick()
 {
     TfrmAdvPrintPrvwOS::sbFontClick();
+    if (leadViewer_)
+        leadViewer_->setFont(printFont_);
     engine_->Printer().Font = printFont_;
     RefreshPreview();
 }
@@ -412,24 +419,27 @@ void TfrmAdvPrintPrvwOSM::RefreshPreview()
 
 void TfrmAdvPrintPrvwOSM::PaintDrawing(QPainter& Canvas)
 {
-    const QRect dest = pbCAD->DestRect;
+    const QRect dest = pbCAD->DestRect();
     const TFRect& s = pbCAD->SourceRect();
+    const TKroLEADImage* image = rasterImage();
     Canvas.save();
     Canvas.setClipRect(dest, Qt::IntersectClip);
     if (cadPath_) {
-        if (cadRenderer_ && cadDocument_) {
-            QTransform toDevice = pbCAD->DrawingToDevice();
-            if (rotated_)
-                toDevice = CADQuarterTurn * toDevice;
+        if (cadRenderer_ && cadDocument_ && pbCAD->CnvFactor() > 0) {
             cad::CadRenderOptions options = cadOptions_;
             options.blackBackground = false;
-            cadRenderer_->render(Canvas, toDevice, options, cadLayout_);
+            cadRenderer_->render(Canvas, cadToDevice(), options, cadLayout_);
         }
-    } else if (leadViewer_ && !leadViewer_->DrawingBitmap().isNull()) {
-        const QRect source(QPoint(roundHalfEvenInt(s.Left), roundHalfEvenInt(s.Top)),
-            QPoint(roundHalfEvenInt(s.Right), roundHalfEvenInt(s.Bottom)));
+    } else if (image && !image->DrawingBitmap().isNull()) {
+        // Whole pixels of the region, placed where the paint box maps them.
+        const double f = pbCAD->CnvFactor();
+        const int left = roundHalfEvenInt(s.Left);
+        const int top = roundHalfEvenInt(s.Top);
+        const QRectF source(left, top, roundHalfEvenInt(s.Right) - left, roundHalfEvenInt(s.Bottom) - top);
+        const QRectF target(dest.left() + (left - s.Left) * f, dest.top() + (top - s.Top) * f, source.width() * f,
+            source.height() * f);
         Canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        Canvas.drawImage(QRectF(dest), leadViewer_->DrawingBitmap(), QRectF(source));
+        Canvas.drawImage(target, image->DrawingBitmap(), source);
     }
     Canvas.restore();
 }
@@ -450,8 +460,9 @@ void TfrmAdvPrintPrvwOSM::PaintSheet(QPainter& Canvas)
         // Scaling a scanned sheet dominates a repaint; the scaled drawing is kept until its region,
         // size, turn or image change.
         const TFRect& s = pbCAD->SourceRect();
-        const QRect dest = pbCAD->DestRect;
-        const qint64 image = cadPath_ ? qint64(cadLayout_) : leadViewer_ ? leadViewer_->DrawingBitmap().cacheKey() : 0;
+        const QRect dest = pbCAD->DestRect();
+        const TKroLEADImage* raster = rasterImage();
+        const qint64 image = cadPath_ ? qint64(cadLayout_) : raster ? raster->DrawingBitmap().cacheKey() : 0;
         const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                                 .arg(s.Left)
                                 .arg(s.Top)
@@ -496,9 +507,9 @@ void TfrmAdvPrintPrvwOSM::RenderDrawingForPrint(QPainter* Canvas, int /*PageWidt
 {
     const TFRect s = pbCAD->SourceRect();
     View = FitViewToAspect(View, s.Right - s.Left, s.Bottom - s.Top);
-    previewDestRect_ = pbCAD->DestRect;
-    pbCAD->DestRect = View;
-    pbCAD->SetSourceRectOnly(s);
+    previewDestRect_ = pbCAD->DestRect();
+    pbCAD->SetDestRect(View);
+    pbCAD->SetSourceRect(s);
     if (Canvas && sbDrawing->isChecked() && sbDrawing->isEnabled())
         PaintDrawing(*Canvas);
     engine_->SourceRect = s;
@@ -512,7 +523,7 @@ void TfrmAdvPrintPrvwOSM::PrintPages(bool Export, const QString& FileName)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     inhibitPainting_ = true;
     paintRequired_ = false;
-    const QRect dest = pbCAD->DestRect;
+    const QRect dest = pbCAD->DestRect();
     try {
         engine_->Printer().Font = printFont_;
         const TFRect& s = pbCAD->SourceRect();
@@ -520,7 +531,7 @@ void TfrmAdvPrintPrvwOSM::PrintPages(bool Export, const QString& FileName)
     } catch (const std::exception& e) {
         Message(QStringLiteral("Print Error"), QString::fromUtf8(e.what()), mtError, mbOKOnly);
     }
-    pbCAD->DestRect = dest;
+    pbCAD->SetDestRect(dest);
     pbCAD->SetSourceRect(pbCAD->OriginalSourceRect());
     engine_->SourceRect = TFRect {};
     oldIndex_ = -1;

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "drawing_manager/frm_adv_print_prvw.h"
-#include "drawing_manager/preview_paint_box.h"
 #include "platform/cad/cad_renderer.h"
 #include "takeoff_model/kro_screen_const.h"
+#include "viewers/kro_cad_paint_box.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <memory>
 
 namespace zorvex {
 
 class TKroAdvDrawListN;
+class TKroAdvVectorViewer;
 class TKroLEADImage;
 class TKroCustomViewer;
 
@@ -25,19 +27,20 @@ public:
     explicit TfrmAdvPrintPrvwOSM(QWidget* parent = nullptr);
     ~TfrmAdvPrintPrvwOSM() override;
 
-    TKroPreviewPaintBox* pbCAD = nullptr;
+    TKroCADPaintBox* pbCAD = nullptr;
     TKroAdvDrawListN& Engine() { return *engine_; }
 
     bool EnableAcrobat = false;
     bool SuppressScaleMessage = false;
     TzxFileType FileType() const { return fileType_; }
     void SetFileType(TzxFileType Value);
-    // The takeoff window's raster image (not owned); without one LoadDrawingFile loads its own.
-    TKroLEADImage* LEADViewer() const { return leadViewer_; }
-    void SetLEADViewer(TKroLEADImage* Value) { leadViewer_ = Value; }
+    // The takeoff window's raster/PDF viewer (not owned): its image is painted and turned in place.
+    // Without one LoadDrawingFile loads an image of its own.
+    TKroAdvVectorViewer* LEADViewer() const { return leadViewer_; }
+    void SetLEADViewer(TKroAdvVectorViewer* Value) { leadViewer_ = Value; }
     TKroCustomViewer* SelectedViewer = nullptr;
-    TFRect DrawingRect() const { return pbCAD->DrawingRect; }
-    void SetDrawingRect(const TFRect& Value) { pbCAD->DrawingRect = Value; }
+    TFRect DrawingRect() const { return pbCAD->DrawingRect(); }
+    void SetDrawingRect(const TFRect& Value) { pbCAD->SetDrawingRect(Value); }
     bool CADPath() const { return cadPath_; }
     int RasterRotation() const { return rasterRotation_; }
     double AspectRatio() const { return aspectRatio_; }
@@ -80,13 +83,16 @@ private:
     bool prepareCADDrawing(const QString& FileName);
     void setDrawingRectFromDrawing();
     // A drawing point as the turned drawing has it.
-    void turnPoint(double& X, double& Y) const;
+    // The raster image shown: the lent viewer's, else the preview's own.
+    TKroLEADImage* rasterImage() const;
+    // The paint box's drawing-to-device mapping, for painting the CAD drawing.
+    QTransform cadToDevice() const;
     void turnRaster(int Angle);
     void placePaintBox();
 
     std::unique_ptr<TKroAdvDrawListN> engine_;
     std::unique_ptr<TKroLEADImage> ownImage_;
-    TKroLEADImage* leadViewer_ = nullptr;
+    TKroAdvVectorViewer* leadViewer_ = nullptr;
     std::shared_ptr<cad::CadDocument> cadDocument_;
     std::unique_ptr<cad::CadRenderer> cadRenderer_;
     cad::CadRenderOptions cadOptions_;
@@ -94,7 +100,6 @@ private:
     TzxFileType fileType_ = zxft_Unknown;
     bool cadPath_ = false;
     int rasterRotation_ = 0;
-    int rasterWidthBeforeTurn_ = 0;
     TKroRealPoint unrotatedCenter_;
     double aspectRatio_ = 1;
     QRect previewDestRect_;

@@ -4,6 +4,8 @@
 #include "drawing_manager/dlg_adv_print_options.h"
 #include "drawing_manager/frm_adv_print_prvw_osm.h"
 #include "drawing_manager/frm_print_qr_a_port.h"
+#include "drawing_manager/preview_glyphs.h"
+#include "viewers/adv_vector_viewer.h"
 #include "viewers/lead_image.h"
 
 #include "foundation/screen_info.h"
@@ -19,10 +21,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <memory>
 
@@ -329,11 +334,35 @@ TEST_F(Preview, ATurnedRasterIsUnturnedOnClose)
     fill();
     TKroLEADImage lent;
     ASSERT_TRUE(lent.LoadFile(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), 1));
-    preview->SetLEADViewer(&lent);
+    TKroAdvVectorViewer viewer;
+    viewer.resize(400, 300);
+    viewer.show();
+    viewer.SetLEADImage(&lent);
+    viewer.RestoreToFullSize();
+    ASSERT_GT(viewer.Scale(), 0);
+    preview->SetLEADViewer(&viewer);
     preview->SetFileType(zxft_LEAD);
     ASSERT_TRUE(preview->LoadDrawingFile(QStringLiteral("lent.tif"), 1, 0));
     preview->show();
     QApplication::processEvents();
+    // A new scale takes the takeoff window's zoom for the engine.
+    preview->cmbScale->setCurrentIndex(preview->cmbScale->count() - 2);
+    preview->cmbScaleClick();
+    EXPECT_DOUBLE_EQ(preview->Engine().Zoom, viewer.Scale());
+    // The takeoff window's font follows the print font.
+    QFont font(QStringLiteral("DejaVu Sans"), 14);
+    preview->OnRunDialog = [&](QDialog& d) {
+        static_cast<QFontDialog&>(d).setCurrentFont(font);
+        d.accept();
+        return int(mrOk);
+    };
+    preview->sbFontClick();
+    EXPECT_EQ(viewer.font().family(), preview->PrintFont().family());
+    EXPECT_EQ(viewer.font().pointSize(), 14);
+    // A raster point maps as the paint box places it, before and after the turn.
+    const TFRect s = preview->pbCAD->SourceRect();
+    const QPoint corner = preview->pbCAD->PrintDrawingToScreen(TKroRealPoint { s.Left, s.Top }, false);
+    EXPECT_EQ(corner, preview->pbCAD->DestRect().topLeft());
     preview->sbRotCCW->trigger();
     EXPECT_TRUE(preview->Rotated());
     EXPECT_EQ(preview->RasterRotation(), -9000);
@@ -353,6 +382,14 @@ TEST_F(Preview, CADSheetIsExportedWithItsDrawing)
     preview->show();
     QApplication::processEvents();
     preview->grab().save(test::artefactPath(QStringLiteral("print/preview_cad.png")));
+    // The paint box maps the region's corners onto its destination (Y up), to the pixel.
+    const TFRect s = preview->pbCAD->SourceRect();
+    const QRect d = preview->pbCAD->DestRect();
+    EXPECT_EQ(preview->pbCAD->PrintDrawingToScreen(TKroRealPoint { s.Left, s.Top }, false), d.topLeft());
+    const QPoint far = preview->pbCAD->PrintDrawingToScreen(TKroRealPoint { s.Right, s.Bottom }, false);
+    EXPECT_NEAR(far.x(), d.left() + d.width(), 2);
+    EXPECT_NEAR(far.y(), d.top() + d.height(), 2);
+    EXPECT_GT(ink(preview->pbCAD->grab().toImage(), d), 100);
     const QString file = dir.filePath(QStringLiteral("cad.pdf"));
     preview->OnSavePDFName = [&] { return file; };
     preview->sbPort_Land->trigger();
@@ -431,4 +468,68 @@ TEST_F(Preview, NothingToPrintClosesTheWindowByItself)
     // The engine's "Nothing to print." goes to its own message event, which the preview leaves
     // unbound: the window closes without a box of its own.
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Preview, ThePrinterChosenInSetupIsTheOnePrintedTo)
+{
+    fill();
+    preview->OnListPrinters = [] { return QStringList { QStringLiteral("Alpha"), QStringLiteral("Beta") }; };
+    // Cancel, an unknown name and the PDF output (no name) keep the default printer.
+    bool sawPrintDialog = false;
+    preview->OnRunDialog = [&](QDialog& d) {
+        sawPrintDialog = qobject_cast<QPrintDialog*>(&d) != nullptr;
+        return int(mrCancel);
+    };
+    preview->sbPrintSetupClick();
+    EXPECT_TRUE(sawPrintDialog);
+    EXPECT_EQ(preview->PrinterIndex, -1);
+    preview->ChoosePrinter(QStringLiteral("Gamma"));
+    preview->ChoosePrinter(QString());
+    EXPECT_EQ(preview->PrinterIndex, -1);
+    preview->ChoosePrinter(QStringLiteral("Beta"));
+    EXPECT_EQ(preview->PrinterIndex, 1);
+
+    // The report page is given that printer.
+    struct RecordingPage : TfrmPrintQR_A_Port {
+        int* seen = nullptr;
+        void Print() override
+        {
+            *seen = PrinterIndex;
+            TfrmPrintQR_A_Port::Print();
+        }
+    };
+    int pageIndex = -2;
+    const QString printed = dir.filePath(QStringLiteral("chosen.pdf"));
+    preview->Engine().ReportPageFactory = [&]() -> std::unique_ptr<TKroReportPage> {
+        auto page = std::make_unique<RecordingPage>();
+        page->seen = &pageIndex;
+        page->PrinterOverride = letter600();
+        page->PrintToFile = printed;
+        return page;
+    };
+    preview->SetFileType(zxft_CAD);
+    ASSERT_TRUE(preview->LoadDrawingFile(test::corpusPath(QStringLiteral("dxf/qcad_flange_ac2013.dxf")), 1, 0));
+    preview->show();
+    QApplication::processEvents();
+    preview->PrinterOverride.reset();
+    preview->sbPrintClick();
+    EXPECT_EQ(pageIndex, 1) << messages.join(u'\n').toStdString();
+    preview->close();
+}
+
+TEST_F(Preview, EveryToolButtonShowsItsImageWithItsHint)
+{
+    for (QAction* a : { preview->sbPrint, preview->sbPDF, preview->sbPrintSetup, preview->sbOptions, preview->sbMargins,
+             preview->sbPort_Land, preview->sbFont, preview->sbRotCCW, preview->sbRotCW, preview->sbBorder,
+             preview->sbMeasurements, preview->sbStyles, preview->sbDrawing, preview->sbTakeoff, preview->sbHelp,
+             preview->sbClose }) {
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(preview->sbPDF->toolTip(), QStringLiteral("Print to PDF file."));
+    EXPECT_TRUE(PreviewGlyph(QStringLiteral("sbUnknown")).isNull());
+    preview->show();
+    preview->pnlControl->grab().scaled(preview->pnlControl->size() * 2).save(
+        test::artefactPath(QStringLiteral("print/preview_tool_bar.png")));
+    preview->close();
 }
