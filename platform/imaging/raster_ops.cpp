@@ -958,7 +958,10 @@ std::vector<qint64> samplePositions(int count, int n, double scale, double origi
 
 struct ViewSampling {
     const QImage* source = nullptr;
-    QImage* out = nullptr;
+    // The target's rows, taken once: scanLine() on the image from several threads would race.
+    uchar* outBits = nullptr;
+    qsizetype outStride = 0;
+    int outWidth = 0;
     std::vector<qint64> xs, ys;
     int nx = 1, ny = 1;
     QRgb background = 0;
@@ -974,7 +977,7 @@ QRgb averageOf(int r, int g, int b, int samples)
 void renderMonoRows(const ViewSampling& v, int y0, int y1)
 {
     const QImage& source = *v.source;
-    const int dw = v.out->width(), sw = source.width(), sh = source.height();
+    const int dw = v.outWidth, sw = source.width(), sh = source.height();
     const int nx = v.nx, ny = v.ny, samples = nx * ny;
     const QVector<QRgb> table = source.colorTable();
     const QRgb c0 = table.size() > 0 ? table[0] : qRgb(0, 0, 0), c1 = table.size() > 1 ? table[1] : qRgb(0, 0, 0);
@@ -993,7 +996,7 @@ void renderMonoRows(const ViewSampling& v, int y0, int y1)
             if (sy >= 0 && sy < sh)
                 lines[rowsIn++] = source.constScanLine(int(sy));
         }
-        QRgb* dst = reinterpret_cast<QRgb*>(v.out->scanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(v.outBits + v.outStride * y);
         for (int x = 0; x < dw; ++x) {
             int ones = 0, inside = 0;
             for (int kx = 0; kx < nx; ++kx) {
@@ -1018,7 +1021,7 @@ void renderMonoRows(const ViewSampling& v, int y0, int y1)
 template <typename Read> void renderRowsWith(const ViewSampling& v, int y0, int y1, Read read)
 {
     const QImage& source = *v.source;
-    const int dw = v.out->width(), sw = source.width(), sh = source.height();
+    const int dw = v.outWidth, sw = source.width(), sh = source.height();
     const int nx = v.nx, ny = v.ny, samples = nx * ny;
     for (int y = y0; y < y1; ++y) {
         const uchar* lines[4] = {};
@@ -1026,7 +1029,7 @@ template <typename Read> void renderRowsWith(const ViewSampling& v, int y0, int 
             const qint64 sy = v.ys[size_t(y) * size_t(ny) + size_t(k)];
             lines[k] = sy >= 0 && sy < sh ? source.constScanLine(int(sy)) : nullptr;
         }
-        QRgb* dst = reinterpret_cast<QRgb*>(v.out->scanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(v.outBits + v.outStride * y);
         for (int x = 0; x < dw; ++x) {
             // Red and blue summed side by side in 16-bit lanes: 16 samples of 255 cannot carry over.
             std::uint32_t redBlue = 0, green = 0;
@@ -1082,7 +1085,9 @@ QImage renderRasterView(
     const double scaleX = double(sourceRect.width()) / dw, scaleY = double(sourceRect.height()) / dh;
     ViewSampling v;
     v.source = &source;
-    v.out = &out;
+    v.outBits = out.bits();
+    v.outStride = out.bytesPerLine();
+    v.outWidth = dw;
     v.background = background;
     // Up to 4 x 4 samples per target pixel: enough to keep thin lines visible when shrinking,
     // bounded so that a huge page costs no more than a small one.
