@@ -128,6 +128,7 @@ void TKroCustomDXFViewer::bindImage()
         if (!PaintInhibit() && OnDraw)
             OnDraw(this);
         PaintOverlay(canvas);
+        PaintOverlays(canvas);
         canvas_ = nullptr;
     };
     nav->OnUpdateCursor = [this](bool isTakeoffCursor, TSender) { updatePopup(isTakeoffCursor); };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 
 namespace zorvex {
 
@@ -171,6 +172,23 @@ void TKroCustomViewer::ChangeTakeoffCursor(const QCursor&)
 void TKroCustomViewer::setAllTools(TTool, TTool, TTool, TTool)
 {
     invalidMethod("setAllTools");
+}
+
+void TKroCustomViewer::SetOverlay(const void* owner, TOverlayPaint paint)
+{
+    std::erase_if(overlays_, [owner](const auto& entry) { return entry.first == owner; });
+    if (paint)
+        overlays_.emplace_back(owner, std::move(paint));
+    update();
+}
+
+void TKroCustomViewer::PaintOverlays(QPainter& painter) const
+{
+    for (const auto& entry : overlays_) {
+        painter.save();
+        entry.second(painter);
+        painter.restore();
+    }
 }
 
 void TKroCustomViewer::InvalidateControl()

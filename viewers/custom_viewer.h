@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QFont;
 class QPainter;
@@ -262,6 +264,12 @@ public:
     TNavMouseEvent OnMouseUp;
     TNotifyEvent OnResize;
 
+    // Marks other objects keep over the drawing (the mouse interface's copy-area outline): each
+    // owner's painter runs at the end of every paint of the view. A null painter removes it.
+    using TOverlayPaint = std::function<void(QPainter& painter)>;
+    void SetOverlay(const void* owner, TOverlayPaint paint);
+    void PaintOverlays(QPainter& painter) const;
+
 protected:
     // Raises eInvalidMethod for an operation the viewer does not provide, naming the class that
     // refuses it.
@@ -295,6 +303,7 @@ private:
     double minZoom_ = 0;
     bool drawingLoaded_ = false;
     QPointer<QMenu> viewPopupMenu_;
+    std::vector<std::pair<const void*, TOverlayPaint>> overlays_;
 };
 
 } // namespace zorvex

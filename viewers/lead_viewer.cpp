@@ -631,6 +631,7 @@ void TKroLEADViewer::paintBoxPaint()
         ~Clear() { canvas = nullptr; }
     } clear { canvas_ };
     PaintView(painter);
+    PaintOverlays(painter);
     if (rectDrawn_) {
         // The rubber band of a band zoom, over everything else.
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);

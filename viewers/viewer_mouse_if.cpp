@@ -5,7 +5,11 @@
 #include "viewers/dxf_viewer_base.h"
 
 #include <QMenu>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorvex {
@@ -55,6 +59,7 @@ void TKroViewerMouseIF::unhook()
     viewer_->OnMouseUp = nullptr;
     viewer_->OnMouseEnter = nullptr;
     viewer_->OnMouseExit = nullptr;
+    viewer_->SetOverlay(this, nullptr);
     viewer_ = nullptr;
 }
 
@@ -74,6 +79,7 @@ void TKroViewerMouseIF::SetViewer(TKroCustomViewer* value)
     };
     value->OnMouseEnter = [this](TSender sender) { ViewerMouseEnter(sender); };
     value->OnMouseExit = [this](TSender sender) { ViewerMouseExit(sender); };
+    value->SetOverlay(this, [this](QPainter& painter) { PaintOutline(painter); });
 }
 
 void TKroViewerMouseIF::SetEnabled(bool value)
@@ -215,24 +221,41 @@ void TKroViewerMouseIF::SetCopyArea(bool value)
         copyAreaCursor_ = TCopyAreaCursor {};
 }
 
-void TKroViewerMouseIF::drawCopyAreaCursor(QPoint)
+void TKroViewerMouseIF::showOutline(bool shown)
 {
-    // Drawing the outline twice at one place removes it: the overlay state toggles.
+    // The outline is overlay state painted with the view: erasing it at the old place and drawing
+    // it at the new one leave it shown once, at the held position.
     if (copyArea_)
-        outlineShown_ = !outlineShown_;
+        outlineShown_ = shown;
     if (viewer_)
         viewer_->update();
+}
+
+void TKroViewerMouseIF::PaintOutline(QPainter& painter) const
+{
+    if (!copyArea_ || !outlineShown_ || cursorXY_.x() == -1 || !copyAreaCursor_.Allocated)
+        return;
+    const int count = std::min<int>(copyAreaCursor_.Count, int(copyAreaCursor_.Cursor.size()));
+    if (count < 2)
+        return;
+    // An open path of the record's screen offsets around the held position, inverting what it
+    // crosses as the white exclusive-or pen did.
+    QPolygon path(count);
+    for (int i = 0; i < count; ++i)
+        path[i] = cursorXY_ + copyAreaCursor_.Cursor[size_t(i)];
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(path);
 }
 
 void TKroViewerMouseIF::SetCursorXY(QPoint value)
 {
     if (value == cursorXY_ || !ShowCursor || !cursorVisible_)
         return;
-    if (cursorXY_.x() != -1)
-        drawCopyAreaCursor(cursorXY_);
-    if (value.x() != -1)
-        drawCopyAreaCursor(value);
     cursorXY_ = value;
+    showOutline(value.x() != -1);
 }
 
 void TKroViewerMouseIF::SetPopupMenu(QMenu* value)
@@ -265,8 +288,9 @@ void TKroViewerMouseIF::Invalidate()
 {
     if (viewer_)
         viewer_->update();
+    // The repainted view shows the outline again at a held position.
     if (cursorXY_.x() != -1)
-        drawCopyAreaCursor(cursorXY_);
+        showOutline(true);
 }
 
 TKroRealPoint TKroViewerMouseIF::TestRubberBand(double X, double Y)

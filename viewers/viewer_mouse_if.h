@@ -12,6 +12,7 @@
 #include <functional>
 
 class QMenu;
+class QPainter;
 
 namespace zorvex {
 
@@ -77,6 +78,8 @@ public:
     bool ShowCursor = false;
     // Whether the copy-area outline is drawn at CursorXY (drawn by the viewer's paint).
     bool OutlineShown() const { return outlineShown_; }
+    // Paints the copy-area outline when it is shown: the viewer calls it at the end of its paint.
+    void PaintOutline(QPainter& painter) const;
     int SnapAngleIndex = 0;
     int SnapGridIndex = 0;
     bool SnapObject = false;
@@ -128,7 +131,7 @@ public:
 
 private:
     void unhook();
-    void drawCopyAreaCursor(QPoint P);
+    void showOutline(bool shown);
     void setViewerCursor(int number);
 
     QPointer<TKroCustomViewer> viewer_;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace zorvex {
@@ -940,7 +942,139 @@ int colorCount(const RasterBitmap& bitmap)
     return int(colors.size());
 }
 
-QImage renderRasterView(const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background)
+namespace {
+
+// Where the samples of one target row or column fall in the source, k-th sample of pixel i at
+// i * n + k; positions outside the picture stay as they are and read the background.
+std::vector<qint64> samplePositions(int count, int n, double scale, double origin)
+{
+    std::vector<qint64> pos(size_t(count) * size_t(n));
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < n; ++k)
+            pos[size_t(i) * size_t(n) + size_t(k)] = qint64(std::floor(origin + (i + (k + 0.5) / n) * scale));
+    }
+    return pos;
+}
+
+struct ViewSampling {
+    const QImage* source = nullptr;
+    // The target's rows, taken once: scanLine() on the image from several threads would race.
+    uchar* outBits = nullptr;
+    qsizetype outStride = 0;
+    int outWidth = 0;
+    std::vector<qint64> xs, ys;
+    int nx = 1, ny = 1;
+    QRgb background = 0;
+};
+
+QRgb averageOf(int r, int g, int b, int samples)
+{
+    return qRgb((r + samples / 2) / samples, (g + samples / 2) / samples, (b + samples / 2) / samples);
+}
+
+// Two-level pictures count set, clear and outside samples and weight the three colours: the
+// same sums as adding colour by colour, without a palette look-up per sample.
+void renderMonoRows(const ViewSampling& v, int y0, int y1)
+{
+    const QImage& source = *v.source;
+    const int dw = v.outWidth, sw = source.width(), sh = source.height();
+    const int nx = v.nx, ny = v.ny, samples = nx * ny;
+    const QVector<QRgb> table = source.colorTable();
+    const QRgb c0 = table.size() > 0 ? table[0] : qRgb(0, 0, 0), c1 = table.size() > 1 ? table[1] : qRgb(0, 0, 0);
+    std::vector<qint32> bytes(v.xs.size());
+    std::vector<uchar> shifts(v.xs.size());
+    for (size_t i = 0; i < v.xs.size(); ++i) {
+        const qint64 sx = v.xs[i];
+        bytes[i] = sx >= 0 && sx < sw ? qint32(sx >> 3) : -1;
+        shifts[i] = uchar(7 - (sx & 7));
+    }
+    for (int y = y0; y < y1; ++y) {
+        const uchar* lines[4] = {};
+        int rowsIn = 0;
+        for (int k = 0; k < ny; ++k) {
+            const qint64 sy = v.ys[size_t(y) * size_t(ny) + size_t(k)];
+            if (sy >= 0 && sy < sh)
+                lines[rowsIn++] = source.constScanLine(int(sy));
+        }
+        QRgb* dst = reinterpret_cast<QRgb*>(v.outBits + v.outStride * y);
+        for (int x = 0; x < dw; ++x) {
+            int ones = 0, inside = 0;
+            for (int kx = 0; kx < nx; ++kx) {
+                const size_t i = size_t(x) * size_t(nx) + size_t(kx);
+                const qint32 byte = bytes[i];
+                if (byte < 0)
+                    continue;
+                const int shift = shifts[i];
+                inside += rowsIn;
+                for (int ky = 0; ky < rowsIn; ++ky)
+                    ones += (lines[ky][byte] >> shift) & 1;
+            }
+            const int zeros = inside - ones, outside = samples - inside;
+            const int r = ones * qRed(c1) + zeros * qRed(c0) + outside * qRed(v.background);
+            const int g = ones * qGreen(c1) + zeros * qGreen(c0) + outside * qGreen(v.background);
+            const int b = ones * qBlue(c1) + zeros * qBlue(c0) + outside * qBlue(v.background);
+            dst[x] = averageOf(r, g, b, samples);
+        }
+    }
+}
+
+template <typename Read> void renderRowsWith(const ViewSampling& v, int y0, int y1, Read read)
+{
+    const QImage& source = *v.source;
+    const int dw = v.outWidth, sw = source.width(), sh = source.height();
+    const int nx = v.nx, ny = v.ny, samples = nx * ny;
+    for (int y = y0; y < y1; ++y) {
+        const uchar* lines[4] = {};
+        for (int k = 0; k < ny; ++k) {
+            const qint64 sy = v.ys[size_t(y) * size_t(ny) + size_t(k)];
+            lines[k] = sy >= 0 && sy < sh ? source.constScanLine(int(sy)) : nullptr;
+        }
+        QRgb* dst = reinterpret_cast<QRgb*>(v.outBits + v.outStride * y);
+        for (int x = 0; x < dw; ++x) {
+            // Red and blue summed side by side in 16-bit lanes: 16 samples of 255 cannot carry over.
+            std::uint32_t redBlue = 0, green = 0;
+            for (int kx = 0; kx < nx; ++kx) {
+                const qint64 sx = v.xs[size_t(x) * size_t(nx) + size_t(kx)];
+                const bool inX = sx >= 0 && sx < sw;
+                for (int ky = 0; ky < ny; ++ky) {
+                    const QRgb c = inX && lines[ky] ? read(lines[ky], int(sx)) : v.background;
+                    redBlue += c & 0xFF00FFu;
+                    green += c & 0xFF00u;
+                }
+            }
+            dst[x] = averageOf(int(redBlue >> 16), int(green >> 8), int(redBlue & 0xFFFFu), samples);
+        }
+    }
+}
+
+void renderAnyRows(const ViewSampling& v, int y0, int y1)
+{
+    const ColorReader reader(*v.source);
+    switch (v.source->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        // Only the colour channels are summed, so the stored word is the colour.
+        renderRowsWith(v, y0, y1, [](const uchar* line, int x) { return reinterpret_cast<const QRgb*>(line)[x]; });
+        break;
+    case QImage::Format_Indexed8: {
+        const std::array<QRgb, 256>& table = reader.table();
+        renderRowsWith(v, y0, y1, [&table](const uchar* line, int x) { return table[line[x]]; });
+        break;
+    }
+    case QImage::Format_Grayscale8:
+        renderRowsWith(v, y0, y1, [](const uchar* line, int x) { return qRgb(line[x], line[x], line[x]); });
+        break;
+    default:
+        renderRowsWith(v, y0, y1, [&reader](const uchar* line, int x) { return reader.at(line, x); });
+        break;
+    }
+}
+
+} // namespace
+
+QImage renderRasterView(
+    const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background, int threads)
 {
     if (destSize.isEmpty() || sourceRect.isEmpty())
         return {};
@@ -949,44 +1083,40 @@ QImage renderRasterView(const QImage& source, const QRectF& sourceRect, const QS
         return out;
     const int dw = destSize.width(), dh = destSize.height();
     const double scaleX = double(sourceRect.width()) / dw, scaleY = double(sourceRect.height()) / dh;
+    ViewSampling v;
+    v.source = &source;
+    v.outBits = out.bits();
+    v.outStride = out.bytesPerLine();
+    v.outWidth = dw;
+    v.background = background;
     // Up to 4 x 4 samples per target pixel: enough to keep thin lines visible when shrinking,
     // bounded so that a huge page costs no more than a small one.
-    const int nx = std::clamp(int(std::ceil(scaleX)), 1, 4), ny = std::clamp(int(std::ceil(scaleY)), 1, 4);
-    auto samplePositions = [](int count, int n, double scale, double origin) {
-        std::vector<qint64> pos(size_t(count) * size_t(n));
-        for (int i = 0; i < count; ++i) {
-            for (int k = 0; k < n; ++k)
-                pos[size_t(i) * size_t(n) + size_t(k)] = qint64(std::floor(origin + (i + (k + 0.5) / n) * scale));
-        }
-        return pos;
-    };
-    const std::vector<qint64> xs = samplePositions(dw, nx, scaleX, sourceRect.x());
-    const std::vector<qint64> ys = samplePositions(dh, ny, scaleY, sourceRect.y());
-    const ColorReader reader(source);
-    const int sw = source.width(), sh = source.height();
-    const int samples = nx * ny;
-    for (int y = 0; y < dh; ++y) {
-        const uchar* lines[4] = {};
-        for (int k = 0; k < ny; ++k) {
-            const qint64 sy = ys[size_t(y) * size_t(ny) + size_t(k)];
-            lines[k] = sy >= 0 && sy < sh ? source.constScanLine(int(sy)) : nullptr;
-        }
-        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < dw; ++x) {
-            int r = 0, g = 0, b = 0;
-            for (int kx = 0; kx < nx; ++kx) {
-                const qint64 sx = xs[size_t(x) * size_t(nx) + size_t(kx)];
-                const bool inX = sx >= 0 && sx < sw;
-                for (int ky = 0; ky < ny; ++ky) {
-                    const QRgb c = inX && lines[ky] ? reader.at(lines[ky], int(sx)) : background;
-                    r += qRed(c);
-                    g += qGreen(c);
-                    b += qBlue(c);
-                }
-            }
-            dst[x] = qRgb((r + samples / 2) / samples, (g + samples / 2) / samples, (b + samples / 2) / samples);
+    v.nx = std::clamp(int(std::ceil(scaleX)), 1, 4);
+    v.ny = std::clamp(int(std::ceil(scaleY)), 1, 4);
+    v.xs = samplePositions(dw, v.nx, scaleX, sourceRect.x());
+    v.ys = samplePositions(dh, v.ny, scaleY, sourceRect.y());
+    const auto rows = source.format() == QImage::Format_Mono ? renderMonoRows : renderAnyRows;
+
+    // Bands of whole rows on their own threads: each writes only its rows, so the result is the
+    // same for any split. Small views are not worth a thread.
+    constexpr qint64 kSamplesPerBand = 1 << 18;
+    const qint64 work = qint64(dw) * dh * v.nx * v.ny;
+    const qint64 wanted
+        = threads > 0 ? threads : std::min<qint64>(qint64(std::thread::hardware_concurrency()), work / kSamplesPerBand);
+    const int bands = int(std::clamp<qint64>(wanted, 1, dh));
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(bands - 1));
+    for (int i = 1; i < bands; ++i) {
+        try {
+            workers.emplace_back(rows, std::cref(v), int(qint64(dh) * i / bands), int(qint64(dh) * (i + 1) / bands));
+        } catch (const std::system_error&) {
+            // No thread to spare: this thread does the band itself.
+            rows(v, int(qint64(dh) * i / bands), int(qint64(dh) * (i + 1) / bands));
         }
     }
+    rows(v, 0, int(dh / bands));
+    for (std::thread& t : workers)
+        t.join();
     return out;
 }
 

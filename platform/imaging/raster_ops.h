@@ -67,7 +67,9 @@ int greyOf(QRgb color);
 
 // A view of sourceRect (which may reach outside the picture; that part shows background) scaled
 // to destSize, averaging the pixels each target pixel covers. Only the target is allocated, so a
-// huge two-level page is never expanded.
-QImage renderRasterView(const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background);
+// huge two-level page is never expanded. Large views are split into bands of rows worked on by
+// up to `threads` threads (0: as many as the machine has); the result does not depend on it.
+QImage renderRasterView(
+    const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background, int threads = 0);
 
 } // namespace zorvex

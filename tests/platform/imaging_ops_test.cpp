@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace zorvex {
 namespace {
@@ -245,6 +246,50 @@ TEST(RasterOps, ViewOfAnyRegionAveragesAndShowsBackgroundOutside)
     const QImage enlarged = renderRasterView(mono, QRect(1, 0, 2, 2), QSize(4, 4), 0);
     EXPECT_EQ(levels(enlarged)[3], (std::vector<int> { 0, 0, 255, 255 }));
     EXPECT_TRUE(renderRasterView(mono, QRect(0, 0, 0, 2), QSize(2, 2), 0).isNull());
+}
+
+// A two-level page of noise and ruled lines in two odd colours, with a row length that is not a
+// whole number of bytes.
+QImage twoLevelPage(int w, int h)
+{
+    QImage page(w, h, QImage::Format_Mono);
+    page.setColorTable({ qRgb(10, 200, 30), qRgb(250, 5, 77) });
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        uchar* line = page.scanLine(y);
+        for (int i = 0; i < page.bytesPerLine(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            line[i] = y % 97 == 0 ? 0xFF : uchar(seed >> 24);
+        }
+    }
+    return page;
+}
+
+TEST(RasterOps, ViewIsTheSameForAnyNumberOfThreads)
+{
+    const QImage page = twoLevelPage(2003, 1501);
+    struct Case {
+        QRectF source;
+        QSize dest;
+    };
+    const Case cases[] = {
+        { QRectF(0, 0, 2003, 1501), QSize(500, 375) }, // fit: 4 x 4 samples
+        { QRectF(-300.5, 200.25, 2600, 900), QSize(777, 301) }, // partly outside, uneven scale
+        { QRectF(1000, 700, 300, 200), QSize(600, 400) }, // enlarged
+        { QRectF(0, 0, 2003, 1501), QSize(1200, 3) }, // fewer rows than threads
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dest.width() << "x" << c.dest.height());
+        const QImage one = renderRasterView(page, c.source, c.dest, qRgb(1, 2, 3), 1);
+        ASSERT_EQ(one.size(), c.dest);
+        for (int threads : { 0, 2, 3, 8 })
+            EXPECT_EQ(renderRasterView(page, c.source, c.dest, qRgb(1, 2, 3), threads), one) << threads;
+        // The two-level shortcut gives what the colour-by-colour path gives for the same pixels.
+        const QImage indexed = page.convertToFormat(QImage::Format_Indexed8);
+        EXPECT_EQ(renderRasterView(indexed, c.source, c.dest, qRgb(1, 2, 3), 1), one);
+        const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(renderRasterView(rgb, c.source, c.dest, qRgb(1, 2, 3), 4), one);
+    }
 }
 
 TEST(RasterOps, ColourCountCountsColoursInUse)

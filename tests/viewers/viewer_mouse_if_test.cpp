@@ -2,9 +2,11 @@
 #include "viewers/viewer_mouse_if.h"
 
 #include <gtest/gtest.h>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 using namespace zorvex;
 using namespace zorvex::test;
@@ -184,4 +186,100 @@ TEST(MouseInterface, ZoomModeSetsTheViewersCursor)
     EXPECT_NE(viewer.cursor().shape(), Qt::ArrowCursor);
     mouse.SetZoomMode(zm_None);
     EXPECT_EQ(viewer.cursor().shape(), Qt::ArrowCursor);
+}
+
+namespace {
+
+// What the viewer's overlays paint over a black canvas of the view's size.
+QImage overlaysOnBlack(const TKroCustomViewer& viewer)
+{
+    QImage canvas(200, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    viewer.PaintOverlays(painter);
+    return canvas;
+}
+
+int whitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == qRgb(255, 255, 255);
+    return n;
+}
+
+} // namespace
+
+TEST(MouseInterface, CopyAreaOutlineIsPaintedWhereItIsHeld)
+{
+    auto image = whiteImage(400, 400, 200);
+    RecordingViewer viewer;
+    showFitted(viewer, image.get(), 200, 200);
+    TKroViewerMouseIF mouse;
+    mouse.SetViewer(&viewer);
+    mouse.SetCopyArea(true);
+    mouse.ShowCursor = true;
+    TCopyAreaCursor& outline = *mouse.CopyAreaCursor();
+    outline.Allocated = true;
+    outline.Cursor = { QPoint(0, 0), QPoint(20, 0), QPoint(20, 10) };
+    outline.Count = 3;
+
+    EXPECT_EQ(whitePixels(overlaysOnBlack(viewer)), 0);
+    mouse.SetCursorXY(QPoint(50, 50));
+    ASSERT_TRUE(mouse.OutlineShown());
+    QImage shown = overlaysOnBlack(viewer);
+    EXPECT_EQ(shown.pixel(60, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(70, 55), qRgb(255, 255, 255));
+    // The path is left open: nothing from the last offset back to the first.
+    EXPECT_EQ(shown.pixel(60, 55), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(49, 50), qRgb(0, 0, 0));
+
+    // Moving it shows it only at the new place.
+    mouse.SetCursorXY(QPoint(100, 120));
+    shown = overlaysOnBlack(viewer);
+    EXPECT_EQ(shown.pixel(60, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(110, 120), qRgb(255, 255, 255));
+
+    // A repaint keeps it; the no-position marker takes it away.
+    mouse.Invalidate();
+    EXPECT_TRUE(mouse.OutlineShown());
+    EXPECT_GT(whitePixels(overlaysOnBlack(viewer)), 0);
+
+    // On the viewer itself it inverts the white picture under it.
+    const QImage withOutline = viewer.grab().toImage();
+    mouse.SetCursorXY(QPoint(-1, -1));
+    EXPECT_FALSE(mouse.OutlineShown());
+    EXPECT_EQ(whitePixels(overlaysOnBlack(viewer)), 0);
+    const QImage without = viewer.grab().toImage();
+    EXPECT_NE(withOutline, without);
+
+    // Without an allocated record or outside copy-area mode nothing is painted.
+    mouse.SetCursorXY(QPoint(30, 30));
+    outline.Allocated = false;
+    EXPECT_EQ(whitePixels(overlaysOnBlack(viewer)), 0);
+    outline.Allocated = true;
+    EXPECT_GT(whitePixels(overlaysOnBlack(viewer)), 0);
+    mouse.SetCopyArea(false);
+    EXPECT_EQ(whitePixels(overlaysOnBlack(viewer)), 0);
+}
+
+TEST(MouseInterface, OutlineLeavesTheViewerItLeaves)
+{
+    auto image = whiteImage(400, 400, 200);
+    RecordingViewer first;
+    RecordingViewer second;
+    showFitted(first, image.get(), 200, 200);
+    auto mouse = std::make_unique<TKroViewerMouseIF>();
+    mouse->SetViewer(&first);
+    mouse->SetCopyArea(true);
+    mouse->ShowCursor = true;
+    *mouse->CopyAreaCursor() = TCopyAreaCursor { true, 2, {}, { QPoint(0, 0), QPoint(30, 0) }, {}, {}, {} };
+    mouse->SetCursorXY(QPoint(10, 10));
+    EXPECT_GT(whitePixels(overlaysOnBlack(first)), 0);
+    mouse->SetViewer(&second);
+    EXPECT_EQ(whitePixels(overlaysOnBlack(first)), 0);
+    EXPECT_GT(whitePixels(overlaysOnBlack(second)), 0);
+    mouse.reset();
+    EXPECT_EQ(whitePixels(overlaysOnBlack(second)), 0);
 }
