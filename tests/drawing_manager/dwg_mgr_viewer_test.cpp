@@ -8,8 +8,15 @@
 #include "takeoff_model/kro_screen_const.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_file.h"
+#include "platform/imaging/raster_status.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/open_file_types.h"
+#include "viewers/vector_image.h"
+#include "viewers/viewer_mouse_if.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace zorvex;
 
@@ -174,11 +182,30 @@ TEST_F(ManagerViewer, AStoredRotationTurnsTheViewerByTheDifference)
     b.Rotation = 27000;
     TdlgAdvDwgMgr_OS& m = make({ a, b });
     EXPECT_EQ(viewer->LastTurn(), 9000);
+    EXPECT_EQ(viewer->CADViewer()->Rotation(), 9000);
     m.SelectRow(1);
     EXPECT_EQ(viewer->Rotation(), 27000);
     EXPECT_EQ(viewer->LastTurn(), 18000);
+    EXPECT_EQ(viewer->CADViewer()->Rotation(), 27000);
+    EXPECT_EQ(viewer->ShownViewer(), viewer->CADViewer());
     m.SelectRow(0);
     EXPECT_EQ(viewer->LastTurn(), 18000); // 9000 - 27000 + 36000
+    EXPECT_EQ(viewer->CADViewer()->Rotation(), 9000);
+}
+
+TEST_F(ManagerViewer, AStoredRotationTurnsTheRasterViewersImage)
+{
+    TKroDrawingEntry e = entryFor(kScan, 0);
+    e.Rotation = 9000;
+    e.Acrobat_Multiplier = 1;
+    make({ e });
+    EXPECT_EQ(viewer->LastTurn(), 9000);
+    EXPECT_EQ(viewer->ShownViewer(), viewer->RasterViewer());
+    EXPECT_EQ(viewer->RasterViewer()->Rotation(), 9000);
+    // The viewer shows the dialog's image turned on its side.
+    EXPECT_EQ(viewer->RasterViewer()->LEADImage(), openDialog->LeadImage());
+    EXPECT_EQ(openDialog->LeadImage()->BitmapWidth(), 3296);
+    EXPECT_EQ(openDialog->LeadImage()->BitmapHeight(), 2548);
 }
 
 TEST_F(ManagerViewer, AWideRasterHasItsMaximumZoom)
@@ -191,6 +218,81 @@ TEST_F(ManagerViewer, AWideRasterHasItsMaximumZoom)
     TKroDrawingEntry e = entryFor(QStringLiteral("wide.png"), 3);
     make({ e });
     EXPECT_EQ(viewer->MaxZoom(), 1311);
+}
+
+TEST_F(ManagerViewer, AWideTiffCapsTheRasterViewersZoom)
+{
+    QImage wide(20000, 16, QImage::Format_Mono);
+    wide.fill(1);
+    const QString file = dir.filePath(QStringLiteral("wide.tif"));
+    ASSERT_EQ(saveRasterFile(RasterBitmap(wide, 1, 200, 200), file, RasterFormat::TIF), RasterStatus::Success);
+    TKroDrawingEntry e = entryFor(QStringLiteral("wide.tif"), 3);
+    e.FirstOpen = true;
+    TdlgAdvDwgMgr_OS& m = make({ e });
+    ASSERT_EQ(m.LastDrawing(), 0);
+    EXPECT_EQ(viewer->MaxZoom(), 1311);
+    TKroAdvVectorViewer* v = viewer->RasterViewer();
+    EXPECT_EQ(v->LEADImage(), openDialog->LeadImage());
+    EXPECT_EQ(openDialog->LeadImage()->MaxZoom(), 1311);
+    m.DrawingList().SetDrawingNo(0);
+    EXPECT_EQ(m.DrawingList().SizeX(), 20000);
+}
+
+TEST_F(ManagerViewer, ZoomPanAndWheelToolsWorkOnTheShownViewer)
+{
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    TKroAdvVectorViewer* v = viewer->RasterViewer();
+    QWidget* box = viewer->ClickTarget();
+    const double fitted = v->Scale();
+    ASSERT_GT(fitted, 0);
+
+    // "Zoom In/Out": a click zooms in, no annotation press reaches the manager.
+    m.actZoomInOut->trigger();
+    EXPECT_EQ(m.MouseAction(), osm_ZoomOut);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_GT(v->Scale(), fitted * 1.1);
+
+    // "Pan": a drag moves the zoomed picture.
+    m.actPan->trigger();
+    EXPECT_FALSE(m.actZoomInOut->isChecked());
+    const TKroRealPoint before = v->PointScreenToDrawing(QPoint(100, 100));
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(box, QPoint(250, 260));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(250, 260));
+    const TKroRealPoint after = v->PointScreenToDrawing(QPoint(100, 100));
+    EXPECT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y), 10);
+    EXPECT_EQ(m.Annotation1.Count(), 0);
+
+    // "Fit in Window" switches the tool off and fits.
+    m.actFitInWindow->trigger();
+    EXPECT_FALSE(m.actPan->isChecked());
+    EXPECT_LT(v->Scale(), fitted * 1.1);
+
+    // "Zoom to Selection": the viewer's zoom rectangle zooms to a dragged band.
+    m.actFitInWindow->trigger();
+    m.actZoomSel->trigger();
+    EXPECT_TRUE(v->ZoomRectangle());
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(box, QPoint(150, 140));
+    QTest::mouseMove(box, QPoint(200, 180));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(200, 180));
+    EXPECT_GT(v->Scale(), fitted * 2);
+    m.actZoomSel->trigger();
+    EXPECT_FALSE(v->ZoomRectangle());
+
+    // The wheel zooms in after its gathering pause.
+    m.actFitInWindow->trigger();
+    QWheelEvent turn(QPointF(200, 200), box->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box, &turn);
+    QTRY_VERIFY_WITH_TIMEOUT(v->Scale() > fitted * 1.1, 2000);
+
+    // Back to plain tools: presses are annotation points again.
+    m.actFitInWindow->trigger();
+    m.actAddHighlightCircleCR->trigger();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(240, 200));
+    EXPECT_EQ(m.Annotation1.HighlightCount(), 1);
 }
 
 TEST_F(ManagerViewer, ARotatedRasterLeftIsSavedAsPngAndRepointed)
@@ -228,7 +330,7 @@ TEST_F(ManagerViewer, ARotatedRasterLeftIsSavedAsPngAndRepointed)
 TEST_F(ManagerViewer, AnnotationsByClicksOnTheViewer)
 {
     TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), entryFor(kPdf, 1) });
-    QWidget* panel = viewer->Widget();
+    QWidget* panel = viewer->ClickTarget();
     ASSERT_TRUE(panel->isVisible());
     const auto click = [&](int x, int y) { QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(x, y)); };
 
@@ -338,7 +440,7 @@ TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
     m.SetJob(QStringLiteral("Harbour Offices"));
     m.SetLocation(QStringLiteral("Pier 4"));
     m.actAddHighlightRectangle->trigger();
-    QWidget* panel = viewer->Widget();
+    QWidget* panel = viewer->ClickTarget();
     for (const QPoint p : { QPoint(300, 200), QPoint(450, 200), QPoint(450, 320) })
         QTest::mouseClick(panel, Qt::LeftButton, {}, p);
     m.actAddArrow->trigger();
@@ -368,7 +470,7 @@ TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
         c.Font.Color = 0xFF0000;
         return accept;
     };
-    QWidget* panel = viewer->Widget();
+    QWidget* panel = viewer->ClickTarget();
     m.actAddComment->trigger();
     EXPECT_TRUE(m.actOpenDrawing->isEnabled()); // cancelled: no mode
     accept = true;
