@@ -5,6 +5,8 @@
 #include "foundation/adv_message_dialog.h"
 #include "foundation/qt_color.h"
 #include "takeoff_windows/dlg_adv_save_drawing.h"
+#include "viewers/dlg_adv_line_style.h"
+#include "viewers/drawing_dialogs.h"
 #include "foundation/image_list_box.h"
 #include "takeoff_model/adv_annotate_dlg.h"
 #include "foundation/pos_saver.h"
@@ -79,6 +81,11 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
     AnnotateDlg->HelpContext = 6460;
     AnnotateDlg->SetFormStyler(FormStyler);
     AnnotateDlg->SetINISection(INISection() + QStringLiteral(" Annotation Dialog"));
+    EditLineStyle = [this](TAnnotationType Kind, TColor& Color, int& Width, int& Style) {
+        return runLineStyleDialog(Kind, Color, Width, Style);
+    };
+    AskMissingFile = [this](const QString& FileName) { return runNoFileDialog(FileName); };
+    AskUpdateLocation = [this](bool AllowAll) { return runUpdateDrawingDialog(AllowAll); };
 
     gbCAD = new QGroupBox(QStringLiteral("CAD"), gbInitial);
     auto* cad = new QHBoxLayout(gbCAD);
@@ -908,6 +915,82 @@ void TdlgAdvDwgMgr_OS::editObject()
     endAnnotationMode();
     if (seam_)
         seam_->Widget()->update();
+}
+
+// The manager's own dialogs share its settings file, help file, font and theme.
+static void dressDialog(TdlgAdvBaseNP& Dialog, const TdlgAdvDwgMgr_OS& Manager, const QString& Section)
+{
+    Dialog.setFont(Manager.font());
+    Dialog.SetUseINI(Manager.UseINI());
+    if (!Section.isEmpty())
+        Dialog.SetINISection(Section);
+    Dialog.SetINIFile(Manager.INIFile());
+    Dialog.SetHelpFile(Manager.HelpFile());
+}
+
+bool TdlgAdvDwgMgr_OS::runLineStyleDialog(TAnnotationType Kind, TColor& Color, int& Width, int& Style)
+{
+    TdlgAdvLineStyle dlg(this);
+    const bool arrow = Kind == at_Arrow;
+    dressDialog(dlg, *this, arrow ? QStringLiteral("Arrow Properties Dialog") : QStringLiteral("Highlight Properties Dialog"));
+    dlg.SetShowArrow(arrow);
+    if (arrow) {
+        dlg.SetCommentLines(Annotation1.CommentLines());
+        dlg.SetAssociatedComment(annotator_.AssociatedComment);
+        dlg.SetAssociatedLocation(annotator_.AssociatedLocation);
+        dlg.SetAssociatedArrow(annotator_.AssociatedComment != -1);
+    } else {
+        switch (Kind) {
+        case at_HighlightPoly:
+            dlg.setWindowTitle(QStringLiteral("Polygon Highlight Style"));
+            break;
+        case at_HighlightCtrRad:
+            dlg.setWindowTitle(QStringLiteral("Circle (Ctr && Rad) Highlight Style"));
+            break;
+        case at_HighlightCirc3Pt:
+            dlg.setWindowTitle(QStringLiteral("Circle (3 pt) Highlight Style"));
+            break;
+        case at_HighlightRect:
+            dlg.setWindowTitle(QStringLiteral("Rectangle Highlight Style"));
+            break;
+        default:
+            dlg.setWindowTitle(QStringLiteral("Change Highlight Style"));
+            break;
+        }
+    }
+    dlg.SetLineColor(Color);
+    dlg.SetLineStyle(Style);
+    dlg.SetLineWidth(Width);
+    if (dlg.exec() != 1)
+        return false;
+    Color = dlg.LineColor();
+    Style = dlg.LineStyle();
+    Width = dlg.LineWidth();
+    if (arrow) {
+        annotator_.AssociatedArrow = dlg.AssociatedArrow();
+        annotator_.AssociatedComment = dlg.AssociatedArrow() ? dlg.AssociatedComment() : -1;
+        annotator_.AssociatedLocation = dlg.AssociatedLocation();
+    }
+    return true;
+}
+
+bool TdlgAdvDwgMgr_OS::runNoFileDialog(const QString& FileName)
+{
+    TdlgAdvNoFile dlg(this);
+    dressDialog(dlg, *this, {});
+    dlg.SetFileName(FileName);
+    dlg.SetShowBlank(false);
+    return dlg.exec() == 1;
+}
+
+int TdlgAdvDwgMgr_OS::runUpdateDrawingDialog(bool AllowAll)
+{
+    TdlgAdvUpdateDrawing dlg(this);
+    dressDialog(dlg, *this, {});
+    dlg.SetAllDrawings(AllowAll);
+    if (dlg.exec() != 1)
+        return -1;
+    return dlg.updateType();
 }
 
 void TdlgAdvDwgMgr_OS::addComment()

@@ -13,7 +13,9 @@
 #include "platform/imaging/raster_status.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_adv_line_style.h"
 #include "viewers/dlg_shell_open_adv.h"
+#include "viewers/drawing_dialogs.h"
 #include "viewers/open_file_types.h"
 #include "viewers/vector_image.h"
 #include "viewers/viewer_mouse_if.h"
@@ -26,6 +28,7 @@
 #include <QToolBar>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QImage>
@@ -91,6 +94,11 @@ protected:
         manager = std::make_unique<TdlgAdvDwgMgr_OS>();
         manager->SetINIFile(dir.filePath(QStringLiteral("Zorvex.ini")));
         manager->SetViewerSeam(viewer.get());
+        if (!realDialogs) {
+            manager->AskMissingFile = nullptr;
+            manager->AskUpdateLocation = nullptr;
+            manager->EditLineStyle = nullptr;
+        }
         manager->SetShowClosePrompt(false);
         manager->SetPathData(folderOf(kScan) + "\r\n" + folderOf(kPdf) + "\r\n" + folderOf(kDxf) + "\r\n" + dir.path() + "/\r\n");
         manager->ClearDrawingList();
@@ -112,6 +120,7 @@ protected:
     std::unique_ptr<TKroDwgMgrOpenDialogViewer> viewer;
     std::unique_ptr<TdlgAdvDwgMgr_OS> manager;
     std::vector<double> resizes;
+    bool realDialogs = false;
     test::ModalWatchdog watchdog;
 };
 
@@ -490,4 +499,52 @@ TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
     EXPECT_EQ(m.Annotator().LastLineColor, TColor(0xFF0000));
     EXPECT_TRUE(m.actOpenDrawing->isEnabled());
     EXPECT_TRUE(m.actSelectObject->isEnabled());
+}
+
+// Unreplaced, the questions are the manager's own dialogs.
+TEST_F(ManagerViewer, TheQuestionsDefaultToTheRealDialogs)
+{
+    realDialogs = true;
+    TKroDrawingEntry gone = entryFor(QStringLiteral("gone.tif"), 3);
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), gone });
+    QString asked;
+    test::whenModal([&](QWidget* box) {
+        auto* dlg = qobject_cast<TdlgAdvNoFile*>(box);
+        ASSERT_NE(dlg, nullptr);
+        asked = dlg->FileName();
+        dlg->done(2);
+    });
+    m.SelectRow(1);
+    EXPECT_EQ(asked, dir.filePath(QStringLiteral("gone.tif")));
+    EXPECT_EQ(m.pnlViewer->currentWidget(), static_cast<QWidget*>(m.pnlNoFile));
+
+    m.SelectRow(0);
+    struct Case {
+        QAction* action;
+        QString caption;
+        QString section;
+    };
+    for (const Case& c : { Case { m.actAddHighlightRectangle, "Rectangle Highlight Style", "Highlight Properties Dialog" },
+             Case { m.actAddHighlightCircleCR, "Circle (Ctr && Rad) Highlight Style", "Highlight Properties Dialog" },
+             Case { m.actAddArrow, "", "Arrow Properties Dialog" } }) {
+        bool seen = false;
+        test::whenModal([&](QWidget* box) {
+            auto* dlg = qobject_cast<TdlgAdvLineStyle*>(box);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            if (!c.caption.isEmpty()) {
+                EXPECT_EQ(dlg->windowTitle(), c.caption);
+            }
+            EXPECT_EQ(dlg->INISection(), c.section);
+            EXPECT_EQ(dlg->ShowArrow(), c.action == m.actAddArrow);
+            dlg->SetLineWidth(5);
+            dlg->SetLineColor(0x00FF00);
+            dlg->done(1);
+        });
+        c.action->trigger();
+        EXPECT_TRUE(seen) << c.section.toStdString();
+        EXPECT_EQ(m.Annotator().LastLineWidth, 5);
+        EXPECT_EQ(m.Annotator().LastLineColor, TColor(0x00FF00));
+        m.actCancelAnnotation->trigger();
+    }
 }
