@@ -15,6 +15,8 @@ class QStackedWidget;
 namespace zorvex {
 
 class TKroAdvAnnotateDlg;
+class TKroLayerPanel_II;
+class TfrmAdvLayers_II;
 class TKroImageListBox;
 
 using TBrowseDrawingFileEvent = std::function<void(QString& sFileName, int& iPage, int& iResult,
@@ -49,6 +51,8 @@ public:
     QCheckBox* cbCADColor = nullptr;
     QCheckBox* cbCADThickLines = nullptr;
     QCheckBox* cbCADBonW = nullptr;
+    QSplitter* splViewer = nullptr;
+    TKroLayerPanel_II* LayerPanel = nullptr;
     QStackedWidget* pnlViewer = nullptr;
     QLabel* pnlNoFile = nullptr;
     QToolBar* atbZoom = nullptr;
@@ -93,6 +97,12 @@ public:
     // offered only with AllowAll) or -1 on Cancel. By default the "Update Drawing Location" dialog.
     std::function<int(bool AllowAll)> AskUpdateLocation;
     TBrowseDrawingFileEvent OnBrowseDrawingFile;
+    // Runs with the "Layers..." dialog before it shows (tests answer it here).
+    std::function<void(TfrmAdvLayers_II& Dialog)> ConfigureLayersDialog;
+    // The layer panel follows the shown drawing's kind and "Show Layers".
+    void UpdateLayerPanel();
+    void ShowCADLayers();
+    void ShowPDFLayers(int Page);
     // Asks the caller for the missing file of the current drawing and re-points it; true when it
     // did.
     bool LocateMissingDrawing(int Drawing);
@@ -210,6 +220,7 @@ private:
     int selectedCount_ = 1;
     int drawingItemIndex_ = 0;
     int listPanelSize_ = 330;
+    int layerPanelWidth_ = 78;
     QPoint mouse_{ -1, -1 };
     int handledRow_ = -2;
     TOSMouseAction mouseAction_ = osm_None;

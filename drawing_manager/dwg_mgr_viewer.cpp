@@ -1,5 +1,6 @@
 #include "drawing_manager/dwg_mgr_viewer.h"
 
+#include "drawing_manager/dwg_mgr_pdf_layers.h"
 #include "drawing_manager/dwg_mgr_viewer_rules.h"
 #include "platform/cad/cad_document.h"
 #include "platform/cad/cad_renderer.h"
@@ -113,6 +114,7 @@ void TKroDwgMgrOpenDialogViewer::build()
     cadViewer_->setObjectName(QStringLiteral("DXFViewer"));
     cadViewer_->SetSubWindowCaption(QStringLiteral("Zorvex"));
     cadViewer_->Initialize();
+    pdfLayers_ = std::make_unique<TKroDwgMgrPdfLayers>(rasterViewer_);
     stack->addWidget(rasterViewer_);
     stack->addWidget(cadViewer_);
     TKroAdvVectorViewer* raster = rasterViewer_;
@@ -165,6 +167,26 @@ TKroCustomViewer* TKroDwgMgrOpenDialogViewer::ShownViewer()
     if (!attached_ || !widget_)
         return nullptr;
     return raster_ ? static_cast<TKroCustomViewer*>(rasterViewer_.data()) : cadViewer_.data();
+}
+
+TKroDXFViewer_Base* TKroDwgMgrOpenDialogViewer::LayerCADViewer()
+{
+    return loaded_ && !raster_ ? cadViewer_.data() : nullptr;
+}
+
+TKroPdfLayerViewer* TKroDwgMgrOpenDialogViewer::LayerPDFViewer()
+{
+    return loaded_ && raster_ && pdfLayers_->HasImage() ? pdfLayers_.get() : nullptr;
+}
+
+void TKroDwgMgrOpenDialogViewer::LayersChanged()
+{
+    if (raster_ && rasterViewer_) {
+        rasterViewer_->SetSnapMatrixValid(false);
+        rasterViewer_->InvalidateControl();
+    } else if (cadViewer_) {
+        cadViewer_->InvalidateControl();
+    }
 }
 
 QWidget* TKroDwgMgrOpenDialogViewer::ClickTarget()

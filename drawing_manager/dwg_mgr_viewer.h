@@ -22,6 +22,9 @@ class TKroAdvVectorViewer;
 class TKroAdvDXFViewer;
 class TKroCustomViewer;
 class TKroViewerMouseIF;
+class TKroDXFViewer_Base;
+class TKroPdfLayerViewer;
+class TKroDwgMgrPdfLayers;
 
 // How the manager shows a drawing; the raster, PDF and CAD viewer windows plug in here. Load
 // answers false when the drawing cannot be shown, and the manager then keeps nothing of it. The
@@ -46,6 +49,14 @@ public:
     virtual std::vector<int> LayoutNumbers() const { return {}; }
     virtual void ShowLayout(int /*Number*/) { }
     virtual void SetHatches(bool /*Value*/) { }
+
+    // The layer panel's sides: the viewer showing, the CAD viewer holding the shown CAD drawing,
+    // and the raster/PDF viewer's layers while it holds a vector PDF.
+    virtual TKroCustomViewer* ShownViewer() { return nullptr; }
+    virtual TKroDXFViewer_Base* LayerCADViewer() { return nullptr; }
+    virtual TKroPdfLayerViewer* LayerPDFViewer() { return nullptr; }
+    // The layer panel changed what shows: repaint, and forget the PDF snap grid.
+    virtual void LayersChanged() { }
 
     // The four mouse tools (plain, Shift, Ctrl, Ctrl+Shift), the zoom rectangle, fitting and the
     // scroll bars of the viewer that shows.
@@ -113,7 +124,10 @@ public:
     TKroAdvVectorViewer* RasterViewer();
     TKroAdvDXFViewer* CADViewer();
     // The viewer showing the current drawing, none before the first load.
-    TKroCustomViewer* ShownViewer();
+    TKroCustomViewer* ShownViewer() override;
+    TKroDXFViewer_Base* LayerCADViewer() override;
+    TKroPdfLayerViewer* LayerPDFViewer() override;
+    void LayersChanged() override;
     // What the mouse presses on: the shown viewer's paint box or navigator.
     QWidget* ClickTarget();
     TKroViewerMouseIF& MouseIF() { return *mouseIF_; }
@@ -133,6 +147,7 @@ private:
     QPointer<TKroAdvVectorViewer> rasterViewer_;
     QPointer<TKroAdvDXFViewer> cadViewer_;
     std::unique_ptr<TKroViewerMouseIF> mouseIF_;
+    std::unique_ptr<TKroDwgMgrPdfLayers> pdfLayers_;
     bool raster_ = true;
     bool loaded_ = false;
     bool attached_ = false;

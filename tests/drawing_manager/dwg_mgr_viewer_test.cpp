@@ -16,6 +16,8 @@
 #include "viewers/dlg_adv_line_style.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/drawing_dialogs.h"
+#include "viewers/kro_adv_layers.h"
+#include "viewers/kro_layer_panel.h"
 #include "viewers/open_file_types.h"
 #include "viewers/vector_image.h"
 #include "viewers/viewer_mouse_if.h"
@@ -37,6 +39,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 using namespace zorvex;
@@ -433,6 +436,10 @@ TEST_F(ManagerViewer, ThreeCorpusDrawingsEndToEnd)
     expected.setDescription(1, QStringLiteral("flange"));
     expected.SetDrawingNo(2);
     expected.SetLayoutIndex(openDialog->DefaultLayout());
+    // The layer panel writes the CAD drawing's layer visibility back.
+    m.DrawingList().SetDrawingNo(2);
+    EXPECT_FALSE(m.DrawingList().LayersVisible().isEmpty());
+    expected.SetLayersVisible(m.DrawingList().LayersVisible());
     expected.SetRoundUp(true);
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(m.getDrawingInfo(d), expected.getDrawingInfo(d)) << d;
@@ -547,4 +554,38 @@ TEST_F(ManagerViewer, TheQuestionsDefaultToTheRealDialogs)
         EXPECT_EQ(m.Annotator().LastLineColor, TColor(0x00FF00));
         m.actCancelAnnotation->trigger();
     }
+}
+
+TEST_F(ManagerViewer, TheLayerPanelFollowsTheShownCadDrawing)
+{
+    TKroDrawingEntry cad = entryFor(kDxf, 2);
+    cad.LayoutIndex = -1;
+    TdlgAdvDwgMgr_OS& m = make({ cad, entryFor(kScan, 0) });
+    ASSERT_TRUE(m.actShowLayers->isChecked());
+    EXPECT_TRUE(m.LayerPanel->isVisible());
+    EXPECT_TRUE(m.LayerPanel->IsCAD());
+    EXPECT_GT(m.LayerPanel->ButtonCount(), 0);
+    EXPECT_FALSE(m.actLayers->isEnabled());
+
+    m.actShowLayers->trigger();
+    EXPECT_FALSE(m.LayerPanel->isVisible());
+    ASSERT_TRUE(m.actLayers->isEnabled());
+    bool shown = false;
+    m.ConfigureLayersDialog = [&](TfrmAdvLayers_II& dlg) {
+        QTimer::singleShot(0, &dlg, [&] {
+            shown = dlg.isVisible();
+            dlg.reject();
+        });
+    };
+    m.actLayers->trigger();
+    EXPECT_TRUE(shown);
+    m.actShowLayers->trigger();
+    EXPECT_TRUE(m.LayerPanel->isVisible());
+
+    // A raster has no layers: the panel goes.
+    m.SelectRow(1);
+    EXPECT_FALSE(m.LayerPanel->isVisible());
+    EXPECT_FALSE(m.actShowLayers->isEnabled());
+    m.SelectRow(0);
+    EXPECT_TRUE(m.LayerPanel->isVisible());
 }
