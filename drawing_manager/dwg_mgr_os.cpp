@@ -1224,6 +1224,8 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     atbAnnotate->setEnabled(single);
     atbCAD->setEnabled(single);
     atbVectorPDF->setEnabled(single);
+    if (seam_)
+        seam_->SetPopupMenu(single ? popDrawing : nullptr);
     drawingLoaded_ = true;
     if (lastDrawing_ != -1) {
         StoreShownDrawing();

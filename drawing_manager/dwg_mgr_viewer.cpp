@@ -16,6 +16,7 @@
 
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -129,15 +130,17 @@ void TKroDwgMgrOpenDialogViewer::build()
             raster->WheelDown(at);
     }));
     attached_ = false;
-    // A drawing loaded while the panel was hidden is fitted once the panel shows at its size.
-    widget_->installEventFilter(new ShowWatcher(widget_, [this] {
-        if (!fitPending_ || !widget_->isVisible())
-            return;
-        if (TKroCustomViewer* v = ShownViewer()) {
+    // A drawing is fitted again once its viewer shows at its final size (the panel may be hidden
+    // at load, or the layer panel may open beside it).
+    for (TKroCustomViewer* v : { static_cast<TKroCustomViewer*>(raster), static_cast<TKroCustomViewer*>(cad) }) {
+        v->installEventFilter(new ShowWatcher(v, [this, v] {
+            if (!fitPending_ || !v->isVisible() || v != ShownViewer())
+                return;
             fitPending_ = false;
-            v->RestoreToFullSize();
-        }
-    }));
+            // After the viewer has laid itself out at the new size.
+            QTimer::singleShot(0, v, [v] { v->RestoreToFullSize(); });
+        }));
+    }
 }
 
 QWidget* TKroDwgMgrOpenDialogViewer::Widget()
@@ -187,6 +190,14 @@ void TKroDwgMgrOpenDialogViewer::LayersChanged()
     } else if (cadViewer_) {
         cadViewer_->InvalidateControl();
     }
+}
+
+void TKroDwgMgrOpenDialogViewer::SetPopupMenu(QMenu* Menu)
+{
+    Widget();
+    rasterViewer_->SetViewPopupMenu(Menu);
+    cadViewer_->SetViewPopupMenu(Menu);
+    mouseIF_->SetPopupMenu(Menu);
 }
 
 QWidget* TKroDwgMgrOpenDialogViewer::ClickTarget()
@@ -285,7 +296,7 @@ bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool
     attach(raster_);
     TKroCustomViewer* v = ShownViewer();
     v->RestoreToFullSize();
-    fitPending_ = !widget_->isVisible();
+    fitPending_ = true;
     // Turn the shown drawing to its stored rotation.
     if (rotation_ != List.Rotation()) {
         const int d = DwgMgrRotationDelta(List.Rotation(), rotation_);

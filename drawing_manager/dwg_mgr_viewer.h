@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QPainter;
 
 namespace zorvex {
@@ -57,6 +58,8 @@ public:
     virtual TKroPdfLayerViewer* LayerPDFViewer() { return nullptr; }
     // The layer panel changed what shows: repaint, and forget the PDF snap grid.
     virtual void LayersChanged() { }
+    // The right-click menu over the viewers (none: no menu).
+    virtual void SetPopupMenu(QMenu* /*Menu*/) { }
 
     // The four mouse tools (plain, Shift, Ctrl, Ctrl+Shift), the zoom rectangle, fitting and the
     // scroll bars of the viewer that shows.
@@ -128,6 +131,7 @@ public:
     TKroDXFViewer_Base* LayerCADViewer() override;
     TKroPdfLayerViewer* LayerPDFViewer() override;
     void LayersChanged() override;
+    void SetPopupMenu(QMenu* Menu) override;
     // What the mouse presses on: the shown viewer's paint box or navigator.
     QWidget* ClickTarget();
     TKroViewerMouseIF& MouseIF() { return *mouseIF_; }

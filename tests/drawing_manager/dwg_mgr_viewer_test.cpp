@@ -255,6 +255,8 @@ TEST_F(ManagerViewer, ZoomPanAndWheelToolsWorkOnTheShownViewer)
     TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
     TKroAdvVectorViewer* v = viewer->RasterViewer();
     QWidget* box = viewer->ClickTarget();
+    EXPECT_EQ(v->ViewPopupMenu(), m.popDrawing);
+    EXPECT_EQ(viewer->CADViewer()->ViewPopupMenu(), m.popDrawing);
     const double fitted = v->Scale();
     ASSERT_GT(fitted, 0);
 
@@ -471,6 +473,9 @@ TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
     const QString project = test::artefactPath(QStringLiteral("drawing_manager/manager_project.png"));
     EXPECT_TRUE(m.grab().save(project));
     m.pager->setCurrentIndex(1);
+    m.SelectRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_pdf.png"))));
     m.SelectRow(2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_cad.png"))));
