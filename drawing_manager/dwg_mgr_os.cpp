@@ -5,6 +5,10 @@
 #include "foundation/adv_message_dialog.h"
 #include "foundation/qt_color.h"
 #include "takeoff_windows/dlg_adv_save_drawing.h"
+#include "viewers/dlg_adv_line_style.h"
+#include "viewers/drawing_dialogs.h"
+#include "viewers/kro_adv_layers.h"
+#include "viewers/kro_layer_panel.h"
 #include "foundation/image_list_box.h"
 #include "takeoff_model/adv_annotate_dlg.h"
 #include "foundation/pos_saver.h"
@@ -79,6 +83,11 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
     AnnotateDlg->HelpContext = 6460;
     AnnotateDlg->SetFormStyler(FormStyler);
     AnnotateDlg->SetINISection(INISection() + QStringLiteral(" Annotation Dialog"));
+    EditLineStyle = [this](TAnnotationType Kind, TColor& Color, int& Width, int& Style) {
+        return runLineStyleDialog(Kind, Color, Width, Style);
+    };
+    AskMissingFile = [this](const QString& FileName) { return runNoFileDialog(FileName); };
+    AskUpdateLocation = [this](bool AllowAll) { return runUpdateDrawingDialog(AllowAll); };
 
     gbCAD = new QGroupBox(QStringLiteral("CAD"), gbInitial);
     auto* cad = new QHBoxLayout(gbCAD);
@@ -130,7 +139,23 @@ TdlgAdvDwgMgr_OS::TdlgAdvDwgMgr_OS(QWidget* parent)
         if (seam_)
             seam_->SetHatches(on);
     });
-    bindAction(actShowLayers, [this] { actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked()); });
+    bindAction(actShowLayers, [this] {
+        actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked());
+        UpdateLayerPanel();
+    });
+    bindAction(actLayers, [this] {
+        LayerPanel->INIFile = INIFile();
+        LayerPanel->INISection = QStringLiteral("Layers Dialog");
+        LayerPanel->UseINI = UseINI();
+        LayerPanel->SetHelpMode(false);
+        LayerPanel->ShowDialog(ConfigureLayersDialog);
+        if (seam_)
+            seam_->LayersChanged();
+    });
+    bindAction(actHideEmpty, [this] {
+        LayerPanel->SetHideEmptyLayers(!LayerPanel->HideEmptyLayers());
+        actHideEmpty->setChecked(LayerPanel->HideEmptyLayers());
+    });
     // The action's handler does the toggling.
     actShowHidden->setChecked(true);
     rules_->SetShowHidden(true);
@@ -232,7 +257,32 @@ void TdlgAdvDwgMgr_OS::buildListPanel()
 
 void TdlgAdvDwgMgr_OS::buildViewerPanel()
 {
-    pnlViewer = new QStackedWidget(splDrawings);
+    splViewer = new QSplitter(Qt::Horizontal, splDrawings);
+    splViewer->setObjectName(QStringLiteral("splViewer"));
+    splViewer->setChildrenCollapsible(false);
+    LayerPanel = new TKroLayerPanel_II(splViewer);
+    LayerPanel->setObjectName(QStringLiteral("LayerPanel"));
+    LayerPanel->setMinimumWidth(120);
+    LayerPanel->setVisible(false);
+    LayerPanel->OnGetLayerVisibility = [this](QString& Value, QObject*) { Value = drawingList_->LayersVisible(); };
+    LayerPanel->OnUpdateLayerVisibility = [this](const QString& Value, QObject*) { drawingList_->SetLayersVisible(Value); };
+    LayerPanel->OnGetLayerFreeze = [this](QString& Value, QObject*) { Value = drawingList_->LayersFrozen(); };
+    LayerPanel->OnUpdateLayerFreeze = [this](const QString& Value, QObject*) { drawingList_->SetLayersFrozen(Value); };
+    const auto changed = [this](QObject*) {
+        if (seam_)
+            seam_->LayersChanged();
+    };
+    LayerPanel->OnInvalidateSnapMatrix = changed;
+    LayerPanel->OnShowAllClick = changed;
+    LayerPanel->OnShowNoneClick = changed;
+    LayerPanel->OnLayerClick = [changed](int, bool, QObject* Sender) { changed(Sender); };
+    LayerPanel->OnCloseClick = [this](QObject*) {
+        actShowLayers->setChecked(false);
+        actLayers->setEnabled(actShowLayers->isEnabled());
+        UpdateLayerPanel();
+    };
+    LayerPanel->OnHelpClick = [this](QObject*) { ShowContextHelp(LayerPanel->IsCAD() ? 3650 : 2970); };
+    pnlViewer = new QStackedWidget(splViewer);
     pnlViewer->setObjectName(QStringLiteral("pnlViewer"));
     pnlNoFile = new QLabel(pnlViewer);
     pnlNoFile->setObjectName(QStringLiteral("pnlNoFile"));
@@ -241,7 +291,10 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
     pnlNoFile->setText(QStringLiteral("No drawing loaded."));
     pnlNoFile->setStyleSheet(QStringLiteral("QLabel { background: rgb(240,240,240); color: rgb(90,90,90); }"));
     pnlViewer->addWidget(pnlNoFile);
-    splDrawings->addWidget(pnlViewer);
+    splViewer->addWidget(LayerPanel);
+    splViewer->addWidget(pnlViewer);
+    splViewer->setStretchFactor(1, 1);
+    splDrawings->addWidget(splViewer);
     splDrawings->setStretchFactor(1, 1);
 
     atbZoom = makeBar(pnlDrawingToolbars, QStringLiteral("Zoom"), "atbZoom");
@@ -910,6 +963,82 @@ void TdlgAdvDwgMgr_OS::editObject()
         seam_->Widget()->update();
 }
 
+// The manager's own dialogs share its settings file, help file, font and theme.
+static void dressDialog(TdlgAdvBaseNP& Dialog, const TdlgAdvDwgMgr_OS& Manager, const QString& Section)
+{
+    Dialog.setFont(Manager.font());
+    Dialog.SetUseINI(Manager.UseINI());
+    if (!Section.isEmpty())
+        Dialog.SetINISection(Section);
+    Dialog.SetINIFile(Manager.INIFile());
+    Dialog.SetHelpFile(Manager.HelpFile());
+}
+
+bool TdlgAdvDwgMgr_OS::runLineStyleDialog(TAnnotationType Kind, TColor& Color, int& Width, int& Style)
+{
+    TdlgAdvLineStyle dlg(this);
+    const bool arrow = Kind == at_Arrow;
+    dressDialog(dlg, *this, arrow ? QStringLiteral("Arrow Properties Dialog") : QStringLiteral("Highlight Properties Dialog"));
+    dlg.SetShowArrow(arrow);
+    if (arrow) {
+        dlg.SetCommentLines(Annotation1.CommentLines());
+        dlg.SetAssociatedComment(annotator_.AssociatedComment);
+        dlg.SetAssociatedLocation(annotator_.AssociatedLocation);
+        dlg.SetAssociatedArrow(annotator_.AssociatedComment != -1);
+    } else {
+        switch (Kind) {
+        case at_HighlightPoly:
+            dlg.setWindowTitle(QStringLiteral("Polygon Highlight Style"));
+            break;
+        case at_HighlightCtrRad:
+            dlg.setWindowTitle(QStringLiteral("Circle (Ctr && Rad) Highlight Style"));
+            break;
+        case at_HighlightCirc3Pt:
+            dlg.setWindowTitle(QStringLiteral("Circle (3 pt) Highlight Style"));
+            break;
+        case at_HighlightRect:
+            dlg.setWindowTitle(QStringLiteral("Rectangle Highlight Style"));
+            break;
+        default:
+            dlg.setWindowTitle(QStringLiteral("Change Highlight Style"));
+            break;
+        }
+    }
+    dlg.SetLineColor(Color);
+    dlg.SetLineStyle(Style);
+    dlg.SetLineWidth(Width);
+    if (dlg.exec() != 1)
+        return false;
+    Color = dlg.LineColor();
+    Style = dlg.LineStyle();
+    Width = dlg.LineWidth();
+    if (arrow) {
+        annotator_.AssociatedArrow = dlg.AssociatedArrow();
+        annotator_.AssociatedComment = dlg.AssociatedArrow() ? dlg.AssociatedComment() : -1;
+        annotator_.AssociatedLocation = dlg.AssociatedLocation();
+    }
+    return true;
+}
+
+bool TdlgAdvDwgMgr_OS::runNoFileDialog(const QString& FileName)
+{
+    TdlgAdvNoFile dlg(this);
+    dressDialog(dlg, *this, {});
+    dlg.SetFileName(FileName);
+    dlg.SetShowBlank(false);
+    return dlg.exec() == 1;
+}
+
+int TdlgAdvDwgMgr_OS::runUpdateDrawingDialog(bool AllowAll)
+{
+    TdlgAdvUpdateDrawing dlg(this);
+    dressDialog(dlg, *this, {});
+    dlg.SetAllDrawings(AllowAll);
+    if (dlg.exec() != 1)
+        return -1;
+    return dlg.updateType();
+}
+
 void TdlgAdvDwgMgr_OS::addComment()
 {
     TCommentInfo comment;
@@ -1095,6 +1224,8 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     atbAnnotate->setEnabled(single);
     atbCAD->setEnabled(single);
     atbVectorPDF->setEnabled(single);
+    if (seam_)
+        seam_->SetPopupMenu(single ? popDrawing : nullptr);
     drawingLoaded_ = true;
     if (lastDrawing_ != -1) {
         StoreShownDrawing();
@@ -1146,8 +1277,12 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     atbVectorPDF->setVisible(loaded && seam_->ShowsRaster() && drawingList_->ViewerType() == tv_Vector);
     actShowLayers->setEnabled(!atbCAD->isHidden() || !atbVectorPDF->isHidden());
     actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked());
-    if (loaded && !atbCAD->isHidden())
+    if (loaded && !atbCAD->isHidden()) {
         fillLayouts();
+        ShowCADLayers();
+    } else if (loaded && !atbVectorPDF->isHidden()) {
+        ShowPDFLayers(drawingList_->getPage(p));
+    }
     if (loaded) {
         pnlViewer->setCurrentWidget(seam_->Widget());
         lastDrawing_ = p;
@@ -1160,7 +1295,52 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     ShowDrawingProperties(loaded);
     enableScaleAndRotate(p, loaded);
     cbHidden->setEnabled(true);
+    UpdateLayerPanel();
     finish();
+}
+
+void TdlgAdvDwgMgr_OS::UpdateLayerPanel()
+{
+    bool show = false;
+    if (lastDrawing_ >= 0 && seam_ && actShowLayers->isChecked()) {
+        if (drawingList_->ViewerType() == tv_CAD || !seam_->ShowsRaster())
+            show = seam_->LayerCADViewer() != nullptr;
+        else if (drawingList_->ViewerType() == tv_Vector)
+            show = seam_->LayerPDFViewer() != nullptr;
+    }
+    if (show && LayerPanel->isHidden()) {
+        LayerPanel->setVisible(true);
+        const int total = splViewer->width();
+        splViewer->setSizes({ layerPanelWidth_, std::max(1, total - layerPanelWidth_) });
+    } else if (!show && !LayerPanel->isHidden()) {
+        layerPanelWidth_ = LayerPanel->width();
+        LayerPanel->setVisible(false);
+    }
+}
+
+void TdlgAdvDwgMgr_OS::ShowCADLayers()
+{
+    TKroDXFViewer_Base* cad = seam_ ? seam_->LayerCADViewer() : nullptr;
+    if (!cad)
+        return;
+    LayerPanel->SetViewer(cad);
+    LayerPanel->Page = drawingList_->getPage(lastDrawing_ >= 0 ? lastDrawing_ : drawingList_->DrawingNo());
+    QString visibility = drawingList_->LayersVisible();
+    LayerPanel->HandleCADLayers(cad, visibility, false, false);
+    drawingList_->SetLayersVisible(visibility);
+    seam_->LayersChanged();
+}
+
+void TdlgAdvDwgMgr_OS::ShowPDFLayers(int Page)
+{
+    TKroPdfLayerViewer* pdf = seam_ ? seam_->LayerPDFViewer() : nullptr;
+    if (!pdf)
+        return;
+    LayerPanel->SetViewer(seam_->ShownViewer());
+    LayerPanel->Page = Page;
+    QString visibility = drawingList_->LayersVisible();
+    LayerPanel->HandlePDFLayers(pdf, visibility, false, false);
+    drawingList_->SetLayersVisible(visibility);
 }
 
 void TdlgAdvDwgMgr_OS::enableScaleAndRotate(int Drawing, bool Shown)
@@ -1305,6 +1485,8 @@ void TdlgAdvDwgMgr_OS::RestoreSettings(TKroSaver* Sender)
     rules_->SetShowHidden(!all);
     actShowHidden->trigger();
     actShowLayers->setChecked(Sender->restoreBool(QStringLiteral("Show Layer Panel"), true));
+    layerPanelWidth_ = Sender->restoreInteger(QStringLiteral("Layer Panel Width"), 78);
+    UpdateLayerPanel();
 }
 
 void TdlgAdvDwgMgr_OS::SaveSettings(TKroSaver* Sender)
@@ -1313,6 +1495,7 @@ void TdlgAdvDwgMgr_OS::SaveSettings(TKroSaver* Sender)
     Sender->saveInteger(QStringLiteral("List Panel Size"), pnlList->width());
     Sender->saveBool(QStringLiteral("Show All Drawings"), actShowHidden->isChecked());
     Sender->saveBool(QStringLiteral("Show Layer Panel"), actShowLayers->isChecked());
+    Sender->saveInteger(QStringLiteral("Layer Panel Width"), LayerPanel->isHidden() ? layerPanelWidth_ : LayerPanel->width());
 }
 
 } // namespace zorvex

@@ -15,6 +15,8 @@ class QStackedWidget;
 namespace zorvex {
 
 class TKroAdvAnnotateDlg;
+class TKroLayerPanel_II;
+class TfrmAdvLayers_II;
 class TKroImageListBox;
 
 using TBrowseDrawingFileEvent = std::function<void(QString& sFileName, int& iPage, int& iResult,
@@ -49,6 +51,8 @@ public:
     QCheckBox* cbCADColor = nullptr;
     QCheckBox* cbCADThickLines = nullptr;
     QCheckBox* cbCADBonW = nullptr;
+    QSplitter* splViewer = nullptr;
+    TKroLayerPanel_II* LayerPanel = nullptr;
     QStackedWidget* pnlViewer = nullptr;
     QLabel* pnlNoFile = nullptr;
     QToolBar* atbZoom = nullptr;
@@ -78,20 +82,27 @@ public:
     std::function<int(bool& ShowAgain, bool& AlwaysSave)> AskSaveChanges;
     // The arrow and highlight style dialog (Kind at_Arrow for arrows, the highlight kind for a new
     // highlight, at_None when a highlight is edited): false on Cancel. Unassigned,
-    // new arrows and highlights take the last line settings.
+    // new arrows and highlights take the last line settings. By default the line-style dialog.
     std::function<bool(TAnnotationType Kind, TColor& Color, int& Width, int& Style)> EditLineStyle;
     // The comment dialog: false on Cancel; fills the comment's text, font, style and width.
     // Unassigned, "Comment Properties" runs.
     std::function<bool(TCommentInfo& Comment)> EditComment;
 
     // A drawing's file is missing: the "File Does Not Exist" question (true: OK, look for it).
-    // Unassigned, the no-file panel says the file does not exist.
+    // By default the "File Does Not Exist" dialog; unassigned, the no-file panel says the file
+    // does not exist.
     std::function<bool(const QString& FileName)> AskMissingFile;
     // The located file has the drawing's name and page in another folder: the "Update Drawing
     // Location" question; answers the update type (0 this drawing, 1 its folder, 2 every drawing,
-    // offered only with AllowAll) or -1 on Cancel.
+    // offered only with AllowAll) or -1 on Cancel. By default the "Update Drawing Location" dialog.
     std::function<int(bool AllowAll)> AskUpdateLocation;
     TBrowseDrawingFileEvent OnBrowseDrawingFile;
+    // Runs with the "Layers..." dialog before it shows (tests answer it here).
+    std::function<void(TfrmAdvLayers_II& Dialog)> ConfigureLayersDialog;
+    // The layer panel follows the shown drawing's kind and "Show Layers".
+    void UpdateLayerPanel();
+    void ShowCADLayers();
+    void ShowPDFLayers(int Page);
     // Asks the caller for the missing file of the current drawing and re-points it; true when it
     // did.
     bool LocateMissingDrawing(int Drawing);
@@ -194,6 +205,9 @@ private:
     void editObject();
     void enableScaleAndRotate(int Drawing, bool Shown);
     TKroDwgMgrDefaults projectDefaults() const;
+    bool runLineStyleDialog(TAnnotationType Kind, TColor& Color, int& Width, int& Style);
+    bool runNoFileDialog(const QString& FileName);
+    int runUpdateDrawingDialog(bool AllowAll);
 
     TKroDwgMgrAnnotator annotator_{ Annotation1 };
     TKroDwgMgrViewerSeam* seam_ = nullptr;
@@ -206,6 +220,7 @@ private:
     int selectedCount_ = 1;
     int drawingItemIndex_ = 0;
     int listPanelSize_ = 330;
+    int layerPanelWidth_ = 78;
     QPoint mouse_{ -1, -1 };
     int handledRow_ = -2;
     TOSMouseAction mouseAction_ = osm_None;

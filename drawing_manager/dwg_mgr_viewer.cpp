@@ -1,85 +1,277 @@
 #include "drawing_manager/dwg_mgr_viewer.h"
 
+#include "drawing_manager/dwg_mgr_pdf_layers.h"
 #include "drawing_manager/dwg_mgr_viewer_rules.h"
 #include "platform/cad/cad_document.h"
 #include "platform/cad/cad_renderer.h"
 #include "platform/imaging/raster_file.h"
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_model/kro_screen_const.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
 #include "viewers/dlg_shell_open_adv.h"
+#include "viewers/sg_image.h"
 #include "viewers/vector_image.h"
+#include "viewers/viewer_mouse_if.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTransform>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace zorvex {
 
 namespace {
 
-// The panel the drawing is shown on; presses, moves and painting go to the seam's hooks.
-class ViewerPanel : public QWidget {
+// Hands the raster viewer's paint-box wheel turns to its wheel zoom (the CAD navigator zooms on
+// its own).
+class WheelRouter : public QObject {
 public:
-    explicit ViewerPanel(TKroDwgMgrOpenDialogViewer& Viewer)
-        : viewer_(Viewer)
+    WheelRouter(QObject* Parent, std::function<void(QWheelEvent&)> Turn)
+        : QObject(Parent)
+        , turn_(std::move(Turn))
     {
-        setObjectName(QStringLiteral("pnlDrawing"));
-        setMouseTracking(true);
-        setFocusPolicy(Qt::ClickFocus);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::white);
-        setPalette(p);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        QPainter g(this);
-        viewer_.Paint(g, rect());
-        if (viewer_.OnDraw)
-            viewer_.OnDraw(g);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (viewer_.OnPress)
-            viewer_.OnPress(event->position().toPoint(), event->button());
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (viewer_.OnMove)
-            viewer_.OnMove(event->position().toPoint());
+        if (event->type() != QEvent::Wheel)
+            return false;
+        turn_(static_cast<QWheelEvent&>(*event));
+        return true;
     }
 
 private:
-    TKroDwgMgrOpenDialogViewer& viewer_;
+    std::function<void(QWheelEvent&)> turn_;
 };
+
+// Calls Then when the watched widget is shown or resized.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QObject* Parent, std::function<void()> Then)
+        : QObject(Parent)
+        , then_(std::move(Then))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            then_();
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+int normalTurn(int Rotation)
+{
+    return ((Rotation % 36000) + 36000) % 36000;
+}
 
 } // namespace
 
 TKroDwgMgrOpenDialogViewer::TKroDwgMgrOpenDialogViewer(TdlgShellOpenAdv& Dialog)
     : dialog_(Dialog)
-    , widget_(new ViewerPanel(*this))
+    , mouseIF_(std::make_unique<TKroViewerMouseIF>())
 {
+    mouseIF_->AllowTrace = false;
+    mouseIF_->SetCursorXY(QPoint(-1, -1));
+    mouseIF_->OnMouseDown = [this](int, Qt::KeyboardModifiers, int X, int Y, bool, TSender) {
+        if (OnPress)
+            OnPress(QPoint(X, Y), Qt::LeftButton);
+    };
+    mouseIF_->OnMouseMove = [this](Qt::KeyboardModifiers, int X, int Y, TSender) {
+        if (OnMove)
+            OnMove(QPoint(X, Y));
+    };
+    build();
 }
 
 TKroDwgMgrOpenDialogViewer::~TKroDwgMgrOpenDialogViewer()
 {
+    mouseIF_.reset();
     // The manager's panel owns the widget once it was given one.
     if (widget_ && !widget_->parent())
         delete widget_;
 }
 
+void TKroDwgMgrOpenDialogViewer::build()
+{
+    widget_ = new QWidget;
+    widget_->setObjectName(QStringLiteral("pnlDrawing"));
+    auto* stack = new QStackedLayout(widget_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    rasterViewer_ = new TKroAdvVectorViewer(widget_);
+    rasterViewer_->setObjectName(QStringLiteral("LEADViewer"));
+    rasterViewer_->SetSubWindowCaption(QStringLiteral("Zorvex"));
+    rasterViewer_->HelpFile = QString::number(3530);
+    cadViewer_ = new TKroAdvDXFViewer(widget_);
+    cadViewer_->setObjectName(QStringLiteral("DXFViewer"));
+    cadViewer_->SetSubWindowCaption(QStringLiteral("Zorvex"));
+    cadViewer_->Initialize();
+    pdfLayers_ = std::make_unique<TKroDwgMgrPdfLayers>(rasterViewer_);
+    stack->addWidget(rasterViewer_);
+    stack->addWidget(cadViewer_);
+    TKroAdvVectorViewer* raster = rasterViewer_;
+    TKroAdvDXFViewer* cad = cadViewer_;
+    raster->OnDraw = [this, raster](TSender) { paintOver(raster); };
+    cad->OnDraw = [this, cad](TSender) { paintOver(cad); };
+    raster->PaintBox()->installEventFilter(new WheelRouter(raster, [raster](QWheelEvent& e) {
+        const QPoint at = raster->PaintBox()->mapTo(raster, e.position().toPoint());
+        if (e.angleDelta().y() > 0)
+            raster->WheelUp(at);
+        else if (e.angleDelta().y() < 0)
+            raster->WheelDown(at);
+    }));
+    attached_ = false;
+    // A drawing is fitted again once its viewer shows at its final size (the panel may be hidden
+    // at load, or the layer panel may open beside it).
+    for (TKroCustomViewer* v : { static_cast<TKroCustomViewer*>(raster), static_cast<TKroCustomViewer*>(cad) }) {
+        v->installEventFilter(new ShowWatcher(v, [this, v] {
+            if (!fitPending_ || !v->isVisible() || v != ShownViewer())
+                return;
+            fitPending_ = false;
+            // After the viewer has laid itself out at the new size.
+            QTimer::singleShot(0, v, [v] { v->RestoreToFullSize(); });
+        }));
+    }
+}
+
 QWidget* TKroDwgMgrOpenDialogViewer::Widget()
 {
     // A manager that took the panel before deleted it with itself.
-    if (!widget_)
-        widget_ = new ViewerPanel(*this);
+    if (!widget_) {
+        loaded_ = false;
+        build();
+    }
     return widget_;
+}
+
+TKroAdvVectorViewer* TKroDwgMgrOpenDialogViewer::RasterViewer()
+{
+    Widget();
+    return rasterViewer_;
+}
+
+TKroAdvDXFViewer* TKroDwgMgrOpenDialogViewer::CADViewer()
+{
+    Widget();
+    return cadViewer_;
+}
+
+TKroCustomViewer* TKroDwgMgrOpenDialogViewer::ShownViewer()
+{
+    if (!attached_ || !widget_)
+        return nullptr;
+    return raster_ ? static_cast<TKroCustomViewer*>(rasterViewer_.data()) : cadViewer_.data();
+}
+
+TKroDXFViewer_Base* TKroDwgMgrOpenDialogViewer::LayerCADViewer()
+{
+    return loaded_ && !raster_ ? cadViewer_.data() : nullptr;
+}
+
+TKroPdfLayerViewer* TKroDwgMgrOpenDialogViewer::LayerPDFViewer()
+{
+    return loaded_ && raster_ && pdfLayers_->HasImage() ? pdfLayers_.get() : nullptr;
+}
+
+void TKroDwgMgrOpenDialogViewer::LayersChanged()
+{
+    if (raster_ && rasterViewer_) {
+        rasterViewer_->SetSnapMatrixValid(false);
+        rasterViewer_->InvalidateControl();
+    } else if (cadViewer_) {
+        cadViewer_->InvalidateControl();
+    }
+}
+
+void TKroDwgMgrOpenDialogViewer::SetPopupMenu(QMenu* Menu)
+{
+    Widget();
+    rasterViewer_->SetViewPopupMenu(Menu);
+    cadViewer_->SetViewPopupMenu(Menu);
+    mouseIF_->SetPopupMenu(Menu);
+}
+
+QWidget* TKroDwgMgrOpenDialogViewer::ClickTarget()
+{
+    Widget();
+    if (raster_)
+        return rasterViewer_->PaintBox();
+    return cadViewer_->KroImage()->Navigator();
+}
+
+void TKroDwgMgrOpenDialogViewer::paintOver(TKroCustomViewer* Viewer)
+{
+    QPainter* canvas = Viewer->DrawCanvas();
+    if (canvas && OnDraw && loaded_ && Viewer == ShownViewer()) {
+        canvas->save();
+        OnDraw(*canvas);
+        canvas->restore();
+    }
+}
+
+void TKroDwgMgrOpenDialogViewer::attach(bool Raster)
+{
+    TKroCustomViewer* v = Raster ? static_cast<TKroCustomViewer*>(rasterViewer_.data()) : cadViewer_.data();
+    const bool changed = !attached_ || mouseIF_->Viewer() != v;
+    raster_ = Raster;
+    attached_ = true;
+    if (!changed)
+        return;
+    static_cast<QStackedLayout*>(widget_->layout())->setCurrentWidget(v);
+    tools_[0] = 0;
+    tools_[1] = 1;
+    tools_[2] = 3;
+    tools_[3] = 0;
+    v->setAllTools(0, 1, 3, 0);
+    v->SetViewScrollBars(scrollBars_);
+    mouseIF_->SetViewer(v);
+    mouseIF_->SetEnabled(true);
+    mouseIF_->SetMouseAction(osm_Draw);
+}
+
+void TKroDwgMgrOpenDialogViewer::SetMouseTools(int Plain, int Shift, int Ctrl, int CtrlShift)
+{
+    tools_[0] = Plain;
+    tools_[1] = Shift;
+    tools_[2] = Ctrl;
+    tools_[3] = CtrlShift;
+    if (TKroCustomViewer* v = ShownViewer())
+        v->setAllTools(TTool(Plain), TTool(Shift), TTool(Ctrl), TTool(CtrlShift));
+}
+
+void TKroDwgMgrOpenDialogViewer::SetZoomRectangle(bool Value)
+{
+    zoomRectangle_ = Value;
+    TKroCustomViewer* v = ShownViewer();
+    if (v && v->SupportsZoomRectangle())
+        v->SetZoomRectangle(Value);
+}
+
+void TKroDwgMgrOpenDialogViewer::FitToWindow()
+{
+    if (TKroCustomViewer* v = ShownViewer(); v && loaded_)
+        v->RestoreToFullSize();
+}
+
+void TKroDwgMgrOpenDialogViewer::SetScrollBars(bool Value)
+{
+    scrollBars_ = Value;
+    if (TKroCustomViewer* v = ShownViewer())
+        v->SetViewScrollBars(Value);
 }
 
 bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool Reload)
 {
+    Widget();
     loaded_ = false;
     lastTurn_ = 0;
     const QString file = List.getDrawingAndPath(Drawing);
@@ -100,18 +292,25 @@ bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool
     }
     if (!ok)
         return false;
+    loaded_ = true;
+    attach(raster_);
+    TKroCustomViewer* v = ShownViewer();
+    v->RestoreToFullSize();
+    fitPending_ = true;
     // Turn the shown drawing to its stored rotation.
     if (rotation_ != List.Rotation()) {
         const int d = DwgMgrRotationDelta(List.Rotation(), rotation_);
-        if (raster_ && dialog_.LeadImage())
-            dialog_.LeadImage()->RotateBitmap(d, 0xFFFFFF);
+        v->doRotate(d, 0xFFFFFF);
+        v->SetRotation(normalTurn(List.Rotation()));
         rotation_ = List.Rotation();
         lastTurn_ = d;
     }
     dpiX_ = List.DpiX() > 0 ? List.DpiX() : 96;
-    loaded_ = true;
-    if (widget_)
-        widget_->update();
+    if (raster_) {
+        rasterViewer_->SetDpiX(dpiX_);
+        rasterViewer_->SetDpiY(List.DpiY() > 0 ? List.DpiY() : dpiX_);
+    }
+    v->update();
     return true;
 }
 
@@ -124,11 +323,23 @@ void TKroDwgMgrOpenDialogViewer::takeImageInfo(TKroDrawingListOS& List)
     List.SetSizeY(image->BitmapHeight());
 }
 
+void TKroDwgMgrOpenDialogViewer::showImage()
+{
+    TKroVectorImage* image = dialog_.LeadImage();
+    maxZoom_ = DwgMgrMaxZoom(image->BitmapWidth(), image->BitmapHeight());
+    image->SetMaxZoom(maxZoom_);
+    // The dialog may have reloaded into the same image: the viewer takes it afresh.
+    rasterViewer_->SetLEADImage(nullptr);
+    rasterViewer_->SetLEADImage(image);
+    rasterViewer_->SetDrawingLoaded(true);
+}
+
 bool TKroDwgMgrOpenDialogViewer::loadRaster(TKroDrawingListOS& List, const QString& File, int Page, bool Reload)
 {
-    raster_ = true;
+    rasterViewer_->SetDrawingLoaded(false);
     if (!dialog_.LoadLead(File, Page))
         return false;
+    raster_ = true;
     rotation_ = Reload ? List.Rotation() : 0;
     if (dialog_.Reloaded() || List.FirstOpen()) {
         rotation_ = 0;
@@ -138,15 +349,14 @@ bool TKroDwgMgrOpenDialogViewer::loadRaster(TKroDrawingListOS& List, const QStri
         List.SetAcrobat_Multiplier(m);
         takeImageInfo(List);
     }
-    TKroVectorImage* image = dialog_.LeadImage();
-    maxZoom_ = DwgMgrMaxZoom(image->BitmapWidth(), image->BitmapHeight());
+    rasterViewer_->SetRotation(normalTurn(rotation_));
+    showImage();
     return true;
 }
 
 bool TKroDwgMgrOpenDialogViewer::loadPdf(TKroDrawingListOS& List, const QString& File, int Page, bool Reload)
 {
-    raster_ = true;
-    rotation_ = Reload ? List.Rotation() : 0;
+    rasterViewer_->SetDrawingLoaded(false);
     // Acrobat is not available here: a drawing stored for it opens as a vector page.
     dialog_.SetEnableAcrobat(false);
     dialog_.SetAcrobatMultiplier(List.Acrobat_Multiplier());
@@ -168,27 +378,30 @@ bool TKroDwgMgrOpenDialogViewer::loadPdf(TKroDrawingListOS& List, const QString&
         type = tv_Raster;
         break;
     }
+    raster_ = true;
+    rotation_ = Reload ? List.Rotation() : 0;
     if (dialog_.Reloaded() || List.Acrobat_Multiplier() == -1) {
         List.SetAcrobat_Multiplier(dialog_.AcrobatMultiplier());
         takeImageInfo(List);
     }
     if (dialog_.Reloaded())
         rotation_ = 0;
-    TKroVectorImage* image = dialog_.LeadImage();
-    maxZoom_ = DwgMgrMaxZoom(image->BitmapWidth(), image->BitmapHeight());
+    rasterViewer_->SetRotation(normalTurn(rotation_));
+    showImage();
+    rasterViewer_->SetViewerType(type == tv_Vector ? tv_Vector : tv_Raster);
     List.SetViewerType(type);
     return true;
 }
 
 bool TKroDwgMgrOpenDialogViewer::loadCad(TKroDrawingListOS& List, int Drawing, const QString& File, int Page)
 {
-    raster_ = false;
     dialog_.SetXRefSearchPath(List.getXRefSearchPaths(Drawing));
     if (!dialog_.LoadCAD(File, Page, false))
         return false;
     const std::shared_ptr<cad::CadDocument> doc = dialog_.CADGraphic();
     if (!doc)
         return false;
+    raster_ = false;
     layoutNames_.clear();
     layouts_.clear();
     for (int i = 0; i < static_cast<int>(doc->layouts.size()); ++i) {
@@ -200,23 +413,32 @@ bool TKroDwgMgrOpenDialogViewer::loadCad(TKroDrawingListOS& List, int Drawing, c
     if (List.LayoutIndex() == -1)
         List.SetLayoutIndex(dialog_.DefaultLayout());
     layoutIndex_ = List.LayoutIndex();
-    hatches_ = List.EnableHatches();
-    rotation_ = dialog_.Reloaded() ? 0 : rotation_;
+    cadViewer_->BeginUpdate();
+    cadViewer_->SetFileNamePaged(File, Page, doc);
+    cadViewer_->ChangeLayout(cadViewer_->getLayouts(layoutIndex_));
+    cadViewer_->SetEnableHatches(List.EnableHatches());
+    cadViewer_->SetDisplayColor(List.ShowColors_Dwg());
+    cadViewer_->SetDisplayWeighted(List.ShowThickLines_Dwg());
+    cadViewer_->SetDisplayWhiteBackground(List.WhiteBackground_Dwg());
+    cadViewer_->SetDrawingLoaded(true);
+    if (dialog_.Reloaded())
+        cadViewer_->SetRotation(0);
+    cadViewer_->EndUpdate();
+    rotation_ = cadViewer_->Rotation();
     return true;
 }
 
 void TKroDwgMgrOpenDialogViewer::ShowLayout(int Number)
 {
     layoutIndex_ = Number;
-    if (widget_)
-        widget_->update();
+    if (!raster_ && cadViewer_)
+        cadViewer_->ChangeLayout(cadViewer_->getLayouts(Number));
 }
 
 void TKroDwgMgrOpenDialogViewer::SetHatches(bool Value)
 {
-    hatches_ = Value;
-    if (widget_)
-        widget_->update();
+    if (cadViewer_)
+        cadViewer_->SetEnableHatches(Value);
 }
 
 QString TKroDwgMgrOpenDialogViewer::DrawingInfo() const
@@ -249,74 +471,33 @@ bool TKroDwgMgrOpenDialogViewer::SaveRasterAsPng(const QString& FileName, int& W
     YRes = image->BitmapYRes();
     dialog_.ConvertToRaster(FileName, 1);
     rotation_ = 0;
+    if (rasterViewer_)
+        rasterViewer_->SetRotation(0);
     return true;
-}
-
-QTransform TKroDwgMgrOpenDialogViewer::toScreen() const
-{
-    if (!widget_)
-        return {};
-    const QRectF target = QRectF(widget_->rect()).adjusted(4, 4, -4, -4);
-    if (!raster_) {
-        const std::shared_ptr<cad::CadDocument> doc = dialog_.CADGraphic();
-        if (!doc || layoutIndex_ < 0)
-            return {};
-        return cad::CadRenderer::fitTransform(doc->extents(layoutIndex_), target);
-    }
-    TKroVectorImage* image = dialog_.LeadImage();
-    const double w = image ? image->BitmapWidth() : 0;
-    const double h = image ? image->BitmapHeight() : 0;
-    if (w <= 0 || h <= 0)
-        return {};
-    const double k = std::min(target.width() / w, target.height() / h);
-    QTransform t;
-    t.translate(target.left() + (target.width() - w * k) / 2, target.top() + (target.height() - h * k) / 2);
-    t.scale(k, k);
-    return t;
 }
 
 double TKroDwgMgrOpenDialogViewer::Scale() const
 {
-    const double k = toScreen().m11();
-    return raster_ ? k * 100.0 : std::abs(k);
+    if (raster_)
+        return rasterViewer_ ? rasterViewer_->Scale() : 100;
+    // The CAD viewer's scale is in percent of its screen pixels per drawing unit.
+    return cadViewer_ ? std::abs(cadViewer_->Scale()) / 100.0 : 1;
 }
 
 TKroRealPoint TKroDwgMgrOpenDialogViewer::ScreenToDrawing(const QPoint& P) const
 {
-    const QPointF d = toScreen().inverted().map(QPointF(P));
-    return { d.x(), d.y() };
+    auto* self = const_cast<TKroDwgMgrOpenDialogViewer*>(this);
+    if (TKroCustomViewer* v = self->ShownViewer())
+        return v->PointScreenToDrawing(P);
+    return { double(P.x()), double(P.y()) };
 }
 
 QPoint TKroDwgMgrOpenDialogViewer::DrawingToScreen(const TKroRealPoint& P) const
 {
-    return toScreen().map(QPointF(P.X, P.Y)).toPoint();
-}
-
-void TKroDwgMgrOpenDialogViewer::Paint(QPainter& Canvas, const QRect& Target)
-{
-    Canvas.fillRect(Target, Qt::white);
-    if (!loaded_)
-        return;
-    if (raster_) {
-        TKroVectorImage* image = dialog_.LeadImage();
-        const QImage picture = image ? image->Bitmap() : QImage();
-        if (picture.isNull())
-            return;
-        Canvas.save();
-        Canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-        Canvas.setTransform(toScreen(), true);
-        Canvas.drawImage(QPointF(0, 0), picture);
-        Canvas.restore();
-        return;
-    }
-    const std::shared_ptr<cad::CadDocument> doc = dialog_.CADGraphic();
-    if (!doc || layoutIndex_ < 0)
-        return;
-    cad::CadRenderer renderer(*doc);
-    cad::CadRenderOptions options;
-    options.antialiasing = true;
-    options.hatches = hatches_;
-    renderer.render(Canvas, toScreen(), options, layoutIndex_);
+    auto* self = const_cast<TKroDwgMgrOpenDialogViewer*>(this);
+    if (TKroCustomViewer* v = self->ShownViewer())
+        return v->PointDrawingToScreen(P);
+    return QPoint(qRound(P.X), qRound(P.Y));
 }
 
 } // namespace zorvex

@@ -12,12 +12,20 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QPainter;
 
 namespace zorvex {
 
 class TdlgShellOpenAdv;
 class TKroDrawingListOS;
+class TKroAdvVectorViewer;
+class TKroAdvDXFViewer;
+class TKroCustomViewer;
+class TKroViewerMouseIF;
+class TKroDXFViewer_Base;
+class TKroPdfLayerViewer;
+class TKroDwgMgrPdfLayers;
 
 // How the manager shows a drawing; the raster, PDF and CAD viewer windows plug in here. Load
 // answers false when the drawing cannot be shown, and the manager then keeps nothing of it. The
@@ -42,6 +50,16 @@ public:
     virtual std::vector<int> LayoutNumbers() const { return {}; }
     virtual void ShowLayout(int /*Number*/) { }
     virtual void SetHatches(bool /*Value*/) { }
+
+    // The layer panel's sides: the viewer showing, the CAD viewer holding the shown CAD drawing,
+    // and the raster/PDF viewer's layers while it holds a vector PDF.
+    virtual TKroCustomViewer* ShownViewer() { return nullptr; }
+    virtual TKroDXFViewer_Base* LayerCADViewer() { return nullptr; }
+    virtual TKroPdfLayerViewer* LayerPDFViewer() { return nullptr; }
+    // The layer panel changed what shows: repaint, and forget the PDF snap grid.
+    virtual void LayersChanged() { }
+    // The right-click menu over the viewers (none: no menu).
+    virtual void SetPopupMenu(QMenu* /*Menu*/) { }
 
     // The four mouse tools (plain, Shift, Ctrl, Ctrl+Shift), the zoom rectangle, fitting and the
     // scroll bars of the viewer that shows.
@@ -68,8 +86,10 @@ public:
 };
 
 // Shows the drawings the control's open dialog loads: rasters and PDF pages from its raster
-// buffer, CAD drawings from its CAD buffer, fitted to the panel. Loading by kind keeps the entry
-// of the current drawing in step (resolution, size, multiplier, viewer type, layout).
+// buffer in the raster/PDF viewer, CAD drawings from its CAD buffer in the CAD viewer. Both sit on
+// one panel; the one showing gets the mouse interface, whose draw presses and moves reach the
+// manager. Loading by kind keeps the entry of the current drawing in step (resolution, size,
+// multiplier, viewer type, layout). Manager points are the shown viewer's paint-box pixels.
 class TKroDwgMgrOpenDialogViewer : public TKroDwgMgrViewerSeam {
 public:
     explicit TKroDwgMgrOpenDialogViewer(TdlgShellOpenAdv& Dialog);
@@ -85,6 +105,10 @@ public:
     int DpiX() const override { return dpiX_; }
     double Scale() const override;
     int Rotation() const override { return rotation_; }
+    void SetMouseTools(int Plain, int Shift, int Ctrl, int CtrlShift) override;
+    void SetZoomRectangle(bool Value) override;
+    void FitToWindow() override;
+    void SetScrollBars(bool Value) override;
 
     // A raster loaded afresh asks for its multiplier (-1: the automatic size).
     std::function<void(double& Multiplier)> OnResizeTif;
@@ -100,27 +124,48 @@ public:
     void SetHatches(bool Value) override;
     int LayoutIndex() const { return layoutIndex_; }
 
-    void Paint(QPainter& Canvas, const QRect& Target);
+    TKroAdvVectorViewer* RasterViewer();
+    TKroAdvDXFViewer* CADViewer();
+    // The viewer showing the current drawing, none before the first load.
+    TKroCustomViewer* ShownViewer() override;
+    TKroDXFViewer_Base* LayerCADViewer() override;
+    TKroPdfLayerViewer* LayerPDFViewer() override;
+    void LayersChanged() override;
+    void SetPopupMenu(QMenu* Menu) override;
+    // What the mouse presses on: the shown viewer's paint box or navigator.
+    QWidget* ClickTarget();
+    TKroViewerMouseIF& MouseIF() { return *mouseIF_; }
 
 private:
+    void build();
+    void attach(bool Raster);
     bool loadRaster(TKroDrawingListOS& List, const QString& File, int Page, bool Reload);
     bool loadPdf(TKroDrawingListOS& List, const QString& File, int Page, bool Reload);
     bool loadCad(TKroDrawingListOS& List, int Drawing, const QString& File, int Page);
     void takeImageInfo(TKroDrawingListOS& List);
-    QTransform toScreen() const;
+    void showImage();
+    void paintOver(TKroCustomViewer* Viewer);
 
     TdlgShellOpenAdv& dialog_;
     QPointer<QWidget> widget_;
+    QPointer<TKroAdvVectorViewer> rasterViewer_;
+    QPointer<TKroAdvDXFViewer> cadViewer_;
+    std::unique_ptr<TKroViewerMouseIF> mouseIF_;
+    std::unique_ptr<TKroDwgMgrPdfLayers> pdfLayers_;
     bool raster_ = true;
     bool loaded_ = false;
+    bool attached_ = false;
+    bool fitPending_ = false;
     int rotation_ = 0;
     int lastTurn_ = 0;
     int maxZoom_ = 0;
     int dpiX_ = 96;
+    int tools_[4] = { 0, 1, 3, 0 };
+    bool zoomRectangle_ = false;
+    bool scrollBars_ = true;
     QStringList layoutNames_;
     std::vector<int> layouts_;
     int layoutIndex_ = -1;
-    bool hatches_ = true;
 };
 
 } // namespace zorvex

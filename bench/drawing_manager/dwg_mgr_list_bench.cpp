@@ -24,6 +24,8 @@ constexpr int DrawingCount = 5000;
 
 void fill(TdlgAdvDwgMgr_OS& m)
 {
+    // The drawings are not on disk: no "File Does Not Exist" question.
+    m.AskMissingFile = nullptr;
     m.SetPathData(QStringLiteral("/jobs/harbour/\r\n"));
     m.ClearDrawingList();
     for (int i = 0; i < DrawingCount; ++i) {

@@ -8,8 +8,19 @@
 #include "takeoff_model/kro_screen_const.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_file.h"
+#include "platform/imaging/raster_status.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_adv_line_style.h"
 #include "viewers/dlg_shell_open_adv.h"
+#include "viewers/drawing_dialogs.h"
+#include "viewers/kro_adv_layers.h"
+#include "viewers/kro_layer_panel.h"
 #include "viewers/open_file_types.h"
+#include "viewers/vector_image.h"
+#include "viewers/viewer_mouse_if.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +30,7 @@
 #include <QToolBar>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QImage>
@@ -27,6 +39,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 using namespace zorvex;
 
@@ -83,6 +97,11 @@ protected:
         manager = std::make_unique<TdlgAdvDwgMgr_OS>();
         manager->SetINIFile(dir.filePath(QStringLiteral("Zorvex.ini")));
         manager->SetViewerSeam(viewer.get());
+        if (!realDialogs) {
+            manager->AskMissingFile = nullptr;
+            manager->AskUpdateLocation = nullptr;
+            manager->EditLineStyle = nullptr;
+        }
         manager->SetShowClosePrompt(false);
         manager->SetPathData(folderOf(kScan) + "\r\n" + folderOf(kPdf) + "\r\n" + folderOf(kDxf) + "\r\n" + dir.path() + "/\r\n");
         manager->ClearDrawingList();
@@ -104,6 +123,7 @@ protected:
     std::unique_ptr<TKroDwgMgrOpenDialogViewer> viewer;
     std::unique_ptr<TdlgAdvDwgMgr_OS> manager;
     std::vector<double> resizes;
+    bool realDialogs = false;
     test::ModalWatchdog watchdog;
 };
 
@@ -174,11 +194,30 @@ TEST_F(ManagerViewer, AStoredRotationTurnsTheViewerByTheDifference)
     b.Rotation = 27000;
     TdlgAdvDwgMgr_OS& m = make({ a, b });
     EXPECT_EQ(viewer->LastTurn(), 9000);
+    EXPECT_EQ(viewer->CADViewer()->Rotation(), 9000);
     m.SelectRow(1);
     EXPECT_EQ(viewer->Rotation(), 27000);
     EXPECT_EQ(viewer->LastTurn(), 18000);
+    EXPECT_EQ(viewer->CADViewer()->Rotation(), 27000);
+    EXPECT_EQ(viewer->ShownViewer(), viewer->CADViewer());
     m.SelectRow(0);
     EXPECT_EQ(viewer->LastTurn(), 18000); // 9000 - 27000 + 36000
+    EXPECT_EQ(viewer->CADViewer()->Rotation(), 9000);
+}
+
+TEST_F(ManagerViewer, AStoredRotationTurnsTheRasterViewersImage)
+{
+    TKroDrawingEntry e = entryFor(kScan, 0);
+    e.Rotation = 9000;
+    e.Acrobat_Multiplier = 1;
+    make({ e });
+    EXPECT_EQ(viewer->LastTurn(), 9000);
+    EXPECT_EQ(viewer->ShownViewer(), viewer->RasterViewer());
+    EXPECT_EQ(viewer->RasterViewer()->Rotation(), 9000);
+    // The viewer shows the dialog's image turned on its side.
+    EXPECT_EQ(viewer->RasterViewer()->LEADImage(), openDialog->LeadImage());
+    EXPECT_EQ(openDialog->LeadImage()->BitmapWidth(), 3296);
+    EXPECT_EQ(openDialog->LeadImage()->BitmapHeight(), 2548);
 }
 
 TEST_F(ManagerViewer, AWideRasterHasItsMaximumZoom)
@@ -191,6 +230,83 @@ TEST_F(ManagerViewer, AWideRasterHasItsMaximumZoom)
     TKroDrawingEntry e = entryFor(QStringLiteral("wide.png"), 3);
     make({ e });
     EXPECT_EQ(viewer->MaxZoom(), 1311);
+}
+
+TEST_F(ManagerViewer, AWideTiffCapsTheRasterViewersZoom)
+{
+    QImage wide(20000, 16, QImage::Format_Mono);
+    wide.fill(1);
+    const QString file = dir.filePath(QStringLiteral("wide.tif"));
+    ASSERT_EQ(saveRasterFile(RasterBitmap(wide, 1, 200, 200), file, RasterFormat::TIF), RasterStatus::Success);
+    TKroDrawingEntry e = entryFor(QStringLiteral("wide.tif"), 3);
+    e.FirstOpen = true;
+    TdlgAdvDwgMgr_OS& m = make({ e });
+    ASSERT_EQ(m.LastDrawing(), 0);
+    EXPECT_EQ(viewer->MaxZoom(), 1311);
+    TKroAdvVectorViewer* v = viewer->RasterViewer();
+    EXPECT_EQ(v->LEADImage(), openDialog->LeadImage());
+    EXPECT_EQ(openDialog->LeadImage()->MaxZoom(), 1311);
+    m.DrawingList().SetDrawingNo(0);
+    EXPECT_EQ(m.DrawingList().SizeX(), 20000);
+}
+
+TEST_F(ManagerViewer, ZoomPanAndWheelToolsWorkOnTheShownViewer)
+{
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    TKroAdvVectorViewer* v = viewer->RasterViewer();
+    QWidget* box = viewer->ClickTarget();
+    EXPECT_EQ(v->ViewPopupMenu(), m.popDrawing);
+    EXPECT_EQ(viewer->CADViewer()->ViewPopupMenu(), m.popDrawing);
+    const double fitted = v->Scale();
+    ASSERT_GT(fitted, 0);
+
+    // "Zoom In/Out": a click zooms in, no annotation press reaches the manager.
+    m.actZoomInOut->trigger();
+    EXPECT_EQ(m.MouseAction(), osm_ZoomOut);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_GT(v->Scale(), fitted * 1.1);
+
+    // "Pan": a drag moves the zoomed picture.
+    m.actPan->trigger();
+    EXPECT_FALSE(m.actZoomInOut->isChecked());
+    const TKroRealPoint before = v->PointScreenToDrawing(QPoint(100, 100));
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(box, QPoint(250, 260));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(250, 260));
+    const TKroRealPoint after = v->PointScreenToDrawing(QPoint(100, 100));
+    EXPECT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y), 10);
+    EXPECT_EQ(m.Annotation1.Count(), 0);
+
+    // "Fit in Window" switches the tool off and fits.
+    m.actFitInWindow->trigger();
+    EXPECT_FALSE(m.actPan->isChecked());
+    EXPECT_LT(v->Scale(), fitted * 1.1);
+
+    // "Zoom to Selection": the viewer's zoom rectangle zooms to a dragged band.
+    m.actFitInWindow->trigger();
+    m.actZoomSel->trigger();
+    EXPECT_TRUE(v->ZoomRectangle());
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(box, QPoint(150, 140));
+    QTest::mouseMove(box, QPoint(200, 180));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(200, 180));
+    EXPECT_GT(v->Scale(), fitted * 2);
+    m.actZoomSel->trigger();
+    EXPECT_FALSE(v->ZoomRectangle());
+
+    // The wheel zooms in after its gathering pause.
+    m.actFitInWindow->trigger();
+    QWheelEvent turn(QPointF(200, 200), box->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box, &turn);
+    QTRY_VERIFY_WITH_TIMEOUT(v->Scale() > fitted * 1.1, 2000);
+
+    // Back to plain tools: presses are annotation points again.
+    m.actFitInWindow->trigger();
+    m.actAddHighlightCircleCR->trigger();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(240, 200));
+    EXPECT_EQ(m.Annotation1.HighlightCount(), 1);
 }
 
 TEST_F(ManagerViewer, ARotatedRasterLeftIsSavedAsPngAndRepointed)
@@ -228,7 +344,7 @@ TEST_F(ManagerViewer, ARotatedRasterLeftIsSavedAsPngAndRepointed)
 TEST_F(ManagerViewer, AnnotationsByClicksOnTheViewer)
 {
     TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), entryFor(kPdf, 1) });
-    QWidget* panel = viewer->Widget();
+    QWidget* panel = viewer->ClickTarget();
     ASSERT_TRUE(panel->isVisible());
     const auto click = [&](int x, int y) { QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(x, y)); };
 
@@ -322,6 +438,10 @@ TEST_F(ManagerViewer, ThreeCorpusDrawingsEndToEnd)
     expected.setDescription(1, QStringLiteral("flange"));
     expected.SetDrawingNo(2);
     expected.SetLayoutIndex(openDialog->DefaultLayout());
+    // The layer panel writes the CAD drawing's layer visibility back.
+    m.DrawingList().SetDrawingNo(2);
+    EXPECT_FALSE(m.DrawingList().LayersVisible().isEmpty());
+    expected.SetLayersVisible(m.DrawingList().LayersVisible());
     expected.SetRoundUp(true);
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(m.getDrawingInfo(d), expected.getDrawingInfo(d)) << d;
@@ -338,7 +458,7 @@ TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
     m.SetJob(QStringLiteral("Harbour Offices"));
     m.SetLocation(QStringLiteral("Pier 4"));
     m.actAddHighlightRectangle->trigger();
-    QWidget* panel = viewer->Widget();
+    QWidget* panel = viewer->ClickTarget();
     for (const QPoint p : { QPoint(300, 200), QPoint(450, 200), QPoint(450, 320) })
         QTest::mouseClick(panel, Qt::LeftButton, {}, p);
     m.actAddArrow->trigger();
@@ -353,6 +473,9 @@ TEST_F(ManagerViewer, PagesLeftForAPersonToLookAt)
     const QString project = test::artefactPath(QStringLiteral("drawing_manager/manager_project.png"));
     EXPECT_TRUE(m.grab().save(project));
     m.pager->setCurrentIndex(1);
+    m.SelectRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_pdf.png"))));
     m.SelectRow(2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(m.grab().save(test::artefactPath(QStringLiteral("drawing_manager/manager_cad.png"))));
@@ -368,7 +491,7 @@ TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
         c.Font.Color = 0xFF0000;
         return accept;
     };
-    QWidget* panel = viewer->Widget();
+    QWidget* panel = viewer->ClickTarget();
     m.actAddComment->trigger();
     EXPECT_TRUE(m.actOpenDrawing->isEnabled()); // cancelled: no mode
     accept = true;
@@ -388,4 +511,86 @@ TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
     EXPECT_EQ(m.Annotator().LastLineColor, TColor(0xFF0000));
     EXPECT_TRUE(m.actOpenDrawing->isEnabled());
     EXPECT_TRUE(m.actSelectObject->isEnabled());
+}
+
+// Unreplaced, the questions are the manager's own dialogs.
+TEST_F(ManagerViewer, TheQuestionsDefaultToTheRealDialogs)
+{
+    realDialogs = true;
+    TKroDrawingEntry gone = entryFor(QStringLiteral("gone.tif"), 3);
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), gone });
+    QString asked;
+    test::whenModal([&](QWidget* box) {
+        auto* dlg = qobject_cast<TdlgAdvNoFile*>(box);
+        ASSERT_NE(dlg, nullptr);
+        asked = dlg->FileName();
+        dlg->done(2);
+    });
+    m.SelectRow(1);
+    EXPECT_EQ(asked, dir.filePath(QStringLiteral("gone.tif")));
+    EXPECT_EQ(m.pnlViewer->currentWidget(), static_cast<QWidget*>(m.pnlNoFile));
+
+    m.SelectRow(0);
+    struct Case {
+        QAction* action;
+        QString caption;
+        QString section;
+    };
+    for (const Case& c : { Case { m.actAddHighlightRectangle, "Rectangle Highlight Style", "Highlight Properties Dialog" },
+             Case { m.actAddHighlightCircleCR, "Circle (Ctr && Rad) Highlight Style", "Highlight Properties Dialog" },
+             Case { m.actAddArrow, "", "Arrow Properties Dialog" } }) {
+        bool seen = false;
+        test::whenModal([&](QWidget* box) {
+            auto* dlg = qobject_cast<TdlgAdvLineStyle*>(box);
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            if (!c.caption.isEmpty()) {
+                EXPECT_EQ(dlg->windowTitle(), c.caption);
+            }
+            EXPECT_EQ(dlg->INISection(), c.section);
+            EXPECT_EQ(dlg->ShowArrow(), c.action == m.actAddArrow);
+            dlg->SetLineWidth(5);
+            dlg->SetLineColor(0x00FF00);
+            dlg->done(1);
+        });
+        c.action->trigger();
+        EXPECT_TRUE(seen) << c.section.toStdString();
+        EXPECT_EQ(m.Annotator().LastLineWidth, 5);
+        EXPECT_EQ(m.Annotator().LastLineColor, TColor(0x00FF00));
+        m.actCancelAnnotation->trigger();
+    }
+}
+
+TEST_F(ManagerViewer, TheLayerPanelFollowsTheShownCadDrawing)
+{
+    TKroDrawingEntry cad = entryFor(kDxf, 2);
+    cad.LayoutIndex = -1;
+    TdlgAdvDwgMgr_OS& m = make({ cad, entryFor(kScan, 0) });
+    ASSERT_TRUE(m.actShowLayers->isChecked());
+    EXPECT_TRUE(m.LayerPanel->isVisible());
+    EXPECT_TRUE(m.LayerPanel->IsCAD());
+    EXPECT_GT(m.LayerPanel->ButtonCount(), 0);
+    EXPECT_FALSE(m.actLayers->isEnabled());
+
+    m.actShowLayers->trigger();
+    EXPECT_FALSE(m.LayerPanel->isVisible());
+    ASSERT_TRUE(m.actLayers->isEnabled());
+    bool shown = false;
+    m.ConfigureLayersDialog = [&](TfrmAdvLayers_II& dlg) {
+        QTimer::singleShot(0, &dlg, [&] {
+            shown = dlg.isVisible();
+            dlg.reject();
+        });
+    };
+    m.actLayers->trigger();
+    EXPECT_TRUE(shown);
+    m.actShowLayers->trigger();
+    EXPECT_TRUE(m.LayerPanel->isVisible());
+
+    // A raster has no layers: the panel goes.
+    m.SelectRow(1);
+    EXPECT_FALSE(m.LayerPanel->isVisible());
+    EXPECT_FALSE(m.actShowLayers->isEnabled());
+    m.SelectRow(0);
+    EXPECT_TRUE(m.LayerPanel->isVisible());
 }

@@ -80,6 +80,10 @@ protected:
         m->SetINISection(QStringLiteral("Drawing Manager"));
         m->SetUseINI(true);
         m->SetViewerSeam(&viewer);
+        // The manager's own dialogs are replaced where a test answers them.
+        m->AskMissingFile = nullptr;
+        m->AskUpdateLocation = nullptr;
+        m->EditLineStyle = nullptr;
         m->MessageFunction = [this](const QString& Caption, const QString& Text, TMsgDlgType, TMsgDlgButtons, int,
                                  TMsgDlgBtn) {
             messages << Caption + QStringLiteral("|") + Text;
