@@ -1,5 +1,7 @@
 #include "com_control/zorvex_digitizer.h"
 
+#include "takeoff_model/kro_screen_const.h"
+
 namespace zorvex {
 
 eNoTakeoffWindow::eNoTakeoffWindow(const QString& Command)
@@ -101,6 +103,81 @@ int TZorvexDigitizer::digitize_SelectDrawing(int)
 int TZorvexDigitizer::RunScaleDialog(TZorvexScaleRequest&)
 {
     throw eNoTakeoffWindow(QStringLiteral("The scale dialog"));
+}
+
+bool TZorvexDigitizer::IsSameDrawingType(int& OldType)
+{
+    const int kind = int(FileKindFromExtension(FileName()));
+    if (OldType == -1) {
+        OldType = kind;
+        return true;
+    }
+    return OldType == kind;
+}
+
+bool TZorvexDigitizer::ReplaceDrawing()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Replacing a drawing"));
+}
+
+bool TZorvexDigitizer::Digitize_RotateDrawingFile(const QString&, int)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Rotating a drawing"));
+}
+
+void TZorvexDigitizer::PrintInitiate()
+{
+    // A job left open by a print without a drawing is reused.
+    if (!printJob_) {
+        printCells_.clear();
+        printTexts_.clear();
+    }
+    printJob_ = true;
+}
+
+void TZorvexDigitizer::PrintSetup()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Print setup"));
+}
+
+void TZorvexDigitizer::PrintAppend(const QString& Buffer, const QString& Cell)
+{
+    if (!printJob_)
+        PrintInitiate();
+    printTexts_.append(Buffer);
+    printCells_.append(Cell);
+}
+
+void TZorvexDigitizer::PrintTerminate()
+{
+    printJob_ = false;
+    printCells_.clear();
+    printTexts_.clear();
+}
+
+bool TZorvexDigitizer::MultiDrawingPrint()
+{
+    // The cells are read by an engine of their own over the project's drawings, so that the host's
+    // cells are not touched.
+    TKroAdvDrawListOS reader;
+    reader.DrawingListOS().SetPathData(PathData());
+    for (int i = 0; i < DrawingCount(); ++i)
+        reader.DrawingListOS().setDrawingInfo(i, getDrawingInfo(i));
+    int first = -2;
+    for (qsizetype i = 0; i < printCells_.size(); ++i) {
+        reader.Append(printTexts_[i], printCells_[i]);
+        const int drawing = reader.get_CellInfo(printCells_[i]).Drawing_Index;
+        if (first == -2)
+            first = drawing;
+        else if (drawing != first)
+            return true;
+    }
+    return false;
+}
+
+int TZorvexDigitizer::Digitize_Print()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Printing"));
 }
 
 } // namespace zorvex

@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         [](const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn, int& Result, TSender) {
             Result = mrCancel;
         };
+    static_cast<TIZorvex_IF*>(control)->Form().OpenUrl = [](const QUrl&) { return true; };
     return 0;
 }
 
