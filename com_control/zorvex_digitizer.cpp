@@ -1,5 +1,6 @@
 #include "com_control/zorvex_digitizer.h"
 
+#include "takeoff_model/cell_info.h"
 #include "takeoff_model/kro_screen_const.h"
 
 namespace zorvex {
@@ -157,20 +158,19 @@ void TZorvexDigitizer::PrintTerminate()
 
 bool TZorvexDigitizer::MultiDrawingPrint()
 {
-    // The cells are read by an engine of their own over the project's drawings, so that the host's
-    // cells are not touched.
-    TKroAdvDrawListOS reader;
-    reader.DrawingListOS().SetPathData(PathData());
-    for (int i = 0; i < DrawingCount(); ++i)
-        reader.DrawingListOS().setDrawingInfo(i, getDrawingInfo(i));
+    // Each takeoff names its drawing in its cell line ("2," then the cell's settings).
     int first = -2;
-    for (qsizetype i = 0; i < printCells_.size(); ++i) {
-        reader.Append(printTexts_[i], printCells_[i]);
-        const int drawing = reader.get_CellInfo(printCells_[i]).Drawing_Index;
-        if (first == -2)
-            first = drawing;
-        else if (drawing != first)
-            return true;
+    for (const QString& text : std::as_const(printTexts_)) {
+        for (const QString& line : text.split(u'\n')) {
+            if (!line.startsWith(QLatin1String("2,")))
+                continue;
+            TKroCellInfoOS cell(1);
+            cell.ExtractFromString(CellInfoStringVersion, line.mid(2).trimmed());
+            if (first == -2)
+                first = cell.DrawingIndex;
+            else if (cell.DrawingIndex != first)
+                return true;
+        }
     }
     return false;
 }

@@ -1224,7 +1224,7 @@ void TZorvex_IF_Adv::CellsLoaded()
 
 bool TZorvex_IF_Adv::NewCell() const
 {
-    return digitizer_->Engine().IsNewCell(currentCell_->CellRef);
+    return currentCell_->TabletAction == taNone || currentCell_->TabletAction == taDisplay;
 }
 
 // ---------------------------------------------------------------------------------------------
