@@ -310,7 +310,8 @@ TEST(HostManager, CancelAfterAScaleAndADescriptionEditLeavesEveryEntryAsItWas)
 {
     test::ModalWatchdog watchdog;
     Host host;
-    host.open(workbookProject(), workbookCells(), QStringLiteral("Sheet1!$A$1"));
+    // Only a drawing without takeoffs can be scaled: the TIFF's cells are left out.
+    host.open(workbookProject(), {workbookCells()[2]}, QStringLiteral("Sheet1!$B$1"));
     const QString paths = host.text(QStringLiteral("PathData"));
     const QStringList before = {host.text(QStringLiteral("DrawingInfo"), {variantI4(0)}),
         host.text(QStringLiteral("DrawingInfo"), {variantI4(1)})};
@@ -321,7 +322,7 @@ TEST(HostManager, CancelAfterAScaleAndADescriptionEditLeavesEveryEntryAsItWas)
         [&](TdlgAdvDwgMgr_OS& m) {
             m.pager->setCurrentIndex(1);
             m.SelectRow(0);
-            fprintf(stderr, "DBG enabled=%d file=%s page=%d\n", m.actScaleDrawing->isEnabled(), qPrintable(m.DrawingFileName()), m.DrawingPage());
+            ASSERT_TRUE(m.actScaleDrawing->isEnabled());
             m.actScaleDrawing->trigger();
             m.edDescription->clear();
             QTest::keyClicks(m.edDescription, QStringLiteral("changed"));
