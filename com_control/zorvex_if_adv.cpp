@@ -1369,17 +1369,29 @@ bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
     m.SetHelpContextDrawing(5910);
     m.MessageFunction = [this](const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
                             int Help, TMsgDlgBtn Default) { return Message(Caption, Text, Type, Buttons, Help, Default); };
-    m.OnGetDefaults = [this](TSender) { GetManagerDefaults(); };
-    m.OnScaleDrawing = [this](int Units, TSender) { ManagerScaleDrawing(Units); };
+    // The handlers run inside the manager's event loop: an error is shown there, never thrown through it.
+    const auto guarded = [this](const std::function<void()>& Handler) {
+        try {
+            Handler();
+        } catch (const Exception& e) {
+            reportException(e.message());
+        }
+    };
+    m.OnGetDefaults = [guarded, this](TSender) { guarded([this] { GetManagerDefaults(); }); };
+    m.OnScaleDrawing = [guarded, this](int Units, TSender) { guarded([this, Units] { ManagerScaleDrawing(Units); }); };
     m.OnAbsoluteToVisible = [this](int& Index, TSender) { Index = digitizer_->DrawingList().AbsoluteToVisible(Index); };
     m.OnVisibleToAbsolute = [this](int& Index, TSender) { Index = digitizer_->DrawingList().VisibleToAbsolute(Index); };
-    m.OnBrowseDrawingFile = [this](QString& File, int& Page, int& Result, bool Single, bool FromManager, TSender) {
-        LocateDrawingFile(File, Page, Result, Single, FromManager);
+    m.OnBrowseDrawingFile = [guarded, this](QString& File, int& Page, int& Result, bool Single, bool FromManager,
+                                TSender) {
+        Result = 0;
+        guarded([&] { LocateDrawingFile(File, Page, Result, Single, FromManager); });
     };
-    m.OnOpenDrawing = [this](TSender) { ManagerOpenDrawing(); };
-    m.OnResizeTif = [this](double& Multiplier, TSender) { ManagerResizeTif(Multiplier); };
-    m.OnRotateDrawing = [this](TSender) { ManagerRotateDrawing(); };
-    m.OnGetShortcut = [this](const QString& Name, int& Shortcut, TSender) { ManagerGetShortcut(Name, Shortcut); };
+    m.OnOpenDrawing = [guarded, this](TSender) { guarded([this] { ManagerOpenDrawing(); }); };
+    m.OnResizeTif = [guarded, this](double& Multiplier, TSender) { guarded([&] { ManagerResizeTif(Multiplier); }); };
+    m.OnRotateDrawing = [guarded, this](TSender) { guarded([this] { ManagerRotateDrawing(); }); };
+    m.OnGetShortcut = [guarded, this](const QString& Name, int& Shortcut, TSender) {
+        guarded([&] { ManagerGetShortcut(Name, Shortcut); });
+    };
     if (OnManagerCreated)
         OnManagerCreated(m);
     m.SetVisibleTab(dwgMgrVisibleTab_);

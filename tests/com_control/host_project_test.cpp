@@ -44,7 +44,12 @@ public:
     std::vector<Printed> printed;
     int terminated = 0;
 
+    bool windowless = false;
     bool DrawingLoaded() override { return loaded; }
+    int RunScaleDialog(TZorvexScaleRequest& Request) override
+    {
+        return windowless ? TZorvexDigitizer::RunScaleDialog(Request) : FakeDigitizer::RunScaleDialog(Request);
+    }
     int Digitize_Print() override
     {
         printed.push_back({ReportTitle1, ReportTitle2, ReportTitle3, PrintCells()});
@@ -337,6 +342,27 @@ TEST(HostManager, CancelAfterAScaleAndADescriptionEditLeavesEveryEntryAsItWas)
     EXPECT_EQ(host.text(QStringLiteral("DrawingInfo"), {variantI4(0)}), before[0]);
     EXPECT_EQ(host.text(QStringLiteral("DrawingInfo"), {variantI4(1)}), before[1]);
     EXPECT_EQ(host.text(QStringLiteral("PathData")), paths);
+}
+
+TEST(HostManager, AnErrorInsideTheManagerIsShownThereAndTheManagerGoesOn)
+{
+    test::ModalWatchdog watchdog;
+    Host host;
+    host.open(workbookProject(), {workbookCells()[2]}, QStringLiteral("Sheet1!$B$1"));
+    host.fake->windowless = true;
+    bool stillOpen = false;
+    whenManagerShows(
+        [&](TdlgAdvDwgMgr_OS& m) {
+            m.pager->setCurrentIndex(1);
+            m.SelectRow(0);
+            m.actScaleDrawing->trigger();
+            stillOpen = m.isVisible();
+        },
+        false);
+    EXPECT_EQ(host.call(QStringLiteral("digitize_ManageDrawings"), {variantBool(true)}).boolVal, VARIANT_FALSE);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QLatin1String("needs the takeoff window"))) << qPrintable(host.messages[0]);
 }
 
 TEST(HostManager, ManagerPropertiesWithoutAnOpenManagerAreAnErrorWithAReason)
