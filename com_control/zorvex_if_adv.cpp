@@ -1410,8 +1410,7 @@ bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
     InitManagerDialog(NewCell);
     m.SetDialogCaption(QStringLiteral("Zorvex Project/Drawing Manager"));
     m.setFont(font_);
-    const int result = RunManager ? RunManager(m) : m.exec();
-    const bool ok = result == QDialog::Accepted || result == mrOk;
+    const bool ok = (RunManager ? RunManager(m) : m.exec()) == mrOk;
     if (ok) {
         ApplyManagerSettings(NewCell);
     } else {
@@ -1499,7 +1498,9 @@ void TZorvex_IF_Adv::ApplyManagerSettings(bool NewCell)
     const int index = NewCell ? m.DrawingIndex() : oldDrawingIndex_;
     if (d.DrawingList().validDrawing(index)) {
         d.SetDrawingIndex(index);
-        SetVisibleDrawingIndex(d.DrawingList().AbsoluteToVisible(index));
+        // A hidden drawing has no visible index of its own: the cell is not moved onto another one.
+        if (!d.getHidden(index))
+            SetVisibleDrawingIndex(d.DrawingList().AbsoluteToVisible(index));
     }
     InitCellFromDrawingDefaults(*currentCell_);
     projectCADColor_ = m.DefaultCADColor();
@@ -1671,10 +1672,11 @@ void TZorvex_IF_Adv::SetVisibleDrawingIndex(int Value)
     const int d = list.VisibleToAbsolute(Value);
     if (d == currentCell_->DrawingIndex)
         return;
+    if (!list.validDrawing(d) || list.getHidden(d))
+        throw Exception(QStringLiteral("VisibleDrawingIndex: there is no visible drawing %1.").arg(Value));
     const QString cell = currentCell_->CellRef;
     currentCell_->Initialize(currentCell_->Units);
-    if (list.validDrawing(d))
-        list.SetDrawingIndex(d);
+    list.SetDrawingIndex(d);
     InitCellFromCurrentDrawing(*currentCell_);
     currentCell_->CellRef = cell;
     currentCell_->DrawingIndex = d;

@@ -311,6 +311,20 @@ TEST(HostManager, OkForAnExistingCellReturnsToTheDrawingCurrentBefore)
     EXPECT_EQ(host.number(QStringLiteral("VisibleDrawingIndex")), 0);
 }
 
+TEST(HostManager, OkOnAHiddenDrawingForANewCellIsNoError)
+{
+    test::ModalWatchdog watchdog;
+    Host host;
+    host.open(workbookProject(true), workbookCells(), QStringLiteral("Sheet1!$C$9"));
+    whenManagerShows([](TdlgAdvDwgMgr_OS& m) { m.SetDrawingIndex(0); }, true);
+    VARIANT result;
+    EXPECT_EQ(host.invoke(QStringLiteral("digitize_ManageDrawings"), DISPATCH_METHOD, {variantBool(true)}, result), S_OK)
+        << qPrintable(host.lastError);
+    EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(host.number(QStringLiteral("AbsoluteDrawingIndex")), 0);
+    EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join(u'\n'));
+}
+
 TEST(HostManager, CancelAfterAScaleAndADescriptionEditLeavesEveryEntryAsItWas)
 {
     test::ModalWatchdog watchdog;
@@ -554,6 +568,13 @@ TEST(HostProperties, CellDrawingAndProjectProperties)
     EXPECT_EQ(cell.TabletAction, taNone);
     EXPECT_EQ(cell.CellRef, QStringLiteral("A1"));
     EXPECT_EQ(host.number(QStringLiteral("VisibleDrawingIndex")), 1);
+    // No such visible drawing: refused, the cell stays where it is.
+    for (std::int32_t bad : {2, -7, std::numeric_limits<std::int32_t>::max()}) {
+        VARIANT result;
+        EXPECT_EQ(host.invoke(QStringLiteral("VisibleDrawingIndex"), DISPATCH_PROPERTYPUT, {variantI4(bad)}, result),
+            DISP_E_EXCEPTION) << bad;
+        EXPECT_EQ(cell.DrawingIndex, 1) << bad;
+    }
     cell.TabletAction = taArea;
     host.call(QStringLiteral("ResetTabletAction"));
     EXPECT_EQ(cell.TabletAction, taNone);
