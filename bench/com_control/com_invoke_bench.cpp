@@ -212,6 +212,35 @@ void BM_ProjectSaveByName(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectSaveByName)->Unit(benchmark::kMillisecond);
 
+// The same with the dispatch ids looked up once, as a host that keeps them does.
+void BM_ProjectSaveByKeptDispid(benchmark::State& state)
+{
+    Project& p = project();
+    for (auto _ : state) {
+        DISPPARAMS none;
+        VARIANT paths;
+        p.control->Invoke(223, IID_NULL, 0x409, DISPATCH_PROPERTYGET, &none, &paths, nullptr, nullptr);
+        QString saved = fromBSTR(paths.bstrVal);
+        VariantClear(&paths);
+        VARIANT count;
+        p.control->Invoke(225, IID_NULL, 0x409, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr);
+        for (int n = 0; n < count.lVal; ++n) {
+            for (DISPID id : {DISPID(224), DISPID(276)}) {
+                VARIANT index = variantI4(n);
+                DISPPARAMS one;
+                one.rgvarg = &index;
+                one.cArgs = 1;
+                VARIANT result;
+                p.control->Invoke(id, IID_NULL, 0x409, DISPATCH_PROPERTYGET, &one, &result, nullptr, nullptr);
+                saved += fromBSTR(result.bstrVal);
+                VariantClear(&result);
+            }
+        }
+        benchmark::DoNotOptimize(saved);
+    }
+}
+BENCHMARK(BM_ProjectSaveByKeptDispid)->Unit(benchmark::kMillisecond);
+
 void BM_ProjectSaveFromTheList(benchmark::State& state)
 {
     Project& p = project();
