@@ -1,5 +1,8 @@
 #include "com_control/zorvex_digitizer.h"
 
+#include "takeoff_model/cell_info.h"
+#include "takeoff_model/kro_screen_const.h"
+
 namespace zorvex {
 
 eNoTakeoffWindow::eNoTakeoffWindow(const QString& Command)
@@ -101,6 +104,80 @@ int TZorvexDigitizer::digitize_SelectDrawing(int)
 int TZorvexDigitizer::RunScaleDialog(TZorvexScaleRequest&)
 {
     throw eNoTakeoffWindow(QStringLiteral("The scale dialog"));
+}
+
+bool TZorvexDigitizer::IsSameDrawingType(int& OldType)
+{
+    const int kind = int(FileKindFromExtension(FileName()));
+    if (OldType == -1) {
+        OldType = kind;
+        return true;
+    }
+    return OldType == kind;
+}
+
+bool TZorvexDigitizer::ReplaceDrawing()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Replacing a drawing"));
+}
+
+bool TZorvexDigitizer::Digitize_RotateDrawingFile(const QString&, int)
+{
+    throw eNoTakeoffWindow(QStringLiteral("Rotating a drawing"));
+}
+
+void TZorvexDigitizer::PrintInitiate()
+{
+    // A job left open by a print without a drawing is reused.
+    if (!printJob_) {
+        printCells_.clear();
+        printTexts_.clear();
+    }
+    printJob_ = true;
+}
+
+void TZorvexDigitizer::PrintSetup()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Print setup"));
+}
+
+void TZorvexDigitizer::PrintAppend(const QString& Buffer, const QString& Cell)
+{
+    if (!printJob_)
+        PrintInitiate();
+    printTexts_.append(Buffer);
+    printCells_.append(Cell);
+}
+
+void TZorvexDigitizer::PrintTerminate()
+{
+    printJob_ = false;
+    printCells_.clear();
+    printTexts_.clear();
+}
+
+bool TZorvexDigitizer::MultiDrawingPrint()
+{
+    // Each takeoff names its drawing in its cell line ("2," then the cell's settings).
+    int first = -2;
+    for (const QString& text : std::as_const(printTexts_)) {
+        for (const QString& line : text.split(u'\n')) {
+            if (!line.startsWith(QLatin1String("2,")))
+                continue;
+            TKroCellInfoOS cell(1);
+            cell.ExtractFromString(CellInfoStringVersion, line.mid(2).trimmed());
+            if (first == -2)
+                first = cell.DrawingIndex;
+            else if (cell.DrawingIndex != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+int TZorvexDigitizer::Digitize_Print()
+{
+    throw eNoTakeoffWindow(QStringLiteral("Printing"));
 }
 
 } // namespace zorvex

@@ -146,8 +146,66 @@ public:
     virtual TZorvexOpenDialogFacts OpenDialogFacts() { return {}; }
     virtual QStringList ReferenceSearchPaths() { return {}; }
 
+    // Drawings of the project.
+    QString getDrawingInfo(int DrawingNo) { return DrawingList().getDrawingInfo(DrawingNo); }
+    void setDrawingInfo(int DrawingNo, const QString& Value) { DrawingList().setDrawingInfo(DrawingNo, Value); }
+    QString getXRefSearchPaths(int DrawingNo) { return DrawingList().getXRefSearchPaths(DrawingNo); }
+    void setXRefSearchPaths(int DrawingNo, const QString& Value) { DrawingList().setXRefSearchPaths(DrawingNo, Value); }
+    QString PathData() { return DrawingList().PathData(); }
+    void SetPathData(const QString& Value) { DrawingList().SetPathData(Value); }
+    int DrawingCount() { return DrawingList().DrawingCount(); }
+    int getCellCount(int DrawingNo) { return DrawingList().getCellCount(DrawingNo); }
+    bool getHidden(int DrawingNo) { return DrawingList().getHidden(DrawingNo); }
+    void PurgePhantoms() { DrawingList().PurgePhantoms(); }
+    void AddSelectedCell(const QString& RowCol) { Engine().AddSelectedCell(RowCol); }
+    QString Job() { return Engine().Job; }
+    void SetJob(const QString& Value) { Engine().Job = Value; }
+    QString Location() { return Engine().Location; }
+    void SetLocation(const QString& Value) { Engine().Location = Value; }
+    QString Measurement() { return Engine().Measurement; }
+    void SetMeasurement(const QString& Value) { Engine().Measurement = Value; }
+    // OldType -1 receives the current drawing's file kind (true); otherwise true when the kinds match.
+    virtual bool IsSameDrawingType(int& OldType);
+    // The user picks a new file for the current drawing; true when replaced.
+    virtual bool ReplaceDrawing();
+    // The last replacement moved files of the drawing list.
+    virtual bool DrawingListItemChange() { return false; }
+    // The window's drawing cache is emptied before the manager opens.
+    virtual void PurgeCache() { }
+    // The shortcut of the takeoff window's action of that name; 0 when none.
+    virtual int GetShortCut(const QString&) { return 0; }
+    // The window's settings the drawing manager shows.
+    bool UseAcrobat = false;
+    bool UseVector = true;
+    bool EnableScrollbars = true;
+    bool HideEmptyLayers = false;
+    bool AlwaysSaveChanges = false;
+    bool ShowClosePrompt = true;
+    TColor SelectionColor = 0x0000FF;
+    // Rotates or deskews a drawing in the window; true when accepted.
+    virtual bool Digitize_RotateDrawingFile(const QString& FileName, int Page);
+    // The open dialog's resize of a raster file.
+    virtual void ResizeTIF(double&) { }
+
+    // The print hand-over: the preview is made by PrintInitiate, fed by PrintAppend and freed by
+    // PrintTerminate; Digitize_Print shows it (1 printed, 2 not, 3 failed).
+    virtual bool DrawingLoaded() { return false; }
+    virtual void PrintInitiate();
+    virtual void PrintSetup();
+    virtual void PrintAppend(const QString& Buffer, const QString& Cell);
+    virtual void PrintTerminate();
+    // The preview holds takeoffs of more than one drawing.
+    virtual bool MultiDrawingPrint();
+    virtual int Digitize_Print();
+    // The cells the preview holds, in the order given.
+    const QStringList& PrintCells() const { return printCells_; }
+    bool PrintJob() const { return printJob_; }
+
 private:
     std::unique_ptr<TKroAdvDrawListOS> engine_;
+    bool printJob_ = false;
+    QStringList printCells_;
+    QStringList printTexts_;
 };
 
 } // namespace zorvex

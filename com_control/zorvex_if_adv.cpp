@@ -5,7 +5,9 @@
 #include "com_control/zorvex_themes.h"
 #include "com_control/zorvex_toolbar_images.h"
 #include "foundation/adv_about_box.h"
+#include "drawing_manager/dwg_mgr_os.h"
 #include "foundation/adv_message_dialog.h"
+#include "foundation/adv_title_dlg.h"
 #include "foundation/form_styler.h"
 #include "foundation/kro_cursors.h"
 #include "foundation/kro_drive_mapper.h"
@@ -872,11 +874,10 @@ int TZorvex_IF_Adv::RunScaleDialog(
 
 int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
 {
-    if (ForManager)
-        notBuilt("Setting a scale from the drawing manager");
     TZorvexDigitizer& d = *digitizer_;
+    const int managerDrawing = ForManager ? SyncFromManager() : -1;
     if (!KeepSRC)
-        d.SetSRC(currentCell_->CellRef);
+        d.SetSRC(ForManager ? QStringLiteral("**") : currentCell_->CellRef);
     if (d.UseAutoScale && !d.SuppressAutoscale) {
         const int answer = Message(QStringLiteral("AutoScale"),
             QStringLiteral("This drawing format does not provide enough information to guarantee that the scales "
@@ -887,7 +888,7 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
             return answer;
     }
     bool dual = Dual;
-    if (Dual) {
+    if (Dual && !ForManager) {
         const int answer = Message(QStringLiteral("Multiple Scales"),
             QStringLiteral("This drawing is specified as using separate horizontal and vertical scales. Do you want "
                            "to set both scales?\r\nIf you only set one, it will be used for both the horizontal and "
@@ -897,6 +898,8 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
             return 2;
         dual = answer == mrYes;
     }
+    if (ForManager && d.DrawingList().validDrawing(managerDrawing))
+        d.SetDrawingIndex(managerDrawing);
     const bool cad = FileKindFromExtension(d.FileName()) == zxft_CAD;
     int units = projectUnits_;
     QString scale;
@@ -937,6 +940,7 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
     d.SetDualScale(dual);
     d.SetScaleY(scaleY);
     d.SetFactorY(factorY);
+    if (!ForManager) {
     TKroCellInfoOS& c = *currentCell_;
     c.Units = units;
     c.Scale = scale;
@@ -945,6 +949,7 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
     c.DualScale = dual;
     c.ScaleY = scaleY;
     c.FactorY = factorY;
+    }
     d.DrawingList().SetLastTakeoffCell(QStringLiteral("**"));
     return r;
 }
@@ -1219,158 +1224,620 @@ void TZorvex_IF_Adv::CellsLoaded()
 
 bool TZorvex_IF_Adv::NewCell() const
 {
-    return digitizer_->Engine().IsNewCell(currentCell_->CellRef);
+    return currentCell_->TabletAction == taNone || currentCell_->TabletAction == taDisplay;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Members that wait for the drawing manager, printing and the project properties
+// Printing
 
-void TZorvex_IF_Adv::notBuilt(const char* Member) const
+void TZorvex_IF_Adv::Print_Initiate()
 {
-    throw Exception(QLatin1String(Member)
-        + QStringLiteral(" is not available in this version of the control: it comes with the drawing manager, "
-                         "printing and the project properties."));
+    digitizer_->ShowHint = showHints_;
+    digitizer_->SetSRC(currentCell_->CellRef);
+    digitizer_->PrintInitiate();
+}
+
+void TZorvex_IF_Adv::Print_Setup()
+{
+    digitizer_->SetSRC(currentCell_->CellRef);
+    digitizer_->PrintSetup();
+}
+
+void TZorvex_IF_Adv::Print_Append(const QString& DwgData)
+{
+    try {
+        if (IsZorvexCellInt(DwgData))
+            digitizer_->PrintAppend(StripDrawingDataHeader(DwgData), currentCell_->CellRef);
+    } catch (const Exception& e) {
+        reportException(e.message());
+    }
 }
 
 int TZorvex_IF_Adv::digitize_Print()
 {
-    notBuilt("digitize_Print");
+    int r = 2;
+    PushCurrentCell();
+    TZorvexDigitizer& d = *digitizer_;
+    d.SetSRC(currentCell_->CellRef);
+    if (!d.DrawingLoaded())
+        return r;
+    const QString title1 = d.ReportTitle1;
+    const QString title2 = d.ReportTitle2;
+    const QString title3 = d.ReportTitle3;
+    d.ReportTitle1 = printCaption1_;
+    d.ReportTitle2 = printCaption2_;
+    d.ReportTitle3 = printCaption3_;
+    try {
+        if (d.MultiDrawingPrint()) {
+            Message(QStringLiteral("Print Error"),
+                QStringLiteral("Zorvex is unable to print takeoffs from multiple drawings."), mtError, mbOKOnly);
+        } else {
+            int title = 1;
+            ExecuteTitleDialog(title);
+            if (title == 1) {
+                const QString scale = d.Scale();
+                const double factor = d.Factor();
+                const int units = d.Units();
+                d.SetSRC(currentCell_->CellRef);
+                try {
+                    r = d.Digitize_Print();
+                } catch (...) {
+                    d.SetScale(scale);
+                    d.SetFactor(factor);
+                    d.SetUnits(units);
+                    throw;
+                }
+                d.SetScale(scale);
+                d.SetFactor(factor);
+                d.SetUnits(units);
+            }
+        }
+    } catch (const Exception& e) {
+        reportException(e.message());
+        r = 3;
+    }
+    d.ReportTitle1 = title1;
+    d.ReportTitle2 = title2;
+    d.ReportTitle3 = title3;
+    d.PrintTerminate();
+    return r;
 }
-void TZorvex_IF_Adv::Print_Append(const QString&)
+
+void TZorvex_IF_Adv::ExecuteTitleDialog(int& Result)
 {
-    notBuilt("Print_Append");
+    TZorvexDigitizer& d = *digitizer_;
+    Result = 1;
+    if (!showPrintTitleDialog_)
+        return;
+    if (d.OnlyShowTitleNew && (!d.Job().isEmpty() || !d.Location().isEmpty() || !d.Measurement().isEmpty()))
+        return;
+    TAdvTitleDlg dialog(this);
+    dialog.ProjectCaption = d.ReportTitle1;
+    dialog.LocationCaption = d.ReportTitle2;
+    dialog.MeasurementCaption = d.ReportTitle3;
+    dialog.Project = d.Job();
+    dialog.Location = d.Location();
+    dialog.Measurement = d.Measurement();
+    dialog.OnlyShowNew = d.OnlyShowTitleNew;
+    dialog.SetFormStyler(afsMain_);
+    dialog.SetFont(&font_);
+    dialog.HelpFile = helpFile_;
+    dialog.ShowHints = showHints_;
+    Result = 2;
+    const int answer = RunTitleDialog ? RunTitleDialog(dialog) : dialog.Execute_Int();
+    if (answer == mrOk) {
+        Result = 1;
+        d.SetJob(dialog.Project);
+        d.SetLocation(dialog.Location);
+        d.SetMeasurement(dialog.Measurement);
+        d.OnlyShowTitleNew = dialog.OnlyShowNew;
+    }
 }
-void TZorvex_IF_Adv::Print_Initiate()
+
+// ---------------------------------------------------------------------------------------------
+// The drawing manager
+
+namespace {
+
+// What Cancel in the drawing manager gives back.
+struct TProjectSnapshot {
+    QString pathData;
+    QStringList entries;
+    QStringList searchPaths;
+    int drawingIndex = -1;
+};
+
+} // namespace
+
+bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
 {
-    notBuilt("Print_Initiate");
+    TZorvexDigitizer& d = *digitizer_;
+    auto manager = std::make_unique<TdlgAdvDwgMgr_OS>(this);
+    // Cleared on every way out, so the manager properties never reach a freed window.
+    struct Reset {
+        TdlgAdvDwgMgr_OS*& held;
+        ~Reset() { held = nullptr; }
+    } reset{dlgDwgMgr_};
+    dlgDwgMgr_ = manager.get();
+    TdlgAdvDwgMgr_OS& m = *manager;
+    m.SetINIFile(settingsFile_);
+    m.SetINISection(QStringLiteral("Drawing Manager"));
+    m.SetUseINI(true);
+    m.setFont(font_);
+    m.SetHelpFile(helpFile_);
+    m.SetHelpContextProject(5900);
+    m.SetHelpContextDrawing(5910);
+    m.MessageFunction = [this](const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
+                            int Help, TMsgDlgBtn Default) { return Message(Caption, Text, Type, Buttons, Help, Default); };
+    // The handlers run inside the manager's event loop: an error is shown there, never thrown through it.
+    const auto guarded = [this](const std::function<void()>& Handler) {
+        try {
+            Handler();
+        } catch (const Exception& e) {
+            reportException(e.message());
+        }
+    };
+    m.OnGetDefaults = [guarded, this](TSender) { guarded([this] { GetManagerDefaults(); }); };
+    m.OnScaleDrawing = [guarded, this](int Units, TSender) { guarded([this, Units] { ManagerScaleDrawing(Units); }); };
+    m.OnAbsoluteToVisible = [this](int& Index, TSender) { Index = digitizer_->DrawingList().AbsoluteToVisible(Index); };
+    m.OnVisibleToAbsolute = [this](int& Index, TSender) { Index = digitizer_->DrawingList().VisibleToAbsolute(Index); };
+    m.OnBrowseDrawingFile = [guarded, this](QString& File, int& Page, int& Result, bool Single, bool FromManager,
+                                TSender) {
+        Result = 0;
+        guarded([&] { LocateDrawingFile(File, Page, Result, Single, FromManager); });
+    };
+    m.OnOpenDrawing = [guarded, this](TSender) { guarded([this] { ManagerOpenDrawing(); }); };
+    m.OnResizeTif = [guarded, this](double& Multiplier, TSender) { guarded([&] { ManagerResizeTif(Multiplier); }); };
+    m.OnRotateDrawing = [guarded, this](TSender) { guarded([this] { ManagerRotateDrawing(); }); };
+    m.OnGetShortcut = [guarded, this](const QString& Name, int& Shortcut, TSender) {
+        guarded([&] { ManagerGetShortcut(Name, Shortcut); });
+    };
+    if (OnManagerCreated)
+        OnManagerCreated(m);
+    m.SetVisibleTab(dwgMgrVisibleTab_);
+    d.PurgeCache();
+
+    // Cancel gives the project back as it was, but for drawings opened through the manager.
+    TProjectSnapshot before;
+    d.PurgePhantoms();
+    before.pathData = d.PathData();
+    before.drawingIndex = d.DrawingIndex();
+    for (int i = 0; i < d.DrawingCount(); ++i) {
+        before.entries << d.getDrawingInfo(i);
+        before.searchPaths << d.getXRefSearchPaths(i);
+    }
+
+    InitManagerDialog(NewCell);
+    m.SetDialogCaption(QStringLiteral("Zorvex Project/Drawing Manager"));
+    m.setFont(font_);
+    const bool ok = (RunManager ? RunManager(m) : m.exec()) == mrOk;
+    if (ok) {
+        ApplyManagerSettings(NewCell);
+    } else {
+        const int count = int(before.entries.size());
+        if (d.DrawingCount() <= count)
+            d.SetPathData(before.pathData);
+        for (int i = 0; i < count && i < d.DrawingCount(); ++i) {
+            d.setDrawingInfo(i, before.entries[i]);
+            d.setXRefSearchPaths(i, before.searchPaths[i]);
+        }
+        if (d.DrawingList().validDrawing(before.drawingIndex))
+            d.SetDrawingIndex(before.drawingIndex);
+    }
+    return ok;
 }
-void TZorvex_IF_Adv::Print_Setup()
+
+void TZorvex_IF_Adv::InitManagerDialog(bool NewCell)
 {
-    notBuilt("Print_Setup");
+    TZorvexDigitizer& d = *digitizer_;
+    TdlgAdvDwgMgr_OS& m = openManager("InitManagerDialog");
+    m.SetJob(d.Job());
+    m.SetLocation(d.Location());
+    m.SetMeasurement(d.Measurement());
+    m.SetPrintCaption1(printCaption1_);
+    m.SetPrintCaption2(printCaption2_);
+    m.SetPrintCaption3(printCaption3_);
+    m.SetShowReportTitleDialog(showPrintTitleDialog_);
+    m.SetDefaultUnits(projectUnits_);
+    m.SetDualScale(dualScale_);
+    m.SetDefaultLengthRounding(projectLengthRounding_);
+    m.SetDefaultRoundUp(projectRoundUp_);
+    m.SetUseDualScaleDefault(useDualScaleProject_);
+    m.SetDualScaleDefault(dualScaleProject_);
+    m.SetUseINI(true);
+    m.SetStyle(CurrentStyle());
+    m.SetEmptyCell(NewCell);
+
+    oldDrawingIndex_ = d.DrawingIndex();
+    m.SetUseAcrobat(d.UseAcrobat);
+    m.SetUseVector(d.UseVector);
+    m.SetShowScrollBars(d.EnableScrollbars);
+    m.SetHideEmptyLayers(d.HideEmptyLayers);
+    m.SetPathData(d.PathData());
+    m.SetAlwaysSaveChanges(d.AlwaysSaveChanges);
+    m.SetShowClosePrompt(d.ShowClosePrompt);
+    m.SetDefaultCADColor(projectCADColor_);
+    m.SetDefaultCADBonW(projectCADBonW_);
+    m.SetDefaultCADThickLines(projectCADThickLines_);
+    m.SetSelectionColor(d.SelectionColor);
+    d.PurgePhantoms();
+    m.ClearDrawingList();
+    for (int n = 0; n < d.DrawingCount(); ++n) {
+        m.setDrawingInfo(n, d.getDrawingInfo(n));
+        m.setXRefSearchPaths(n, d.getXRefSearchPaths(n));
+        m.SetCellCount(n, d.getCellCount(n));
+    }
+    m.SetDrawingIndex(currentCell_->DrawingIndex);
 }
-bool TZorvex_IF_Adv::IsSameDrawingType(int&)
+
+void TZorvex_IF_Adv::ApplyManagerSettings(bool NewCell)
 {
-    notBuilt("IsSameDrawingType");
+    TZorvexDigitizer& d = *digitizer_;
+    TdlgAdvDwgMgr_OS& m = openManager("ApplyManagerSettings");
+    dualScale_ = m.DualScale();
+    d.SetJob(m.Job());
+    d.SetLocation(m.Location());
+    d.SetMeasurement(m.Measurement());
+    printCaption1_ = m.PrintCaption1();
+    printCaption2_ = m.PrintCaption2();
+    printCaption3_ = m.PrintCaption3();
+    showPrintTitleDialog_ = m.ShowReportTitleDialog();
+    projectUnits_ = m.DefaultUnits();
+    projectLengthRounding_ = m.DefaultLengthRounding();
+    projectRoundUp_ = m.DefaultRoundUp();
+    useDualScaleProject_ = m.UseDualScaleDefault();
+    dualScaleProject_ = m.DualScaleDefault();
+
+    d.AlwaysSaveChanges = m.AlwaysSaveChanges();
+    d.ShowClosePrompt = m.ShowClosePrompt();
+    d.SetPathData(m.PathData());
+    for (int n = 0; n < d.DrawingCount(); ++n) {
+        d.setDrawingInfo(n, m.getDrawingInfo(n));
+        d.setXRefSearchPaths(n, m.getXRefSearchPaths(n));
+    }
+    const int index = NewCell ? m.DrawingIndex() : oldDrawingIndex_;
+    if (d.DrawingList().validDrawing(index)) {
+        d.SetDrawingIndex(index);
+        // A hidden drawing has no visible index of its own: the cell is not moved onto another one.
+        if (!d.getHidden(index))
+            SetVisibleDrawingIndex(d.DrawingList().AbsoluteToVisible(index));
+    }
+    InitCellFromDrawingDefaults(*currentCell_);
+    projectCADColor_ = m.DefaultCADColor();
+    projectCADBonW_ = m.DefaultCADBonW();
+    projectCADThickLines_ = m.DefaultCADThickLines();
+    dwgMgrVisibleTab_ = m.VisibleTab();
 }
-bool TZorvex_IF_Adv::ReplaceDrawing()
+
+void TZorvex_IF_Adv::GetManagerDefaults()
 {
-    notBuilt("ReplaceDrawing");
+    TZorvexDigitizer& d = *digitizer_;
+    TdlgAdvDwgMgr_OS& m = openManager("GetManagerDefaults");
+    m.SetPrintCaption1(d.ReportTitle1);
+    m.SetPrintCaption2(d.ReportTitle2);
+    m.SetPrintCaption3(d.ReportTitle3);
+    m.SetShowReportTitleDialog(!d.OnlyShowTitleNew);
+    m.SetDefaultUnits(d.DefaultUnits);
+    m.SetDefaultLengthRounding(d.DefaultLengthRounding);
+    m.SetDefaultRoundUp(d.DefaultRoundUp);
+    m.SetUseDualScaleDefault(d.UseDualScaleDefault);
+    m.SetDualScaleDefault(d.DualScaleDefault);
+    m.SetDefaultCADColor(d.DefaultCADColor);
+    m.SetDefaultCADBonW(d.DefaultCADBonW);
+    m.SetDefaultCADThickLines(d.DefaultCADThickLines);
 }
-bool TZorvex_IF_Adv::digitize_ManageDrawings(bool)
+
+int TZorvex_IF_Adv::SyncFromManager()
 {
-    notBuilt("digitize_ManageDrawings");
+    TZorvexDigitizer& d = *digitizer_;
+    TdlgAdvDwgMgr_OS& m = openManager("SyncFromManager");
+    const int a = m.DrawingIndex();
+    d.SetPathData(m.PathData());
+    for (int n = 0; n < d.DrawingCount(); ++n) {
+        d.setDrawingInfo(n, m.getDrawingInfo(n));
+        d.setXRefSearchPaths(n, m.getXRefSearchPaths(n));
+    }
+    if (d.DrawingList().validDrawing(a))
+        d.SetDrawingIndex(a);
+    return a;
 }
-int TZorvex_IF_Adv::VisibleDrawingIndex()
+
+void TZorvex_IF_Adv::ManagerScaleDrawing(int Units)
 {
-    notBuilt("VisibleDrawingIndex");
+    TdlgAdvDwgMgr_OS& m = openManager("ManagerScaleDrawing");
+    const int a = SyncFromManager();
+    if (m.DrawingFileName().isEmpty() || m.DrawingPage() == -1)
+        return;
+    const int kept = projectUnits_;
+    projectUnits_ = Units;
+    try {
+        const int r = SetDrawingScale(false, m.DrawingDualScale(), true);
+        if (r == 1 || r == 4) {
+            digitizer_->PurgePhantoms();
+            m.setDrawingInfo(a, digitizer_->getDrawingInfo(a));
+        }
+    } catch (...) {
+        projectUnits_ = kept;
+        throw;
+    }
+    projectUnits_ = kept;
 }
-void TZorvex_IF_Adv::SetVisibleDrawingIndex(int)
+
+void TZorvex_IF_Adv::ManagerOpenDrawing()
 {
-    notBuilt("VisibleDrawingIndex");
+    TdlgAdvDwgMgr_OS& m = openManager("ManagerOpenDrawing");
+    SyncFromManager();
+    openDialogHelp_ = 6120;
+    if (OpenDrawing(false, true)) {
+        TZorvexDigitizer& d = *digitizer_;
+        m.SetPathData(d.PathData());
+        for (int n = 0; n < d.DrawingCount(); ++n) {
+            m.setDrawingInfo(n, d.getDrawingInfo(n));
+            m.setXRefSearchPaths(n, d.getXRefSearchPaths(n));
+        }
+    }
 }
-QString TZorvex_IF_Adv::PathData()
+
+void TZorvex_IF_Adv::LocateDrawingFile(
+    QString& FileName, int& Page, int& Result, bool SingleDrawing, bool DrawingManager)
 {
-    notBuilt("PathData");
+    openDialogCaption_ = QStringLiteral("Locate Drawing: ") + QFileInfo(FileName).fileName()
+        + QStringLiteral(", Page ") + QString::number(Page);
+    Result = digitizer_->BrowseDrawingFile(FileName, Page, DrawingManager, SingleDrawing);
 }
-void TZorvex_IF_Adv::SetPathData(const QString&)
+
+void TZorvex_IF_Adv::ManagerRotateDrawing()
 {
-    notBuilt("PathData");
+    TdlgAdvDwgMgr_OS& m = openManager("ManagerRotateDrawing");
+    const QString file = m.DrawingFileName();
+    const int page = m.DrawingPage();
+    if (file.isEmpty() || page == -1)
+        return;
+    const int a = SyncFromManager();
+    TZorvexDigitizer& d = *digitizer_;
+    d.SetSRC(QStringLiteral("**"));
+    if (d.Digitize_RotateDrawingFile(file, page)) {
+        d.PurgePhantoms();
+        m.SetPathData(d.PathData());
+        m.setDrawingInfo(a, d.getDrawingInfo(a));
+    }
 }
-QString TZorvex_IF_Adv::getDrawingInfo(int)
+
+void TZorvex_IF_Adv::ManagerResizeTif(double& Multiplier)
 {
-    notBuilt("DrawingInfo");
+    digitizer_->ResizeTIF(Multiplier);
 }
-void TZorvex_IF_Adv::setDrawingInfo(int, const QString&)
+
+void TZorvex_IF_Adv::ManagerGetShortcut(const QString& Name, int& Shortcut)
 {
-    notBuilt("DrawingInfo");
+    Shortcut = digitizer_->GetShortCut(Name);
 }
-int TZorvex_IF_Adv::DrawingCount()
+
+TdlgAdvDwgMgr_OS& TZorvex_IF_Adv::openManager(const char* Member) const
 {
-    notBuilt("DrawingCount");
+    if (!dlgDwgMgr_)
+        throw Exception(QLatin1String(Member)
+            + QStringLiteral(" needs the drawing manager, which is open only while digitize_ManageDrawings runs."));
+    return *dlgDwgMgr_;
 }
-QString TZorvex_IF_Adv::getManagerDrawingInfo(int)
+
+QString TZorvex_IF_Adv::getManagerDrawingInfo(int DrawingNo)
 {
-    notBuilt("ManagerDrawingInfo");
+    TdlgAdvDwgMgr_OS& m = openManager("ManagerDrawingInfo");
+    return m.DrawingList().validDrawing(DrawingNo) ? m.getDrawingInfo(DrawingNo) : QString();
 }
-void TZorvex_IF_Adv::setManagerDrawingInfo(int, const QString&)
+
+void TZorvex_IF_Adv::setManagerDrawingInfo(int DrawingNo, const QString& Value)
 {
-    notBuilt("ManagerDrawingInfo");
+    openManager("ManagerDrawingInfo").setDrawingInfo(DrawingNo, Value);
 }
+
 int TZorvex_IF_Adv::ManagerDrawingCount()
 {
-    notBuilt("ManagerDrawingCount");
+    // The project's count, not the manager's working copy: hosts read it so.
+    return DrawingCount();
 }
+
 QString TZorvex_IF_Adv::managerPathData()
 {
-    notBuilt("ManagerPathData");
+    return openManager("ManagerPathData").PathData();
 }
-void TZorvex_IF_Adv::SetmanagerPathData(const QString&)
+
+void TZorvex_IF_Adv::SetmanagerPathData(const QString& Value)
 {
-    notBuilt("ManagerPathData");
+    openManager("ManagerPathData").SetPathData(Value);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Project, cells and drawings
+
+bool TZorvex_IF_Adv::IsSameDrawingType(int& OldType)
+{
+    return digitizer_->IsSameDrawingType(OldType);
+}
+
+bool TZorvex_IF_Adv::ReplaceDrawing()
+{
+    return digitizer_->ReplaceDrawing();
+}
+
+int TZorvex_IF_Adv::VisibleDrawingIndex()
+{
+    return digitizer_->DrawingList().AbsoluteToVisible(currentCell_->DrawingIndex);
+}
+
+void TZorvex_IF_Adv::SetVisibleDrawingIndex(int Value)
+{
+    TKroDrawingListOS& list = digitizer_->DrawingList();
+    const int d = list.VisibleToAbsolute(Value);
+    if (d == currentCell_->DrawingIndex)
+        return;
+    if (!list.validDrawing(d) || list.getHidden(d))
+        throw Exception(QStringLiteral("VisibleDrawingIndex: there is no visible drawing %1.").arg(Value));
+    const QString cell = currentCell_->CellRef;
+    currentCell_->Initialize(currentCell_->Units);
+    list.SetDrawingIndex(d);
+    InitCellFromCurrentDrawing(*currentCell_);
+    currentCell_->CellRef = cell;
+    currentCell_->DrawingIndex = d;
+    currentCell_->TabletAction = taNone;
+}
+
+void TZorvex_IF_Adv::InitCellFromCurrentDrawing(TKroCellInfoOS& Cell)
+{
+    TKroDrawingListOS& list = digitizer_->DrawingList();
+    InitCellFromDrawingDefaults(Cell);
+    Cell.Scale = list.Scale();
+    Cell.Factor = list.Factor();
+    Cell.ScaleY = list.ScaleY();
+    Cell.FactorY = list.FactorY();
+    Cell.DualScale = list.DualScale();
+    Cell.Rounding = list.GetRounding();
+    Cell.RoundUp = list.GetRoundUp();
+}
+
+QString TZorvex_IF_Adv::PathData()
+{
+    return digitizer_->PathData();
+}
+
+void TZorvex_IF_Adv::SetPathData(const QString& Value)
+{
+    digitizer_->SetPathData(Value);
+}
+
+QString TZorvex_IF_Adv::getDrawingInfo(int DrawingNo)
+{
+    return digitizer_->DrawingList().validDrawing(DrawingNo) ? digitizer_->getDrawingInfo(DrawingNo) : QString();
+}
+
+void TZorvex_IF_Adv::setDrawingInfo(int DrawingNo, const QString& Value)
+{
+    digitizer_->setDrawingInfo(DrawingNo, Value);
+}
+
+int TZorvex_IF_Adv::DrawingCount()
+{
+    return digitizer_->DrawingCount();
+}
+
 void TZorvex_IF_Adv::ApplyDefaults()
 {
-    notBuilt("ApplyDefaults");
+    if (digitizer_->DrawingList().validDrawing(lastDrawing_))
+        digitizer_->SetDrawingIndex(lastDrawing_);
 }
-QString TZorvex_IF_Adv::Get_VisibleDescription(int)
+
+int TZorvex_IF_Adv::indexArgument(int Index) const
 {
-    notBuilt("VisibleDescription");
+    TKroDrawingListOS& list = digitizer_->DrawingList();
+    return list.validDrawing(Index) ? Index : -1;
 }
-QString TZorvex_IF_Adv::Get_VisibleDrawingName(int)
+
+QString TZorvex_IF_Adv::Get_VisibleDescription(int Index)
 {
-    notBuilt("VisibleDrawingName");
+    const int a = indexArgument(digitizer_->DrawingList().VisibleToAbsolute(Index));
+    return a < 0 ? QString() : digitizer_->DrawingList().getDescription(a);
 }
-QString TZorvex_IF_Adv::Get_VisibleFullDrawingName(int)
+
+QString TZorvex_IF_Adv::Get_VisibleDrawingName(int Index)
 {
-    notBuilt("VisibleFullDrawingName");
+    const int a = indexArgument(digitizer_->DrawingList().VisibleToAbsolute(Index));
+    return a < 0 ? QString() : digitizer_->DrawingList().getDrawing_Page(a);
 }
-bool TZorvex_IF_Adv::Get_Hidden(int)
+
+QString TZorvex_IF_Adv::Get_VisibleFullDrawingName(int Index)
 {
-    notBuilt("Hidden");
+    return Get_AbsoluteFullDrawingName(digitizer_->DrawingList().VisibleToAbsolute(Index));
 }
+
+QString TZorvex_IF_Adv::Get_AbsoluteFullDrawingName(int Index)
+{
+    const int a = indexArgument(Index);
+    return a < 0 ? QString() : digitizer_->DrawingList().getFullDrawingFileName(a);
+}
+
+bool TZorvex_IF_Adv::Get_Hidden(int DrawingNo)
+{
+    return indexArgument(DrawingNo) >= 0 && digitizer_->getHidden(DrawingNo);
+}
+
 int TZorvex_IF_Adv::VisibleDrawingCount()
 {
-    notBuilt("VisibleDrawingCount");
+    return digitizer_->DrawingList().VisibleDrawingCount();
 }
+
 int TZorvex_IF_Adv::AbsoluteDrawingIndex()
 {
-    notBuilt("AbsoluteDrawingIndex");
+    return digitizer_->DrawingIndex();
 }
+
 bool TZorvex_IF_Adv::DrawingListItemChange()
 {
-    notBuilt("DrawingListItemChange");
+    return digitizer_->DrawingListItemChange();
 }
+
 void TZorvex_IF_Adv::NewProject()
 {
-    notBuilt("NewProject");
+    LoadProjectCADDefaults();
+    InitCellFromDrawingDefaults(*currentCell_);
+    Clear(true);
 }
-QString TZorvex_IF_Adv::Get_AbsoluteFullDrawingName(int)
+
+bool TZorvex_IF_Adv::IsSameScaleType(int& OldType)
 {
-    notBuilt("AbsoluteFullDrawingName");
+    const int dual = currentCell_->DualScale ? 1 : 0;
+    if (OldType == -1) {
+        OldType = dual;
+        return true;
+    }
+    return OldType == dual;
 }
-bool TZorvex_IF_Adv::IsSameScaleType(int&)
+
+void TZorvex_IF_Adv::ShellToWeb(int Value)
 {
-    notBuilt("IsSameScaleType");
+    QString address;
+    switch (Value) {
+    case 0:
+        address = QStringLiteral(ZORVEX_WEB_MEETING_URL);
+        break;
+    case 1:
+        address = QStringLiteral(ZORVEX_PRODUCT_URL);
+        break;
+    case 2:
+        address = QStringLiteral(ZORVEX_SUPPORT_URL);
+        break;
+    default:
+        return;
+    }
+    if (address.isEmpty())
+        return;
+    const QUrl url(address);
+    if (OpenUrl)
+        OpenUrl(url);
+    else
+        QDesktopServices::openUrl(url);
 }
-void TZorvex_IF_Adv::ShellToWeb(int)
+
+QString TZorvex_IF_Adv::getXRefSearchPaths(int DrawingNo)
 {
-    notBuilt("WebShell");
+    return indexArgument(DrawingNo) < 0 ? QString() : digitizer_->getXRefSearchPaths(DrawingNo);
 }
-QString TZorvex_IF_Adv::getXRefSearchPaths(int)
+
+void TZorvex_IF_Adv::setXRefSearchPaths(int DrawingNo, const QString& Value)
 {
-    notBuilt("XRefSearchPaths");
+    if (indexArgument(DrawingNo) < 0)
+        throw Exception(QStringLiteral("XRefSearchPaths: there is no drawing %1.").arg(DrawingNo));
+    digitizer_->setXRefSearchPaths(DrawingNo, Value);
 }
-void TZorvex_IF_Adv::setXRefSearchPaths(int, const QString&)
-{
-    notBuilt("XRefSearchPaths");
-}
+
 void TZorvex_IF_Adv::ResetTabletAction()
 {
-    notBuilt("ResetTabletAction");
+    currentCell_->TabletAction = taNone;
 }
-void TZorvex_IF_Adv::AddSelectedCell(const QString&)
+
+void TZorvex_IF_Adv::AddSelectedCell(const QString& SRC)
 {
-    notBuilt("AddSelectedCell");
+    digitizer_->AddSelectedCell(SRC);
 }
 
 } // namespace zorvex

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -17,6 +18,8 @@
 namespace zorvex {
 
 class TAdvFormStyler;
+class TAdvTitleDlg;
+class TdlgAdvDwgMgr_OS;
 class TKroAdvMessageDlg;
 class TKroDriveMapper;
 class TKroSaver;
@@ -217,43 +220,59 @@ public:
     void Manager_Initiate() { }
     void Manager_Terminate() { }
 
-    // Members whose form operations come with the drawing manager, printing and the project
-    // properties: they raise a clear error until those are built.
+    // Printing.
     int digitize_Print();
-    void Print_Append(const QString&);
+    void Print_Append(const QString& DwgData);
     void Print_Initiate();
     void Print_Setup();
-    bool IsSameDrawingType(int&);
+    // The digitizer interface's title-dialog event: 1 go on, 2 cancelled.
+    void ExecuteTitleDialog(int& Result);
+    // Runs the title-block dialog on the form's values; the test answers it when set.
+    std::function<int(TAdvTitleDlg& Dialog)> RunTitleDialog;
+
+    // The drawing manager.
+    bool digitize_ManageDrawings(bool NewCell);
+    // The manager while digitize_ManageDrawings runs; none otherwise.
+    TdlgAdvDwgMgr_OS* DrawingManager() const { return dlgDwgMgr_; }
+    // Runs the created manager modally; tests drive it instead.
+    std::function<int(TdlgAdvDwgMgr_OS& Manager)> RunManager;
+    // Gives the created manager its viewer.
+    std::function<void(TdlgAdvDwgMgr_OS& Manager)> OnManagerCreated;
+
+    // Project, cells and drawings.
+    bool IsSameDrawingType(int& OldType);
     bool ReplaceDrawing();
-    bool digitize_ManageDrawings(bool);
     int VisibleDrawingIndex();
-    void SetVisibleDrawingIndex(int);
+    void SetVisibleDrawingIndex(int Value);
     QString PathData();
-    void SetPathData(const QString&);
-    QString getDrawingInfo(int);
-    void setDrawingInfo(int, const QString&);
+    void SetPathData(const QString& Value);
+    QString getDrawingInfo(int DrawingNo);
+    void setDrawingInfo(int DrawingNo, const QString& Value);
     int DrawingCount();
-    QString getManagerDrawingInfo(int);
-    void setManagerDrawingInfo(int, const QString&);
+    QString getManagerDrawingInfo(int DrawingNo);
+    void setManagerDrawingInfo(int DrawingNo, const QString& Value);
     int ManagerDrawingCount();
     QString managerPathData();
-    void SetmanagerPathData(const QString&);
+    void SetmanagerPathData(const QString& Value);
     void ApplyDefaults();
-    QString Get_VisibleDescription(int);
-    QString Get_VisibleDrawingName(int);
-    QString Get_VisibleFullDrawingName(int);
-    bool Get_Hidden(int);
+    QString Get_VisibleDescription(int Index);
+    QString Get_VisibleDrawingName(int Index);
+    QString Get_VisibleFullDrawingName(int Index);
+    bool Get_Hidden(int DrawingNo);
     int VisibleDrawingCount();
     int AbsoluteDrawingIndex();
     bool DrawingListItemChange();
     void NewProject();
-    QString Get_AbsoluteFullDrawingName(int);
-    bool IsSameScaleType(int&);
-    void ShellToWeb(int);
-    QString getXRefSearchPaths(int);
-    void setXRefSearchPaths(int, const QString&);
+    QString Get_AbsoluteFullDrawingName(int Index);
+    bool IsSameScaleType(int& OldType);
+    void ShellToWeb(int Value);
+    // Opens a web address; tests put their own in its place.
+    std::function<bool(const QUrl& Address)> OpenUrl;
+    QString getXRefSearchPaths(int DrawingNo);
+    void setXRefSearchPaths(int DrawingNo, const QString& Value);
     void ResetTabletAction();
-    void AddSelectedCell(const QString&);
+    void AddSelectedCell(const QString& SRC);
+    void InitCellFromCurrentDrawing(TKroCellInfoOS& Cell);
 
 protected:
     void restoring(TKroSaver& Saver) override;
@@ -273,7 +292,19 @@ private:
     void LoadDefaultDrawingFolder();
     void summarizeCell(const TKroCellInfoOS& Cell, int& DrawingNo, QString& CellScale, QString& FactorString) const;
     QString fileVersionText() const;
-    [[noreturn]] void notBuilt(const char* Member) const;
+    // Manager handlers.
+    virtual void InitManagerDialog(bool NewCell);
+    virtual void ApplyManagerSettings(bool NewCell);
+    virtual void GetManagerDefaults();
+    int SyncFromManager();
+    void ManagerScaleDrawing(int Units);
+    void ManagerOpenDrawing();
+    void LocateDrawingFile(QString& FileName, int& Page, int& Result, bool SingleDrawing, bool DrawingManager);
+    void ManagerRotateDrawing();
+    void ManagerResizeTif(double& Multiplier);
+    void ManagerGetShortcut(const QString& Name, int& Shortcut);
+    TdlgAdvDwgMgr_OS& openManager(const char* Member) const;
+    int indexArgument(int Index) const;
 
     bool projectCADColor_ = true;
     bool projectCADBonW_ = true;
@@ -281,6 +312,9 @@ private:
     TKroLastScaleType lastScaleType_ = ls_Unknown;
     int oldDrawingIndex_ = -1;
     int dwgMgrVisibleTab_ = 0;
+    TdlgAdvDwgMgr_OS* dlgDwgMgr_ = nullptr;
+    QString openDialogCaption_;
+    int openDialogHelp_ = 0;
 };
 
 } // namespace zorvex

@@ -1,5 +1,6 @@
 // The host's road through the dispatch interface beside direct calls on the control form:
-// 10,000 cells of SRC, Load and DrawingData by name, and CellType by a kept dispatch id.
+// 10,000 cells of SRC, Load and DrawingData by name, CellType by a kept dispatch id, and a
+// 500-drawing project saved by name.
 #include "com_control/zorvex_com_object.h"
 #include "com_control/zorvex_if_adv.h"
 #include "takeoff_model/drawing_list.h"
@@ -148,6 +149,112 @@ void BM_CellTypeCachedDispid(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CellTypeCachedDispid);
+
+// Saving a project of 500 drawings: what the host reads through the dispatch interface beside the
+// same lines read from the drawing list directly.
+constexpr int ProjectDrawings = 500;
+
+struct Project {
+    IIZorvex_IF* control = nullptr;
+    TZorvex_IF_Adv* form = nullptr;
+
+    Project()
+    {
+        IClassFactory* factory = nullptr;
+        ZorvexGetClassObject(CLSID_IZorvex_IF, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+        void* object = nullptr;
+        factory->CreateInstance(nullptr, IID_IIZorvex_IF, &object);
+        control = static_cast<IIZorvex_IF*>(object);
+        form = &static_cast<TIZorvex_IF*>(control)->Form();
+        TKroDrawingListOS& list = form->Digitizer().DrawingList();
+        for (int i = 0; i < ProjectDrawings; ++i) {
+            const int path = list.AddPath(QStringLiteral("/projects/harbour/sheets/%1/").arg(i % 7));
+            list.AddDrawingEntry(QStringLiteral("sheet-%1.tif").arg(i), 0, 200, 200, 17000, 22000, path);
+            list.setXRefSearchPaths(i, QStringLiteral("/refs/a\r\n/refs/b%1").arg(i));
+        }
+    }
+    ~Project() { control->Release(); }
+};
+
+Project& project()
+{
+    static Project p;
+    return p;
+}
+
+QString readIndexed(IIZorvex_IF* c, const char16_t* Name, int Index)
+{
+    VARIANT index = variantI4(Index);
+    VARIANT result;
+    invokeByName(c, Name, DISPATCH_PROPERTYGET, &index, &result);
+    const QString text = fromBSTR(result.bstrVal);
+    VariantClear(&result);
+    return text;
+}
+
+void BM_ProjectSaveByName(benchmark::State& state)
+{
+    Project& p = project();
+    for (auto _ : state) {
+        QString saved;
+        VARIANT paths;
+        invokeByName(p.control, u"PathData", DISPATCH_PROPERTYGET, nullptr, &paths);
+        saved += fromBSTR(paths.bstrVal);
+        VariantClear(&paths);
+        VARIANT count;
+        invokeByName(p.control, u"DrawingCount", DISPATCH_PROPERTYGET, nullptr, &count);
+        for (int n = 0; n < count.lVal; ++n) {
+            saved += readIndexed(p.control, u"DrawingInfo", n);
+            saved += readIndexed(p.control, u"XRefSearchPaths", n);
+        }
+        benchmark::DoNotOptimize(saved);
+    }
+}
+BENCHMARK(BM_ProjectSaveByName)->Unit(benchmark::kMillisecond);
+
+// The same with the dispatch ids looked up once, as a host that keeps them does.
+void BM_ProjectSaveByKeptDispid(benchmark::State& state)
+{
+    Project& p = project();
+    for (auto _ : state) {
+        DISPPARAMS none;
+        VARIANT paths;
+        p.control->Invoke(223, IID_NULL, 0x409, DISPATCH_PROPERTYGET, &none, &paths, nullptr, nullptr);
+        QString saved = fromBSTR(paths.bstrVal);
+        VariantClear(&paths);
+        VARIANT count;
+        p.control->Invoke(225, IID_NULL, 0x409, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr);
+        for (int n = 0; n < count.lVal; ++n) {
+            for (DISPID id : {DISPID(224), DISPID(276)}) {
+                VARIANT index = variantI4(n);
+                DISPPARAMS one;
+                one.rgvarg = &index;
+                one.cArgs = 1;
+                VARIANT result;
+                p.control->Invoke(id, IID_NULL, 0x409, DISPATCH_PROPERTYGET, &one, &result, nullptr, nullptr);
+                saved += fromBSTR(result.bstrVal);
+                VariantClear(&result);
+            }
+        }
+        benchmark::DoNotOptimize(saved);
+    }
+}
+BENCHMARK(BM_ProjectSaveByKeptDispid)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectSaveFromTheList(benchmark::State& state)
+{
+    Project& p = project();
+    TKroDrawingListOS& list = p.form->Digitizer().DrawingList();
+    for (auto _ : state) {
+        QString saved = list.PathData();
+        for (int n = 0; n < list.DrawingCount(); ++n) {
+            saved += list.getDrawingInfo(n);
+            saved += list.getXRefSearchPaths(n);
+        }
+        benchmark::DoNotOptimize(saved);
+    }
+}
+BENCHMARK(BM_ProjectSaveFromTheList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

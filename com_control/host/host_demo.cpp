@@ -3,6 +3,7 @@
 #include "com_control/host/host_script.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -102,6 +103,78 @@ int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& 
     addCommand(QStringLiteral("Scale"), QStringLiteral("digitize_Scale"));
     addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
     addCommand(QStringLiteral("Open"), QStringLiteral("digitize_OpenDwgFile"));
+
+    // The current cell's drawing, by visible index.
+    auto* drawing = new QComboBox;
+    layout->insertWidget(1, drawing);
+    const auto fillDrawings = [&Control, drawing] {
+        const QSignalBlocker quiet(drawing);
+        drawing->clear();
+        std::vector<VARIANT> none;
+        VARIANT count;
+        QString failure;
+        if (!Control.call(QStringLiteral("VisibleDrawingCount"), none, count, failure))
+            return;
+        for (int i = 0; i < count.lVal; ++i) {
+            std::vector<VARIANT> index {variantI4(i)};
+            VARIANT name;
+            if (Control.call(QStringLiteral("VisibleDrawingName"), index, name, failure))
+                drawing->addItem(variantText(name));
+            VariantClear(&name);
+        }
+        drawing->setCurrentIndex(std::max(0, Control.text(QStringLiteral("VisibleDrawingIndex")).toInt()));
+    };
+    fillDrawings();
+    QObject::connect(table, &QTableWidget::currentCellChanged, &window, [&, currentRef, fillDrawings] {
+        QString failure;
+        if (session.selectCell(currentRef(), failure))
+            fillDrawings();
+    });
+    QObject::connect(drawing, &QComboBox::currentIndexChanged, &window, [&](int Index) {
+        std::vector<VARIANT> value {variantI4(Index)};
+        QString failure;
+        if (!Control.put(QStringLiteral("VisibleDrawingIndex"), value, failure))
+            status->setText(failure);
+    });
+    auto* manage = new QPushButton(QStringLiteral("Manage Drawings"));
+    buttons->addWidget(manage);
+    QObject::connect(manage, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
+        QString failure;
+        if (!session.selectCell(currentRef(), failure)) {
+            status->setText(failure);
+            return;
+        }
+        std::vector<VARIANT> none;
+        VARIANT fresh;
+        Control.call(QStringLiteral("NewCell"), none, fresh, failure);
+        std::vector<VARIANT> args {variantBool(fresh.boolVal != 0)};
+        VARIANT result;
+        if (Control.call(QStringLiteral("digitize_ManageDrawings"), args, result, failure) && result.boolVal
+            && session.saveProject(failure))
+            status->setText(QStringLiteral("Manage Drawings: saved"));
+        else
+            status->setText(failure.isEmpty() ? QStringLiteral("Manage Drawings: cancelled") : failure);
+        fillDrawings();
+    });
+    auto* print = new QPushButton(QStringLiteral("Print"));
+    buttons->addWidget(print);
+    QObject::connect(print, &QPushButton::clicked, &window, [&, currentRef] {
+        QString failure;
+        const QString ref = currentRef();
+        const auto found = session.Book.Cells.find(ref);
+        std::vector<VARIANT> none;
+        VARIANT result;
+        bool ok = session.selectCell(ref, failure) && Control.call(QStringLiteral("Print_Initiate"), none, result, failure);
+        if (ok && found != session.Book.Cells.end()) {
+            std::vector<VARIANT> text {variantBstr(found->second.Text)};
+            ok = Control.call(QStringLiteral("Print_Append"), text, result, failure);
+            VariantClear(&text[0]);
+        }
+        if (ok && Control.call(QStringLiteral("digitize_Print"), none, result, failure))
+            status->setText(QStringLiteral("Print: result %1").arg(variantText(result)));
+        else
+            status->setText(failure);
+    });
     window.resize(560, 480);
     window.show();
     return QApplication::exec();

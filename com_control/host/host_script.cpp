@@ -167,6 +167,14 @@ bool TZorvexHostSession::loadProject(QString& Error)
         return false;
     std::vector<VARIANT> none;
     VARIANT result;
+    for (qsizetype n = 0; n < Book.References.size(); ++n) {
+        std::vector<VARIANT> args {variantI4(std::int32_t(n)), variantBstr(Book.References[n])};
+        const bool ok = control_.put(QStringLiteral("XRefSearchPaths"), args, Error);
+        for (VARIANT& v : args)
+            VariantClear(&v);
+        if (!ok)
+            return false;
+    }
     if (!control_.call(QStringLiteral("ClearCells"), none, result, Error))
         return false;
     for (const auto& [ref, cell] : Book.Cells) {
@@ -203,10 +211,41 @@ int TZorvexHostSession::measure(const QString& Ref, const QString& Kind, double&
         cell.Text = control_.text(QStringLiteral("DrawingData"));
         cell.Kind = control_.text(QStringLiteral("CellType"));
         cell.Quantity = Quantity;
-        if (!save(Error))
+        if (!saveProject(Error))
             return 3;
     }
     return code;
+}
+
+bool TZorvexHostSession::saveProject(QString& Error)
+{
+    std::vector<VARIANT> none;
+    VARIANT count;
+    if (!control_.call(QStringLiteral("DrawingCount"), none, count, Error))
+        return false;
+    const QString header = control_.text(QStringLiteral("DefaultHeader"));
+    const QStringList paths = control_.text(QStringLiteral("PathData")).split(CRLF, Qt::SkipEmptyParts);
+    QStringList entries;
+    QStringList references;
+    for (int n = 0; n < count.lVal; ++n) {
+        for (const char* name : {"DrawingInfo", "XRefSearchPaths"}) {
+            std::vector<VARIANT> index {variantI4(n)};
+            VARIANT text;
+            if (!control_.call(QLatin1String(name), index, text, Error))
+                return false;
+            const QString value = text.vt == VT_BSTR ? fromBSTR(text.bstrVal) : QString();
+            VariantClear(&text);
+            if (QLatin1String(name) == QLatin1String("DrawingInfo"))
+                entries << value.split(CRLF).value(0);
+            else
+                references << value;
+        }
+    }
+    Book.Project = TZorvexWorkbook::composeProject(header, paths, entries);
+    Book.References = std::all_of(references.begin(), references.end(), [](const QString& r) { return r.isEmpty(); })
+        ? QStringList()
+        : references;
+    return save(Error);
 }
 
 bool TZorvexHostSession::save(QString& Error)
@@ -373,7 +412,7 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         return true;
     }
     if (command == QLatin1String("save"))
-        return session_.save(Error);
+        return session_.saveProject(Error);
     Error = QStringLiteral("unknown command %1").arg(Words.value(0));
     return false;
 }

@@ -68,6 +68,9 @@ public:
     // Count, ContLen, SecLen or Area on the current cell; the control's result code.
     int measure(const QString& Ref, const QString& Kind, double& Quantity, QString& Error);
     bool save(QString& Error);
+    // Reads the project from the control (header, folder table, every drawing's entry and search
+    // paths) into the workbook, then saves it.
+    bool saveProject(QString& Error);
 
 private:
     TZorvexHostControl& control_;

@@ -36,6 +36,16 @@ TZorvexWorkbook TZorvexWorkbook::fromBytes(const QByteArray& Bytes)
         throw Exception(QStringLiteral("The workbook has no project text."));
     TZorvexWorkbook book;
     book.Project = project.toString();
+    const QJsonValue references = root.value(QLatin1String("references"));
+    if (!references.isUndefined()) {
+        if (!references.isArray())
+            throw Exception(QStringLiteral("The workbook's search paths are not a list."));
+        for (const QJsonValue v : references.toArray()) {
+            if (!v.isString())
+                throw Exception(QStringLiteral("The workbook's search paths are damaged."));
+            book.References << v.toString();
+        }
+    }
     const QJsonValue cells = root.value(QLatin1String("cells"));
     if (!cells.isUndefined() && !cells.isObject())
         throw Exception(QStringLiteral("The workbook's cells are not a table of cells."));
@@ -68,6 +78,8 @@ QByteArray TZorvexWorkbook::toBytes() const
     root.insert(QLatin1String("format"), QStringLiteral("zorvex-workbook/1"));
     root.insert(QLatin1String("project"), Project);
     root.insert(QLatin1String("cells"), cells);
+    if (!References.isEmpty())
+        root.insert(QLatin1String("references"), QJsonArray::fromStringList(References));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -22,6 +22,8 @@ class TZorvexWorkbook {
 public:
     QString Project;
     std::map<QString, TZorvexWorkbookCell> Cells;
+    // Each drawing's external-reference search paths, by drawing number (kept beside the project).
+    QStringList References;
 
     // Raises Exception naming what is wrong; nothing is taken from a damaged file.
     static TZorvexWorkbook fromBytes(const QByteArray& Bytes);

@@ -87,14 +87,115 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         [](const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn, int& Result, TSender) {
             Result = mrCancel;
         };
+    static_cast<TIZorvex_IF*>(control)->Form().OpenUrl = [](const QUrl&) { return true; };
     return 0;
 }
+
+namespace {
+
+// The project's drawing entries and path data as the host would save them.
+QString projectState(IIZorvex_IF* c)
+{
+    DISPPARAMS none;
+    VARIANT result;
+    c->Invoke(225, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+    const int count = result.vt == VT_I4 ? result.lVal : 0;
+    QString state = text(c, 223);
+    for (int n = 0; n < count; ++n) {
+        VARIANT index = variantI4(n);
+        DISPPARAMS one;
+        one.rgvarg = &index;
+        one.cArgs = 1;
+        c->Invoke(224, IID_NULL, 0, DISPATCH_PROPERTYGET, &one, &result, nullptr, nullptr);
+        if (result.vt == VT_BSTR)
+            state += fromBSTR(result.bstrVal);
+        VariantClear(&result);
+        c->Invoke(276, IID_NULL, 0, DISPATCH_PROPERTYGET, &one, &result, nullptr, nullptr);
+        if (result.vt == VT_BSTR)
+            state += fromBSTR(result.bstrVal);
+        VariantClear(&result);
+    }
+    return state;
+}
+
+// Well-typed calls of the project members: indexes over the whole integer range, arbitrary entry
+// lines put into DrawingInfo and ManagerDrawingInfo, arbitrary print texts. A call that fails
+// leaves the project's entries and path data as they were.
+int projectMember(Reader& in)
+{
+    static const DISPID gets[] = {224, 230, 208, 238, 239, 243, 276};
+    static const DISPID puts[] = {224, 230, 276, 218};
+    const uint8_t what = in.byte() % 4;
+    std::int32_t index = std::int32_t(in.u32());
+    std::vector<VARIANT> args;
+    DISPID id;
+    WORD flags;
+    if (what == 0) {
+        id = gets[in.byte() % std::size(gets)];
+        flags = DISPATCH_PROPERTYGET;
+        args.push_back(variantI4(index));
+    } else if (what == 1) {
+        id = puts[in.byte() % std::size(puts)];
+        flags = DISPATCH_PROPERTYPUT;
+        // Entries beyond the list grow it; keep that within a size a run can carry.
+        if (index >= 64 && index < 200000)
+            index %= 64;
+        if (id == 218) {
+            args.push_back(variantI4(index));
+        } else {
+            // Arguments go last first: the value, then the drawing number.
+            const std::u16string t = in.text();
+            VARIANT value;
+            value.vt = VT_BSTR;
+            value.bstrVal = SysAllocStringLen(t.data(), std::uint32_t(t.size()));
+            args.push_back(value);
+            args.push_back(variantI4(index));
+        }
+    } else if (what == 2) {
+        id = 240;
+        flags = DISPATCH_METHOD;
+        const std::u16string t = in.text();
+        std::u16string cell = u"//Drawing Data//\r\n1,=1,1/4\",48,4,OS\r\n";
+        cell += t;
+        VARIANT value;
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocStringLen(cell.data(), std::uint32_t(cell.size()));
+        args.push_back(value);
+    } else {
+        id = (in.byte() & 1) ? 241 : 212;
+        flags = DISPATCH_METHOD;
+    }
+    const QString before = projectState(control);
+    DISPPARAMS params;
+    params.rgvarg = args.data();
+    params.cArgs = UINT(args.size());
+    DISPID named = DISPID_PROPERTYPUT;
+    if (flags == DISPATCH_PROPERTYPUT) {
+        params.rgdispidNamedArgs = &named;
+        params.cNamedArgs = 1;
+    }
+    VARIANT result;
+    EXCEPINFO excep;
+    const HRESULT r = control->Invoke(id, IID_NULL, 0, flags, &params, &result, &excep, nullptr);
+    VariantClear(&result);
+    if (r == DISP_E_EXCEPTION)
+        clearExcepInfo(&excep);
+    if (r != S_OK && projectState(control) != before)
+        std::abort();
+    for (VARIANT& v : args)
+        VariantClear(&v);
+    return 0;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Reader in {data, size};
     DISPID id = DISPID_UNKNOWN;
     const uint8_t how = in.byte();
+    if (how & 2)
+        return projectMember(in);
     if (how & 1) {
         const auto& members = ZorvexMembers();
         id = members[in.byte() % members.size()].Dispid;

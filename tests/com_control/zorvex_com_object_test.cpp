@@ -145,6 +145,7 @@ public:
         control = static_cast<IIZorvex_IF*>(object);
         form().MessageAnswer = [](const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn,
                                    int& Result, TSender) { Result = mrCancel; };
+        form().OpenUrl = [](const QUrl&) { return true; };
         QObject::connect(&closer, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
@@ -297,15 +298,15 @@ TEST(ZorvexComObject, AutomationValues)
 TEST(ZorvexComObject, AnEscapingErrorLeavesTheControlUsable)
 {
     ControlFixture c;
-    std::int32_t count = 0;
-    EXPECT_EQ(c.control->get_DrawingCount(&count), E_FAIL);
-    EXPECT_TRUE(errorDescription().contains(QLatin1String("DrawingCount is not available")));
+    BStr paths;
+    EXPECT_EQ(c.control->get_ManagerPathData(paths.out()), E_FAIL);
+    EXPECT_TRUE(errorDescription().contains(QLatin1String("ManagerPathData needs the drawing manager")));
     DISPPARAMS none;
     VARIANT result;
     EXCEPINFO excep;
-    EXPECT_EQ(c.control->Invoke(225, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, &excep, nullptr),
+    EXPECT_EQ(c.control->Invoke(235, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, &excep, nullptr),
         DISP_E_EXCEPTION);
-    EXPECT_TRUE(fromBSTR(excep.bstrDescription).contains(QLatin1String("DrawingCount is not available")));
+    EXPECT_TRUE(fromBSTR(excep.bstrDescription).contains(QLatin1String("ManagerPathData needs the drawing manager")));
     EXPECT_EQ(fromBSTR(excep.bstrSource), QStringLiteral("Zorvex.IZorvex_IF"));
     clearExcepInfo(&excep);
     EXPECT_EQ(c.control->Invoke(291, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, &excep, nullptr), S_OK);

@@ -179,5 +179,5 @@ TEST(ZorvexCommands, CommandsThatNeedTheWindowSayWhy)
     EXPECT_TRUE(f.messages.back().text.contains(QLatin1String("needs the takeoff window")));
     EXPECT_TRUE(f.form->digitize_OpenRefFile());
     EXPECT_TRUE(f.form->digitize_BrowseRefFile());
-    EXPECT_THROW(f.form->DrawingCount(), Exception);
+    EXPECT_THROW(f.form->ReplaceDrawing(), eNoTakeoffWindow);
 }

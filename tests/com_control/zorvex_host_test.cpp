@@ -123,7 +123,10 @@ TEST(HostProgram, DrivesTheRegisteredControlByName)
                        "invoke SRC\nexpect C5\n"
                        "invoke CellType\nexpect None\n"
                        "invoke digitize_OpenRefFile\nexpect True\n"
-                       "invoke DrawingCount\nexpect-error not available\n"
+                       "invoke DrawingCount\nexpect 1\n"
+                       "invoke VisibleDrawingName i:0\nexpect pillow_pport_g4_scan_2548x3296.tif, Page 0\n"
+                       "put XRefSearchPaths i:0 s:/refs/a\n"
+                       "invoke ManagerPathData\nexpect-error needs the drawing manager\n"
                        "answer 2\n"
                        "measure Sheet1!$C$6 Area\nexpect 2 0\n"
                        "save\n")
@@ -136,12 +139,15 @@ TEST(HostProgram, DrivesTheRegisteredControlByName)
     // A fresh host reads the workbook back and gives the control the same project.
     const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
     EXPECT_TRUE(saved.Project.contains(QLatin1String("pillow_pport_g4_scan_2548x3296.tif")));
+    EXPECT_EQ(saved.References, QStringList(QStringLiteral("/refs/a")));
+    const QByteArray savedBytes = test::readFile(book);
     test::writeFile(script,
         QStringLiteral("create\nanswer 1\ninvoke digitize_setVersion s:7.0.0 b:1\nworkbook %1\n"
-                       "invoke UpdateRequired\nexpect False\nsave\n")
+                       "invoke UpdateRequired\nexpect False\ncell Sheet1!$C$6\nsave\n")
             .arg(book)
             .toUtf8());
     out = runHost({QStringLiteral("--script"), script}, home.path(), code);
     EXPECT_EQ(code, 0) << qPrintable(out);
     EXPECT_EQ(TZorvexWorkbook::load(book).Project, saved.Project);
+    EXPECT_EQ(test::readFile(book), savedBytes);
 }
