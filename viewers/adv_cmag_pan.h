@@ -16,8 +16,8 @@ public:
     using Exception::Exception;
 };
 
-using TPanNotifyEvent = std::function<void(const TFPoint& PanOrigin, QObject* Sender)>;
-using TZoomNotifyEvent = std::function<void(double Zoom, QObject* Sender)>;
+using TCADPanNotifyEvent = std::function<void(const TFPoint& PanOrigin, QObject* Sender)>;
+using TCADZoomNotifyEvent = std::function<void(double Zoom, QObject* Sender)>;
 using TMagPanNotifyEvent = std::function<void(QObject* Sender)>;
 
 // The form common to the CAD magnifier and pan windows: its own view panel over the viewer's
@@ -99,7 +99,7 @@ public:
     bool RectShown() const { return rectShown_; }
     bool Dragging() const { return mouseButtons_ == -1; }
     bool ContinuousPanning = false;
-    TPanNotifyEvent OnPan;
+    TCADPanNotifyEvent OnPan;
     TMagPanNotifyEvent OnResize;
     TMagPanNotifyEvent OnZoom;
 
@@ -195,9 +195,9 @@ public:
     ~TKroAdvCPan() override;
 
     TfrmAdvCPan* PanForm() const;
-    TPanNotifyEvent OnPan;
+    TCADPanNotifyEvent OnPan;
     TMagPanNotifyEvent OnResize;
-    TZoomNotifyEvent OnZoom;
+    TCADZoomNotifyEvent OnZoom;
     bool ContinuousPanning() const { return continuousPanning_; }
     void SetContinuousPanning(bool Value);
     TFRect PanRect() const;
