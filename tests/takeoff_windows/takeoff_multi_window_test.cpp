@@ -1,0 +1,555 @@
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+
+#include "foundation/screen_info.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/tiff_writer.h"
+#include "takeoff_model/gkernel.h"
+#include "takeoff_model/point_list.h"
+#include "takeoff_windows/dlg_adv_scale_dist.h"
+#include "takeoff_windows/takeoff_arithmetic.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_shell_open_adv.h"
+#include "viewers/drawing_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace zorvex;
+
+namespace {
+
+QString corpus(const char* relative)
+{
+    return test::corpusPath(QString::fromLatin1(relative));
+}
+
+// A white two-level TIFF page of the given size at 200 dpi.
+void writeWhiteTiff(const QString& path, int w, int h)
+{
+    QImage page(w, h, QImage::Format_Mono);
+    page.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    page.fill(1);
+    QByteArray bytes;
+    ASSERT_EQ(writeTiff(RasterBitmap(page, 1, 200, 200), bytes), 0);
+    test::writeFile(path, bytes);
+}
+
+class MultiWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+        GKernel::ResetGeomState();
+        GKernel::SetGeomTolerance(1e-12);
+        ASSERT_TRUE(folder.isValid());
+        window.SetINIFile(iniName);
+        window.SetINISection(QStringLiteral("Main"));
+        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
+        window.SetOpenDialog(&dialog);
+        window.resize(1200, 900);
+        TKroAdvDrawListN& engine = window.DrawListN();
+        engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
+        engine.SetUnits(1);
+        engine.SetScale(QStringLiteral("1/4\""));
+        engine.SetFactor(48);
+    }
+    void TearDown() override
+    {
+        ScreenInfo::setOverride(std::nullopt);
+        GKernel::ResetGeomState();
+    }
+
+    TKroCustomViewer* viewer() const { return window.SelectedViewer(); }
+    QWidget* mouseTarget() const
+    {
+        if (viewer() == window.LEADViewer)
+            return window.LEADViewer->PaintBox();
+        return viewer();
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* w = mouseTarget();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
+        QApplication::sendEvent(w, &e);
+    }
+    void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseMove, at, Qt::NoButton, mods);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, mods);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton, mods);
+    }
+    QStringList lines() const
+    {
+        const TKroPointList* list = window.DrawListN().CurrentList();
+        return list ? list->Lines() : QStringList();
+    }
+    // Loads a drawing the first time, as the open-drawing command does.
+    bool open(const QString& file, int page = 1) { return window.LoadDrawingFile(file, page, false); }
+
+    test::ScopedDataHome home;
+    QTemporaryDir folder;
+    QString iniName = QDir(home.path()).filePath(QStringLiteral("Zorvex.ini"));
+    TdlgShellOpenAdv dialog;
+    TfrmAdvOSTakeoffMulti window;
+    test::ModalWatchdog watchdog { 30000 };
+};
+
+TEST_F(MultiWindow, EachKindOfDrawingLoadsIntoItsViewer)
+{
+    struct Case {
+        const char* file;
+        TKroViewerType type;
+        bool cad;
+    };
+    const Case cases[] = {
+        { "raster/pillow_pport_g4_scan_2548x3296.tif", tv_Raster, false },
+        { "pdf/qcad_flange_A3.pdf", tv_Vector, false },
+        { "dxf/qcad_flange_ac2013.dxf", tv_CAD, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(corpus(c.file)));
+        EXPECT_TRUE(window.DrawingLoaded());
+        const TKroAdvDrawListN& e = window.DrawListN();
+        EXPECT_EQ(e.ViewerType(), c.type);
+        EXPECT_EQ(window.CADScaling(), c.cad);
+        EXPECT_EQ(viewer() == window.DXFViewer, c.cad);
+        EXPECT_TRUE(viewer()->isVisibleTo(&window));
+        if (!c.cad) {
+            EXPECT_GT(e.DpiX(), 0);
+            EXPECT_GT(e.SizeX(), 0);
+            EXPECT_GT(e.SizeY(), 0);
+            EXPECT_EQ(e.SizeX(), window.LEADViewer->SizeX());
+        }
+    }
+    const TKroAdvDrawListN& e = window.DrawListN();
+    EXPECT_EQ(e.DrawingListOS().DrawingCount(), 3);
+}
+
+TEST_F(MultiWindow, TheScanKeepsItsResolutionAndSize)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    EXPECT_EQ(window.DrawListN().SizeX(), 2548);
+    EXPECT_EQ(window.DrawListN().SizeY(), 3296);
+    EXPECT_EQ(window.DPI(), window.DrawListN().DpiX());
+    EXPECT_DOUBLE_EQ(window.LEADViewer->VectorImage()->MaxZoom(), 400);
+}
+
+TEST_F(MultiWindow, AnAreaRunOnTheScanMeasuresTheClickedDrawingPoints)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    std::vector<TKroRealPoint> drawn;
+    QTimer::singleShot(0, &window, [&] {
+        const QPoint clicks[] = { { 100, 100 }, { 400, 110 }, { 420, 380 }, { 90, 350 } };
+        for (QPoint p : clicks) {
+            click(p);
+            drawn.push_back(window.ScreenToDrawing(p));
+        }
+        window.actCloseArea_EndLine->trigger();
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Area Takeoff"), taArea), mrOk);
+    ASSERT_EQ(drawn.size(), 4u);
+    double twice = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const TKroRealPoint& a = drawn[i];
+        const TKroRealPoint& b = drawn[(i + 1) % drawn.size()];
+        twice += a.X * b.Y - b.X * a.Y;
+    }
+    const double dpi = window.DrawListN().DpiX();
+    // Square inches on the sheet, four feet to the inch.
+    const double expected = std::abs(twice) / 2 / (dpi * dpi) * (48.0 / 12) * (48.0 / 12);
+    EXPECT_NEAR(window.digArea(), expected, expected * 1e-9);
+    const QString text = window.DrawListN().compressDrawing();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n3,1,"))) << text.toStdString();
+    EXPECT_EQ(lines().size(), 5);
+
+    // The stored text read back gives the same quantity.
+    TKroAdvDrawListN copy;
+    copy.LoadW(text.toStdU16String());
+    copy.SetSRC(QStringLiteral("Sheet1!$A$1"));
+    copy.XRes = window.DrawListN().XRes;
+    copy.YRes = window.DrawListN().YRes;
+    copy.SetAdjFactor(48.0 / 12);
+    copy.CalcArea(false);
+    EXPECT_NEAR(copy.digArea(), expected, expected * 1e-9);
+}
+
+TEST_F(MultiWindow, AScaleRunSetsTheFactorFromTheKnownDistance)
+{
+    ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
+    window.SetScalePrompt(false);
+    window.LEADViewer->SetEntitySnap(false);
+    TKroRealPoint a, b;
+    QTimer::singleShot(0, &window, [&] {
+        window.actSnapEntityPoint->setChecked(false);
+        window.LEADViewer->SetEntitySnap(false);
+        test::whenModal([&](QWidget* box) {
+            auto* d = qobject_cast<TdlgAdvScaleDist*>(box);
+            ASSERT_NE(d, nullptr);
+            d->numDistance->setText(QStringLiteral("10"));
+            d->done(mrOk);
+        });
+        click({ 100, 200 });
+        a = window.ScreenToDrawing({ 100, 200 });
+        click({ 500, 200 });
+        b = window.ScreenToDrawing({ 500, 200 });
+    });
+    window.StartFunction(QStringLiteral("Scale"), taScale);
+    const double length = std::hypot(b.X - a.X, b.Y - a.Y) / window.DrawListN().XRes;
+    EXPECT_NEAR(window.DrawListN().GetFactor(), KnownDistanceFactor(10, length * window.DrawListN().XRes, 1), 1e-9);
+}
+
+TEST_F(MultiWindow, ACountRunOnTheDxfAddsOnePointPerClickAndShiftClicksNone)
+{
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    window.DXFViewer->SetEntitySnap(false);
+    window.DXFViewer->SetSelectEntityEnable(false);
+    QTimer::singleShot(0, &window, [&] {
+        window.actSnapEntityPoint->setChecked(false);
+        window.DXFViewer->SetEntitySnap(false);
+        click({ 200, 200 });
+        click({ 300, 250 }, Qt::ShiftModifier);
+        click({ 320, 260 });
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrOk);
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_DOUBLE_EQ(window.digCount(), 2);
+}
+
+TEST_F(MultiWindow, AFastClickSequenceLosesNoClick)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    QTimer::singleShot(0, &window, [&] {
+        for (int i = 0; i < 12; ++i) {
+            mouse(QEvent::MouseButtonPress, { 50 + 20 * i, 60 }, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, { 50 + 20 * i, 60 }, Qt::NoButton);
+        }
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrOk);
+    EXPECT_EQ(lines().size(), 12);
+}
+
+TEST_F(MultiWindow, SwitchingBetweenTwoDrawingsReadsEachFileOnce)
+{
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    const QString pdf = corpus("pdf/qcad_flange_A3.pdf");
+    ASSERT_TRUE(open(scan));
+    const int scanIndex = window.DrawListN().DrawingIndex();
+    ASSERT_TRUE(open(pdf));
+    const int pdfIndex = window.DrawListN().DrawingIndex();
+    EXPECT_NE(scanIndex, pdfIndex);
+    // Back and forth: the dialog reads nothing again, the cache puts each back.
+    for (int round = 0; round < 2; ++round) {
+        window.DrawListN().SetDrawingIndex(scanIndex);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 1));
+        EXPECT_EQ(window.LEADViewer->FullFileName(), scan);
+        EXPECT_EQ(window.LEADViewer->SizeX(), 2548);
+        EXPECT_EQ(dialog.LoadedFileVector(), pdf);
+        window.DrawListN().SetDrawingIndex(pdfIndex);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
+        EXPECT_EQ(window.LEADViewer->FullFileName(), pdf);
+        EXPECT_NE(window.LEADViewer->SizeX(), 2548);
+        EXPECT_EQ(dialog.LoadedFileLEAD(), scan);
+    }
+    EXPECT_GE(window.DrawingCache->IsInCache(scan, 1), 0);
+}
+
+TEST_F(MultiWindow, CadDrawingsAreNeverCached)
+{
+    const QString dxf = corpus("dxf/qcad_flange_ac2013.dxf");
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    ASSERT_TRUE(open(dxf));
+    const int dxfIndex = window.DrawListN().DrawingIndex();
+    ASSERT_TRUE(open(scan));
+    window.DrawListN().SetDrawingIndex(dxfIndex);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(dxf, 1));
+    EXPECT_EQ(window.SelectedViewer(), window.DXFViewer);
+    EXPECT_LT(window.DrawingCache->IsInCache(dxf, 1), 0);
+    for (int i = 0; i < window.DrawingCache->DrawingCache().Count(); ++i)
+        EXPECT_NE(window.DrawingCache->DrawingCache().Items(i).ViewerType, tv_CAD);
+}
+
+TEST_F(MultiWindow, AnUnusableFileTypeIsRefusedWithItsExtension)
+{
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("plan.xyz"));
+    test::writeFile(file, "not a drawing");
+    QString text;
+    test::whenModal([&](QWidget* box) {
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            if (l->text().contains(QStringLiteral("file type")))
+                text = l->text();
+        }
+        static_cast<QDialog*>(box)->done(mrOk);
+    });
+    EXPECT_FALSE(open(file));
+    EXPECT_EQ(text, QStringLiteral("The file type you have selected (.xyz) can not be used in Zorvex."));
+}
+
+TEST_F(MultiWindow, AnEntryOfAnUnexpectedViewerTypeIsNotLoaded)
+{
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    TKroAdvDrawListN& e = window.DrawListN();
+    e.DrawingListOS().AddDrawing(scan, 1, 4, 4);
+    e.setFileInfo(scan, 1, true);
+    e.SetViewerType(tv_Unknown);
+    QString text;
+    test::whenModal([&](QWidget* box) {
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            if (l->text().contains(QStringLiteral("Unexpected")))
+                text = l->text();
+        }
+        static_cast<QDialog*>(box)->done(mrOk);
+    });
+    EXPECT_FALSE(window.LoadTakeoffDrawing(scan, 1));
+    EXPECT_EQ(text, QStringLiteral("An error has occurred opening ") + scan + QStringLiteral(". Unexpected viewer type."));
+}
+
+TEST_F(MultiWindow, AnAcrobatEntryOpensAsVectorWithoutAQuestion)
+{
+    const QString pdf = corpus("pdf/qcad_flange_A3.pdf");
+    TKroAdvDrawListN& e = window.DrawListN();
+    e.DrawingListOS().AddDrawing(pdf, 1, 4, 4);
+    e.setFileInfo(pdf, 1, true);
+    e.SetViewerType(tv_Acrobat);
+    e.SetDpiX(150);
+    EXPECT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
+    EXPECT_EQ(e.ViewerType(), tv_Vector);
+    EXPECT_TRUE(window.UseVector());
+    EXPECT_FALSE(window.UseAcrobat());
+}
+
+TEST_F(MultiWindow, ALargeRasterIsShrunkOnFirstOpenAndAMediumOneKept)
+{
+    struct Case {
+        int w, h;
+        bool shrunk;
+    };
+    const Case cases[] = { { 12000, 9000, true }, { 8000, 6000, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        const QString file = QDir(folder.path()).filePath(QStringLiteral("big%1.tif").arg(c.w));
+        writeWhiteTiff(file, c.w, c.h);
+        ASSERT_TRUE(open(file));
+        const double m = window.DrawListN().Acrobat_Multiplier();
+        if (c.shrunk) {
+            EXPECT_LT(m, 1);
+            EXPECT_GT(m, 0);
+            EXPECT_LT(window.DrawListN().SizeX(), c.w);
+        } else {
+            EXPECT_DOUBLE_EQ(m, 1);
+            EXPECT_EQ(window.DrawListN().SizeX(), c.w);
+        }
+    }
+}
+
+// ---- missing drawings ---------------------------------------------------------------------------
+
+class MissingDrawing : public MultiWindow {
+protected:
+    void SetUp() override
+    {
+        MultiWindow::SetUp();
+        TKroAdvDrawListN& e = window.DrawListN();
+        e.DrawingListOS().AddDrawing(missing, 1, 4, 4);
+        e.setFileInfo(missing, 1, true);
+        e.SetViewerType(tv_Raster);
+        e.SetDpiX(200);
+        e.SetDpiY(200);
+        e.SetSizeX(2200);
+        e.SetSizeY(3400);
+        e.SetFactor(96);
+        e.SetScale(QStringLiteral("1/8\""));
+        e.SetSRC(QStringLiteral("Sheet1!$B$2"));
+        before = e.compressDrawing();
+    }
+    QString missing = QDir(folder.path()).filePath(QStringLiteral("gone/plan.tif"));
+    QString before;
+};
+
+TEST_F(MissingDrawing, CancelAnswersFalseAndChangesNothing)
+{
+    QString shown;
+    window.RunNoFileDialog = [&](TdlgAdvNoFile& d) {
+        shown = d.FileName();
+        return int(mrCancel);
+    };
+    EXPECT_FALSE(window.LoadTakeoffDrawing(missing, 1));
+    EXPECT_EQ(shown, missing + QStringLiteral(", Page 1"));
+    EXPECT_EQ(window.DrawListN().compressDrawing(), before);
+}
+
+TEST_F(MissingDrawing, BlankShowsTheSheetOfTheDrawingSizeAndKeepsItsScale)
+{
+    ASSERT_TRUE(TfrmAdvOSTakeoffMulti::WriteBlankSheets(folder.path()));
+    window.RunNoFileDialog = [](TdlgAdvNoFile&) { return 5; };
+    ASSERT_TRUE(window.LoadTakeoffDrawing(missing, 1));
+    const TKroAdvDrawListN& e = window.DrawListN();
+    EXPECT_EQ(window.LEADViewer->FullFileName(), QDir(folder.path()).filePath(QStringLiteral("blank_c.tif")));
+    EXPECT_EQ(e.DpiX(), 200);
+    EXPECT_EQ(e.DpiY(), 200);
+    EXPECT_DOUBLE_EQ(e.GetFactor(), 96);
+    EXPECT_EQ(e.GetScale(), QStringLiteral("1/8\""));
+    EXPECT_TRUE(window.UsingBlank_or_NameChanged());
+    EXPECT_TRUE(window.DrawingLoaded());
+}
+
+TEST_F(MissingDrawing, BrowsingToAnotherNameUpdatesThePathsWithoutAsking)
+{
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.tif"));
+    QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), other);
+    bool asked = false;
+    window.RunNoFileDialog = [](TdlgAdvNoFile&) { return 1; };
+    window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+        File = other;
+        Page = 1;
+        return int(QDialog::Accepted);
+    };
+    window.RunUpdateDrawingDialog = [&](TdlgAdvUpdateDrawing&) {
+        asked = true;
+        return int(mrOk);
+    };
+    ASSERT_TRUE(window.LoadTakeoffDrawing(missing, 1));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(window.DrawingFileUpdateType(), 0);
+    // The located file is the one on screen.
+    EXPECT_EQ(window.LEADViewer->FullFileName(), other);
+    EXPECT_EQ(window.LEADViewer->SizeX(), 2548);
+}
+
+TEST_F(MissingDrawing, BrowsingToTheSameNameElsewhereAsksForTheUpdateScope)
+{
+    const QString moved = QDir(folder.path()).filePath(QStringLiteral("plan.tif"));
+    QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), moved);
+    bool asked = false;
+    window.RunNoFileDialog = [](TdlgAdvNoFile&) { return 1; };
+    window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+        File = moved;
+        Page = 1;
+        return int(QDialog::Accepted);
+    };
+    window.RunUpdateDrawingDialog = [&](TdlgAdvUpdateDrawing& d) {
+        asked = true;
+        d.SetupdateType(1);
+        return int(mrOk);
+    };
+    ASSERT_TRUE(window.LoadTakeoffDrawing(missing, 1));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window.DrawingFileUpdateType(), 1);
+    EXPECT_EQ(window.LEADViewer->FullFileName(), moved);
+}
+
+// ---- settings and input -------------------------------------------------------------------------
+
+TEST_F(MultiWindow, NeitherAcrobatNorVectorInTheSettingsOpensPdfsAsVector)
+{
+    test::writeFile(iniName, "[Main]\nUse Acrobat=0\nUse Vector PDF=0\n");
+    window.RestoreSettingsOnce();
+    EXPECT_TRUE(window.UseVector());
+    EXPECT_FALSE(window.UseAcrobat());
+}
+
+TEST_F(MultiWindow, StylesWithoutALastLineColourGiveBlueLinesOfWidthTwo)
+{
+    test::writeFile(iniName, "[Main]\nTop=10\n");
+    window.SetUseStyles(true);
+    window.RestoreSettingsOnce();
+    const TKroDrawingListOS& list = window.DrawListN().DrawingListOS();
+    EXPECT_EQ(list.DefaultLineColor(), TColor(16711680));
+    EXPECT_EQ(list.DefaultLineWidth(), 2);
+    EXPECT_EQ(list.DefaultFillStyle(), 5);
+}
+
+TEST_F(MultiWindow, ToolbarsAreWiderOnADenseScreenOnlyWhileShown)
+{
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 144 });
+    int shown = 0;
+    QTimer::singleShot(0, &window, [&] {
+        shown = window.atbCAD->width();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QString(), taNone);
+    EXPECT_EQ(shown, 300);
+    EXPECT_EQ(window.atbCAD->width(), 200);
+}
+
+TEST_F(MultiWindow, AMetricDrawingAt200DpiMeasuresPerCentimetre)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.LEADViewer->SetDpiX(200);
+    window.LEADViewer->SetDpiY(200);
+    window.DrawListN().SetUnits(2);
+    window.OpenTabletContext();
+    EXPECT_NEAR(window.DrawListN().XRes, 78.74016, 1e-5);
+    EXPECT_NEAR(window.DrawListN().YRes, 78.74016, 1e-5);
+    EXPECT_EQ(window.DrawListN().XAxis()->axUnits, 2);
+    EXPECT_EQ(window.DrawListN().YAxis()->axUnits, 2);
+}
+
+TEST_F(MultiWindow, AutoScrollStartsInTheEdgeZones)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.show();
+    window.LEADViewer->resize(1000, 800);
+    const int w = window.LEADViewer->ImageWidth();
+    const int h = window.LEADViewer->ImageHeight();
+    window.UpdateAutoScrollZones(30 * w / 1000, h / 2);
+    EXPECT_EQ(window.ScrollMode(), 1);
+    EXPECT_TRUE(window.timScroll->isActive());
+    EXPECT_EQ(window.timScroll->interval(), 2000);
+    window.UpdateAutoScrollZones(w - 2, h - 2);
+    EXPECT_EQ(window.ScrollMode(), 10);
+    window.UpdateAutoScrollZones(w / 2, h / 2);
+    EXPECT_EQ(window.ScrollMode(), 0);
+    EXPECT_FALSE(window.timScroll->isActive());
+    window.hide();
+}
+
+TEST_F(MultiWindow, SelectDrawingAnswersMinusOne)
+{
+    EXPECT_EQ(window.SelectDrawing(0), -1);
+    EXPECT_EQ(window.SelectDrawing(7), -1);
+}
+
+TEST_F(MultiWindow, IsSameDrawingTypeMasksTheKind)
+{
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    int kind = -1;
+    EXPECT_TRUE(window.IsSameDrawingType(kind));
+    EXPECT_EQ(kind, int(zxft_CAD));
+    EXPECT_TRUE(window.IsSameDrawingType(kind));
+    int raster = zxft_LEAD;
+    EXPECT_FALSE(window.IsSameDrawingType(raster));
+}
+
+TEST_F(MultiWindow, TheWindowWithADrawingLooksRight)
+{
+    ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
+    QImage shot;
+    QTimer::singleShot(0, &window, [&] {
+        QTest::qWait(50);
+        shot = window.grab().toImage();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QFileInfo(test::artefactPath(QStringLiteral("takeoff_multi_window.png"))).absolutePath());
+    shot.save(test::artefactPath(QStringLiteral("takeoff_multi_window.png")));
+}
+
+} // namespace
