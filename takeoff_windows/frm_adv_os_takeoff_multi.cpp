@@ -5,6 +5,7 @@
 #include "foundation/screen_info.h"
 #include "platform/core/safe_file.h"
 #include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_status.h"
 #include "platform/imaging/tiff_writer.h"
 #include "takeoff_windows/takeoff_multi_rules.h"
 #include "viewers/adv_dxf_viewer.h"
@@ -12,6 +13,7 @@
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/drawing_dialogs.h"
 #include "viewers/kro_layer_panel.h"
+#include "viewers/open_file_types.h"
 #include "viewers/kro_object_edit.h"
 #include "viewers/vector_image.h"
 
@@ -162,7 +164,7 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
         } else {
             SetSelectedViewer(LEADViewer);
             LEADViewer->SetViewerType(Type);
-            giveImageToViewer(Type, LEADViewer->FullFileName(), LEADViewer->PageNo());
+            giveImageToViewer(Type, LEADViewer->FullFileName(), leadPage_);
         }
     };
     DrawingCache->OnHandleCADToolbar = [this](QObject*, TKroViewerType) {
@@ -182,7 +184,8 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     timSelect->setInterval(100);
     connect(timSelect, &QTimer::timeout, timSelect, &QTimer::stop);
 
-    BusyDialog1 = new TAdvBusyDialog(this);
+    busyDialog_ = std::make_unique<TAdvBusyDialog>(this);
+    BusyDialog1 = busyDialog_.get();
 
     atbVector = new QToolBar(QStringLiteral("Vector PDF"), frmMain);
     atbVector->setObjectName(QStringLiteral("atbVector"));
@@ -402,6 +405,11 @@ void TfrmAdvOSTakeoffMulti::SetSnapEntityPoint(bool Value)
         SelectedViewer()->SetEntitySnap(Value);
 }
 
+int TfrmAdvOSTakeoffMulti::viewerPage(const TKroCustomViewer* V) const
+{
+    return V == static_cast<const TKroCustomViewer*>(LEADViewer) ? leadPage_ : V->PageNo();
+}
+
 int TfrmAdvOSTakeoffMulti::SelectDrawing(int) const
 {
     return -1;
@@ -431,7 +439,12 @@ int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction 
         }
     }
     CheckTakeoffSize();
-    const int result = TfrmAdvOSTakeoff_Base::StartFunction(sCaption, tAction);
+    int result = TfrmAdvOSTakeoff_Base::StartFunction(sCaption, tAction);
+    // The base enters scale mode; the run itself is this window's modal show.
+    if (tAction == taScale && result == 1) {
+        PrepareTakeoffWindow();
+        result = ShowTakeoffModal();
+    }
     if (tAction == taScale || tAction == taDeskew || tAction == taRotateDeskew) {
         // The remembered entity modes come back after the run.
         if (TKroCustomViewer* v = SelectedViewer()) {
@@ -448,7 +461,9 @@ int TfrmAdvOSTakeoffMulti::RunScaleTakeoff()
 {
     if (SelectedViewer())
         SelectedViewer()->show();
-    return TfrmAdvOSTakeoff_Base::RunScaleTakeoff();
+    TfrmAdvOSTakeoff_Base::RunScaleTakeoff();
+    PrepareTakeoffWindow();
+    return ShowTakeoffModal();
 }
 
 void TfrmAdvOSTakeoffMulti::scaleToolbars(bool Shown)
@@ -729,7 +744,7 @@ bool TfrmAdvOSTakeoffMulti::DrawingLoaded() const
         return false;
     if (e.UsingBlank_or_NameChanged)
         return true;
-    return v->FullFileName() == e.FullDrawingFileName() && v->PageNo() == e.FullDrawingPage();
+    return v->FullFileName() == e.FullDrawingFileName() && viewerPage(v) == e.FullDrawingPage();
 }
 
 bool TfrmAdvOSTakeoffMulti::LoadDrawingFile(const QString& sFileName, int iPage, bool)
@@ -756,10 +771,22 @@ void TfrmAdvOSTakeoffMulti::cacheLeavingDrawing()
     const int current = e.DrawingIndex();
     if (v->DrawingIndex == current || v->DrawingIndex < 0)
         return;
+    cacheShownDrawing();
+}
+
+void TfrmAdvOSTakeoffMulti::cacheShownDrawing()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v || v != LEADViewer || !v->DrawingLoaded() || v->DrawingIndex < 0)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    const int current = e.DrawingIndex();
+    if (current < 0)
+        return;
     const bool wasBlank = e.UsingBlank_or_NameChanged;
     e.SetDrawingIndex(v->DrawingIndex);
-    if (QFileInfo(v->FullFileName()).fileName() == e.FileName() && v->PageNo() == e.Page())
-        DrawingCache->CacheDrawing(v->FullFileName(), e.ViewerType(), v->DrawingIndex, v->PageNo());
+    if (samePart(v->FullFileName(), e.FileName()) && viewerPage(v) == e.Page())
+        DrawingCache->CacheDrawing(v->FullFileName(), e.ViewerType(), v->DrawingIndex, viewerPage(v));
     e.SetDrawingIndex(current);
     e.UsingBlank_or_NameChanged = wasBlank;
 }
@@ -774,7 +801,7 @@ bool TfrmAdvOSTakeoffMulti::LoadTakeoffDrawing(const QString& FileName, int Page
                                                                      : static_cast<TKroCustomViewer*>(LEADViewer);
     if (target == SelectedViewer()) {
         if (target->DrawingLoaded() && target->DrawingIndex == e.DrawingIndex() && e.DrawingIndex() >= 0
-            && target->FullFileName() == FileName && target->PageNo() == Page)
+            && target->FullFileName() == FileName && viewerPage(target) == Page)
             return true;
         cacheLeavingDrawing();
     }
@@ -857,7 +884,7 @@ bool TfrmAdvOSTakeoffMulti::WriteBlankSheets(const QString& Folder)
         page.fill(1);
         const RasterBitmap bitmap(page, 1, dpi, dpi);
         QByteArray bytes;
-        if (writeTiff(bitmap, bytes) != 0)
+        if (writeTiff(bitmap, bytes) != RasterStatus::Success)
             return false;
         try {
             writeFileAtomically(QDir(Folder).filePath(QString::fromLatin1(sheets[i].Name)), bytes);
@@ -909,7 +936,7 @@ bool TfrmAdvOSTakeoffMulti::LoadDrawingAt(const QString& sFileName, int iPage)
         engineOS().setFileInfo(sFileName, iPage, false);
         DrawingCache->DeCacheDrawing(cached);
         LEADViewer->SetFullFileName(sFileName);
-        LEADViewer->SetPageNo(iPage);
+        leadPage_ = iPage;
         ShowDrawingStatus(sFileName, iPage, engineOS().ViewerType());
         return true;
     }
@@ -927,6 +954,15 @@ bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& 
     } restore;
     TKroAdvDrawListOS& e = engineOS();
     fileType_ = FileKindFromExtension(sLoadName);
+    // Raster is the kind of every extension the CAD and PDF lists do not hold; only drawing
+    // extensions are raster files.
+    if (fileType_ == zxft_LEAD
+        && !IsDrawingFileName(sLoadName, FilterExtensions(ParseOpenFilter(QString::fromLatin1(ControlOpenFilter))))) {
+        if (!suppressLoadMessages_)
+            showMessageBox(QStringLiteral("Open Drawing"),
+                FileTypeUnusableMessage(QLatin1Char('.') + QFileInfo(sLoadName).suffix()), mtError, msgButtons({ mbOK }));
+        return false;
+    }
     e.setFileInfo(sLoadName, iLoadPage, false);
     const bool inProject = !(firstTime_ && e.DrawingIndex() < 0) && !(firstTime_ && e.DrawingListOS().DrawingCount() == 0);
     FlagScope ignore(ignoreViewChanges_);
@@ -1036,7 +1072,7 @@ void TfrmAdvOSTakeoffMulti::giveImageToViewer(TKroViewerType Type, const QString
     LEADViewer->SetRotation(0);
     LEADViewer->SetDrawingLoaded(true);
     LEADViewer->SetFullFileName(FileName);
-    LEADViewer->SetPageNo(Page);
+    leadPage_ = Page;
     viewerImage_->SetMaxZoom(MaxZoomForBitmap(viewerImage_->BitmapWidth(), viewerImage_->BitmapHeight()));
 }
 
@@ -1184,6 +1220,7 @@ int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, boo
     if (!openDialog_)
         return 0;
     RestoreSettingsOnce();
+    cacheShownDrawing();
     TdlgShellOpenAdv& d = *openDialog_;
     d.SetSingleFileMode(SingleDrawing);
     const QString folder = QFileInfo(sFileName).absolutePath();
@@ -1193,8 +1230,16 @@ int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, boo
     d.SetEnableVector(useVector_);
     d.SetPreviewEnabled(true);
     int answer = 0;
+    QString chosen;
+    int chosenPage = 0;
     try {
-        answer = RunOpenDialog ? RunOpenDialog(d) : d.exec();
+        if (RunOpenDialog) {
+            answer = RunOpenDialog(d, chosen, chosenPage);
+        } else {
+            answer = d.exec();
+            chosen = d.FileName();
+            chosenPage = d.Page();
+        }
     } catch (const std::exception&) {
         showMessageBox(QStringLiteral("Load Drawing"),
             QStringLiteral("A file open error occurred in the BrowseDrawingFile method of Zorvex:")
@@ -1208,9 +1253,9 @@ int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, boo
     d.setWindowTitle(QStringLiteral("Open Drawing File"));
     if (answer != QDialog::Accepted)
         return 0;
-    SetDrawingFilePath(QFileInfo(d.FileName()).absolutePath());
-    sFileName = d.FileName();
-    iPage = d.Page();
+    SetDrawingFilePath(QFileInfo(chosen).absolutePath());
+    sFileName = chosen;
+    iPage = chosenPage;
     return 1;
 }
 
@@ -1348,7 +1393,7 @@ void TfrmAdvOSTakeoffMulti::ChangeDrawingFile()
     const TKroCustomViewer* v = SelectedViewer();
     if (e.FullDrawingFileName().isEmpty() || !v)
         return;
-    if (v->FullFileName() != e.FullDrawingFileName() || v->PageNo() != e.FullDrawingPage())
+    if (v->FullFileName() != e.FullDrawingFileName() || viewerPage(v) != e.FullDrawingPage())
         LoadTakeoffDrawing(e.FullDrawingFileName(), e.FullDrawingPage());
 }
 

@@ -4,6 +4,7 @@
 #include "takeoff_windows/kro_multi_takeoff_machine.h"
 #include "viewers/drawing_cache.h"
 #include "viewers/dxf_viewer_base.h"
+#include "foundation/busy_dialog.h"
 
 #include <QPointer>
 
@@ -161,7 +162,8 @@ public:
     // The modal dialogs of a missing drawing, replaceable so that runs can answer them.
     std::function<int(TdlgAdvNoFile&)> RunNoFileDialog;
     std::function<int(TdlgAdvUpdateDrawing&)> RunUpdateDrawingDialog;
-    std::function<int(TdlgShellOpenAdv&)> RunOpenDialog;
+    // The open dialog's run: its modal result and the file and page chosen.
+    std::function<int(TdlgShellOpenAdv&, QString& File, int& Page)> RunOpenDialog;
 
     // Mouse events of the viewers.
     void ViewerMouseDownMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -193,12 +195,15 @@ private:
     void RepaintViewer() override;
 
     TKroAdvDrawListN& engineOS() const { return DrawListN(); }
+    // The page a viewer shows: the raster/PDF viewer's is kept here, its image counts its own.
+    int viewerPage(const TKroCustomViewer* V) const;
     void buildMultiParts();
     void bindViewer(TKroCustomViewer* Viewer);
     void viewChanged();
     void drawTakeoff();
     void iteratePoint(const TFPoint& P, bool FirstPoint, bool LastPoint, int PointType);
     void cacheLeavingDrawing();
+    void cacheShownDrawing();
     bool loadBlankForMissing(const QString& FileName, int Page);
     bool locateDrawing(QString& FileName, int& Page);
     bool loadByEntry(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage);
@@ -212,6 +217,7 @@ private:
 
     TdlgShellOpenAdv* openDialog_ = nullptr;
     std::unique_ptr<TKroEditObject> editObject_;
+    std::unique_ptr<TAdvBusyDialog> busyDialog_;
     std::unique_ptr<TKroVectorImage> viewerImage_;
     std::unique_ptr<TKroVectorViewerCacheAdapter> cacheAdapter_;
     TzxFileType fileType_ = zxft_Unknown;
@@ -233,6 +239,7 @@ private:
     bool settingsRead_ = false;
     bool destroying_ = false;
     int lastPaperSize_ = 0;
+    int leadPage_ = -1;
     bool suppressLoadMessages_ = false;
     double annotationZoom_ = 1;
     int drawingFileUpdateType_ = -1;

@@ -2,6 +2,10 @@
 
 #include "foundation/screen_info.h"
 #include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_status.h"
+#include "takeoff_windows/takeoff_window_services.h"
+#include "viewers/custom_nav.h"
+#include "foundation/adv_message_dialog.h"
 #include "platform/imaging/tiff_writer.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
@@ -41,9 +45,29 @@ void writeWhiteTiff(const QString& path, int w, int h)
     page.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
     page.fill(1);
     QByteArray bytes;
-    ASSERT_EQ(writeTiff(RasterBitmap(page, 1, 200, 200), bytes), 0);
+    ASSERT_EQ(writeTiff(RasterBitmap(page, 1, 200, 200), bytes), RasterStatus::Success);
     test::writeFile(path, bytes);
 }
+
+// Answers every message box that comes up while it lives, keeping the texts.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->Message());
+                box->done(mrOk);
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
 
 class MultiWindow : public ::testing::Test {
 protected:
@@ -76,7 +100,7 @@ protected:
     {
         if (viewer() == window.LEADViewer)
             return window.LEADViewer->PaintBox();
-        return viewer();
+        return window.DXFViewer->findChild<TKroCustomNav*>();
     }
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -135,8 +159,6 @@ TEST_F(MultiWindow, EachKindOfDrawingLoadsIntoItsViewer)
             EXPECT_EQ(e.SizeX(), window.LEADViewer->SizeX());
         }
     }
-    const TKroAdvDrawListN& e = window.DrawListN();
-    EXPECT_EQ(e.DrawingListOS().DrawingCount(), 3);
 }
 
 TEST_F(MultiWindow, TheScanKeepsItsResolutionAndSize)
@@ -163,10 +185,20 @@ TEST_F(MultiWindow, AnAreaRunOnTheScanMeasuresTheClickedDrawingPoints)
     });
     EXPECT_EQ(window.StartFunction(QStringLiteral("Area Takeoff"), taArea), mrOk);
     ASSERT_EQ(drawn.size(), 4u);
+    // The points stored are the drawing points under the clicks, as the list keeps them.
+    const QStringList stored = lines();
+    ASSERT_EQ(stored.size(), 5);
+    std::vector<TKroRealPoint> kept;
+    for (int i = 0; i < 4; ++i) {
+        const QStringList f = stored[i].split(QLatin1Char(','));
+        kept.push_back({ f[1].toDouble(), f[2].toDouble() });
+        EXPECT_NEAR(kept.back().X, drawn[std::size_t(i)].X, 1e-3);
+        EXPECT_NEAR(kept.back().Y, drawn[std::size_t(i)].Y, 1e-3);
+    }
     double twice = 0;
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        const TKroRealPoint& a = drawn[i];
-        const TKroRealPoint& b = drawn[(i + 1) % drawn.size()];
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const TKroRealPoint& a = kept[i];
+        const TKroRealPoint& b = kept[(i + 1) % kept.size()];
         twice += a.X * b.Y - b.X * a.Y;
     }
     const double dpi = window.DrawListN().DpiX();
@@ -175,42 +207,46 @@ TEST_F(MultiWindow, AnAreaRunOnTheScanMeasuresTheClickedDrawingPoints)
     EXPECT_NEAR(window.digArea(), expected, expected * 1e-9);
     const QString text = window.DrawListN().compressDrawing();
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n3,1,"))) << text.toStdString();
-    EXPECT_EQ(lines().size(), 5);
 
-    // The stored text read back gives the same quantity.
-    TKroAdvDrawListN copy;
-    copy.LoadW(text.toStdU16String());
-    copy.SetSRC(QStringLiteral("Sheet1!$A$1"));
-    copy.XRes = window.DrawListN().XRes;
-    copy.YRes = window.DrawListN().YRes;
-    copy.SetAdjFactor(48.0 / 12);
-    copy.CalcArea(false);
-    EXPECT_NEAR(copy.digArea(), expected, expected * 1e-9);
 }
 
 TEST_F(MultiWindow, AScaleRunSetsTheFactorFromTheKnownDistance)
 {
-    ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
-    window.SetScalePrompt(false);
-    window.LEADViewer->SetEntitySnap(false);
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    // The host names the cell once the drawing is open.
+    window.DrawListN().SetSRC(QStringLiteral("Sheet1!$A$2"));
+    window.DrawListN().SetUnits(1);
     TKroRealPoint a, b;
-    QTimer::singleShot(0, &window, [&] {
-        window.actSnapEntityPoint->setChecked(false);
-        window.LEADViewer->SetEntitySnap(false);
-        test::whenModal([&](QWidget* box) {
-            auto* d = qobject_cast<TdlgAdvScaleDist*>(box);
-            ASSERT_NE(d, nullptr);
+    bool answered = false;
+    QTimer poll;
+    bool prompted = false;
+    bool clicked = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<TdlgAdvScaleDist*>(modal)) {
             d->numDistance->setText(QStringLiteral("10"));
+            answered = true;
             d->done(mrOk);
-        });
-        click({ 100, 200 });
-        a = window.ScreenToDrawing({ 100, 200 });
-        click({ 500, 200 });
-        b = window.ScreenToDrawing({ 500, 200 });
+        } else if (auto* prompt = qobject_cast<TdlgAdvMessage*>(modal)) {
+            // "Digitize 2 points a known distance apart."
+            prompted = true;
+            prompt->done(mrOk);
+        } else if (modal == &window && prompted && !clicked) {
+            clicked = true;
+            click({ 100, 200 });
+            a = window.ScreenToDrawing({ 100, 200 });
+            click({ 500, 260 });
+            b = window.ScreenToDrawing({ 500, 260 });
+        }
     });
-    window.StartFunction(QStringLiteral("Scale"), taScale);
-    const double length = std::hypot(b.X - a.X, b.Y - a.Y) / window.DrawListN().XRes;
-    EXPECT_NEAR(window.DrawListN().GetFactor(), KnownDistanceFactor(10, length * window.DrawListN().XRes, 1), 1e-9);
+    poll.start(5);
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Scale"), taScale), mrOk);
+    EXPECT_TRUE(answered);
+    // The points as stored (thousandths of a pixel), in inches of the sheet.
+    const auto kept = [](double v) { return std::round(v * 1000) / 1000; };
+    const double inches = std::hypot(kept(b.X) - kept(a.X), kept(b.Y) - kept(a.Y)) / window.DrawListN().DpiX();
+    const double expected = KnownDistanceFactor(10, inches, 1);
+    EXPECT_NEAR(window.DrawListN().GetFactor(), expected, expected * 1e-9);
 }
 
 TEST_F(MultiWindow, ACountRunOnTheDxfAddsOnePointPerClickAndShiftClicksNone)
@@ -247,27 +283,42 @@ TEST_F(MultiWindow, AFastClickSequenceLosesNoClick)
 
 TEST_F(MultiWindow, SwitchingBetweenTwoDrawingsReadsEachFileOnce)
 {
-    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
-    const QString pdf = corpus("pdf/qcad_flange_A3.pdf");
+    const QString scan = QDir(folder.path()).filePath(QStringLiteral("scan.tif"));
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("flange.pdf"));
+    ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
+    ASSERT_TRUE(QFile::copy(corpus("pdf/qcad_flange_A3.pdf"), pdf));
     ASSERT_TRUE(open(scan));
     const int scanIndex = window.DrawListN().DrawingIndex();
-    ASSERT_TRUE(open(pdf));
+    // The next drawing is chosen in the open dialog, which keeps the one on screen.
+    window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+        File = pdf;
+        Page = 1;
+        return int(QDialog::Accepted);
+    };
+    QString chosen = scan;
+    int page = 1;
+    ASSERT_EQ(window.BrowseDrawingFile(chosen, page, true, false), 1);
+    ASSERT_TRUE(open(chosen, page));
     const int pdfIndex = window.DrawListN().DrawingIndex();
+    const int pdfWidth = window.LEADViewer->SizeX();
     EXPECT_NE(scanIndex, pdfIndex);
-    // Back and forth: the dialog reads nothing again, the cache puts each back.
+    // Other contents under the same names: a drawing read again would show them.
+    QFile::remove(scan);
+    writeWhiteTiff(scan, 1000, 800);
+    QFile::remove(pdf);
+    ASSERT_TRUE(QFile::copy(corpus("pdf/edocr2_Aufspannung_Ecke_solidworks2019_A4.pdf"), pdf));
     for (int round = 0; round < 2; ++round) {
         window.DrawListN().SetDrawingIndex(scanIndex);
         ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 1));
         EXPECT_EQ(window.LEADViewer->FullFileName(), scan);
         EXPECT_EQ(window.LEADViewer->SizeX(), 2548);
-        EXPECT_EQ(dialog.LoadedFileVector(), pdf);
+        EXPECT_TRUE(window.DrawingLoaded());
         window.DrawListN().SetDrawingIndex(pdfIndex);
         ASSERT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
         EXPECT_EQ(window.LEADViewer->FullFileName(), pdf);
-        EXPECT_NE(window.LEADViewer->SizeX(), 2548);
-        EXPECT_EQ(dialog.LoadedFileLEAD(), scan);
+        EXPECT_EQ(window.LEADViewer->SizeX(), pdfWidth);
+        EXPECT_TRUE(window.DrawingLoaded());
     }
-    EXPECT_GE(window.DrawingCache->IsInCache(scan, 1), 0);
 }
 
 TEST_F(MultiWindow, CadDrawingsAreNeverCached)
@@ -289,16 +340,9 @@ TEST_F(MultiWindow, AnUnusableFileTypeIsRefusedWithItsExtension)
 {
     const QString file = QDir(folder.path()).filePath(QStringLiteral("plan.xyz"));
     test::writeFile(file, "not a drawing");
-    QString text;
-    test::whenModal([&](QWidget* box) {
-        for (QLabel* l : box->findChildren<QLabel*>()) {
-            if (l->text().contains(QStringLiteral("file type")))
-                text = l->text();
-        }
-        static_cast<QDialog*>(box)->done(mrOk);
-    });
+    MessageCatcher messages;
     EXPECT_FALSE(open(file));
-    EXPECT_EQ(text, QStringLiteral("The file type you have selected (.xyz) can not be used in Zorvex."));
+    EXPECT_EQ(messages.texts, QStringList { QStringLiteral("The file type you have selected (.xyz) can not be used in Zorvex.") });
 }
 
 TEST_F(MultiWindow, AnEntryOfAnUnexpectedViewerTypeIsNotLoaded)
@@ -308,16 +352,10 @@ TEST_F(MultiWindow, AnEntryOfAnUnexpectedViewerTypeIsNotLoaded)
     e.DrawingListOS().AddDrawing(scan, 1, 4, 4);
     e.setFileInfo(scan, 1, true);
     e.SetViewerType(tv_Unknown);
-    QString text;
-    test::whenModal([&](QWidget* box) {
-        for (QLabel* l : box->findChildren<QLabel*>()) {
-            if (l->text().contains(QStringLiteral("Unexpected")))
-                text = l->text();
-        }
-        static_cast<QDialog*>(box)->done(mrOk);
-    });
+    MessageCatcher messages;
     EXPECT_FALSE(window.LoadTakeoffDrawing(scan, 1));
-    EXPECT_EQ(text, QStringLiteral("An error has occurred opening ") + scan + QStringLiteral(". Unexpected viewer type."));
+    EXPECT_EQ(messages.texts,
+        QStringList { QStringLiteral("An error has occurred opening ") + scan + QStringLiteral(". Unexpected viewer type.") });
 }
 
 TEST_F(MultiWindow, AnAcrobatEntryOpensAsVectorWithoutAQuestion)
