@@ -147,6 +147,11 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     }
     DXFViewer->ShowElevation = false;
     LEADViewer->SetLEADImage(viewerImage_.get());
+    // The first resize after a load, with the window up, shows the stored view or the whole sheet.
+    LEADViewer->OnResize = [this](TSender) {
+        if (isVisible() && LEADViewer->DrawingLoaded())
+            RestoreDrawingView();
+    };
     LEADViewer->OnResetDrawing = [this](bool& Result, TSender) {
         int page = engineOS().FullDrawingPage();
         Result = openDialog_ && openDialog_->LoadVector(engineOS().FullDrawingFileName(), page, openDialog_->DPI()) == 1;
@@ -276,6 +281,12 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     apmSelectLayer = new QMenu(this);
 
     SetSelectedViewer(LEADViewer);
+    sbInfo->OnResize = [this, previous = sbInfo->OnResize](TKroStatusPanels* Sender) {
+        if (previous)
+            previous(Sender);
+        if (TKroCustomViewer* v = SelectedViewer(); v && v->DrawingLoaded())
+            ShowDrawingStatus(v->FullFileName(), viewerPage(v), v == DXFViewer ? tv_CAD : LEADViewer->ViewerType());
+    };
 }
 
 void TfrmAdvOSTakeoffMulti::bindViewer(TKroCustomViewer* Viewer)
@@ -474,8 +485,8 @@ void TfrmAdvOSTakeoffMulti::scaleToolbars(bool Shown)
         if (design <= 0)
             continue;
         const int w = Shown ? ScaledToolbarWidth(design, ppi) : design;
-        bar->setProperty("zorvexDesignWidth", design);
-        bar->setFixedWidth(w);
+        // A floor, not a cap: Qt's toolbars size to their own controls.
+        bar->setMinimumWidth(w);
     }
 }
 
@@ -495,6 +506,11 @@ void TfrmAdvOSTakeoffMulti::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(
         this,
         [this] {
+            if (SelectedViewer() == LEADViewer && LEADViewer->isVisible() && !LEADViewer->Resized
+                && LEADViewer->DrawingLoaded()) {
+                LEADViewer->Resized = true;
+                RestoreDrawingView();
+            }
             showMagPan();
             if (SelectedViewer())
                 SelectedViewer()->SetTakeoffMode(TViewerTakeoffMode(ViewerTakeoffModeFor(TabletAction())));
@@ -942,7 +958,11 @@ bool TfrmAdvOSTakeoffMulti::LoadDrawingAt(const QString& sFileName, int iPage)
     }
     NoUpdates paint(pnlTakeoff);
     int page = iPage;
-    return LoadDwg(sFileName, sFileName, page, iPage);
+    if (!LoadDwg(sFileName, sFileName, page, iPage))
+        return false;
+    if (engineOS().ViewerType() == tv_Vector)
+        viewerImage_->QuickPDFToBitmap(true);
+    return true;
 }
 
 bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& sLoadName, int& iLoadPage,
@@ -1067,7 +1087,10 @@ bool TfrmAdvOSTakeoffMulti::loadByEntry(const QString& DisplayName, const QStrin
 
 void TfrmAdvOSTakeoffMulti::giveImageToViewer(TKroViewerType Type, const QString& FileName, int Page)
 {
+    // A copied image shares the pixels; its screen bitmap is made afresh.
+    viewerImage_->UpdateDrawingBitmap();
     LEADViewer->SetLEADImage(viewerImage_.get());
+    LEADViewer->Resized = false;
     LEADViewer->SetViewerType(Type);
     LEADViewer->SetRotation(0);
     LEADViewer->SetDrawingLoaded(true);

@@ -518,12 +518,13 @@ TEST_F(MultiWindow, ToolbarsAreWiderOnADenseScreenOnlyWhileShown)
     ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 144 });
     int shown = 0;
     QTimer::singleShot(0, &window, [&] {
-        shown = window.atbCAD->width();
+        shown = window.atbCAD->minimumWidth();
         window.actCancel->trigger();
     });
     window.StartFunction(QString(), taNone);
     EXPECT_EQ(shown, 300);
-    EXPECT_EQ(window.atbCAD->width(), 200);
+    EXPECT_EQ(window.atbCAD->minimumWidth(), 200);
+    EXPECT_EQ(window.atbMeasurement->minimumWidth(), 310);
 }
 
 TEST_F(MultiWindow, AMetricDrawingAt200DpiMeasuresPerCentimetre)
@@ -580,7 +581,11 @@ TEST_F(MultiWindow, TheWindowWithADrawingLooksRight)
     ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
     QImage shot;
     QTimer::singleShot(0, &window, [&] {
-        QTest::qWait(50);
+        window.resize(1400, 900);
+        QTest::qWait(100);
+        // Restore to Full Size, as a person would after making the window larger.
+        window.doRestoretoFullSize();
+        QTest::qWait(100);
         shot = window.grab().toImage();
         window.actCancel->trigger();
     });
