@@ -2,6 +2,7 @@
 
 #include "foundation/busy_dialog.h"
 #include "foundation/kro_cursors.h"
+#include "foundation/qt_color.h"
 #include "platform/core/number_text.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ const QString kNotYet = QStringLiteral("Function not yet imlimented");
 
 constexpr double kZoomInFactor = 1.2;
 constexpr double kZoomOutFactor = 0.8333333333333334;
+// From this zoom up the picture is drawn without averaging: a reduction by a few per cent loses
+// no line, and full size comes out of zoom arithmetic a hair below 1.
+constexpr double kDirectZoom = 0.95;
 
 int cursorForTool(TTool code)
 {
@@ -640,7 +644,16 @@ void TKroLEADViewer::PaintView(QPainter& painter)
 {
     if (!fLEADImage_ || PaintInhibit())
         return;
-    fLEADImage_->PaintCanvas(painter, toQRect(pictureRect_), paintBox_->rect(), toQRect(destRect_));
+    const QImage& bitmap = fLEADImage_->DrawingBitmap();
+    if (zoom_ >= kDirectZoom && !bitmap.isNull()) {
+        // Nothing (or next to nothing) to reduce: Qt's own scaling draws only the part shown.
+        painter.fillRect(paintBox_->rect(), toQColor(fLEADImage_->Color()));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ > 1);
+        painter.drawImage(toQRect(destRect_), bitmap, toQRect(pictureRect_));
+    } else {
+        // Reductions average the pixels each screen pixel covers, so thin lines of scans stay.
+        fLEADImage_->PaintCanvas(painter, toQRect(pictureRect_), paintBox_->rect(), toQRect(destRect_));
+    }
     UpdatePanWindow();
     if (OnDraw && (!panInProgress_ || showTakeoffWhilePanning_))
         OnDraw(this);

@@ -94,6 +94,18 @@ Shown& flange()
 
 enum View { Fit, Full, PanStep };
 
+// Share of dark pixels in a frame: both sides must show the same drawing.
+double ink(const QImage& frame)
+{
+    qint64 dark = 0;
+    for (int y = 0; y < frame.height(); y += 4) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); x += 4)
+            dark += qGray(row[x]) < 128;
+    }
+    return double(dark) * 16 / (double(frame.width()) * frame.height());
+}
+
 void setView(Shown& s, View view)
 {
     s.viewer.RestoreToFullSize();
@@ -114,6 +126,7 @@ void BM_ViewerFrame(benchmark::State& state, Shown& (*drawing)(), View view)
         QPainter painter(&s.target);
         s.viewer.PaintView(painter);
     }
+    state.counters["ink"] = ink(s.target);
 }
 
 void BM_QPainterFrame(benchmark::State& state, Shown& (*drawing)(), View view)
@@ -136,6 +149,7 @@ void BM_QPainterFrame(benchmark::State& state, Shown& (*drawing)(), View view)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(toQRect(dest), cached, s.viewer.PictureRect());
     }
+    state.counters["ink"] = ink(s.target);
 }
 
 BENCHMARK_CAPTURE(BM_ViewerFrame, huge_fit, hugeScan, Fit)->Unit(benchmark::kMillisecond);
