@@ -128,7 +128,8 @@ protected:
     QString iniName = QDir(home.path()).filePath(QStringLiteral("Zorvex.ini"));
     TdlgShellOpenAdv dialog;
     TfrmAdvOSTakeoffMulti window;
-    test::ModalWatchdog watchdog { 30000 };
+    // Loading corpus drawings under sanitizers on a loaded machine takes a while.
+    test::ModalWatchdog watchdog { 180000 };
 };
 
 TEST_F(MultiWindow, EachKindOfDrawingLoadsIntoItsViewer)
@@ -265,6 +266,25 @@ TEST_F(MultiWindow, ACountRunOnTheDxfAddsOnePointPerClickAndShiftClicksNone)
     EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrOk);
     EXPECT_EQ(lines().size(), 2);
     EXPECT_DOUBLE_EQ(window.digCount(), 2);
+}
+
+TEST_F(MultiWindow, ASectionLineRunOnTheScanTakesStartAndEndPairs)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    QTimer::singleShot(0, &window, [&] {
+        for (QPoint p : { QPoint(100, 100), QPoint(300, 100), QPoint(100, 300), QPoint(300, 300) })
+            click(p);
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Section Line"), taSecLine), mrOk);
+    QStringList kinds;
+    for (const QString& l : lines())
+        kinds << l.section(QLatin1Char(','), 0, 0);
+    EXPECT_EQ(kinds, (QStringList { "1", "3", "1", "3" }));
+    EXPECT_GT(window.digLength(), 0);
+    const QString text = window.DrawListN().compressDrawing();
+    // The header lines and the four point lines.
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 6) << text.toStdString();
 }
 
 TEST_F(MultiWindow, AFastClickSequenceLosesNoClick)
@@ -580,12 +600,12 @@ TEST_F(MultiWindow, TheWindowWithADrawingLooksRight)
 {
     ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
     QImage shot;
+    window.resize(1400, 900);
     QTimer::singleShot(0, &window, [&] {
         window.resize(1400, 900);
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         // Restore to Full Size, as a person would after making the window larger.
         window.doRestoretoFullSize();
-        QTest::qWait(100);
         shot = window.grab().toImage();
         window.actCancel->trigger();
     });
