@@ -958,11 +958,8 @@ bool TfrmAdvOSTakeoffMulti::LoadDrawingAt(const QString& sFileName, int iPage)
     }
     NoUpdates paint(pnlTakeoff);
     int page = iPage;
-    if (!LoadDwg(sFileName, sFileName, page, iPage))
-        return false;
-    if (engineOS().ViewerType() == tv_Vector)
-        viewerImage_->QuickPDFToBitmap(true);
-    return true;
+    // The dialog's vector load has rendered and parsed the page already.
+    return LoadDwg(sFileName, sFileName, page, iPage);
 }
 
 bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& sLoadName, int& iLoadPage,
