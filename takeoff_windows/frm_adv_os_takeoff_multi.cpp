@@ -1013,7 +1013,9 @@ bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& 
     if (!ok)
         return false;
     TKroCustomViewer* v = SelectedViewer();
-    if (v && !(openDialog_ && !openDialog_->Reloaded() && v == DXFViewer)) {
+    // A drawing the dialog did not read again keeps the sizes its viewer shows; a fresh read set
+    // them in its loader.
+    if (v && openDialog_ && !openDialog_->Reloaded()) {
         e.SetDpiX(v->DpiX());
         e.SetDpiY(v->DpiY());
         e.SetSizeX(v->SizeX());
