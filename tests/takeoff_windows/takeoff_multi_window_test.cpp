@@ -22,7 +22,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -576,6 +578,31 @@ TEST_F(MultiWindow, AutoScrollStartsInTheEdgeZones)
     window.UpdateAutoScrollZones(w / 2, h / 2);
     EXPECT_EQ(window.ScrollMode(), 0);
     EXPECT_FALSE(window.timScroll->isActive());
+    window.hide();
+}
+
+TEST_F(MultiWindow, ShiftHeldTakesThePopupMenuAwayUntilReleased)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    QMenu* popup = window.LEADViewer->ViewPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&window, &press);
+    EXPECT_EQ(window.LEADViewer->ViewPopupMenu(), nullptr);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    EXPECT_EQ(window.LEADViewer->ViewPopupMenu(), popup);
+}
+
+TEST_F(MultiWindow, TheWheelZoomsOnlyOverTheRasterViewer)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.show();
+    const QPoint inside = window.LEADViewer->mapToGlobal(QPoint(50, 50));
+    EXPECT_TRUE(window.WheelAt(inside, true));
+    EXPECT_FALSE(window.WheelAt(window.LEADViewer->mapToGlobal(QPoint(-20, -20)), true));
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    EXPECT_FALSE(window.WheelAt(window.DXFViewer->mapToGlobal(QPoint(50, 50)), true));
     window.hide();
 }
 
