@@ -13,12 +13,19 @@
 namespace zorvex {
 
 TfrmAdvOSTakeoff_Base::TfrmAdvOSTakeoff_Base(QWidget* parent)
+    : TfrmAdvOSTakeoff_Base(parent, TMachineFactory())
+{
+}
+
+TfrmAdvOSTakeoff_Base::TfrmAdvOSTakeoff_Base(QWidget* parent, const TMachineFactory& MakeMachine)
     : TfrmAdvDigCtrl_VB(std::make_unique<TKroAdvDrawListN>(), parent)
 {
     setObjectName(QStringLiteral("frmAdvOSTakeoff_Base"));
     setWindowTitle(QStringLiteral("Zorvex Takeoff Window"));
     engineN_ = static_cast<TKroAdvDrawListN*>(&DrawList());
-    auto machine = std::make_unique<TKroOSTakeoffMachine>(*engineN_, *this, *this);
+    std::unique_ptr<TKroOSTakeoffMachine> machine = MakeMachine
+        ? MakeMachine(*engineN_, *this, *this)
+        : std::make_unique<TKroOSTakeoffMachine>(*engineN_, *this, *this);
     osMachine_ = machine.get();
     SetMachine(std::move(machine));
     BindTakeoffWindow(*engineN_, *this);

@@ -9,6 +9,9 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 namespace zorvex {
 
 // The on-screen takeoff window base: the generic takeoff window with points entered by the mouse on
@@ -163,6 +166,10 @@ public:
     void SetUseRegistry(bool Value) override;
 
 protected:
+    // A derived window that refines the point entry hands in its own machine.
+    using TMachineFactory = std::function<std::unique_ptr<TKroOSTakeoffMachine>(
+        TKroAdvDrawListN& Engine, TKroDigCtrlHost& Host, TKroOSTakeoffHost& OSHost)>;
+    TfrmAdvOSTakeoff_Base(QWidget* parent, const TMachineFactory& MakeMachine);
     void PrepareTakeoffWindow() override;
     void RestoreSettings(TKroSaver* Sender) override;
     void SaveSettings(TKroSaver* Sender) override;

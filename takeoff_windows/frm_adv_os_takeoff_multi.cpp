@@ -1,0 +1,1660 @@
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+
+#include "foundation/busy_dialog.h"
+#include "foundation/kro_cursors.h"
+#include "foundation/screen_info.h"
+#include "platform/core/safe_file.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_status.h"
+#include "platform/imaging/tiff_writer.h"
+#include "takeoff_windows/takeoff_multi_rules.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_shell_open_adv.h"
+#include "viewers/drawing_dialogs.h"
+#include "viewers/kro_layer_panel.h"
+#include "viewers/open_file_types.h"
+#include "viewers/kro_object_edit.h"
+#include "viewers/vector_image.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QWheelEvent>
+
+namespace zorvex {
+
+// ---------------------------------------------------------------------------------------------
+// Cache adapter
+
+TKroVectorImage* TKroVectorViewerCacheAdapter::LEADImage()
+{
+    return viewer_.VectorImage();
+}
+
+int TKroVectorViewerCacheAdapter::PDFDocument() const
+{
+    return viewer_.PDFDocument();
+}
+
+void TKroVectorViewerCacheAdapter::SetEnableResizeTimer(bool Value)
+{
+    viewer_.SetEnableResizeTimer(Value);
+}
+
+void TKroVectorViewerCacheAdapter::SetSnapMatrixValid(bool Value)
+{
+    viewer_.SetSnapMatrixValid(Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+namespace {
+// Holds a flag set for a scope.
+struct FlagScope {
+    bool& flag;
+    bool old;
+    explicit FlagScope(bool& f, bool v = true)
+        : flag(f)
+        , old(f)
+    {
+        f = v;
+    }
+    ~FlagScope() { flag = old; }
+};
+
+// Painting of a widget suspended for a scope.
+struct NoUpdates {
+    QWidget* w;
+    bool was;
+    explicit NoUpdates(QWidget* widget)
+        : w(widget)
+        , was(widget->updatesEnabled())
+    {
+        w->setUpdatesEnabled(false);
+    }
+    ~NoUpdates() { w->setUpdatesEnabled(was); }
+};
+
+bool samePart(const QString& A, const QString& B)
+{
+    return QFileInfo(A).fileName().compare(QFileInfo(B).fileName(), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TfrmAdvOSTakeoffMulti::TfrmAdvOSTakeoffMulti(QWidget* parent)
+    : TfrmAdvOSTakeoff_Base(parent,
+          [](TKroAdvDrawListN& Engine, TKroDigCtrlHost& Host, TKroOSTakeoffHost& OSHost) {
+              return std::make_unique<TKroMultiTakeoffMachine>(Engine, Host, OSHost, nullptr);
+          })
+{
+    setObjectName(QStringLiteral("frmAdvOSTakeoffMulti"));
+    MultiMachine().SetMultiHost(this);
+    editObject_ = std::make_unique<TKroEditObject>();
+    viewerImage_ = std::make_unique<TKroVectorImage>();
+    buildMultiParts();
+    OSMachine().SetMouseAction(osm_None);
+    KroRubberband().SetEnabled(false);
+}
+
+TfrmAdvOSTakeoffMulti::~TfrmAdvOSTakeoffMulti()
+{
+    destroying_ = true;
+    // The CAD viewer holds the document of its cache entry; the entry goes first.
+    if (DrawingCache && DXFViewer)
+        DrawingCache->RemoveEntry(DXFViewer->FullFileName(), DXFViewer->PageNo());
+    if (DrawingCache)
+        DrawingCache->Clear();
+    openDialog_ = nullptr;
+    if (LEADViewer)
+        LEADViewer->SetLEADImage(nullptr);
+    MultiMachine().SetMultiHost(nullptr);
+}
+
+void TfrmAdvOSTakeoffMulti::buildMultiParts()
+{
+    LEADViewer = new TKroAdvVectorViewer();
+    DXFViewer = new TKroAdvDXFViewer();
+    LayerPanel = new TKroLayerPanel_II();
+    splLayers = new QSplitter(Qt::Horizontal, pnlTakeoff);
+    auto* viewers = new QWidget(splLayers);
+    auto* viewerLayout = new QHBoxLayout(viewers);
+    viewerLayout->setContentsMargins(0, 0, 0, 0);
+    viewerLayout->setSpacing(0);
+    viewerLayout->addWidget(LEADViewer);
+    viewerLayout->addWidget(DXFViewer);
+    splLayers->addWidget(viewers);
+    splLayers->addWidget(LayerPanel);
+    splLayers->setStretchFactor(0, 1);
+    splLayers->setStretchFactor(1, 0);
+    auto* layout = new QHBoxLayout(pnlTakeoff);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splLayers);
+    LayerPanel->resize(78, LayerPanel->height());
+
+    for (TKroCustomViewer* v : { static_cast<TKroCustomViewer*>(LEADViewer), static_cast<TKroCustomViewer*>(DXFViewer) }) {
+        v->SetTakeoffCursor(kroCursor(crKroCursor1));
+        v->HelpFile = HelpFile();
+        v->SetSubWindowCaption(QStringLiteral("Zorvex"));
+        v->setMouseTracking(true);
+        v->Initialize();
+        bindViewer(v);
+    }
+    DXFViewer->ShowElevation = false;
+    LEADViewer->SetLEADImage(viewerImage_.get());
+    // The first resize after a load, with the window up, shows the stored view or the whole sheet.
+    LEADViewer->OnResize = [this](TSender) {
+        if (isVisible() && LEADViewer->DrawingLoaded())
+            RestoreDrawingView();
+    };
+    LEADViewer->OnResetDrawing = [this](bool& Result, TSender) {
+        int page = engineOS().FullDrawingPage();
+        Result = openDialog_ && openDialog_->LoadVector(engineOS().FullDrawingFileName(), page, openDialog_->DPI()) == 1;
+    };
+    DXFViewer->hide();
+
+    cacheAdapter_ = std::make_unique<TKroVectorViewerCacheAdapter>(*LEADViewer);
+    DrawingCache = new TKroDrawingCache(this);
+    DrawingCache->MaxCacheCount = 2;
+    DrawingCache->SetCADViewer(DXFViewer);
+    DrawingCache->SetVectorViewer(cacheAdapter_.get());
+    DrawingCache->OnChangeViewer = [this](QObject*, TKroViewerType Type) {
+        if (Type == tv_CAD) {
+            SetSelectedViewer(DXFViewer);
+        } else {
+            SetSelectedViewer(LEADViewer);
+            LEADViewer->SetViewerType(Type);
+            giveImageToViewer(Type, LEADViewer->FullFileName(), leadPage_);
+        }
+    };
+    DrawingCache->OnHandleCADToolbar = [this](QObject*, TKroViewerType) {
+        atbCAD->setVisible(true);
+        atbVector->setVisible(false);
+    };
+    DrawingCache->OnHandlePDFToolbar = [this](QObject*, TKroViewerType) {
+        atbCAD->setVisible(false);
+        atbVector->setVisible(LEADViewer->IsVector());
+    };
+    DrawingCache->OnFinishLoad = [this](QObject*, int Index) { cacheFinishLoad(Index); };
+
+    timScroll = new QTimer(this);
+    timScroll->setObjectName(QStringLiteral("timScroll"));
+    connect(timScroll, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+    timSelect = new QTimer(this);
+    timSelect->setInterval(100);
+    connect(timSelect, &QTimer::timeout, timSelect, &QTimer::stop);
+
+    busyDialog_ = std::make_unique<TAdvBusyDialog>(this);
+    BusyDialog1 = busyDialog_.get();
+
+    atbVector = new QToolBar(QStringLiteral("Vector PDF"), frmMain);
+    atbVector->setObjectName(QStringLiteral("atbVector"));
+    frmMain->addToolBar(atbVector);
+    atbVector->hide();
+    const QString view = QStringLiteral("View");
+    actViewLayerList = makeAction(QStringLiteral("Layer Panel"), view, QKeySequence(), 0);
+    actViewLayerList->setCheckable(true);
+    actViewLayerList->setChecked(true);
+    actLayers = actLayers ? actLayers : makeAction(QStringLiteral("Layers..."), view, QKeySequence(), 0);
+    actSelectLayers = makeAction(QStringLiteral("Select Layers"), view, QKeySequence(), 0);
+    actSelectLayers->setCheckable(true);
+    actHideEmpty = makeAction(QStringLiteral("Hide Empty Layers"), view, QKeySequence(), 0);
+    actHideEmpty->setCheckable(true);
+    actShowPanWindow = makeAction(QStringLiteral("Pan Window"), view, QKeySequence(), 0);
+    actShowPanWindow->setCheckable(true);
+    actShowMagWindow = makeAction(QStringLiteral("Magnifier Window"), view, QKeySequence(), 0);
+    actShowMagWindow->setCheckable(true);
+    actDrawingComments = makeAction(QStringLiteral("Drawing Comments"), view, QKeySequence(), 0);
+    actDrawingComments->setCheckable(true);
+    actPointNumbers = makeAction(QStringLiteral("Point Numbers"), view, QKeySequence(), 0);
+    actPointNumbers->setCheckable(true);
+    actShowTakeoff = makeAction(QStringLiteral("Show Takeoff While Panning"), view, QKeySequence(), 0);
+    actShowTakeoff->setCheckable(true);
+    actSelRecommended = makeAction(QStringLiteral("Recommended"), view, QKeySequence(), 0);
+    actSelRecommended->setCheckable(true);
+    actSelStrict = makeAction(QStringLiteral("Strict"), view, QKeySequence(), 0);
+    actSelStrict->setCheckable(true);
+    actSnap90 = makeAction(QStringLiteral("90 Degree Snap"), view, QKeySequence(Qt::ALT | Qt::Key_9), 0);
+    bindAction(actSnap90, [this] { cmbAngle->setCurrentIndex(cmbAngle->currentIndex() == 3 ? 0 : 3); });
+    for (QAction* a : { actLayers, actViewLayerList, actSelectLayers, actSelectEntity, actSnapEntityPoint })
+        atbVector->addAction(a);
+    mnuView->addAction(actViewLayerList);
+    mnuView->addAction(actShowPanWindow);
+    mnuView->addAction(actShowMagWindow);
+    bindAction(actViewLayerList, [this] { LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled()); });
+    bindAction(actShowPanWindow, [this] {
+        if (SelectedViewer())
+            SelectedViewer()->SetPanWindowVisible(actShowPanWindow->isChecked());
+    });
+    bindAction(actShowMagWindow, [this] {
+        if (SelectedViewer())
+            SelectedViewer()->SetMagWindowVisible(actShowMagWindow->isChecked());
+    });
+    // Entity snap and entity selection exclude each other; angle and grid snap rest meanwhile.
+    bindAction(actSnapEntityPoint, [this] {
+        TKroCustomViewer* v = SelectedViewer();
+        if (!v)
+            return;
+        OSMachine().RubberBandOff();
+        v->SetEntitySnap(!v->EntitySnap());
+        actSnapEntityPoint->setChecked(v->EntitySnap());
+        if (v->EntitySnap()) {
+            v->SelectEntity = EntitySelectionType(actSelRecommended->isChecked(), actSelStrict->isChecked(), TabletAction());
+            v->SetSelectEntityEnable(false);
+            actSelectEntity->setChecked(false);
+        }
+        cmbAngle->setEnabled(!v->EntitySnap());
+        cmbGrid->setEnabled(!v->EntitySnap());
+    });
+    bindAction(actSelectEntity, [this] {
+        TKroCustomViewer* v = SelectedViewer();
+        if (!v)
+            return;
+        OSMachine().RubberBandOff();
+        v->SetSelectEntityEnable(!v->SelectEntityEnable());
+        actSelectEntity->setChecked(v->SelectEntityEnable());
+        if (v->SelectEntityEnable()) {
+            v->SelectEntity = EntitySelectionType(actSelRecommended->isChecked(), actSelStrict->isChecked(), TabletAction());
+            v->SetEntitySnap(false);
+            actSnapEntityPoint->setChecked(false);
+        }
+        cmbAngle->setEnabled(!v->SelectEntityEnable());
+        cmbGrid->setEnabled(!v->SelectEntityEnable());
+    });
+    actSelectEntity->setCheckable(true);
+    actSnapEntityPoint->setCheckable(true);
+
+    apmViewEdit = new QMenu(this);
+    for (const char* caption : { "Delete Point", "Change to Arc", "-", "Undo", "-", "Cancel Edit", "Finish Edit" }) {
+        if (QLatin1String(caption) == QLatin1String("-"))
+            apmViewEdit->addSeparator();
+        else
+            apmViewEdit->addAction(QString::fromLatin1(caption));
+    }
+    apmCopyMove = new QMenu(this);
+    apmCopyMove->addAction(QStringLiteral("Cancel Move"));
+    apmSelectLayer = new QMenu(this);
+
+    SetSelectedViewer(LEADViewer);
+    sbInfo->OnResize = [this, previous = sbInfo->OnResize](TKroStatusPanels* Sender) {
+        if (previous)
+            previous(Sender);
+        if (TKroCustomViewer* v = SelectedViewer(); v && v->DrawingLoaded())
+            ShowDrawingStatus(v->FullFileName(), viewerPage(v), v == DXFViewer ? tv_CAD : LEADViewer->ViewerType());
+    };
+}
+
+void TfrmAdvOSTakeoffMulti::bindViewer(TKroCustomViewer* Viewer)
+{
+    Viewer->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y, TSender) {
+        ViewerMouseDownMulti(b, m, x, y);
+    };
+    Viewer->OnMouseMove = [this](Qt::KeyboardModifiers m, int x, int y, TSender) { ViewerMouseMoveMulti(m, x, y); };
+    Viewer->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y, TSender) {
+        ViewerMouseUpMulti(b, m, x, y);
+    };
+    Viewer->OnMouseEnter = [this, Viewer](TSender) {
+        if (Viewer->focusPolicy() != Qt::NoFocus && Viewer->isVisible())
+            Viewer->setFocus();
+        suppressAlt_ = true;
+    };
+    const auto leave = [this](TSender) {
+        suppressAlt_ = false;
+        timScroll->stop();
+        OSMachine().RubberBandOff();
+    };
+    Viewer->OnMouseExit = leave;
+    Viewer->OnMouseLeave = leave;
+    Viewer->OnDraw = [this](TSender) { drawTakeoff(); };
+    Viewer->OnSizeChange = [this](TSender) { viewChanged(); };
+    Viewer->OnStatusChange = [this](TSender) { viewChanged(); };
+    Viewer->OnIteratePoint = [this](const TFPoint& P, bool First, bool Last, int Type, TSender) {
+        iteratePoint(P, First, Last, Type);
+    };
+    Viewer->OnDrawSelectedLine = [this](const TFPoint& P0, const TFPoint& P1, TSender) {
+        TKroCustomViewer* v = SelectedViewer();
+        if (v)
+            engineOS().DrawSelectedLine(v->GetPoint(P0), v->GetPoint(P1));
+    };
+    Viewer->OnDrawSelectedCurve = [this](const TFPoint& P0, const TFPoint& P1, const TFPoint& A0, const TFPoint& A1,
+                                      TSender) {
+        TKroCustomViewer* v = SelectedViewer();
+        if (!v)
+            return;
+        if (v == DXFViewer) {
+            engineOS().DrawSelectedArc(v->GetPoint(P0), v->GetPoint(P1), v->GetPoint(A0));
+        } else {
+            const QPoint pts[] = { v->GetPoint(P0), v->GetPoint(A0), v->GetPoint(A1), v->GetPoint(P1) };
+            engineOS().DrawSelectedCurve(pts, 4);
+        }
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+bool TfrmAdvOSTakeoffMulti::UseAcrobat() const
+{
+    return useAcrobat_ && openDialog_ && openDialog_->AcrobatEnabled();
+}
+
+bool TfrmAdvOSTakeoffMulti::ShowLayerPanel() const
+{
+    return actViewLayerList->isChecked();
+}
+
+void TfrmAdvOSTakeoffMulti::SetShowLayerPanel(bool Value)
+{
+    actViewLayerList->setChecked(Value);
+}
+
+bool TfrmAdvOSTakeoffMulti::HideEmptyLayers() const
+{
+    return actHideEmpty->isChecked();
+}
+
+void TfrmAdvOSTakeoffMulti::SetHideEmptyLayers(bool Value)
+{
+    actHideEmpty->setChecked(Value);
+    LayerPanel->SetHideEmptyLayers(Value);
+}
+
+int TfrmAdvOSTakeoffMulti::RubberbandWidth() const
+{
+    return KroRubberband().LineWidth();
+}
+
+void TfrmAdvOSTakeoffMulti::SetRubberbandWidth(int Value)
+{
+    KroRubberband().SetLineWidth(Value);
+}
+
+int TfrmAdvOSTakeoffMulti::PageNo() const
+{
+    return DrawListN().Page();
+}
+
+QString TfrmAdvOSTakeoffMulti::FileName() const
+{
+    return DrawListN().FileName();
+}
+
+int TfrmAdvOSTakeoffMulti::DPI() const
+{
+    return SelectedViewer() ? SelectedViewer()->DpiX() : 0;
+}
+
+bool TfrmAdvOSTakeoffMulti::CADScaling() const
+{
+    return SelectedViewer() == DXFViewer;
+}
+
+bool TfrmAdvOSTakeoffMulti::UsingBlank_or_NameChanged() const
+{
+    return DrawListN().UsingBlank_or_NameChanged;
+}
+
+int TfrmAdvOSTakeoffMulti::ViewBufferID() const
+{
+    return LEADViewer->ViewBufferID();
+}
+
+bool TfrmAdvOSTakeoffMulti::SnapEntityPoint() const
+{
+    return actSnapEntityPoint->isChecked() && actSnapEntityPoint->isEnabled();
+}
+
+void TfrmAdvOSTakeoffMulti::SetSnapEntityPoint(bool Value)
+{
+    actSnapEntityPoint->setChecked(Value);
+    if (SelectedViewer())
+        SelectedViewer()->SetEntitySnap(Value);
+}
+
+int TfrmAdvOSTakeoffMulti::viewerPage(const TKroCustomViewer* V) const
+{
+    return V == static_cast<const TKroCustomViewer*>(LEADViewer) ? leadPage_ : V->PageNo();
+}
+
+int TfrmAdvOSTakeoffMulti::SelectDrawing(int) const
+{
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction tAction)
+{
+    if (SelectedViewer())
+        SetSelectedViewer(SelectedViewer());
+    atbVector->setVisible(atbVector->isVisible() && tAction != taNone);
+    LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && tAction != taNone);
+    if (tAction == taNone) {
+        for (QAction* a : { actSelectLayers, actLayers, actViewLayerList })
+            a->setEnabled(false);
+    }
+    if (tAction == taScale || tAction == taDeskew || tAction == taRotateDeskew) {
+        if (TKroCustomViewer* v = SelectedViewer()) {
+            snapToEntityPoint_ = v->EntitySnap();
+            selectEntity_ = v->SelectEntityEnable();
+            v->SetSelectEntityEnable(false);
+            v->SetEntitySnap(true);
+            actSelectEntity->setChecked(false);
+            actSnapEntityPoint->setChecked(v->SupportsEntitySnap());
+        }
+    }
+    CheckTakeoffSize();
+    int result = TfrmAdvOSTakeoff_Base::StartFunction(sCaption, tAction);
+    // The base enters scale mode; the run itself is this window's modal show.
+    if (tAction == taScale && result == 1) {
+        PrepareTakeoffWindow();
+        result = ShowTakeoffModal();
+    }
+    if (tAction == taScale || tAction == taDeskew || tAction == taRotateDeskew) {
+        // The remembered entity modes come back after the run.
+        if (TKroCustomViewer* v = SelectedViewer()) {
+            v->SetEntitySnap(snapToEntityPoint_);
+            v->SetSelectEntityEnable(selectEntity_);
+            actSnapEntityPoint->setChecked(v->SupportsEntitySnap() && snapToEntityPoint_);
+            actSelectEntity->setChecked(v->SupportsEntitySnap() && selectEntity_);
+        }
+    }
+    return result;
+}
+
+int TfrmAdvOSTakeoffMulti::RunScaleTakeoff()
+{
+    if (SelectedViewer())
+        SelectedViewer()->show();
+    TfrmAdvOSTakeoff_Base::RunScaleTakeoff();
+    PrepareTakeoffWindow();
+    return ShowTakeoffModal();
+}
+
+void TfrmAdvOSTakeoffMulti::scaleToolbars(bool Shown)
+{
+    const double ppi = ScreenInfo::current().pixelsPerInch;
+    for (QToolBar* bar : frmMain->findChildren<QToolBar*>()) {
+        const int design = ToolbarDesignWidth(bar->objectName());
+        if (design <= 0)
+            continue;
+        const int w = Shown ? ScaledToolbarWidth(design, ppi) : design;
+        // A floor, not a cap: Qt's toolbars size to their own controls.
+        bar->setMinimumWidth(w);
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::showEvent(QShowEvent* event)
+{
+    scaleToolbars(true);
+    if (restoreAfterShow_)
+        doRestoretoFullSize();
+    restoreAfterShow_ = false;
+    scrollMode_ = 0;
+    const TTabletAction mode = TabletAction();
+    KroRubberband().SetEnabled(mode == taScale || mode == taCount || mode == taContLine || mode == taSecLine
+        || mode == taArea || mode == taDeskew || mode == taHighlight);
+    ignoreViewChanges_ = false;
+    TfrmAdvOSTakeoff_Base::showEvent(event);
+    // Posted: the sub-windows and the viewer's takeoff mode once the window is up.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (SelectedViewer() == LEADViewer && LEADViewer->isVisible() && !LEADViewer->Resized
+                && LEADViewer->DrawingLoaded()) {
+                LEADViewer->Resized = true;
+                RestoreDrawingView();
+            }
+            showMagPan();
+            if (SelectedViewer())
+                SelectedViewer()->SetTakeoffMode(TViewerTakeoffMode(ViewerTakeoffModeFor(TabletAction())));
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmAdvOSTakeoffMulti::showMagPan()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v || !isVisible())
+        return;
+    if (actShowPanWindow->isChecked() && actShowPanWindow->isEnabled())
+        v->SetPanWindowVisible(true);
+    if (actShowMagWindow->isChecked() && actShowMagWindow->isEnabled())
+        v->SetMagWindowVisible(true);
+}
+
+void TfrmAdvOSTakeoffMulti::hideEvent(QHideEvent* event)
+{
+    OSMachine().RubberBandOff();
+    timScroll->stop();
+    TfrmAdvOSTakeoff_Base::hideEvent(event);
+    if (SelectedViewer())
+        SelectedViewer()->HideWindows();
+    scaleToolbars(false);
+}
+
+void TfrmAdvOSTakeoffMulti::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        if (TKroCustomViewer* v = SelectedViewer()) {
+            if (windowState() & Qt::WindowMinimized) {
+                v->HideWindows();
+            } else if (TabletAction() >= taScale && TabletAction() <= taArea) {
+                if (actShowPanWindow->isChecked())
+                    v->SetPanWindowVisible(true);
+                if (actShowMagWindow->isChecked())
+                    v->SetMagWindowVisible(true);
+            }
+        }
+    }
+    TfrmAdvOSTakeoff_Base::changeEvent(event);
+}
+
+void TfrmAdvOSTakeoffMulti::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && !shiftDown_) {
+        shiftDown_ = true;
+        if (TKroCustomViewer* v = SelectedViewer()) {
+            savedPopup_ = v->ViewPopupMenu();
+            v->SetViewPopupMenu(nullptr);
+        }
+    }
+    TfrmAdvOSTakeoff_Base::keyPressEvent(event);
+    if (TKroCustomViewer* v = SelectedViewer())
+        v->KeyPressed(event->modifiers());
+}
+
+void TfrmAdvOSTakeoffMulti::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Shift && shiftDown_) {
+        shiftDown_ = false;
+        if (TKroCustomViewer* v = SelectedViewer())
+            v->SetViewPopupMenu(savedPopup_ ? savedPopup_.data() : popView);
+    }
+    if (TKroCustomViewer* v = SelectedViewer())
+        v->KeyPressed(event->modifiers());
+    TfrmAdvOSTakeoff_Base::keyReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void TfrmAdvOSTakeoffMulti::RestoreSettings(TKroSaver* Sender)
+{
+    TfrmAdvOSTakeoff_Base::RestoreSettings(Sender);
+    TKroSaver& s = *Sender;
+    const bool cont = s.restoreBool(QStringLiteral("Continuous Panning"), true);
+    LEADViewer->SetPanContDisplay(cont);
+    DXFViewer->SetPanContDisplay(cont);
+    actShowPanWindow->setChecked(s.restoreBool(QStringLiteral("Show Pan Window"), false));
+    actShowMagWindow->setChecked(s.restoreBool(QStringLiteral("Show Magnifier Window"), false));
+    actViewLayerList->setChecked(s.restoreBool(QStringLiteral("Show Layer Panel"), true));
+    const int panel = s.restoreInteger(QStringLiteral("Layer Panel Width"), 78);
+    splLayers->setSizes({ std::max(1, splLayers->width() - panel), panel });
+    DXFViewer->SetEntitySnap(s.restoreBool(QStringLiteral("CAD Snap Entity Point"), true));
+    DXFViewer->SelectEntity = s.restoreInteger(QStringLiteral("CAD Entity Selection Type"), 2);
+    DXFViewer->SetSelectEntityEnable(s.restoreBool(QStringLiteral("CAD Entity Selection"), false));
+    LEADViewer->SetEntitySnap(s.restoreBool(QStringLiteral("PDF Snap Entity Point"), true));
+    LEADViewer->SelectEntity = s.restoreInteger(QStringLiteral("PDF Entity Selection Type"), 2);
+    LEADViewer->SetSelectEntityEnable(s.restoreBool(QStringLiteral("PDF Entity Selection"), false));
+    useAcrobat_ = s.restoreBool(QStringLiteral("Use Acrobat"), false);
+    useVector_ = s.restoreBool(QStringLiteral("Use Vector PDF"), true);
+    if (!useAcrobat_ && !useVector_)
+        useVector_ = true;
+    if (useVector_)
+        useAcrobat_ = false;
+    if (openDialog_)
+        openDialog_->SetEnableAcrobat(openDialog_->AcrobatEnabled() && useAcrobat_);
+    actDrawingComments->setChecked(s.restoreBool(QStringLiteral("Show Drawing Comments"), true));
+    enableAutoScroll_ = s.restoreBool(QStringLiteral("Enable Auto Scroll"), true);
+    SetHideEmptyLayers(s.restoreBool(QStringLiteral("Hide Empty Layers"), true));
+    engineOS().GridColor = TColor(s.restoreInteger(QStringLiteral("Grid Color"), 12639424));
+    const bool numbers = s.restoreBool(QStringLiteral("Show Point Numbers"), true);
+    engineOS().NumberPoints = numbers;
+    actPointNumbers->setChecked(numbers);
+    KroRubberband().SetLineWidth(s.restoreInteger(QStringLiteral("Rubberband Width"), 1));
+    actShowTakeoff->setChecked(s.restoreBool(QStringLiteral("Show Takeoff While Panning"), true));
+    TKroDrawingListOS& list = engineOS().DrawingListOS();
+    if (UseStyles()) {
+        // Only missing keys give the list its defaults; present ones leave it as it is.
+        if (s.restoreInteger(QStringLiteral("Last Line Color"), -1) == -1)
+            list.SetDefaultLineColor(16711680);
+        if (s.restoreInteger(QStringLiteral("Last Line Width"), -1) == -1)
+            list.SetDefaultLineWidth(2);
+        if (s.restoreInteger(QStringLiteral("Last Line Style"), -1) == -1)
+            list.SetDefaultLineStyle(0);
+        if (s.restoreInteger(QStringLiteral("Last Fill Pattern"), -1) == -1)
+            list.SetDefaultFillStyle(5);
+        if (s.restoreInteger(QStringLiteral("Last Point Style"), -1) == -1)
+            list.SetDefaultPointStyle(0);
+    } else {
+        list.SetDefaultLineColor(TColor(s.restoreInteger(QStringLiteral("Last Line Color"), 16711680)));
+        list.SetDefaultLineWidth(s.restoreInteger(QStringLiteral("Last Line Width"), 2));
+        list.SetDefaultLineStyle(s.restoreInteger(QStringLiteral("Last Line Style"), 0));
+        list.SetDefaultFillStyle(s.restoreInteger(QStringLiteral("Last Fill Pattern"), 5));
+        list.SetDefaultPointStyle(s.restoreInteger(QStringLiteral("Last Point Style"), 0));
+    }
+    LEADViewer->SetAnti_Aliasing(true);
+    settingsRead_ = true;
+}
+
+void TfrmAdvOSTakeoffMulti::SaveSettings(TKroSaver* Sender)
+{
+    TfrmAdvOSTakeoff_Base::SaveSettings(Sender);
+    if (!settingsRead_)
+        return;
+    TKroSaver& s = *Sender;
+    s.saveBool(QStringLiteral("Continuous Panning"), LEADViewer->PanContDisplay());
+    s.saveBool(QStringLiteral("Show Pan Window"), actShowPanWindow->isChecked());
+    s.saveBool(QStringLiteral("Show Magnifier Window"), actShowMagWindow->isChecked());
+    s.saveBool(QStringLiteral("Show Layer Panel"), actViewLayerList->isChecked());
+    s.saveInteger(QStringLiteral("Layer Panel Width"), LayerPanel->width());
+    s.saveBool(QStringLiteral("CAD Snap Entity Point"), DXFViewer->EntitySnap());
+    s.saveInteger(QStringLiteral("CAD Entity Selection Type"), DXFViewer->SelectEntity);
+    s.saveBool(QStringLiteral("CAD Entity Selection"), DXFViewer->SelectEntityEnable());
+    s.saveBool(QStringLiteral("PDF Snap Entity Point"), LEADViewer->EntitySnap());
+    s.saveInteger(QStringLiteral("PDF Entity Selection Type"), LEADViewer->SelectEntity);
+    s.saveBool(QStringLiteral("PDF Entity Selection"), LEADViewer->SelectEntityEnable());
+    s.saveBool(QStringLiteral("Use Acrobat"), useAcrobat_);
+    s.saveBool(QStringLiteral("Use Vector PDF"), useVector_);
+    s.saveBool(QStringLiteral("Show Drawing Comments"), actDrawingComments->isChecked());
+    s.saveBool(QStringLiteral("Enable Auto Scroll"), enableAutoScroll_);
+    s.saveBool(QStringLiteral("Hide Empty Layers"), actHideEmpty->isChecked());
+    s.saveInteger(QStringLiteral("Grid Color"), int(engineOS().GridColor));
+    s.saveBool(QStringLiteral("Show Point Numbers"), actPointNumbers->isChecked());
+    s.saveInteger(QStringLiteral("Rubberband Width"), KroRubberband().LineWidth());
+    s.saveBool(QStringLiteral("Show Takeoff While Panning"), actShowTakeoff->isChecked());
+    if (!UseStyles()) {
+        const TKroDrawingListOS& list = engineOS().DrawingListOS();
+        s.saveInteger(QStringLiteral("Last Line Color"), int(list.DefaultLineColor()));
+        s.saveInteger(QStringLiteral("Last Line Width"), list.DefaultLineWidth());
+        s.saveInteger(QStringLiteral("Last Line Style"), list.DefaultLineStyle());
+        s.saveInteger(QStringLiteral("Last Fill Pattern"), list.DefaultFillStyle());
+        s.saveInteger(QStringLiteral("Last Point Style"), list.DefaultPointStyle());
+    }
+    // Written for other readers; this window does not read them back.
+    s.saveBool(QStringLiteral("Antialiasing"), LEADViewer->Anti_Aliasing());
+    s.saveBool(QStringLiteral("Snap to Object"), actSnapEntityPoint->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Viewer choice and status
+
+void TfrmAdvOSTakeoffMulti::SetSelectedViewer(TKroCustomViewer* Viewer)
+{
+    if (!Viewer)
+        return;
+    const bool cad = Viewer == DXFViewer;
+    LEADViewer->setVisible(!cad);
+    DXFViewer->setVisible(cad);
+    atbCAD->setVisible(cad);
+    const bool vector = engineOS().ViewerType() == tv_Vector && LEADViewer->IsVector();
+    atbVector->setVisible(!cad && vector);
+    actViewLayerList->setEnabled(cad || vector);
+    actSelectLayers->setEnabled(actViewLayerList->isEnabled());
+    actLayers->setEnabled(actViewLayerList->isEnabled() && !actViewLayerList->isChecked());
+    if (LayerPanel->Viewer() != Viewer && cad)
+        LayerPanel->SetViewer(Viewer);
+    LayerPanel->setVisible(actViewLayerList->isEnabled() && actViewLayerList->isChecked());
+    actSelectEntity->setEnabled(actLayers->isEnabled() || actViewLayerList->isEnabled());
+    actSnapEntityPoint->setEnabled(actSelectEntity->isEnabled());
+    TfrmAdvOSTakeoff_Base::SetSelectedViewer(Viewer);
+    Viewer->SetShowTakeoffWhilePanning(actShowTakeoff->isChecked());
+    actSelectEntity->setChecked(Viewer->SelectEntityEnable());
+    actSnapEntityPoint->setChecked(Viewer->EntitySnap());
+    if (!Viewer->SupportsEntitySnap()) {
+        Viewer->SetEntitySnap(false);
+        Viewer->SetSelectEntityEnable(false);
+        actSnapEntityPoint->setChecked(false);
+        actSelectEntity->setChecked(false);
+    }
+    Viewer->raise();
+    Viewer->SetDithering(false);
+    Viewer->setAllTools(TTool(0), TTool(1), TTool(3), TTool(0));
+    Viewer->SetViewScrollBars(actScrollBars->isChecked());
+    Viewer->SetPanWindowHeight(engineOS().DrawingListOS().DrawingCount() > 0 ? Viewer->PanWindowHeight() : 200);
+    engineOS().IsCAD = cad;
+    OSMachine().SetMoveDelta(cad ? 0.01 : 10);
+    Viewer->SetViewPopupMenu(popView);
+    actScrollBars->setEnabled(Viewer->Enable_ScrollBars());
+}
+
+void TfrmAdvOSTakeoffMulti::ShowDrawingStatus(const QString& Text, int Page, TKroViewerType ViewerType)
+{
+    const bool multiPage = SelectedViewer() && SelectedViewer()->Pages() > 1;
+    const QFontMetrics fm(sbInfo->Panel(0)->font());
+    const QString prefix = QStringLiteral("Dwg: ");
+    const int room = sbInfo->Width(0)
+        - fm.horizontalAdvance(multiPage ? QStringLiteral("Dwg: , Page XX") : prefix);
+    QString shown = fm.elidedText(Text, Qt::ElideMiddle, std::max(0, room));
+    QString panel = prefix + shown;
+    if (shown.isEmpty() && !Text.isEmpty()) {
+        // Too narrow even for the shortened path: its end, after "...".
+        QString rest = Text;
+        while (!rest.isEmpty() && fm.horizontalAdvance(QStringLiteral(" ... ") + rest) > room)
+            rest.remove(0, 1);
+        panel = QStringLiteral("Dwg: ...") + rest;
+    }
+    if (multiPage)
+        panel += QStringLiteral(", Page ") + QString::number(Page);
+    sbInfo->SetText(0, panel);
+    sbInfo->setToolTip(Text + QStringLiteral(", Page ") + QString::number(Page));
+    if (sbInfo->Count() > 2)
+        sbInfo->SetText(2, ViewerTypeCaption(ViewerType, LEADViewer->IsVector()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+bool TfrmAdvOSTakeoffMulti::DrawingLoaded() const
+{
+    const TKroCustomViewer* v = SelectedViewer();
+    const TKroAdvDrawListOS& e = DrawListN();
+    if (!v || e.FullDrawingFileName().isEmpty() || !v->DrawingLoaded())
+        return false;
+    if (e.UsingBlank_or_NameChanged)
+        return true;
+    return v->FullFileName() == e.FullDrawingFileName() && viewerPage(v) == e.FullDrawingPage();
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadDrawingFile(const QString& sFileName, int iPage, bool)
+{
+    FlagScope first(firstTime_);
+    return LoadTakeoffDrawing(sFileName, iPage);
+}
+
+void TfrmAdvOSTakeoffMulti::LoadDrawing(const QString& FileName, int Page)
+{
+    const TTabletAction kept = engineOS().TabletAction();
+    engineOS().SetTabletAction(taNone);
+    const bool ok = LoadTakeoffDrawing(FileName, Page);
+    if (ok)
+        engineOS().SetTabletAction(kept);
+}
+
+void TfrmAdvOSTakeoffMulti::cacheLeavingDrawing()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v || v != LEADViewer || !v->DrawingLoaded())
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    const int current = e.DrawingIndex();
+    if (v->DrawingIndex == current || v->DrawingIndex < 0)
+        return;
+    cacheShownDrawing();
+}
+
+void TfrmAdvOSTakeoffMulti::cacheShownDrawing()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v || v != LEADViewer || !v->DrawingLoaded() || v->DrawingIndex < 0)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    const int current = e.DrawingIndex();
+    if (current < 0)
+        return;
+    const bool wasBlank = e.UsingBlank_or_NameChanged;
+    e.SetDrawingIndex(v->DrawingIndex);
+    if (samePart(v->FullFileName(), e.FileName()) && viewerPage(v) == e.Page())
+        DrawingCache->CacheDrawing(v->FullFileName(), e.ViewerType(), v->DrawingIndex, viewerPage(v));
+    e.SetDrawingIndex(current);
+    e.UsingBlank_or_NameChanged = wasBlank;
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadTakeoffDrawing(const QString& FileName, int Page)
+{
+    RestoreSettingsOnce();
+    drawingFileUpdateType_ = -1;
+    TKroAdvDrawListOS& e = engineOS();
+    const TzxFileType kind = FileKindFromExtension(FileName);
+    TKroCustomViewer* target = kind == zxft_CAD || kind == zxft_CAD2 ? static_cast<TKroCustomViewer*>(DXFViewer)
+                                                                     : static_cast<TKroCustomViewer*>(LEADViewer);
+    if (target == SelectedViewer()) {
+        if (target->DrawingLoaded() && target->DrawingIndex == e.DrawingIndex() && e.DrawingIndex() >= 0
+            && target->FullFileName() == FileName && viewerPage(target) == Page)
+            return true;
+        cacheLeavingDrawing();
+    }
+    const TTabletAction kept = e.TabletAction();
+    e.SetTabletAction(taNone);
+    QString file = FileName;
+    int page = Page;
+    if (!QFileInfo::exists(file)) {
+        e.SetTabletAction(kept);
+        TdlgAdvNoFile dlg(this);
+        dlg.SetINIFile(INIFile());
+        dlg.SetFileName(MissingFileText(FileName, Page));
+        dlg.SetShowBlank(true);
+        const int answer = RunNoFileDialog ? RunNoFileDialog(dlg) : dlg.exec();
+        if (answer == 1) {
+            if (!locateDrawing(file, page))
+                return false;
+            if (openDialog_)
+                openDialog_->SetLoadedPage(-1);
+            e.SetTabletAction(taNone);
+        } else if (answer == 5) {
+            return loadBlankForMissing(FileName, Page);
+        } else {
+            return false;
+        }
+    }
+    if (kept != taNone)
+        e.SetFullDrawingFileName(file, page);
+    if (!LoadDrawingAt(file, page)) {
+        e.SetTabletAction(kept);
+        return false;
+    }
+    e.SetTabletAction(kept);
+    return true;
+}
+
+bool TfrmAdvOSTakeoffMulti::locateDrawing(QString& FileName, int& Page)
+{
+    if (!openDialog_)
+        return false;
+    openDialog_->setWindowTitle(LocateDrawingCaption(FileName, Page));
+    QString chosen = FileName;
+    int chosenPage = Page;
+    if (BrowseDrawingFile(chosen, chosenPage, true, false) != 1)
+        return false;
+    TKroAdvDrawListOS& e = engineOS();
+    if (!samePart(chosen, FileName) || chosenPage != Page) {
+        drawingFileUpdateType_ = 0;
+        e.UpdateDrawingPaths(chosen, chosenPage, 0);
+    } else {
+        TdlgAdvUpdateDrawing dlg(this);
+        dlg.SetINIFile(INIFile());
+        dlg.SetAllDrawings(e.DrawingListOS().PathCount() == 1);
+        const int answer = RunUpdateDrawingDialog ? RunUpdateDrawingDialog(dlg) : dlg.exec();
+        if (answer != 1)
+            return false;
+        drawingFileUpdateType_ = dlg.updateType();
+        e.UpdateDrawingPaths(chosen, chosenPage, drawingFileUpdateType_);
+    }
+    e.UsingBlank_or_NameChanged = true;
+    // The located file is the one loaded, not the missing name.
+    FileName = chosen;
+    Page = chosenPage;
+    return true;
+}
+
+QString TfrmAdvOSTakeoffMulti::BlankSheetFolder() const
+{
+    return HelpFile().isEmpty() ? QString() : QFileInfo(HelpFile()).absolutePath();
+}
+
+bool TfrmAdvOSTakeoffMulti::WriteBlankSheets(const QString& Folder)
+{
+    int count = 0;
+    const TKroBlankSheet* sheets = BlankSheets(count);
+    constexpr int dpi = 200;
+    for (int i = 0; i < count; ++i) {
+        QImage page(int(sheets[i].WidthInches * dpi), int(sheets[i].HeightInches * dpi), QImage::Format_Mono);
+        page.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+        page.fill(1);
+        const RasterBitmap bitmap(page, 1, dpi, dpi);
+        QByteArray bytes;
+        if (writeTiff(bitmap, bytes) != RasterStatus::Success)
+            return false;
+        try {
+            writeFileAtomically(QDir(Folder).filePath(QString::fromLatin1(sheets[i].Name)), bytes);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TfrmAdvOSTakeoffMulti::loadBlankForMissing(const QString& FileName, int Page)
+{
+    TKroAdvDrawListOS& e = engineOS();
+    const int dpiX = e.DpiX();
+    const int dpiY = e.DpiY();
+    const double factor = e.GetFactor();
+    const QString scale = e.GetScale();
+    const TTabletAction kept = e.TabletAction();
+    const QString blank = QDir(BlankSheetFolder()).filePath(BlankSheetName(dpiX, dpiY, e.SizeX(), e.SizeY()));
+    e.UsingBlank_or_NameChanged = true;
+    if (!LoadBlank(FileName, blank, Page))
+        return false;
+    e.SetDpiX(dpiX);
+    e.SetDpiY(dpiY);
+    e.SetFactor(factor);
+    e.SetScale(scale);
+    LEADViewer->SetDpiX(dpiX);
+    LEADViewer->SetDpiY(dpiY);
+    e.SetTabletAction(kept);
+    return true;
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadBlank(const QString& sFileName, const QString& sBlankName, int iPage)
+{
+    int page = 0;
+    return LoadDwg(sFileName, sBlankName, page, iPage);
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadDrawingAt(const QString& sFileName, int iPage)
+{
+    const int cached = DrawingCache->IsInCache(sFileName, iPage);
+    if (cached >= 0) {
+        NoUpdates paint(pnlTakeoff);
+        FlagScope ignore(ignoreViewChanges_);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        engineOS().setFileInfo(sFileName, iPage, false);
+        DrawingCache->DeCacheDrawing(cached);
+        LEADViewer->SetFullFileName(sFileName);
+        leadPage_ = iPage;
+        ShowDrawingStatus(sFileName, iPage, engineOS().ViewerType());
+        return true;
+    }
+    NoUpdates paint(pnlTakeoff);
+    int page = iPage;
+    // The dialog's vector load has rendered and parsed the page already.
+    return LoadDwg(sFileName, sFileName, page, iPage);
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& sLoadName, int& iLoadPage,
+    int iDisplayPage)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    TKroAdvDrawListOS& e = engineOS();
+    fileType_ = FileKindFromExtension(sLoadName);
+    // Raster is the kind of every extension the CAD and PDF lists do not hold; only drawing
+    // extensions are raster files.
+    if (fileType_ == zxft_LEAD
+        && !IsDrawingFileName(sLoadName, FilterExtensions(ParseOpenFilter(QString::fromLatin1(ControlOpenFilter))))) {
+        if (!suppressLoadMessages_)
+            showMessageBox(QStringLiteral("Open Drawing"),
+                FileTypeUnusableMessage(QLatin1Char('.') + QFileInfo(sLoadName).suffix()), mtError, msgButtons({ mbOK }));
+        return false;
+    }
+    e.setFileInfo(sLoadName, iLoadPage, false);
+    const bool inProject = !(firstTime_ && e.DrawingIndex() < 0) && !(firstTime_ && e.DrawingListOS().DrawingCount() == 0);
+    FlagScope ignore(ignoreViewChanges_);
+    bool ok = false;
+    if (inProject && !firstTime_) {
+        if (e.ViewerType() == tv_Default) {
+            const TKroViewerType t = ViewerTypeForDefaultEntry(fileType_, useVector_, UseAcrobat());
+            if (t != tv_Default)
+                e.SetViewerType(t);
+        }
+        ok = loadByEntry(sDisplayName, sLoadName, iLoadPage, iDisplayPage);
+    } else {
+        switch (LoaderForNewFile(fileType_, useVector_, UseAcrobat())) {
+        case TKroLoader::RasterPDFEngine:
+            ok = LoadRaster(sDisplayName, sLoadName, true, iLoadPage, iDisplayPage);
+            break;
+        case TKroLoader::CAD:
+            ok = LoadCAD(sDisplayName, sLoadName, false, iLoadPage, iDisplayPage);
+            break;
+        case TKroLoader::Vector:
+        case TKroLoader::AcrobatNew:
+            ok = LoadVector(sDisplayName, sLoadName, iLoadPage, iDisplayPage);
+            break;
+        default:
+            if (!suppressLoadMessages_)
+                showMessageBox(QStringLiteral("Open Drawing"),
+                    FileTypeUnusableMessage(QLatin1Char('.') + QFileInfo(sLoadName).suffix()), mtError, msgButtons({ mbOK }));
+            return false;
+        }
+    }
+    if (!ok)
+        return false;
+    TKroCustomViewer* v = SelectedViewer();
+    // A drawing the dialog did not read again keeps the sizes its viewer shows; a fresh read set
+    // them in its loader.
+    if (v && openDialog_ && !openDialog_->Reloaded()) {
+        e.SetDpiX(v->DpiX());
+        e.SetDpiY(v->DpiY());
+        e.SetSizeX(v->SizeX());
+        e.SetSizeY(v->SizeY());
+    }
+    if (e.ViewerType() == tv_CAD) {
+        if (firstTime_)
+            e.DrawingListOS().SetLayersFrozen(DXFViewer->CreateFrozenLayerString());
+        else
+            DXFViewer->FreezeLayers(e.DrawingListOS().LayersFrozen());
+    }
+    if (v)
+        v->SetRotation(e.Rotation());
+    OSMachine().RubberBandOff();
+    if (v)
+        v->ChangeBuffer();
+    if (e.GetZoom() == -1 || e.ViewerVersion() < 4) {
+        FlagScope fitting(restoring_);
+        if (v)
+            v->RestoreToFullSize();
+        e.SetViewerVersion(4);
+    } else {
+        RestoreDrawingView();
+    }
+    if (v)
+        v->DrawingIndex = e.DrawingIndex();
+    return true;
+}
+
+bool TfrmAdvOSTakeoffMulti::loadByEntry(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage)
+{
+    TKroAdvDrawListOS& e = engineOS();
+    switch (LoaderForEntry(e.ViewerType(), fileType_)) {
+    case TKroLoader::Raster:
+        return LoadRaster(DisplayName, LoadName, false, Page, DisplayPage);
+    case TKroLoader::RasterPDFEngine:
+        return LoadRaster(DisplayName, LoadName, true, Page, DisplayPage);
+    case TKroLoader::CADReload:
+        return LoadCAD(DisplayName, LoadName, true, Page, DisplayPage);
+    case TKroLoader::Vector:
+        return LoadVector(DisplayName, LoadName, Page, DisplayPage);
+    case TKroLoader::VectorPDF:
+        return LoadVectorPDF(DisplayName, LoadName, Page, DisplayPage);
+    case TKroLoader::Acrobat: {
+        // No Acrobat here: the drawing opens as a vector PDF, without a question when Acrobat use is
+        // off, and keeps that type.
+        bool vector = true;
+        if (UseAcrobat())
+            vector = showMessageBox(QStringLiteral("Open Drawing"), AcrobatQuestionText(LoadName), mtConfirmation,
+                         msgButtons({ mbYes, mbNo }))
+                == mrYes;
+        (void)vector;
+        useVector_ = true;
+        useAcrobat_ = false;
+        if (openDialog_)
+            openDialog_->SetEnableAcrobat(false);
+        if (!LoadVectorPDF(DisplayName, LoadName, Page, DisplayPage))
+            return false;
+        e.SetViewerType(tv_Vector);
+        LEADViewer->RestoreToFullSize();
+        return true;
+    }
+    default:
+        showMessageBox(QStringLiteral("Open Drawing"), UnexpectedViewerTypeMessage(LoadName), mtError, msgButtons({ mbOK }));
+        return false;
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::giveImageToViewer(TKroViewerType Type, const QString& FileName, int Page)
+{
+    // A copied image shares the pixels; its screen bitmap is made afresh.
+    viewerImage_->UpdateDrawingBitmap();
+    LEADViewer->SetLEADImage(viewerImage_.get());
+    LEADViewer->Resized = false;
+    LEADViewer->SetViewerType(Type);
+    LEADViewer->SetRotation(0);
+    LEADViewer->SetDrawingLoaded(true);
+    LEADViewer->SetFullFileName(FileName);
+    leadPage_ = Page;
+    viewerImage_->SetMaxZoom(MaxZoomForBitmap(viewerImage_->BitmapWidth(), viewerImage_->BitmapHeight()));
+}
+
+void TfrmAdvOSTakeoffMulti::setGrid(double X0, double Y0, double X1, double Y1)
+{
+    engineOS().GridStart = TKroRealPoint { X0, Y0 };
+    engineOS().GridEnd = TKroRealPoint { X1, Y1 };
+}
+
+void TfrmAdvOSTakeoffMulti::prepareRasterImage(const QString& FileName, int Page, bool PDFEngine)
+{
+    TKroAdvDrawListOS& e = engineOS();
+    openDialog_->SetUsePDFEngine(PDFEngine);
+    openDialog_->LoadLead(FileName, Page);
+    const bool pdf = FileKindFromExtension(FileName) == zxft_PDF;
+    const TKroRasterResize r = RasterResizeFor(firstTime_, e.DrawingListOS().DrawingCount() > 0 && e.DrawingIndex() >= 0
+            ? e.DrawingListOS().FirstOpen()
+            : true,
+        e.Acrobat_Multiplier(), pdf, e.DpiX(), openDialog_->LEADImage1->InfoXRes());
+    double m = r.Multiplier;
+    if (r.How == TKroRasterResize::Keep)
+        return;
+    openDialog_->ResizeTIF(m, false);
+    if (r.How == TKroRasterResize::Auto)
+        e.SetAcrobat_Multiplier(m);
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadRaster(const QString& DisplayName, const QString& LoadName, bool PDFEngine, int& Page,
+    int DisplayPage)
+{
+    if (!openDialog_)
+        return false;
+    TKroAdvDrawListOS& e = engineOS();
+    const int page = LoaderStartPage(Page);
+    prepareRasterImage(LoadName, page, PDFEngine);
+    // A page that did not load is a failure, whatever was shown before.
+    if (openDialog_->LoadedFileLEAD() != LoadName || openDialog_->LoadedPageLEAD() != page)
+        return false;
+    Page = page;
+    const TKroViewerType t = FileKindFromExtension(LoadName) == zxft_PDF && PDFEngine ? tv_RasterPDF_L : tv_Raster;
+    e.SetViewerType(t);
+    viewerImage_->Assign(*openDialog_->LEADImage1);
+    giveImageToViewer(t, LoadName, page);
+    SetSelectedViewer(LEADViewer);
+    e.SetSizeX(LEADViewer->SizeX());
+    e.SetSizeY(LEADViewer->SizeY());
+    e.SetDpiX(LEADViewer->DpiX());
+    e.SetDpiY(LEADViewer->DpiY());
+    if (e.DrawingIndex() >= 0)
+        e.DrawingListOS().SetFirstOpen(false);
+    setGrid(0, 0, e.SizeX(), e.SizeY());
+    ShowDrawingStatus(DisplayName, DisplayPage, t);
+    return true;
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadVector(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage)
+{
+    if (!openDialog_)
+        return false;
+    TKroAdvDrawListOS& e = engineOS();
+    openDialog_->SetEnableVector(true);
+    const bool first = firstTime_ || (e.DrawingIndex() >= 0 && e.DrawingListOS().FirstOpen());
+    int dpi = -1;
+    if (first)
+        openDialog_->SetAcrobatMultiplier(-1);
+    else
+        dpi = e.DpiX();
+    const int page = Page < 1 ? 1 : Page;
+    try {
+        if (openDialog_->LoadVector(LoadName, page, dpi) == -1)
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    Page = page;
+    viewerImage_->Assign(*openDialog_->LEADImage1);
+    if (!multiOpen_) {
+        e.SetAcrobat_Multiplier(openDialog_->AcrobatMultiplier());
+        e.SetSizeX(viewerImage_->BitmapWidth());
+        e.SetSizeY(viewerImage_->BitmapHeight());
+        e.SetDpiX(openDialog_->DPI());
+        e.SetDpiY(openDialog_->DPI());
+        e.SetViewerType(tv_Vector);
+        if (e.DrawingIndex() >= 0)
+            e.DrawingListOS().SetFirstOpen(false);
+    }
+    LEADViewer->SetEnableResizeTimer(false);
+    LEADViewer->SetSnapMatrixValid(false);
+    giveImageToViewer(tv_Vector, LoadName, page);
+    setGrid(0, 0, e.SizeX(), e.SizeY());
+    SetSelectedViewer(LEADViewer);
+    ShowDrawingStatus(DisplayName, DisplayPage, tv_Vector);
+    LEADViewer->SetEnableResizeTimer(true);
+    return true;
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadVectorPDF(const QString& DisplayName, const QString& LoadName, int& Page,
+    int DisplayPage)
+{
+    const bool ok = LoadVector(DisplayName, LoadName, Page, DisplayPage);
+    engineOS().SetZoom(-1);
+    return ok;
+}
+
+bool TfrmAdvOSTakeoffMulti::LoadCAD(const QString& DisplayName, const QString& LoadName, bool AReload, int& Page,
+    int DisplayPage)
+{
+    if (!openDialog_)
+        return false;
+    TKroAdvDrawListOS& e = engineOS();
+    e.SetViewerType(tv_CAD);
+    SetSelectedViewer(DXFViewer);
+    FlagScope ignore(ignoreSizeChange_);
+    try {
+        openDialog_->SetXRefSearchPath(AReload && e.DrawingIndex() >= 0
+                ? e.DrawingListOS().getXRefSearchPaths(e.DrawingIndex())
+                : QString());
+        if (!openDialog_->LoadCAD(LoadName, Page, AReload)) {
+            // DWG, DWF and unreadable files: the CAD layer's message, the entry left as stored.
+            if (!suppressLoadMessages_ && openDialog_->lblLoadError
+                && !openDialog_->lblLoadError->text().isEmpty())
+                showMessageBox(QStringLiteral("Open Drawing"), openDialog_->lblLoadError->text(), mtError, msgButtons({ mbOK }));
+            return false;
+        }
+        if (!(DXFViewer->FullFileName() == LoadName && DXFViewer->PageNo() == Page && DXFViewer->DrawingLoaded()))
+            DXFViewer->SetFileNamePaged(LoadName, Page, openDialog_->CADGraphic());
+    } catch (const std::exception&) {
+        return false;
+    }
+    DXFViewer->SetRotation(0);
+    cmbLayouts->clear();
+    DXFViewer->SetFullFileName(LoadName);
+    if (e.DrawingIndex() >= 0)
+        e.DrawingListOS().SetFirstOpen(false);
+    ShowDrawingStatus(DisplayName, DisplayPage, tv_CAD);
+    if (e.DrawingIndex() >= 0)
+        e.DrawingListOS().setXRefSearchPaths(e.DrawingIndex(), openDialog_->XRefSearchPath().join(QLatin1Char(',')));
+    const TFRect r = DXFViewer->DrawingRectangle();
+    setGrid(r.Left, r.Top, r.Right, r.Bottom);
+    return true;
+}
+
+int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool)
+{
+    if (!openDialog_)
+        return 0;
+    RestoreSettingsOnce();
+    cacheShownDrawing();
+    TdlgShellOpenAdv& d = *openDialog_;
+    d.SetSingleFileMode(SingleDrawing);
+    const QString folder = QFileInfo(sFileName).absolutePath();
+    d.SetInitialPath(!sFileName.isEmpty() && QDir(folder).exists() ? folder
+            : !DrawingFilePath().isEmpty()                       ? DrawingFilePath()
+                                                                 : DefaultDrawingFilePath());
+    d.SetEnableVector(useVector_);
+    d.SetPreviewEnabled(true);
+    int answer = 0;
+    QString chosen;
+    int chosenPage = 0;
+    try {
+        if (RunOpenDialog) {
+            answer = RunOpenDialog(d, chosen, chosenPage);
+        } else {
+            answer = d.exec();
+            chosen = d.FileName();
+            chosenPage = d.Page();
+        }
+    } catch (const std::exception&) {
+        showMessageBox(QStringLiteral("Load Drawing"),
+            QStringLiteral("A file open error occurred in the BrowseDrawingFile method of Zorvex:")
+                + QStringLiteral("\n\nFile: ") + sFileName,
+            mtError, msgButtons({ mbOK }));
+        d.setWindowTitle(QStringLiteral("Open Drawing File"));
+        return 0;
+    }
+    useVector_ = d.EnableVector();
+    useAcrobat_ = !useVector_;
+    d.setWindowTitle(QStringLiteral("Open Drawing File"));
+    if (answer != QDialog::Accepted)
+        return 0;
+    SetDrawingFilePath(QFileInfo(chosen).absolutePath());
+    sFileName = chosen;
+    iPage = chosenPage;
+    return 1;
+}
+
+bool TfrmAdvOSTakeoffMulti::IsSameDrawingType(int& OldType) const
+{
+    const int kind = FileKindFromExtension(DrawListN().FullDrawingFileName()) & 0x7F;
+    if (OldType == -1) {
+        OldType = kind;
+        return true;
+    }
+    return OldType == kind;
+}
+
+void TfrmAdvOSTakeoffMulti::PurgeCache()
+{
+    DrawingCache->Clear();
+}
+
+void TfrmAdvOSTakeoffMulti::SetViewerTypeForFileKind(TzxFileType Kind)
+{
+    const bool acrobat = openDialog_ && openDialog_->AcrobatEnabled() && openDialog_->EnableAcrobat();
+    const TKroViewerType t = ViewerTypeForFileKind(Kind, acrobat);
+    engineOS().SetViewerType(t);
+    if (t != tv_CAD)
+        LEADViewer->SetViewerType(t);
+}
+
+void TfrmAdvOSTakeoffMulti::cacheFinishLoad(int DrawingIndex)
+{
+    TKroAdvDrawListOS& e = engineOS();
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    if (v == DXFViewer) {
+        const TFRect r = DXFViewer->DrawingRectangle();
+        setGrid(r.Left, r.Top, r.Right, r.Bottom);
+    } else {
+        setGrid(0, 0, e.SizeX(), e.SizeY());
+    }
+    v->DrawingIndex = DrawingIndex;
+    v->SetDrawingLoaded(true);
+    if (e.GetZoom() == -1) {
+        FlagScope fitting(restoring_);
+        v->RestoreToFullSize();
+    } else {
+        const QPoint o = e.GetZoomOrigin();
+        v->ZoomAtScreen(o.x(), o.y(), e.GetZoom());
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::WaitForDrawing()
+{
+    mnuDrawing->menuAction()->setVisible(LEADViewer->isVisible());
+}
+
+void TfrmAdvOSTakeoffMulti::RestoreDrawingView()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    {
+        FlagScope fitting(restoring_);
+        v->RestoreToFullSize();
+    }
+    const TKroAdvDrawListOS& e = engineOS();
+    if (e.GetZoom() != -1) {
+        const QPoint o = e.GetZoomOrigin();
+        v->ZoomAtScreen(o.x(), o.y(), e.GetZoom());
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::ApplyDrawingSettings()
+{
+    TKroAdvDrawListOS& e = engineOS();
+    if (FileKindFromExtension(e.FullDrawingFileName()) == zxft_PDF && e.ViewerType() == tv_Default)
+        e.SetViewerType(e.ViewerVersion() != 1 && UseAcrobat() ? tv_Acrobat : tv_Raster);
+    if (SelectedViewer() == LEADViewer && e.ViewerType() != tv_CAD)
+        LEADViewer->SetViewerType(e.ViewerType());
+}
+
+void TfrmAdvOSTakeoffMulti::doRestoretoFullSize()
+{
+    if (!isVisible()) {
+        restoreAfterShow_ = true;
+        return;
+    }
+    restoreAfterShow_ = false;
+    FlagScope fitting(restoring_);
+    if (SelectedViewer())
+        SelectedViewer()->RestoreToFullSize();
+}
+
+void TfrmAdvOSTakeoffMulti::StoreDrawingView()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (ignoreSizeChange_ || !v)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    e.SetZoom(restoring_ ? -1 : v->Scale());
+    if (v->Scale() != 0)
+        e.DrawScale = 100 / v->Scale();
+    e.SetOrgX(v->OriginX());
+    e.SetOrgY(v->OriginY());
+    e.SetZoomOrigin(v->ZoomOrigin());
+}
+
+void TfrmAdvOSTakeoffMulti::viewChanged()
+{
+    if (destroying_ || ignoreViewChanges_)
+        return;
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    OSMachine().RubberBandOff();
+    StoreDrawingView();
+    OSMachine().UpdateViewStatus();
+    TKroAdvDrawListN& e = engineOS();
+    e.SelectRadius = v->PointScreenToDrawing(QPoint(8, 0)).X - v->PointScreenToDrawing(QPoint(0, 0)).X;
+    annotationZoom_ = AnnotationZoom(v->DpiX(), ScreenInfo::current().pixelsPerInch, v->Scale(), v == DXFViewer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine services
+
+void TfrmAdvOSTakeoffMulti::ChangeCell()
+{
+    LoadStyleControls();
+    OpenTabletContext();
+}
+
+void TfrmAdvOSTakeoffMulti::ChangeDrawingFile()
+{
+    // Reloads when the selected viewer shows another file or page than the engine's.
+    const TKroAdvDrawListOS& e = engineOS();
+    const TKroCustomViewer* v = SelectedViewer();
+    if (e.FullDrawingFileName().isEmpty() || !v)
+        return;
+    if (v->FullFileName() != e.FullDrawingFileName() || viewerPage(v) != e.FullDrawingPage())
+        LoadTakeoffDrawing(e.FullDrawingFileName(), e.FullDrawingPage());
+}
+
+void TfrmAdvOSTakeoffMulti::ClearBitMap()
+{
+    OSMachine().RubberBandOff();
+    RepaintViewer();
+}
+
+void TfrmAdvOSTakeoffMulti::RepaintTakeoff()
+{
+    OSMachine().RubberBandOff();
+    RepaintViewer();
+}
+
+void TfrmAdvOSTakeoffMulti::RepaintViewer()
+{
+    if (TKroCustomViewer* v = SelectedViewer())
+        v->InvalidateControl();
+}
+
+void TfrmAdvOSTakeoffMulti::drawTakeoff()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    e.Zoom = restoring_ ? -1 : v->Scale();
+    const TTabletAction mode = TabletAction();
+    const bool paints = (mode >= taCount && mode <= taPrint) || mode == taAnnotate || mode == taHighlight
+        || (mode >= taSelectLayer && mode <= taMoveObject);
+    if (paints && v->DrawCanvas()) {
+        OSMachine().RubberBandOff();
+        e.SetDrawCanvas(v->DrawCanvas());
+        e.Draw();
+        e.SetDrawCanvas(nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void TfrmAdvOSTakeoffMulti::SetupMeasuring()
+{
+    OpenTabletContext();
+}
+
+bool TfrmAdvOSTakeoffMulti::OpenTabletContext()
+{
+    TKroAdvDrawListOS& e = engineOS();
+    const TKroCustomViewer* v = SelectedViewer();
+    const int dpiX = v ? v->DpiX() : 0;
+    const int dpiY = v ? v->DpiY() : 0;
+    const double ppi = ScreenInfo::current().pixelsPerInch;
+    TfrmAdvOSTakeoff_Base::SetupMeasuring();
+    if (dpiX == 0 || dpiY == 0) {
+        e.XAxis()->axUnits = 1;
+        e.XRes = ppi;
+        e.YRes = ppi;
+    } else if (e.GetUnits() == 2) {
+        e.XAxis()->axUnits = 2;
+        e.XRes = dpiX / 2.54;
+        e.YRes = dpiY / 2.54;
+    } else {
+        e.XAxis()->axUnits = 1;
+        e.XRes = dpiX;
+        e.YRes = dpiY;
+    }
+    e.YAxis()->axUnits = e.XAxis()->axUnits;
+    return true;
+}
+
+void TfrmAdvOSTakeoffMulti::CheckTakeoffSize()
+{
+    bool strong = false;
+    const QString text = TakeoffSizeWarning(engineOS().compressDrawing().size(), &strong);
+    if (!text.isEmpty())
+        showMessageBox(QStringLiteral("Takeoff Size"), text, mtWarning, msgButtons({ mbOK }));
+}
+
+int TfrmAdvOSTakeoffMulti::showMessageBox(
+    const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
+{
+    return ShowMessage(Caption, Text, Type, Buttons, 0, (Buttons & msgButtons({ mbYes })) ? mbYes : mbOK);
+}
+
+void TfrmAdvOSTakeoffMulti::ViewerMouseDownMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    timScroll->stop();
+    if (enableAutoScroll_) {
+        timScroll->setInterval(2000);
+        timScroll->start();
+    }
+    ViewerMouseDown(Button, Shift, X, Y);
+}
+
+void TfrmAdvOSTakeoffMulti::ViewerMouseMoveMulti(Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    const Qt::CursorShape shape = cursor().shape();
+    if (shape == Qt::SizeHorCursor || shape == Qt::SizeVerCursor || shape == Qt::SizeFDiagCursor
+        || shape == Qt::SizeBDiagCursor)
+        return;
+    UpdateAutoScrollZones(X, Y);
+    ViewerMouseMove(Shift, X, Y);
+}
+
+void TfrmAdvOSTakeoffMulti::ViewerMouseUpMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    ViewerMouseUp(Button, Shift, X, Y);
+}
+
+void TfrmAdvOSTakeoffMulti::UpdateAutoScrollZones(int X, int Y)
+{
+    const TButtonAction b = OSMachine().Button();
+    if (!enableAutoScroll_ && b != ba_NoButton && b != ba_NoAction)
+        return;
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    const int lastCursor = LastCursor();
+    const bool takeoffCursor = lastCursor == crKroCursor1 || lastCursor == crKroCursor2 || lastCursor == crKroCursor3;
+    if (!takeoffCursor || actZoomSelection->isChecked() || actZoom->isChecked() || actPan->isChecked())
+        return;
+    scrollMode_ = AutoScrollMode(X, Y, v->ImageWidth(), v->ImageHeight());
+    if (scrollMode_ == 0) {
+        timScroll->stop();
+    } else if (!timScroll->isActive()) {
+        timScroll->setInterval(2000);
+        timScroll->start();
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::AutoScrollTick()
+{
+    timScroll->stop();
+    if (scrollMode_ == 0 || !enableAutoScroll_)
+        return;
+    OSMachine().RubberBandOff();
+    if (SelectedViewer())
+        SelectedViewer()->DoAutoScroll(TKroScrollMode(scrollMode_));
+    timScroll->setInterval(150);
+    timScroll->start();
+}
+
+bool TfrmAdvOSTakeoffMulti::WheelAt(QPoint GlobalPos, bool Up)
+{
+    if (SelectedViewer() != LEADViewer || !LEADViewer->isVisible())
+        return false;
+    const QPoint local = LEADViewer->mapFromGlobal(GlobalPos);
+    if (!LEADViewer->rect().contains(local))
+        return false;
+    OSMachine().RubberBandOff();
+    if (Up)
+        LEADViewer->WheelUp(local);
+    else
+        LEADViewer->WheelDown(local);
+    return true;
+}
+
+void TfrmAdvOSTakeoffMulti::wheelEvent(QWheelEvent* event)
+{
+    if (WheelAt(event->globalPosition().toPoint(), event->angleDelta().y() > 0))
+        event->accept();
+    else
+        TfrmAdvOSTakeoff_Base::wheelEvent(event);
+}
+
+bool TfrmAdvOSTakeoffMulti::EntityTakeoffActive()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return false;
+    const bool kind = v == DXFViewer || engineOS().ViewerType() == tv_Vector;
+    return kind && v->SelectEntityEnable() && v->SupportsEntitySnap() && !engineOS().ShowPoints();
+}
+
+bool TfrmAdvOSTakeoffMulti::EntitySnapActive()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    return v && SnapEntityPoint() && v->EntitySnap() && v->SupportsEntitySnap();
+}
+
+bool TfrmAdvOSTakeoffMulti::EntityCursorActive()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v || !v->SupportsEntitySnap())
+        return false;
+    if (v == DXFViewer && DXFViewer->PaintInhibit())
+        return false;
+    return v->EntitySnap() || v->SelectEntityEnable();
+}
+
+TKroRealPoint TfrmAdvOSTakeoffMulti::NearestEntityPoint(const TKroRealPoint& P, QString& EntityType)
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return P;
+    const QPoint s = v->PointDrawingToScreen(P);
+    QString units;
+    const TFPoint q = v->GetDrawingCoords(s.x(), s.y(), units);
+    EntityType = v->EntityType();
+    return TKroRealPoint { q.X, q.Y };
+}
+
+void TfrmAdvOSTakeoffMulti::MagnifierFollows(const TKroRealPoint& P)
+{
+    if (TKroCustomViewer* v = SelectedViewer(); v && v->MagWindowVisible())
+        v->UpdateMagWindow(P);
+}
+
+void TfrmAdvOSTakeoffMulti::TakeoffFromEntity()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    const TTabletAction mode = TabletAction();
+    const QString refusal = EntityRuleText(mode, v->EntityCount(), v->EntityType());
+    if (!refusal.isEmpty()) {
+        showMessageBox(QStringLiteral("Select Entity"), refusal, mtError, msgButtons({ mbOK }));
+        OSMachine().SetButton(ba_NoButton);
+        OSMachine().RubberBandOff();
+        return;
+    }
+    v->SetPaintInhibit(true);
+    OSMachine().PlayTakeoffSound();
+    v->SetTakeoffMode(TViewerTakeoffMode(ViewerTakeoffModeFor(mode)));
+    if (v == LEADViewer)
+        LEADViewer->SetWorkingEntity();
+    v->IterateEntityPoints();
+    v->SetPaintInhibit(false);
+    RepaintViewer();
+    if (mode == taCount || mode == taSecLine)
+        CheckTakeoffSize();
+}
+
+void TfrmAdvOSTakeoffMulti::iteratePoint(const TFPoint& P, bool FirstPoint, bool LastPoint, int PointType)
+{
+    MultiMachine().IteratePoint(P.X, P.Y, FirstPoint, LastPoint, PointType);
+    DisplayChanged();
+}
+
+} // namespace zorvex

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_windows/kro_multi_takeoff_machine.h"
+#include "viewers/drawing_cache.h"
+#include "viewers/dxf_viewer_base.h"
+#include "foundation/busy_dialog.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QSplitter;
+
+namespace zorvex {
+
+class TAdvBusyDialog;
+class TKroAdvDXFViewer;
+class TKroAdvVectorViewer;
+class TKroEditObject;
+class TKroLayerPanel_II;
+class TKroVectorImage;
+class TdlgAdvNoFile;
+class TdlgAdvUpdateDrawing;
+class TdlgShellOpenAdv;
+
+// The drawing cache's view of the raster and PDF viewer.
+class TKroVectorViewerCacheAdapter : public TKroCacheVectorViewer {
+public:
+    explicit TKroVectorViewerCacheAdapter(TKroAdvVectorViewer& Viewer)
+        : viewer_(Viewer)
+    {
+    }
+    TKroVectorImage* LEADImage() override;
+    int PDFDocument() const override;
+    void SetEnableResizeTimer(bool Value) override;
+    void SetSnapMatrixValid(bool Value) override;
+
+private:
+    TKroAdvVectorViewer& viewer_;
+};
+
+// The multi-drawing takeoff window: one window for every drawing of the project. It holds the
+// raster/PDF viewer and the CAD viewer (one shown), the layer panel, a two-entry drawing cache and
+// the measuring engine; it loads the drawing of the current cell through the borrowed open dialog,
+// offers Browse or a blank sheet for a missing file, and turns clicks, entity snaps and whole
+// entities into takeoff points.
+class TfrmAdvOSTakeoffMulti : public TfrmAdvOSTakeoff_Base, private TKroMultiTakeoffHost {
+    Q_OBJECT
+public:
+    explicit TfrmAdvOSTakeoffMulti(QWidget* parent = nullptr);
+    ~TfrmAdvOSTakeoffMulti() override;
+
+    TKroAdvVectorViewer* LEADViewer = nullptr;
+    TKroAdvDXFViewer* DXFViewer = nullptr;
+    TKroLayerPanel_II* LayerPanel = nullptr;
+    QSplitter* splLayers = nullptr;
+    TKroDrawingCache* DrawingCache = nullptr;
+    QTimer* timScroll = nullptr;
+    QTimer* timSelect = nullptr;
+    TAdvBusyDialog* BusyDialog1 = nullptr;
+    QToolBar* atbVector = nullptr;
+    QMenu* apmViewEdit = nullptr;
+    QMenu* apmCopyMove = nullptr;
+    QMenu* apmSelectLayer = nullptr;
+    QAction* actViewLayerList = nullptr;
+    QAction* actSelectLayers = nullptr;
+    QAction* actHideEmpty = nullptr;
+    QAction* actShowPanWindow = nullptr;
+    QAction* actShowMagWindow = nullptr;
+    QAction* actDrawingComments = nullptr;
+    QAction* actPointNumbers = nullptr;
+    QAction* actShowTakeoff = nullptr;
+    QAction* actSelRecommended = nullptr;
+    QAction* actSelStrict = nullptr;
+    QAction* actSnap90 = nullptr;
+
+    TKroMultiTakeoffMachine& MultiMachine() const { return static_cast<TKroMultiTakeoffMachine&>(OSMachine()); }
+    TKroEditObject* EditObject() const { return editObject_.get(); }
+
+    // Properties.
+    TdlgShellOpenAdv* OpenDialog() const { return openDialog_; }
+    void SetOpenDialog(TdlgShellOpenAdv* Value) { openDialog_ = Value; }
+    TzxFileType File_Type() const { return fileType_; }
+    bool UseAcrobat() const;
+    void SetUseAcrobat(bool Value) { useAcrobat_ = Value; }
+    bool UseVector() const { return useVector_; }
+    void SetUseVector(bool Value) { useVector_ = Value; }
+    bool EnableAutoScroll() const { return enableAutoScroll_; }
+    void SetEnableAutoScroll(bool Value) { enableAutoScroll_ = Value; }
+    bool ShowLayerPanel() const;
+    void SetShowLayerPanel(bool Value);
+    bool HideEmptyLayers() const;
+    void SetHideEmptyLayers(bool Value);
+    int RubberbandWidth() const;
+    void SetRubberbandWidth(int Value);
+    int LastPaperSize() const { return lastPaperSize_; }
+    void SetLastPaperSize(int Value) { lastPaperSize_ = Value; }
+    int PageNo() const;
+    QString FileName() const;
+    int DPI() const;
+    bool CADScaling() const;
+    bool UsingBlank_or_NameChanged() const;
+    int ViewBufferID() const;
+    bool SnapEntityPoint() const;
+    void SetSnapEntityPoint(bool Value);
+    int ScrollMode() const { return scrollMode_; }
+    // The base window's drawing-file update type of the last Browse (-1 none).
+    int DrawingFileUpdateType() const { return drawingFileUpdateType_; }
+    bool SuppressLoadMessages() const { return suppressLoadMessages_; }
+    void SetSuppressLoadMessages(bool Value) { suppressLoadMessages_ = Value; }
+    // The zoom comments are drawn at in the current view.
+    double AnnotationZoomValue() const { return annotationZoom_; }
+
+    // Running a takeoff.
+    int StartFunction(const QString& sCaption, TTabletAction tAction) override;
+    int RunScaleTakeoff() override;
+    void SetSelectedViewer(TKroCustomViewer* Viewer) override;
+    void SetupMeasuring() override;
+    bool OpenTabletContext();
+    void CheckTakeoffSize() override;
+    // Answers -1: choosing a drawing by number is not offered by this window.
+    int SelectDrawing(int Drawing) const;
+
+    // Loading.
+    bool DrawingLoaded() const override;
+    bool LoadDrawingFile(const QString& sFileName, int iPage, bool bPreview) override;
+    bool LoadTakeoffDrawing(const QString& FileName, int Page);
+    // Shows a drawing from the cache or loads it.
+    bool LoadDrawingAt(const QString& sFileName, int iPage);
+    bool LoadDwg(const QString& sDisplayName, const QString& sLoadName, int& iLoadPage, int iDisplayPage);
+    bool LoadBlank(const QString& sFileName, const QString& sBlankName, int iPage);
+    bool LoadCAD(const QString& DisplayName, const QString& LoadName, bool AReload, int& Page, int DisplayPage);
+    bool LoadRaster(const QString& DisplayName, const QString& LoadName, bool PDFEngine, int& Page, int DisplayPage);
+    bool LoadVector(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage);
+    bool LoadVectorPDF(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage);
+    int BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager);
+    bool IsSameDrawingType(int& OldType) const;
+    void PurgeCache();
+    void SetViewerTypeForFileKind(TzxFileType Kind);
+    void ShowDrawingStatus(const QString& Text, int Page, TKroViewerType ViewerType);
+    void WaitForDrawing() override;
+    void RestoreDrawingView() override;
+    void ApplyDrawingSettings() override;
+    void doRestoretoFullSize() override;
+    void StoreDrawingView();
+
+    // Engine services.
+    void LoadDrawing(const QString& FileName, int Page) override;
+    void ChangeCell() override;
+    void ChangeDrawingFile() override;
+    void ClearBitMap() override;
+    void RepaintTakeoff() override;
+
+    // The folder of the blank sheets: the help file's.
+    QString BlankSheetFolder() const;
+    // Writes the blank sheets into a folder (white two-level Group 4 pages at 200 dpi); false on an
+    // error.
+    static bool WriteBlankSheets(const QString& Folder);
+
+    // The modal dialogs of a missing drawing, replaceable so that runs can answer them.
+    std::function<int(TdlgAdvNoFile&)> RunNoFileDialog;
+    std::function<int(TdlgAdvUpdateDrawing&)> RunUpdateDrawingDialog;
+    // The open dialog's run: its modal result and the file and page chosen.
+    std::function<int(TdlgShellOpenAdv&, QString& File, int& Page)> RunOpenDialog;
+
+    // Mouse events of the viewers.
+    void ViewerMouseDownMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ViewerMouseMoveMulti(Qt::KeyboardModifiers Shift, int X, int Y);
+    void ViewerMouseUpMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void UpdateAutoScrollZones(int X, int Y);
+    void AutoScrollTick();
+    // The wheel at a global position: true when the raster/PDF viewer took it.
+    bool WheelAt(QPoint GlobalPos, bool Up);
+
+protected:
+    void RestoreSettings(TKroSaver* Sender) override;
+    void SaveSettings(TKroSaver* Sender) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // TKroMultiTakeoffHost.
+    bool EntityTakeoffActive() override;
+    void TakeoffFromEntity() override;
+    bool EntitySnapActive() override;
+    bool EntityCursorActive() override;
+    TKroRealPoint NearestEntityPoint(const TKroRealPoint& P, QString& EntityType) override;
+    void MagnifierFollows(const TKroRealPoint& P) override;
+    void RepaintViewer() override;
+
+    TKroAdvDrawListN& engineOS() const { return DrawListN(); }
+    // The page a viewer shows: the raster/PDF viewer's is kept here, its image counts its own.
+    int viewerPage(const TKroCustomViewer* V) const;
+    void buildMultiParts();
+    void bindViewer(TKroCustomViewer* Viewer);
+    void viewChanged();
+    void drawTakeoff();
+    void iteratePoint(const TFPoint& P, bool FirstPoint, bool LastPoint, int PointType);
+    void cacheLeavingDrawing();
+    void cacheShownDrawing();
+    bool loadBlankForMissing(const QString& FileName, int Page);
+    bool locateDrawing(QString& FileName, int& Page);
+    bool loadByEntry(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage);
+    void prepareRasterImage(const QString& FileName, int Page, bool PDFEngine);
+    void giveImageToViewer(TKroViewerType Type, const QString& FileName, int Page);
+    void setGrid(double X0, double Y0, double X1, double Y1);
+    void cacheFinishLoad(int DrawingIndex);
+    void scaleToolbars(bool Shown);
+    void showMagPan();
+    int showMessageBox(const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons);
+
+    TdlgShellOpenAdv* openDialog_ = nullptr;
+    std::unique_ptr<TKroEditObject> editObject_;
+    std::unique_ptr<TAdvBusyDialog> busyDialog_;
+    std::unique_ptr<TKroVectorImage> viewerImage_;
+    std::unique_ptr<TKroVectorViewerCacheAdapter> cacheAdapter_;
+    TzxFileType fileType_ = zxft_Unknown;
+    bool useAcrobat_ = false;
+    bool useVector_ = true;
+    bool firstTime_ = false;
+    bool multiOpen_ = false;
+    bool restoring_ = false;
+    bool ignoreViewChanges_ = true;
+    bool ignoreSizeChange_ = false;
+    bool mouseBusy_ = false;
+    int scrollMode_ = 0;
+    bool enableAutoScroll_ = true;
+    bool shiftDown_ = false;
+    bool suppressAlt_ = false;
+    bool snapToEntityPoint_ = false;
+    bool selectEntity_ = false;
+    bool restoreAfterShow_ = false;
+    bool settingsRead_ = false;
+    bool destroying_ = false;
+    int lastPaperSize_ = 0;
+    int leadPage_ = -1;
+    bool suppressLoadMessages_ = false;
+    double annotationZoom_ = 1;
+    int drawingFileUpdateType_ = -1;
+    QPointer<QMenu> savedPopup_;
+    std::map<QToolBar*, int> designWidths_;
+};
+
+} // namespace zorvex

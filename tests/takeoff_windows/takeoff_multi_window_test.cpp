@@ -1,0 +1,645 @@
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+
+#include "foundation/screen_info.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_status.h"
+#include "takeoff_windows/takeoff_window_services.h"
+#include "viewers/custom_nav.h"
+#include "foundation/adv_message_dialog.h"
+#include "platform/imaging/tiff_writer.h"
+#include "takeoff_model/gkernel.h"
+#include "takeoff_model/point_list.h"
+#include "takeoff_windows/dlg_adv_scale_dist.h"
+#include "takeoff_windows/takeoff_arithmetic.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_shell_open_adv.h"
+#include "viewers/drawing_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace zorvex;
+
+namespace {
+
+QString corpus(const char* relative)
+{
+    return test::corpusPath(QString::fromLatin1(relative));
+}
+
+// A white two-level TIFF page of the given size at 200 dpi.
+void writeWhiteTiff(const QString& path, int w, int h)
+{
+    QImage page(w, h, QImage::Format_Mono);
+    page.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    page.fill(1);
+    QByteArray bytes;
+    ASSERT_EQ(writeTiff(RasterBitmap(page, 1, 200, 200), bytes), RasterStatus::Success);
+    test::writeFile(path, bytes);
+}
+
+// Answers every message box that comes up while it lives, keeping the texts.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->Message());
+                box->done(mrOk);
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+class MultiWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+        GKernel::ResetGeomState();
+        GKernel::SetGeomTolerance(1e-12);
+        ASSERT_TRUE(folder.isValid());
+        window.SetINIFile(iniName);
+        window.SetINISection(QStringLiteral("Main"));
+        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
+        window.SetOpenDialog(&dialog);
+        window.resize(1200, 900);
+        TKroAdvDrawListN& engine = window.DrawListN();
+        engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
+        engine.SetUnits(1);
+        engine.SetScale(QStringLiteral("1/4\""));
+        engine.SetFactor(48);
+    }
+    void TearDown() override
+    {
+        ScreenInfo::setOverride(std::nullopt);
+        GKernel::ResetGeomState();
+    }
+
+    TKroCustomViewer* viewer() const { return window.SelectedViewer(); }
+    QWidget* mouseTarget() const
+    {
+        if (viewer() == window.LEADViewer)
+            return window.LEADViewer->PaintBox();
+        return window.DXFViewer->findChild<TKroCustomNav*>();
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* w = mouseTarget();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
+        QApplication::sendEvent(w, &e);
+    }
+    void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseMove, at, Qt::NoButton, mods);
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, mods);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton, mods);
+    }
+    QStringList lines() const
+    {
+        const TKroPointList* list = window.DrawListN().CurrentList();
+        return list ? list->Lines() : QStringList();
+    }
+    // Loads a drawing the first time, as the open-drawing command does.
+    bool open(const QString& file, int page = 1) { return window.LoadDrawingFile(file, page, false); }
+
+    test::ScopedDataHome home;
+    QTemporaryDir folder;
+    QString iniName = QDir(home.path()).filePath(QStringLiteral("Zorvex.ini"));
+    TdlgShellOpenAdv dialog;
+    TfrmAdvOSTakeoffMulti window;
+    // Loading corpus drawings under sanitizers on a loaded machine takes a while.
+    test::ModalWatchdog watchdog { 180000 };
+};
+
+TEST_F(MultiWindow, EachKindOfDrawingLoadsIntoItsViewer)
+{
+    struct Case {
+        const char* file;
+        TKroViewerType type;
+        bool cad;
+    };
+    const Case cases[] = {
+        { "raster/pillow_pport_g4_scan_2548x3296.tif", tv_Raster, false },
+        { "pdf/qcad_flange_A3.pdf", tv_Vector, false },
+        { "dxf/qcad_flange_ac2013.dxf", tv_CAD, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(corpus(c.file)));
+        EXPECT_TRUE(window.DrawingLoaded());
+        const TKroAdvDrawListN& e = window.DrawListN();
+        EXPECT_EQ(e.ViewerType(), c.type);
+        EXPECT_EQ(window.CADScaling(), c.cad);
+        EXPECT_EQ(viewer() == window.DXFViewer, c.cad);
+        EXPECT_TRUE(viewer()->isVisibleTo(&window));
+        if (!c.cad) {
+            EXPECT_GT(e.DpiX(), 0);
+            EXPECT_GT(e.SizeX(), 0);
+            EXPECT_GT(e.SizeY(), 0);
+            EXPECT_EQ(e.SizeX(), window.LEADViewer->SizeX());
+        }
+    }
+}
+
+TEST_F(MultiWindow, TheScanKeepsItsResolutionAndSize)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    EXPECT_EQ(window.DrawListN().SizeX(), 2548);
+    EXPECT_EQ(window.DrawListN().SizeY(), 3296);
+    EXPECT_EQ(window.DPI(), window.DrawListN().DpiX());
+    EXPECT_DOUBLE_EQ(window.LEADViewer->VectorImage()->MaxZoom(), 400);
+}
+
+TEST_F(MultiWindow, AnAreaRunOnTheScanMeasuresTheClickedDrawingPoints)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    std::vector<TKroRealPoint> drawn;
+    QTimer::singleShot(0, &window, [&] {
+        const QPoint clicks[] = { { 100, 100 }, { 400, 110 }, { 420, 380 }, { 90, 350 } };
+        for (QPoint p : clicks) {
+            click(p);
+            drawn.push_back(window.ScreenToDrawing(p));
+        }
+        window.actCloseArea_EndLine->trigger();
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Area Takeoff"), taArea), mrOk);
+    ASSERT_EQ(drawn.size(), 4u);
+    // The points stored are the drawing points under the clicks, as the list keeps them.
+    const QStringList stored = lines();
+    ASSERT_EQ(stored.size(), 5);
+    std::vector<TKroRealPoint> kept;
+    for (int i = 0; i < 4; ++i) {
+        const QStringList f = stored[i].split(QLatin1Char(','));
+        kept.push_back({ f[1].toDouble(), f[2].toDouble() });
+        EXPECT_NEAR(kept.back().X, drawn[std::size_t(i)].X, 1e-3);
+        EXPECT_NEAR(kept.back().Y, drawn[std::size_t(i)].Y, 1e-3);
+    }
+    double twice = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const TKroRealPoint& a = kept[i];
+        const TKroRealPoint& b = kept[(i + 1) % kept.size()];
+        twice += a.X * b.Y - b.X * a.Y;
+    }
+    const double dpi = window.DrawListN().DpiX();
+    // Square inches on the sheet, four feet to the inch.
+    const double expected = std::abs(twice) / 2 / (dpi * dpi) * (48.0 / 12) * (48.0 / 12);
+    EXPECT_NEAR(window.digArea(), expected, expected * 1e-9);
+    const QString text = window.DrawListN().compressDrawing();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n3,1,"))) << text.toStdString();
+
+}
+
+TEST_F(MultiWindow, AScaleRunSetsTheFactorFromTheKnownDistance)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    // The host names the cell once the drawing is open.
+    window.DrawListN().SetSRC(QStringLiteral("Sheet1!$A$2"));
+    window.DrawListN().SetUnits(1);
+    TKroRealPoint a, b;
+    bool answered = false;
+    QTimer poll;
+    bool prompted = false;
+    bool clicked = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<TdlgAdvScaleDist*>(modal)) {
+            d->numDistance->setText(QStringLiteral("10"));
+            answered = true;
+            d->done(mrOk);
+        } else if (auto* prompt = qobject_cast<TdlgAdvMessage*>(modal)) {
+            // "Digitize 2 points a known distance apart."
+            prompted = true;
+            prompt->done(mrOk);
+        } else if (modal == &window && prompted && !clicked) {
+            clicked = true;
+            click({ 100, 200 });
+            a = window.ScreenToDrawing({ 100, 200 });
+            click({ 500, 260 });
+            b = window.ScreenToDrawing({ 500, 260 });
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Scale"), taScale), mrOk);
+    EXPECT_TRUE(answered);
+    // The points as stored (thousandths of a pixel), in inches of the sheet.
+    const auto kept = [](double v) { return std::round(v * 1000) / 1000; };
+    const double inches = std::hypot(kept(b.X) - kept(a.X), kept(b.Y) - kept(a.Y)) / window.DrawListN().DpiX();
+    const double expected = KnownDistanceFactor(10, inches, 1);
+    EXPECT_NEAR(window.DrawListN().GetFactor(), expected, expected * 1e-9);
+}
+
+TEST_F(MultiWindow, ACountRunOnTheDxfAddsOnePointPerClickAndShiftClicksNone)
+{
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    window.DXFViewer->SetEntitySnap(false);
+    window.DXFViewer->SetSelectEntityEnable(false);
+    QTimer::singleShot(0, &window, [&] {
+        window.actSnapEntityPoint->setChecked(false);
+        window.DXFViewer->SetEntitySnap(false);
+        click({ 200, 200 });
+        click({ 300, 250 }, Qt::ShiftModifier);
+        click({ 320, 260 });
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrOk);
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_DOUBLE_EQ(window.digCount(), 2);
+}
+
+TEST_F(MultiWindow, ASectionLineRunOnTheScanTakesStartAndEndPairs)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    QTimer::singleShot(0, &window, [&] {
+        for (QPoint p : { QPoint(100, 100), QPoint(300, 100), QPoint(100, 300), QPoint(300, 300) })
+            click(p);
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Section Line"), taSecLine), mrOk);
+    QStringList kinds;
+    for (const QString& l : lines())
+        kinds << l.section(QLatin1Char(','), 0, 0);
+    EXPECT_EQ(kinds, (QStringList { "1", "3", "1", "3" }));
+    EXPECT_GT(window.digLength(), 0);
+    const QString text = window.DrawListN().compressDrawing();
+    // The header lines and the four point lines.
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 6) << text.toStdString();
+}
+
+TEST_F(MultiWindow, AFastClickSequenceLosesNoClick)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    QTimer::singleShot(0, &window, [&] {
+        for (int i = 0; i < 12; ++i) {
+            mouse(QEvent::MouseButtonPress, { 50 + 20 * i, 60 }, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, { 50 + 20 * i, 60 }, Qt::NoButton);
+        }
+        window.actClose->trigger();
+    });
+    EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrOk);
+    EXPECT_EQ(lines().size(), 12);
+}
+
+TEST_F(MultiWindow, SwitchingBetweenTwoDrawingsReadsEachFileOnce)
+{
+    const QString scan = QDir(folder.path()).filePath(QStringLiteral("scan.tif"));
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("flange.pdf"));
+    ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
+    ASSERT_TRUE(QFile::copy(corpus("pdf/qcad_flange_A3.pdf"), pdf));
+    ASSERT_TRUE(open(scan));
+    const int scanIndex = window.DrawListN().DrawingIndex();
+    // The next drawing is chosen in the open dialog, which keeps the one on screen.
+    window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+        File = pdf;
+        Page = 1;
+        return int(QDialog::Accepted);
+    };
+    QString chosen = scan;
+    int page = 1;
+    ASSERT_EQ(window.BrowseDrawingFile(chosen, page, true, false), 1);
+    ASSERT_TRUE(open(chosen, page));
+    const int pdfIndex = window.DrawListN().DrawingIndex();
+    const int pdfWidth = window.LEADViewer->SizeX();
+    EXPECT_NE(scanIndex, pdfIndex);
+    // Other contents under the same names: a drawing read again would show them.
+    QFile::remove(scan);
+    writeWhiteTiff(scan, 1000, 800);
+    QFile::remove(pdf);
+    ASSERT_TRUE(QFile::copy(corpus("pdf/edocr2_Aufspannung_Ecke_solidworks2019_A4.pdf"), pdf));
+    for (int round = 0; round < 2; ++round) {
+        window.DrawListN().SetDrawingIndex(scanIndex);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 1));
+        EXPECT_EQ(window.LEADViewer->FullFileName(), scan);
+        EXPECT_EQ(window.LEADViewer->SizeX(), 2548);
+        EXPECT_TRUE(window.DrawingLoaded());
+        window.DrawListN().SetDrawingIndex(pdfIndex);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
+        EXPECT_EQ(window.LEADViewer->FullFileName(), pdf);
+        EXPECT_EQ(window.LEADViewer->SizeX(), pdfWidth);
+        EXPECT_TRUE(window.DrawingLoaded());
+    }
+}
+
+TEST_F(MultiWindow, CadDrawingsAreNeverCached)
+{
+    const QString dxf = corpus("dxf/qcad_flange_ac2013.dxf");
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    ASSERT_TRUE(open(dxf));
+    const int dxfIndex = window.DrawListN().DrawingIndex();
+    ASSERT_TRUE(open(scan));
+    window.DrawListN().SetDrawingIndex(dxfIndex);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(dxf, 1));
+    EXPECT_EQ(window.SelectedViewer(), window.DXFViewer);
+    EXPECT_LT(window.DrawingCache->IsInCache(dxf, 1), 0);
+    for (int i = 0; i < window.DrawingCache->DrawingCache().Count(); ++i)
+        EXPECT_NE(window.DrawingCache->DrawingCache().Items(i).ViewerType, tv_CAD);
+}
+
+TEST_F(MultiWindow, AnUnusableFileTypeIsRefusedWithItsExtension)
+{
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("plan.xyz"));
+    test::writeFile(file, "not a drawing");
+    MessageCatcher messages;
+    EXPECT_FALSE(open(file));
+    EXPECT_EQ(messages.texts, QStringList { QStringLiteral("The file type you have selected (.xyz) can not be used in Zorvex.") });
+}
+
+TEST_F(MultiWindow, AnEntryOfAnUnexpectedViewerTypeIsNotLoaded)
+{
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    TKroAdvDrawListN& e = window.DrawListN();
+    e.DrawingListOS().AddDrawing(scan, 1, 4, 4);
+    e.setFileInfo(scan, 1, true);
+    e.SetViewerType(tv_Unknown);
+    MessageCatcher messages;
+    EXPECT_FALSE(window.LoadTakeoffDrawing(scan, 1));
+    EXPECT_EQ(messages.texts,
+        QStringList { QStringLiteral("An error has occurred opening ") + scan + QStringLiteral(". Unexpected viewer type.") });
+}
+
+TEST_F(MultiWindow, AnAcrobatEntryOpensAsVectorWithoutAQuestion)
+{
+    const QString pdf = corpus("pdf/qcad_flange_A3.pdf");
+    TKroAdvDrawListN& e = window.DrawListN();
+    e.DrawingListOS().AddDrawing(pdf, 1, 4, 4);
+    e.setFileInfo(pdf, 1, true);
+    e.SetViewerType(tv_Acrobat);
+    e.SetDpiX(150);
+    EXPECT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
+    EXPECT_EQ(e.ViewerType(), tv_Vector);
+    EXPECT_TRUE(window.UseVector());
+    EXPECT_FALSE(window.UseAcrobat());
+}
+
+TEST_F(MultiWindow, ALargeRasterIsShrunkOnFirstOpenAndAMediumOneKept)
+{
+    struct Case {
+        int w, h;
+        bool shrunk;
+    };
+    const Case cases[] = { { 12000, 9000, true }, { 8000, 6000, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        const QString file = QDir(folder.path()).filePath(QStringLiteral("big%1.tif").arg(c.w));
+        writeWhiteTiff(file, c.w, c.h);
+        ASSERT_TRUE(open(file));
+        const double m = window.DrawListN().Acrobat_Multiplier();
+        if (c.shrunk) {
+            EXPECT_LT(m, 1);
+            EXPECT_GT(m, 0);
+            EXPECT_LT(window.DrawListN().SizeX(), c.w);
+        } else {
+            EXPECT_DOUBLE_EQ(m, 1);
+            EXPECT_EQ(window.DrawListN().SizeX(), c.w);
+        }
+    }
+}
+
+// ---- missing drawings ---------------------------------------------------------------------------
+
+class MissingDrawing : public MultiWindow {
+protected:
+    void SetUp() override
+    {
+        MultiWindow::SetUp();
+        TKroAdvDrawListN& e = window.DrawListN();
+        e.DrawingListOS().AddDrawing(missing, 1, 4, 4);
+        e.setFileInfo(missing, 1, true);
+        e.SetViewerType(tv_Raster);
+        e.SetDpiX(200);
+        e.SetDpiY(200);
+        e.SetSizeX(2200);
+        e.SetSizeY(3400);
+        e.SetFactor(96);
+        e.SetScale(QStringLiteral("1/8\""));
+        e.SetSRC(QStringLiteral("Sheet1!$B$2"));
+        before = e.compressDrawing();
+    }
+    QString missing = QDir(folder.path()).filePath(QStringLiteral("gone/plan.tif"));
+    QString before;
+};
+
+TEST_F(MissingDrawing, CancelAnswersFalseAndChangesNothing)
+{
+    QString shown;
+    window.RunNoFileDialog = [&](TdlgAdvNoFile& d) {
+        shown = d.FileName();
+        return int(mrCancel);
+    };
+    EXPECT_FALSE(window.LoadTakeoffDrawing(missing, 1));
+    EXPECT_EQ(shown, missing + QStringLiteral(", Page 1"));
+    EXPECT_EQ(window.DrawListN().compressDrawing(), before);
+}
+
+TEST_F(MissingDrawing, BlankShowsTheSheetOfTheDrawingSizeAndKeepsItsScale)
+{
+    ASSERT_TRUE(TfrmAdvOSTakeoffMulti::WriteBlankSheets(folder.path()));
+    window.RunNoFileDialog = [](TdlgAdvNoFile&) { return 5; };
+    ASSERT_TRUE(window.LoadTakeoffDrawing(missing, 1));
+    const TKroAdvDrawListN& e = window.DrawListN();
+    EXPECT_EQ(window.LEADViewer->FullFileName(), QDir(folder.path()).filePath(QStringLiteral("blank_c.tif")));
+    EXPECT_EQ(e.DpiX(), 200);
+    EXPECT_EQ(e.DpiY(), 200);
+    EXPECT_DOUBLE_EQ(e.GetFactor(), 96);
+    EXPECT_EQ(e.GetScale(), QStringLiteral("1/8\""));
+    EXPECT_TRUE(window.UsingBlank_or_NameChanged());
+    EXPECT_TRUE(window.DrawingLoaded());
+}
+
+TEST_F(MissingDrawing, BrowsingToAnotherNameUpdatesThePathsWithoutAsking)
+{
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.tif"));
+    QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), other);
+    bool asked = false;
+    window.RunNoFileDialog = [](TdlgAdvNoFile&) { return 1; };
+    window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+        File = other;
+        Page = 1;
+        return int(QDialog::Accepted);
+    };
+    window.RunUpdateDrawingDialog = [&](TdlgAdvUpdateDrawing&) {
+        asked = true;
+        return int(mrOk);
+    };
+    ASSERT_TRUE(window.LoadTakeoffDrawing(missing, 1));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(window.DrawingFileUpdateType(), 0);
+    // The located file is the one on screen.
+    EXPECT_EQ(window.LEADViewer->FullFileName(), other);
+    EXPECT_EQ(window.LEADViewer->SizeX(), 2548);
+}
+
+TEST_F(MissingDrawing, BrowsingToTheSameNameElsewhereAsksForTheUpdateScope)
+{
+    const QString moved = QDir(folder.path()).filePath(QStringLiteral("plan.tif"));
+    QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), moved);
+    bool asked = false;
+    window.RunNoFileDialog = [](TdlgAdvNoFile&) { return 1; };
+    window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+        File = moved;
+        Page = 1;
+        return int(QDialog::Accepted);
+    };
+    window.RunUpdateDrawingDialog = [&](TdlgAdvUpdateDrawing& d) {
+        asked = true;
+        d.SetupdateType(1);
+        return int(mrOk);
+    };
+    ASSERT_TRUE(window.LoadTakeoffDrawing(missing, 1));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window.DrawingFileUpdateType(), 1);
+    EXPECT_EQ(window.LEADViewer->FullFileName(), moved);
+}
+
+// ---- settings and input -------------------------------------------------------------------------
+
+TEST_F(MultiWindow, NeitherAcrobatNorVectorInTheSettingsOpensPdfsAsVector)
+{
+    test::writeFile(iniName, "[Main]\nUse Acrobat=0\nUse Vector PDF=0\n");
+    window.RestoreSettingsOnce();
+    EXPECT_TRUE(window.UseVector());
+    EXPECT_FALSE(window.UseAcrobat());
+}
+
+TEST_F(MultiWindow, StylesWithoutALastLineColourGiveBlueLinesOfWidthTwo)
+{
+    test::writeFile(iniName, "[Main]\nTop=10\n");
+    window.SetUseStyles(true);
+    window.RestoreSettingsOnce();
+    const TKroDrawingListOS& list = window.DrawListN().DrawingListOS();
+    EXPECT_EQ(list.DefaultLineColor(), TColor(16711680));
+    EXPECT_EQ(list.DefaultLineWidth(), 2);
+    EXPECT_EQ(list.DefaultFillStyle(), 5);
+}
+
+TEST_F(MultiWindow, ToolbarsAreWiderOnADenseScreenOnlyWhileShown)
+{
+    ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 144 });
+    int shown = 0;
+    QTimer::singleShot(0, &window, [&] {
+        shown = window.atbCAD->minimumWidth();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QString(), taNone);
+    EXPECT_EQ(shown, 300);
+    EXPECT_EQ(window.atbCAD->minimumWidth(), 200);
+    EXPECT_EQ(window.atbMeasurement->minimumWidth(), 310);
+}
+
+TEST_F(MultiWindow, AMetricDrawingAt200DpiMeasuresPerCentimetre)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.LEADViewer->SetDpiX(200);
+    window.LEADViewer->SetDpiY(200);
+    window.DrawListN().SetUnits(2);
+    window.OpenTabletContext();
+    EXPECT_NEAR(window.DrawListN().XRes, 78.74016, 1e-5);
+    EXPECT_NEAR(window.DrawListN().YRes, 78.74016, 1e-5);
+    EXPECT_EQ(window.DrawListN().XAxis()->axUnits, 2);
+    EXPECT_EQ(window.DrawListN().YAxis()->axUnits, 2);
+}
+
+TEST_F(MultiWindow, AutoScrollStartsInTheEdgeZones)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.show();
+    window.LEADViewer->resize(1000, 800);
+    const int w = window.LEADViewer->ImageWidth();
+    const int h = window.LEADViewer->ImageHeight();
+    window.UpdateAutoScrollZones(30 * w / 1000, h / 2);
+    EXPECT_EQ(window.ScrollMode(), 1);
+    EXPECT_TRUE(window.timScroll->isActive());
+    EXPECT_EQ(window.timScroll->interval(), 2000);
+    window.UpdateAutoScrollZones(w - 2, h - 2);
+    EXPECT_EQ(window.ScrollMode(), 10);
+    window.UpdateAutoScrollZones(w / 2, h / 2);
+    EXPECT_EQ(window.ScrollMode(), 0);
+    EXPECT_FALSE(window.timScroll->isActive());
+    window.hide();
+}
+
+TEST_F(MultiWindow, ShiftHeldTakesThePopupMenuAwayUntilReleased)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    QMenu* popup = window.LEADViewer->ViewPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&window, &press);
+    EXPECT_EQ(window.LEADViewer->ViewPopupMenu(), nullptr);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    EXPECT_EQ(window.LEADViewer->ViewPopupMenu(), popup);
+}
+
+TEST_F(MultiWindow, TheWheelZoomsOnlyOverTheRasterViewer)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.show();
+    const QPoint inside = window.LEADViewer->mapToGlobal(QPoint(50, 50));
+    EXPECT_TRUE(window.WheelAt(inside, true));
+    EXPECT_FALSE(window.WheelAt(window.LEADViewer->mapToGlobal(QPoint(-20, -20)), true));
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    EXPECT_FALSE(window.WheelAt(window.DXFViewer->mapToGlobal(QPoint(50, 50)), true));
+    window.hide();
+}
+
+TEST_F(MultiWindow, SelectDrawingAnswersMinusOne)
+{
+    EXPECT_EQ(window.SelectDrawing(0), -1);
+    EXPECT_EQ(window.SelectDrawing(7), -1);
+}
+
+TEST_F(MultiWindow, IsSameDrawingTypeMasksTheKind)
+{
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    int kind = -1;
+    EXPECT_TRUE(window.IsSameDrawingType(kind));
+    EXPECT_EQ(kind, int(zxft_CAD));
+    EXPECT_TRUE(window.IsSameDrawingType(kind));
+    int raster = zxft_LEAD;
+    EXPECT_FALSE(window.IsSameDrawingType(raster));
+}
+
+TEST_F(MultiWindow, TheWindowWithADrawingLooksRight)
+{
+    ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
+    QImage shot;
+    window.resize(1400, 900);
+    QTimer::singleShot(0, &window, [&] {
+        window.resize(1400, 900);
+        QCoreApplication::processEvents();
+        // Restore to Full Size, as a person would after making the window larger.
+        window.doRestoretoFullSize();
+        shot = window.grab().toImage();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QFileInfo(test::artefactPath(QStringLiteral("takeoff_multi_window.png"))).absolutePath());
+    shot.save(test::artefactPath(QStringLiteral("takeoff_multi_window.png")));
+}
+
+} // namespace
