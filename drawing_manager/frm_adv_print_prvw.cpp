@@ -380,7 +380,12 @@ bool TfrmAdvPrintPrvw::applyLayoutToWidgets()
 {
     const TKroPageLayout& l = layout_;
     const QSize area = l.PrintableArea;
-    const QSize paper(l.PanelLeft + area.width() + l.PanelRight, l.PanelTop + area.height() + l.PanelBottom);
+    // A printer driver reporting absurd metrics must not overflow the sums; widgets cannot be
+    // larger than QWIDGETSIZE_MAX anyway.
+    const auto sum = [](qint64 a, qint64 b, qint64 c) {
+        return int(std::clamp<qint64>(a + b + c, 0, QWIDGETSIZE_MAX));
+    };
+    const QSize paper(sum(l.PanelLeft, area.width(), l.PanelRight), sum(l.PanelTop, area.height(), l.PanelBottom));
     pnlPage->setFixedSize(paper);
     pnlMarginTop->setGeometry(0, 0, paper.width(), l.PanelTop);
     pnlMarginBottom->setGeometry(0, paper.height() - l.PanelBottom, paper.width(), l.PanelBottom);
