@@ -152,7 +152,7 @@ int TZorvexWindowDigitizer::RunScaleDialog(TZorvexScaleRequest& Request)
 
 bool TZorvexWindowDigitizer::IsSameDrawingType(int& OldType)
 {
-    return interface_->IsSameDrawingType(OldType) || TZorvexDigitizer::IsSameDrawingType(OldType);
+    return interface_->IsSameDrawingType(OldType);
 }
 
 bool TZorvexWindowDigitizer::ReplaceDrawing()
