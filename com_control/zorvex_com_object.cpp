@@ -1,6 +1,7 @@
 #include "com_control/zorvex_com_object.h"
 
 #include "com_control/zorvex_if_adv.h"
+#include "com_control/zorvex_window_digitizer.h"
 
 #include <QApplication>
 #include <QHash>
@@ -643,7 +644,7 @@ HRESULT TZorvexClassFactory::CreateInstance(IUnknown* Outer, REFIID Iid, void** 
             static QApplication* application = new QApplication(argc, argv);
             Q_UNUSED(application);
         }
-        auto* control = new TIZorvex_IF(std::make_unique<TZorvex_IF_Adv>());
+        auto* control = new TIZorvex_IF(std::make_unique<TZorvex_IF_Adv>(std::make_unique<TZorvexWindowDigitizer>()));
         const HRESULT r = control->QueryInterface(Iid, Object);
         control->Release();
         return r;

@@ -1,0 +1,217 @@
+#include "com_control/zorvex_window_digitizer.h"
+
+#include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_windows/dlg_adv_scale.h"
+#include "takeoff_windows/dlg_adv_scale_cad.h"
+#include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_windows/kro_adv_digif_osm.h"
+#include "takeoff_windows/osm_window_adapter.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace zorvex {
+
+void TZorvexWindowDigitizer::RegisterFactories()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterOSMAdapters(); });
+}
+
+TZorvexWindowDigitizer::TZorvexWindowDigitizer()
+{
+    RegisterFactories();
+    interface_ = std::make_unique<TKroAdvDigitizer_InterfaceOSM>();
+    interface_->Loaded();
+}
+
+TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
+
+TKroAdvDrawListOS& TZorvexWindowDigitizer::Engine()
+{
+    if (TfrmAdvOSTakeoff_Base* window = interface_->OSWindow())
+        return window->DrawListN();
+    return TZorvexDigitizer::Engine();
+}
+
+int TZorvexWindowDigitizer::Digitize_Count(double& Count)
+{
+    return interface_->Digitize_Count(Count);
+}
+
+int TZorvexWindowDigitizer::Digitize_SecLength(double& Length)
+{
+    return interface_->Digitize_SecLength(Length);
+}
+
+int TZorvexWindowDigitizer::Digitize_ContLength(double& Length)
+{
+    return interface_->Digitize_ContLength(Length);
+}
+
+int TZorvexWindowDigitizer::Digitize_Area(double& Area)
+{
+    return interface_->Digitize_Area(Area);
+}
+
+int TZorvexWindowDigitizer::Digitize_Scale_N(int& Units, QString& Scale, double& Factor, double& Skew)
+{
+    return interface_->Digitize_Scale_N(Units, Scale, Factor, Skew);
+}
+
+double TZorvexWindowDigitizer::Digitize_ChangeScale()
+{
+    return interface_->Digitize_ChangeScale();
+}
+
+int TZorvexWindowDigitizer::Digitize_Setup()
+{
+    return interface_->Digitize_Setup();
+}
+
+bool TZorvexWindowDigitizer::Digitize_OpenDrawingFile(const QString& FileName, int Page)
+{
+    return interface_->Digitize_OpenDrawingFile(FileName, Page, false);
+}
+
+int TZorvexWindowDigitizer::BrowseDrawingFile(QString& FileName, int& Page, bool DrawingManager, bool SingleDrawing)
+{
+    return interface_->BrowseDrawingFile(FileName, Page, SingleDrawing, DrawingManager) ? 1 : 0;
+}
+
+void TZorvexWindowDigitizer::SetFileNamePaged(const QString& FileName, int Page)
+{
+    interface_->SetFileNamePaged(FileName, Page);
+}
+
+int TZorvexWindowDigitizer::IsAlreadyOpened(const QString& FileName, int Page)
+{
+    // The drawing list keys a drawing by its folder, name and page.
+    TKroDrawingListOS& list = DrawingList();
+    const QString wanted = QFileInfo(FileName).absoluteFilePath();
+    for (int i = 0; i < list.DrawingCount(); ++i) {
+        if (list.getPage(i) != Page)
+            continue;
+        const QString name = list.getFullDrawingFileName(i);
+        const QString file = name.left(name.lastIndexOf(QLatin1String(", Page ")));
+        if (QFileInfo(file).absoluteFilePath().compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TZorvexWindowDigitizer::digitize_SelectDrawing(int Drawing)
+{
+    return interface_->digitize_SelectDrawing(Drawing);
+}
+
+int TZorvexWindowDigitizer::RunScaleDialog(TZorvexScaleRequest& Request)
+{
+    std::unique_ptr<TKroAdvScaleDlg_base> dialog;
+    if (Request.Cad)
+        dialog = std::make_unique<TKroAdvScaleDlg_CAD>();
+    else
+        dialog = std::make_unique<TKroAdvScaleDlg_v2>();
+    TKroAdvScaleDlg_base& d = *dialog;
+    d.HelpContext = Request.HelpContext;
+    d.ShowHints = Request.ShowHints;
+    d.OnScreen = true;
+    d.DualScales = Request.DualScales;
+    d.XScale = Request.XScale;
+    d.ScaleSkew = Request.ScaleSkew;
+    d.SetUnits(Request.Units);
+    if (!Request.Scale.isEmpty() || Request.Factor > 0) {
+        d.SetScale(Request.Scale);
+        d.SetFactor(Request.Factor);
+    }
+    // Measuring a known distance runs the window's scale command.
+    d.OnDigitizeScale = [this, &d](TSender) {
+        int units = d.Units();
+        QString scale;
+        double factor = 0;
+        double skew = 0;
+        const int r = interface_->Digitize_Scale_N(units, scale, factor, skew);
+        if (r == 1) {
+            d.SetUnits(units);
+            d.SetScale(scale);
+            d.SetFactor(factor);
+            d.ScaleSkew = skew;
+        }
+        return r;
+    };
+    const int r = Request.XScale ? d.Execute_Int() : d.Execute_2();
+    if (r == 1 || r == 4) {
+        Request.Units = d.Units();
+        Request.Scale = d.Scale();
+        Request.Factor = d.Factor();
+        Request.ScaleSkew = d.ScaleSkew;
+    }
+    return r;
+}
+
+bool TZorvexWindowDigitizer::IsSameDrawingType(int& OldType)
+{
+    return interface_->IsSameDrawingType(OldType);
+}
+
+bool TZorvexWindowDigitizer::ReplaceDrawing()
+{
+    return interface_->ReplaceDrawing();
+}
+
+bool TZorvexWindowDigitizer::DrawingListItemChange()
+{
+    return interface_->getDrawingListItemChange();
+}
+
+void TZorvexWindowDigitizer::PurgeCache()
+{
+    interface_->PurgeCache();
+}
+
+int TZorvexWindowDigitizer::GetShortCut(const QString& Name)
+{
+    return interface_->GetShortCut(Name);
+}
+
+bool TZorvexWindowDigitizer::Digitize_RotateDrawingFile(const QString& FileName, int Page)
+{
+    return interface_->Digitize_OpenDrawingFile(FileName, Page, true);
+}
+
+bool TZorvexWindowDigitizer::DrawingLoaded()
+{
+    return interface_->DrawingLoaded();
+}
+
+void TZorvexWindowDigitizer::PrintInitiate()
+{
+    TZorvexDigitizer::PrintInitiate();
+    interface_->PrintInitiate();
+}
+
+void TZorvexWindowDigitizer::PrintSetup()
+{
+    interface_->PrintSetup();
+}
+
+void TZorvexWindowDigitizer::PrintAppend(const QString& Buffer, const QString& Cell)
+{
+    TZorvexDigitizer::PrintAppend(Buffer, Cell);
+    interface_->PrintAppend(Buffer, Cell);
+}
+
+void TZorvexWindowDigitizer::PrintTerminate()
+{
+    interface_->PrintTerminate();
+    TZorvexDigitizer::PrintTerminate();
+}
+
+int TZorvexWindowDigitizer::Digitize_Print()
+{
+    QStringList cells = PrintCells();
+    return interface_->Digitize_Print(cells);
+}
+
+} // namespace zorvex

@@ -1,0 +1,155 @@
+#include "takeoff_windows/osm_window_adapter.h"
+
+#include "foundation/pos_saver.h"
+#include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_windows/digif_osm_adapters.h"
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "viewers/dlg_shell_open_adv.h"
+
+namespace zorvex {
+
+TKroOSMTakeoffWindowAdapter::TKroOSMTakeoffWindowAdapter()
+    : openDialog_(std::make_unique<TdlgShellOpenAdv>())
+    , window_(std::make_unique<TfrmAdvOSTakeoffMulti>())
+{
+    window_->SetOpenDialog(openDialog_.get());
+}
+
+TKroOSMTakeoffWindowAdapter::~TKroOSMTakeoffWindowAdapter()
+{
+    window_->SetOpenDialog(nullptr);
+}
+
+TfrmAdvOSTakeoff_Base& TKroOSMTakeoffWindowAdapter::Form()
+{
+    return *window_;
+}
+
+QString TKroOSMTakeoffWindowAdapter::FileName() const
+{
+    return window_->FileName();
+}
+
+int TKroOSMTakeoffWindowAdapter::Page() const
+{
+    return window_->PageNo();
+}
+
+int TKroOSMTakeoffWindowAdapter::Rotation() const
+{
+    return window_->DrawListN().Rotation();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetFileNamePaged(const QString& FileName, int Page)
+{
+    if (FileName.compare(window_->FileName(), Qt::CaseInsensitive) == 0 && Page == window_->PageNo()
+        && window_->DrawingLoaded())
+        return;
+    window_->LoadDrawingAt(FileName, Page);
+}
+
+void TKroOSMTakeoffWindowAdapter::SetSuppressLoadMessages(bool Value)
+{
+    window_->SetSuppressLoadMessages(Value);
+}
+
+bool TKroOSMTakeoffWindowAdapter::GetNextPrintCell(QString&, QString&)
+{
+    return false;
+}
+
+QRect TKroOSMTakeoffWindowAdapter::DrawingRectangle() const
+{
+    const TKroAdvDrawListN& e = window_->DrawListN();
+    return QRect(0, 0, e.SizeX(), e.SizeY());
+}
+
+bool TKroOSMTakeoffWindowAdapter::UseVector() const
+{
+    return window_->UseVector();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetUseVector(bool Value)
+{
+    window_->SetUseVector(Value);
+}
+
+bool TKroOSMTakeoffWindowAdapter::ShowLayerPanel() const
+{
+    return window_->ShowLayerPanel();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetShowLayerPanel(bool Value)
+{
+    window_->SetShowLayerPanel(Value);
+}
+
+bool TKroOSMTakeoffWindowAdapter::EnableAutoScroll() const
+{
+    return window_->EnableAutoScroll();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetEnableAutoScroll(bool Value)
+{
+    window_->SetEnableAutoScroll(Value);
+}
+
+int TKroOSMTakeoffWindowAdapter::RubberBandWidth() const
+{
+    return window_->RubberbandWidth();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetRubberBandWidth(int Value)
+{
+    window_->SetRubberbandWidth(Value);
+}
+
+void TKroOSMTakeoffWindowAdapter::SaveWindowSettings()
+{
+    window_->FormPosSaver1->Save();
+}
+
+bool TKroOSMTakeoffWindowAdapter::IsSameDrawingType(int& OldType)
+{
+    return window_->IsSameDrawingType(OldType);
+}
+
+bool TKroOSMTakeoffWindowAdapter::BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager)
+{
+    return window_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager) == 1;
+}
+
+int TKroOSMTakeoffWindowAdapter::digitize_SelectDrawing(int Drawing)
+{
+    return window_->SelectDrawing(Drawing);
+}
+
+void TKroOSMTakeoffWindowAdapter::PurgeCache()
+{
+    window_->PurgeCache();
+}
+
+int TKroOSMTakeoffWindowAdapter::DrawingFileUpdateType() const
+{
+    return window_->DrawingFileUpdateType();
+}
+
+bool TKroOSMTakeoffWindowAdapter::HideEmptyLayers() const
+{
+    return window_->HideEmptyLayers();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetHideEmptyLayers(bool Value)
+{
+    window_->SetHideEmptyLayers(Value);
+}
+
+void RegisterOSMAdapters()
+{
+    RegisterOSMDialogAdapters();
+    TKroOSMFactories::Defaults().Window = [](TKroAdvDigitizer_InterfaceOSM&) {
+        return std::make_unique<TKroOSMTakeoffWindowAdapter>();
+    };
+}
+
+} // namespace zorvex

@@ -1,0 +1,86 @@
+// The control's digitizer over the takeoff window: its engine, its drawing look-up and the scale
+// dialog it runs.
+#include "com_control/zorvex_window_digitizer.h"
+
+#include "foundation/screen_info.h"
+#include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_windows/kro_adv_digif_osm.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLocale>
+
+using namespace zorvex;
+
+namespace {
+
+class WindowDigitizer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+    }
+    void TearDown() override { ScreenInfo::setOverride(std::nullopt); }
+
+    test::ScopedDataHome home;
+    test::ModalWatchdog watchdog { 60000 };
+};
+
+} // namespace
+
+TEST_F(WindowDigitizer, TheEngineIsTheWindows)
+{
+    TZorvexWindowDigitizer d;
+    ASSERT_NE(d.Interface().OSWindow(), nullptr);
+    EXPECT_EQ(&d.Engine(), static_cast<TKroAdvDrawListOS*>(&d.Interface().OSWindow()->DrawListN()));
+    d.SetUnits(1);
+    d.SetScale(QStringLiteral("1/8\""));
+    EXPECT_EQ(d.Interface().OSWindow()->DrawListN().GetScale(), QStringLiteral("1/8\""));
+    EXPECT_FALSE(d.DrawingLoaded());
+}
+
+TEST_F(WindowDigitizer, ADrawingIsFoundByFolderNameAndPage)
+{
+    TZorvexWindowDigitizer d;
+    d.DrawingList().AddDrawing(QStringLiteral("/jobs/plan.tif"), 1, 4, 4);
+    d.DrawingList().AddDrawing(QStringLiteral("/jobs/other/plan.tif"), 1, 4, 4);
+    const struct {
+        const char* file;
+        int page;
+        int index;
+    } cases[] = {
+        { "/jobs/plan.tif", 1, 0 },
+        { "/JOBS/Plan.TIF", 1, 0 },
+        { "/jobs/other/plan.tif", 1, 1 },
+        { "/jobs/plan.tif", 2, -1 },
+        { "/elsewhere/plan.tif", 1, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(d.IsAlreadyOpened(QString::fromLatin1(c.file), c.page), c.index);
+    }
+}
+
+TEST_F(WindowDigitizer, TheScaleDialogAnsweredOkGivesItsScale)
+{
+    TZorvexWindowDigitizer d;
+    TZorvexScaleRequest request;
+    request.Units = 1;
+    request.Scale = QStringLiteral("1/8\"");
+    request.Factor = 96;
+    test::whenModal([](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); });
+    EXPECT_EQ(d.RunScaleDialog(request), 1);
+    EXPECT_EQ(request.Units, 1);
+    EXPECT_EQ(request.Scale, QStringLiteral("1/8\""));
+    EXPECT_DOUBLE_EQ(request.Factor, 96);
+
+    test::whenModal([](QWidget* box) { qobject_cast<QDialog*>(box)->reject(); });
+    request.Factor = 48;
+    EXPECT_NE(d.RunScaleDialog(request), 1);
+    EXPECT_DOUBLE_EQ(request.Factor, 48);
+}
