@@ -36,7 +36,8 @@ public:
     virtual ~TKroDwgMgrViewerSeam() = default;
     virtual QWidget* Widget() = 0;
     virtual bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) = 0;
-    virtual QString DrawingInfo() const = 0;
+    // The shown viewer's own description of its drawing.
+    virtual QString DrawingInfo() = 0;
 
     // The raster/PDF viewer is the one showing (not the CAD viewer).
     virtual bool ShowsRaster() const { return false; }
@@ -82,6 +83,8 @@ public:
     // drawing over the shown drawing.
     std::function<void(const QPoint& P, Qt::MouseButton Button)> OnPress;
     std::function<void(const QPoint& P)> OnMove;
+    // A press on the viewer asks for its help topic; true when help mode took the press.
+    std::function<bool(int Topic)> OnHelpPress;
     std::function<void(QPainter& Canvas)> OnDraw;
 };
 
@@ -92,12 +95,15 @@ public:
 // multiplier, viewer type, layout). Manager points are the shown viewer's paint-box pixels.
 class TKroDwgMgrOpenDialogViewer : public TKroDwgMgrViewerSeam {
 public:
+    // The help topic of the raster/PDF viewer.
+    static constexpr int RasterHelpTopic = 3530;
+
     explicit TKroDwgMgrOpenDialogViewer(TdlgShellOpenAdv& Dialog);
     ~TKroDwgMgrOpenDialogViewer() override;
 
     QWidget* Widget() override;
     bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) override;
-    QString DrawingInfo() const override;
+    QString DrawingInfo() override;
     bool ShowsRaster() const override { return raster_; }
     bool SaveRasterAsPng(const QString& FileName, int& Width, int& Height, int& XRes, int& YRes) override;
     TKroRealPoint ScreenToDrawing(const QPoint& P) const override;
