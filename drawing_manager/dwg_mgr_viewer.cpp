@@ -1,6 +1,5 @@
 #include "drawing_manager/dwg_mgr_viewer.h"
 
-#include "drawing_manager/dwg_mgr_pdf_layers.h"
 #include "drawing_manager/dwg_mgr_viewer_rules.h"
 #include "foundation/base_const.h"
 #include "foundation/kro_cursors.h"
@@ -132,7 +131,6 @@ void TKroDwgMgrOpenDialogViewer::build()
     cadViewer_->setObjectName(QStringLiteral("DXFViewer"));
     cadViewer_->SetSubWindowCaption(QStringLiteral("Zorvex"));
     cadViewer_->Initialize();
-    pdfLayers_ = std::make_unique<TKroDwgMgrPdfLayers>(rasterViewer_);
     stack->addWidget(rasterViewer_);
     stack->addWidget(cadViewer_);
     TKroAdvVectorViewer* raster = rasterViewer_;
@@ -204,7 +202,10 @@ TKroDXFViewer_Base* TKroDwgMgrOpenDialogViewer::LayerCADViewer()
 
 TKroPdfLayerViewer* TKroDwgMgrOpenDialogViewer::LayerPDFViewer()
 {
-    return loaded_ && raster_ && pdfLayers_->HasImage() ? pdfLayers_.get() : nullptr;
+    // Only a page with optional content has layers: any other PDF keeps an empty layer string.
+    if (!loaded_ || !raster_ || !rasterViewer_ || !rasterViewer_->VectorImage() || !rasterViewer_->IsVector())
+        return nullptr;
+    return &rasterViewer_->PdfLayerViewer();
 }
 
 void TKroDwgMgrOpenDialogViewer::LayersChanged()

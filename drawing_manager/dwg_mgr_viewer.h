@@ -25,7 +25,6 @@ class TKroCustomViewer;
 class TKroViewerMouseIF;
 class TKroDXFViewer_Base;
 class TKroPdfLayerViewer;
-class TKroDwgMgrPdfLayers;
 
 // How the manager shows a drawing; the raster, PDF and CAD viewer windows plug in here. Load
 // answers false when the drawing cannot be shown, and the manager then keeps nothing of it. The
@@ -157,7 +156,6 @@ private:
     QPointer<TKroAdvVectorViewer> rasterViewer_;
     QPointer<TKroAdvDXFViewer> cadViewer_;
     std::unique_ptr<TKroViewerMouseIF> mouseIF_;
-    std::unique_ptr<TKroDwgMgrPdfLayers> pdfLayers_;
     bool raster_ = true;
     bool loaded_ = false;
     bool attached_ = false;
