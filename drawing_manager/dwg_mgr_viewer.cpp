@@ -467,9 +467,11 @@ void TKroDwgMgrOpenDialogViewer::SetHatches(bool Value)
         cadViewer_->SetEnableHatches(Value);
 }
 
-QString TKroDwgMgrOpenDialogViewer::DrawingInfo()
+QString TKroDwgMgrOpenDialogViewer::DrawingInfo() const
 {
-    TKroCustomViewer* v = ShownViewer();
+    TKroCustomViewer* v = !attached_ || !widget_ ? nullptr
+        : raster_                                ? static_cast<TKroCustomViewer*>(rasterViewer_.data())
+                                                 : cadViewer_.data();
     if (!loaded_ || !v)
         return QStringLiteral("No drawing loaded.");
     return v->DrawingInfo();

@@ -36,7 +36,7 @@ public:
     virtual QWidget* Widget() = 0;
     virtual bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) = 0;
     // The shown viewer's own description of its drawing.
-    virtual QString DrawingInfo() = 0;
+    virtual QString DrawingInfo() const = 0;
 
     // The raster/PDF viewer is the one showing (not the CAD viewer).
     virtual bool ShowsRaster() const { return false; }
@@ -102,7 +102,7 @@ public:
 
     QWidget* Widget() override;
     bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) override;
-    QString DrawingInfo() override;
+    QString DrawingInfo() const override;
     bool ShowsRaster() const override { return raster_; }
     bool SaveRasterAsPng(const QString& FileName, int& Width, int& Height, int& XRes, int& YRes) override;
     TKroRealPoint ScreenToDrawing(const QPoint& P) const override;

@@ -59,7 +59,7 @@ public:
         loads.push_back(Drawing);
         return !fail;
     }
-    QString DrawingInfo() override { return QStringLiteral("fake"); }
+    QString DrawingInfo() const override { return QStringLiteral("fake"); }
 };
 
 class Manager : public ::testing::Test {
