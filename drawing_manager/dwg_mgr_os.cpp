@@ -779,6 +779,7 @@ void TdlgAdvDwgMgr_OS::SetViewerSeam(TKroDwgMgrViewerSeam* Seam)
     });
     seam_->OnPress = [this](const QPoint& P, Qt::MouseButton Button) { viewerPress(P, Button); };
     seam_->OnMove = [this](const QPoint& P) { viewerMove(P); };
+    seam_->OnHelpPress = [this](int Topic) { return ShowContextHelp(Topic); };
     seam_->OnDraw = [this](QPainter& Canvas) { viewerDraw(Canvas); };
 }
 

@@ -1,7 +1,8 @@
 #include "drawing_manager/dwg_mgr_viewer.h"
 
-#include "drawing_manager/dwg_mgr_pdf_layers.h"
 #include "drawing_manager/dwg_mgr_viewer_rules.h"
+#include "foundation/base_const.h"
+#include "foundation/kro_cursors.h"
 #include "platform/cad/cad_document.h"
 #include "platform/cad/cad_renderer.h"
 #include "platform/imaging/raster_file.h"
@@ -14,6 +15,7 @@
 #include "viewers/vector_image.h"
 #include "viewers/viewer_mouse_if.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -25,27 +27,42 @@ namespace zorvex {
 
 namespace {
 
-// Hands the raster viewer's paint-box wheel turns to its wheel zoom (the CAD navigator zooms on
-// its own).
-class WheelRouter : public QObject {
+// Watches every widget for the raster viewer: wheel turns anywhere over it (paint box, scroll
+// bars, frame) go to its wheel zoom while it shows, and presses on it in help mode open its topic.
+class RasterInput : public QObject {
 public:
-    WheelRouter(QObject* Parent, std::function<void(QWheelEvent&)> Turn)
-        : QObject(Parent)
+    RasterInput(QWidget* Viewer, std::function<bool()> Shows, std::function<void(QWheelEvent&)> Turn,
+        std::function<bool()> Help)
+        : QObject(Viewer)
+        , viewer_(Viewer)
+        , shows_(std::move(Shows))
         , turn_(std::move(Turn))
+        , help_(std::move(Help))
     {
+        qApp->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Wheel)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Wheel && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             return false;
-        turn_(static_cast<QWheelEvent&>(*event));
-        return true;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || (w != viewer_ && !viewer_->isAncestorOf(w)) || !shows_())
+            return false;
+        if (type == QEvent::Wheel) {
+            turn_(static_cast<QWheelEvent&>(*event));
+            return true;
+        }
+        return help_ && help_();
     }
 
 private:
+    QWidget* viewer_;
+    std::function<bool()> shows_;
     std::function<void(QWheelEvent&)> turn_;
+    std::function<bool()> help_;
 };
 
 // Calls Then when the watched widget is shown or resized.
@@ -110,25 +127,31 @@ void TKroDwgMgrOpenDialogViewer::build()
     rasterViewer_ = new TKroAdvVectorViewer(widget_);
     rasterViewer_->setObjectName(QStringLiteral("LEADViewer"));
     rasterViewer_->SetSubWindowCaption(QStringLiteral("Zorvex"));
-    rasterViewer_->HelpFile = QString::number(3530);
     cadViewer_ = new TKroAdvDXFViewer(widget_);
     cadViewer_->setObjectName(QStringLiteral("DXFViewer"));
     cadViewer_->SetSubWindowCaption(QStringLiteral("Zorvex"));
     cadViewer_->Initialize();
-    pdfLayers_ = std::make_unique<TKroDwgMgrPdfLayers>(rasterViewer_);
     stack->addWidget(rasterViewer_);
     stack->addWidget(cadViewer_);
     TKroAdvVectorViewer* raster = rasterViewer_;
     TKroAdvDXFViewer* cad = cadViewer_;
     raster->OnDraw = [this, raster](TSender) { paintOver(raster); };
     cad->OnDraw = [this, cad](TSender) { paintOver(cad); };
-    raster->PaintBox()->installEventFilter(new WheelRouter(raster, [raster](QWheelEvent& e) {
-        const QPoint at = raster->PaintBox()->mapTo(raster, e.position().toPoint());
-        if (e.angleDelta().y() > 0)
-            raster->WheelUp(at);
-        else if (e.angleDelta().y() < 0)
-            raster->WheelDown(at);
-    }));
+    new RasterInput(
+        raster, [this] { return attached_ && raster_; },
+        [raster](QWheelEvent& e) {
+            const QPoint at = raster->mapFromGlobal(e.globalPosition().toPoint());
+            if (e.angleDelta().y() > 0)
+                raster->WheelUp(at);
+            else if (e.angleDelta().y() < 0)
+                raster->WheelDown(at);
+        },
+        [this] { return OnHelpPress && OnHelpPress(RasterHelpTopic); });
+    // Points are taken with the system's own cross on both viewers.
+    mouseIF_->SetTakeOffCursor(crKroCursor1);
+    // The raster viewer shows a changed takeoff cursor at once; a plain set is only stored.
+    raster->ChangeTakeoffCursor(kroCursor(crKroCursor1));
+    cad->SetTakeoffCursor(kroCursor(crKroCursor1));
     attached_ = false;
     // A drawing is fitted again once its viewer shows at its final size (the panel may be hidden
     // at load, or the layer panel may open beside it).
@@ -179,7 +202,10 @@ TKroDXFViewer_Base* TKroDwgMgrOpenDialogViewer::LayerCADViewer()
 
 TKroPdfLayerViewer* TKroDwgMgrOpenDialogViewer::LayerPDFViewer()
 {
-    return loaded_ && raster_ && pdfLayers_->HasImage() ? pdfLayers_.get() : nullptr;
+    // Only a page with optional content has layers: any other PDF keeps an empty layer string.
+    if (!loaded_ || !raster_ || !rasterViewer_ || !rasterViewer_->VectorImage() || !rasterViewer_->IsVector())
+        return nullptr;
+    return &rasterViewer_->PdfLayerViewer();
 }
 
 void TKroDwgMgrOpenDialogViewer::LayersChanged()
@@ -443,19 +469,12 @@ void TKroDwgMgrOpenDialogViewer::SetHatches(bool Value)
 
 QString TKroDwgMgrOpenDialogViewer::DrawingInfo() const
 {
-    if (!loaded_)
+    TKroCustomViewer* v = !attached_ || !widget_ ? nullptr
+        : raster_                                ? static_cast<TKroCustomViewer*>(rasterViewer_.data())
+                                                 : cadViewer_.data();
+    if (!loaded_ || !v)
         return QStringLiteral("No drawing loaded.");
-    if (!raster_) {
-        return QStringLiteral("File: %1\nLayouts: %2").arg(dialog_.LoadedFileCAD()).arg(layoutNames_.join(QStringLiteral(", ")));
-    }
-    TKroVectorImage* image = dialog_.LeadImage();
-    return QStringLiteral("File: %1\nSize: %2 x %3 pixels\nResolution: %4 x %5 dpi\nBits per pixel: %6")
-        .arg(dialog_.LoadedDrawing())
-        .arg(image->BitmapWidth())
-        .arg(image->BitmapHeight())
-        .arg(image->BitmapXRes())
-        .arg(image->BitmapYRes())
-        .arg(image->BitmapBits());
+    return v->DrawingInfo();
 }
 
 bool TKroDwgMgrOpenDialogViewer::SaveRasterAsPng(const QString& FileName, int& Width, int& Height, int& XRes, int& YRes)

@@ -25,7 +25,6 @@ class TKroCustomViewer;
 class TKroViewerMouseIF;
 class TKroDXFViewer_Base;
 class TKroPdfLayerViewer;
-class TKroDwgMgrPdfLayers;
 
 // How the manager shows a drawing; the raster, PDF and CAD viewer windows plug in here. Load
 // answers false when the drawing cannot be shown, and the manager then keeps nothing of it. The
@@ -36,6 +35,7 @@ public:
     virtual ~TKroDwgMgrViewerSeam() = default;
     virtual QWidget* Widget() = 0;
     virtual bool Load(TKroDrawingListOS& List, int Drawing, bool Reload) = 0;
+    // The shown viewer's own description of its drawing.
     virtual QString DrawingInfo() const = 0;
 
     // The raster/PDF viewer is the one showing (not the CAD viewer).
@@ -82,6 +82,8 @@ public:
     // drawing over the shown drawing.
     std::function<void(const QPoint& P, Qt::MouseButton Button)> OnPress;
     std::function<void(const QPoint& P)> OnMove;
+    // A press on the viewer asks for its help topic; true when help mode took the press.
+    std::function<bool(int Topic)> OnHelpPress;
     std::function<void(QPainter& Canvas)> OnDraw;
 };
 
@@ -92,6 +94,9 @@ public:
 // multiplier, viewer type, layout). Manager points are the shown viewer's paint-box pixels.
 class TKroDwgMgrOpenDialogViewer : public TKroDwgMgrViewerSeam {
 public:
+    // The help topic of the raster/PDF viewer.
+    static constexpr int RasterHelpTopic = 3530;
+
     explicit TKroDwgMgrOpenDialogViewer(TdlgShellOpenAdv& Dialog);
     ~TKroDwgMgrOpenDialogViewer() override;
 
@@ -151,7 +156,6 @@ private:
     QPointer<TKroAdvVectorViewer> rasterViewer_;
     QPointer<TKroAdvDXFViewer> cadViewer_;
     std::unique_ptr<TKroViewerMouseIF> mouseIF_;
-    std::unique_ptr<TKroDwgMgrPdfLayers> pdfLayers_;
     bool raster_ = true;
     bool loaded_ = false;
     bool attached_ = false;

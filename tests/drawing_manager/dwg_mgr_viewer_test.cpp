@@ -1,13 +1,16 @@
 #include "drawing_manager/dwg_mgr_os.h"
 #include "drawing_manager/dwg_mgr_viewer.h"
 
+#include "foundation/base_const.h"
 #include "foundation/image_list_box.h"
+#include "foundation/kro_cursors.h"
 #include "foundation/screen_info.h"
 #include "takeoff_model/drawing_entry.h"
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_model/kro_screen_const.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "platform/help/help_system.h"
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/raster_file.h"
 #include "platform/imaging/raster_status.h"
@@ -35,6 +38,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -593,4 +597,105 @@ TEST_F(ManagerViewer, TheLayerPanelFollowsTheShownCadDrawing)
     EXPECT_FALSE(m.actShowLayers->isEnabled());
     m.SelectRow(0);
     EXPECT_TRUE(m.LayerPanel->isVisible());
+}
+
+namespace {
+
+bool sameCursor(const QCursor& a, const QCursor& b)
+{
+    return a.shape() == b.shape() && a.hotSpot() == b.hotSpot() && a.pixmap().toImage() == b.pixmap().toImage();
+}
+
+} // namespace
+
+TEST_F(ManagerViewer, InfoShowsTheShownViewersOwnDrawingInformation)
+{
+    struct Case {
+        QString corpus;
+        int path;
+        const char* says;
+    };
+    for (const Case& c : { Case{ kScan, 0, "Dpi(H): 200" }, Case{ kDxf, 2, "Layout: " } }) {
+        SCOPED_TRACE(c.corpus.toStdString());
+        TdlgAdvDwgMgr_OS& m = make({ entryFor(c.corpus, c.path) });
+        QStringList messages;
+        m.MessageFunction = [&](const QString& Caption, const QString& Text, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn) {
+            messages << Caption << Text;
+            return 1;
+        };
+        ASSERT_TRUE(m.actDrawingInfo->isEnabled());
+        m.actDrawingInfo->trigger();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0], "Drawing Information");
+        EXPECT_EQ(messages[1], viewer->ShownViewer()->DrawingInfo());
+        EXPECT_TRUE(messages[1].contains(QLatin1String(c.says))) << messages[1].toStdString();
+        EXPECT_TRUE(messages[1].contains(QFileInfo(c.corpus).fileName())) << messages[1].toStdString();
+        manager.reset();
+    }
+}
+
+TEST_F(ManagerViewer, AWheelTurnAnywhereOverTheRasterViewerZooms)
+{
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    TKroAdvVectorViewer* v = viewer->RasterViewer();
+    if (!m.actScrollBars->isChecked())
+        m.actScrollBars->trigger();
+    ASSERT_TRUE(v->ViewScrollBars());
+    const double fitted = v->Scale();
+    const auto turn = [](QWidget* w, int delta) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+            false);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    // Over the list the wheel stays the list's.
+    turn(m.lbDrawings, 120);
+    QTest::qWait(400);
+    EXPECT_DOUBLE_EQ(v->Scale(), fitted);
+    // Over the scroll bar it is the viewer's zoom, not a scroll.
+    ASSERT_NE(v->ScrollBarV(), nullptr);
+    ASSERT_TRUE(v->isAncestorOf(v->ScrollBarV()));
+    const int scrolled = v->ScrollBarV()->value();
+    turn(v->ScrollBarV(), 120);
+    QTRY_VERIFY_WITH_TIMEOUT(v->Scale() > fitted * 1.1, 2000);
+    EXPECT_EQ(v->ScrollBarV()->value(), scrolled);
+}
+
+TEST_F(ManagerViewer, BothViewersTakePointsWithTheSystemsCross)
+{
+    const QCursor cross = kroCursor(crKroCursor1);
+    make({ entryFor(kScan, 0) });
+    EXPECT_EQ(viewer->MouseIF().TakeOffCursor(), crKroCursor1);
+    EXPECT_EQ(viewer->RasterViewer()->ToolCursor(), 0);
+    EXPECT_TRUE(sameCursor(viewer->RasterViewer()->TakeoffCursor(), cross));
+    manager.reset();
+    TKroDrawingEntry e = entryFor(kDxf, 2);
+    make({ e });
+    ASSERT_EQ(viewer->ShownViewer(), viewer->CADViewer());
+    EXPECT_TRUE(sameCursor(viewer->CADViewer()->TakeoffCursor(), cross));
+}
+
+TEST_F(ManagerViewer, HelpModeOnTheRasterViewerOpensItsTopic)
+{
+    QFile page(dir.filePath(QStringLiteral("3530.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    QStringList opened;
+    HelpSystem::setOpener([&](const QUrl& url) {
+        opened << url.fileName();
+        return true;
+    });
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    m.SetHelpFile(dir.path());
+    m.actAddHighlightCircleCR->trigger();
+    m.SetHelpMode(true);
+    QTest::mouseClick(viewer->ClickTarget(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(opened, QStringList{ "3530.html" });
+    EXPECT_FALSE(m.HelpMode());
+    // The press was help's: the circle's centre is placed only by the next ones.
+    QTest::mouseClick(viewer->ClickTarget(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseClick(viewer->ClickTarget(), Qt::LeftButton, {}, QPoint(240, 200));
+    EXPECT_EQ(m.Annotation1.HighlightCount(), 1);
+    EXPECT_EQ(opened.size(), 1);
+    HelpSystem::setOpener(nullptr);
 }
