@@ -10,6 +10,7 @@
 #include "takeoff_windows/takeoff_multi_rules.h"
 #include "takeoff_windows/takeoff_view_rules.h"
 #include "foundation/kro_strings.h"
+#include "platform/core/number_text.h"
 #include "platform/imaging/raster_file.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
@@ -2108,6 +2109,8 @@ void TfrmAdvOSTakeoffMulti::ViewStatusPanels(QString& ZoomPanel, QString& SnapPa
         return;
     v->UpdatePanWindow();
     ZoomPanel = ZoomStatusText(v->Scale(), QLocale().decimalPoint().front());
+    // The takeoff bar's first panel is not one the machine's display fills.
+    sbDigitizer->SetText(0, ZoomPanel);
     if (v->SupportsEntitySnap()) {
         const QString entity = EntityStatusText(v->EntitySnap(), v->SelectEntityEnable());
         if (!entity.isEmpty())
@@ -2163,7 +2166,11 @@ bool TfrmAdvOSTakeoffMulti::SaveChangedDrawing()
 bool TfrmAdvOSTakeoffMulti::writeDrawingPng(const QString& FileName)
 {
     TKroVectorImage* image = openDialog_->LeadImage();
-    return image && image->Save(FileName, RasterFormat::PNG, 0, 0, 0);
+    if (!image)
+        return false;
+    // The raster is held at 8 bits or more; a two-level or 16-colour file is written at its own depth.
+    const int bits = image->InfoBits();
+    return image->Save(FileName, RasterFormat::PNG, 0, 0, bits == 1 || bits == 4 ? bits : 0);
 }
 
 bool TfrmAdvOSTakeoffMulti::SaveDialog(QString& sFileName)
@@ -2292,7 +2299,7 @@ void TfrmAdvOSTakeoffMulti::GetNextPrintCell(QString& APrintCell, QString& ASRC)
         return;
     const int kept = cells->CellIndex();
     TKroPrintView view = TKroPrintView::Current;
-    if (actViewTakeoffSelection->isChecked())
+    if (e.SelectedCells)
         view = TKroPrintView::Selection;
     else if (AllCells())
         view = TKroPrintView::All;

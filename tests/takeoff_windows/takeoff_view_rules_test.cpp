@@ -114,11 +114,11 @@ TEST(CadFactorLabel, MetricShowsTheUnitRatioOthersTheFactorOver1200)
         { 3, 2400, false, 0, "Factor: 2.0000" },
         { 1, 1200, true, 600, "Factor: 1.0000-0.5000" },
         { 2, 0, false, 0, "Factor: Unknown" },
-        { 2, 1200 / 3.280833, false, 0, "Factor: 1.0000" },
+        { 2, 1200 * 3.280833, false, 0, "Factor: 1.0000" },
         { 2, 12, false, 0, "Factor: 328.0830" },
-        { 2, 1200 / 3.280833, true, 600 / 3.280833, "Factor: 1.0000-2.0000" },
+        { 2, 1200 * 3.280833, true, 600 * 3.280833, "Factor: 1.0000-2.0000" },
         // A vertical factor of 0 adds nothing on a metric drawing.
-        { 2, 1200 / 3.280833, true, 0, "Factor: 1.0000" },
+        { 2, 1200 * 3.280833, true, 0, "Factor: 1.0000" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

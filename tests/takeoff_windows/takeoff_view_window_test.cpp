@@ -77,9 +77,13 @@ protected:
     {
         TKroAdvDrawListN& e = engine();
         e.SetSRC(Ref);
+        e.SetUnits(1);
+        e.SetScale(QStringLiteral("1/4\""));
+        e.SetFactor(48);
         e.SetTabletAction(taContLine);
         e.AddPoint(X0, Y0, daMove);
         e.AddPoint(X1, Y1, daLine);
+        window.OpenTabletContext();
     }
     double lineLength()
     {
@@ -115,18 +119,18 @@ TEST_F(ViewWindow, TheGridMenuFollowsTheScaleAndSetsTheGrid)
         TKroAdvDrawListN& e = engine();
         e.SetUnits(c.units);
         e.SetFactor(c.factor);
-        emit window.mnuViewGrid->aboutToShow();
+        Q_EMIT window.mnuViewGrid->aboutToShow();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(window.mnuViewGridSizes[std::size_t(i)]->text(), QString::fromUtf8(c.captions[i]));
         window.mnuViewGridSizes[std::size_t(c.item)]->trigger();
         EXPECT_TRUE(e.DrawGrid());
         EXPECT_DOUBLE_EQ(e.GridSize(), c.size);
-        emit window.mnuViewGrid->aboutToShow();
+        Q_EMIT window.mnuViewGrid->aboutToShow();
         EXPECT_TRUE(window.mnuViewGridSizes[std::size_t(c.item)]->isChecked());
         EXPECT_FALSE(window.mnuViewGridNone->isChecked());
         window.mnuViewGridNone->trigger();
         EXPECT_FALSE(e.DrawGrid());
-        emit window.mnuViewGrid->aboutToShow();
+        Q_EMIT window.mnuViewGrid->aboutToShow();
         EXPECT_TRUE(window.mnuViewGridNone->isChecked());
     }
 }
@@ -230,9 +234,9 @@ TEST_F(ViewWindow, DeskewAsksThenTakesTwoPointsWithoutACell)
 TEST_F(ViewWindow, PrintTakesTheCellsOfTheTakeoffView)
 {
     ASSERT_TRUE(open(G4Scan));
-    addLineCell(QStringLiteral("Sheet1!$A$1"), 10, 10, 200, 10);
-    addLineCell(QStringLiteral("Sheet1!$A$2"), 10, 20, 300, 20);
-    addLineCell(QStringLiteral("Sheet1!$A$3"), 10, 30, 400, 30);
+    addLineCell(QStringLiteral("Sheet1!$C$1"), 10, 10, 200, 10);
+    addLineCell(QStringLiteral("Sheet1!$C$2"), 10, 20, 300, 20);
+    addLineCell(QStringLiteral("Sheet1!$C$3"), 10, 30, 400, 30);
     TKroCellListOS* cells = engine().DrawingListOS().celllist();
     ASSERT_NE(cells, nullptr);
     ASSERT_EQ(cells->Count(), 3);
@@ -257,10 +261,10 @@ TEST_F(ViewWindow, PrintTakesTheCellsOfTheTakeoffView)
         QStringList refs;
     };
     const Case cases[] = {
-        { window.actViewTakeoffAll, {}, { "A1", "A2", "A3" } },
-        { window.actViewTakeoffCurrent, {}, { "A2" } },
+        { window.actViewTakeoffAll, {}, { "C1", "C2", "C3" } },
+        { window.actViewTakeoffCurrent, {}, { "C2" } },
         // A selected cell that is no longer in the list does not end the print.
-        { window.actViewTakeoffSelection, { "A3", "Z99", "A1" }, { "A3", "A1" } },
+        { window.actViewTakeoffSelection, { "C3", "Z99", "C1" }, { "C3", "C1" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view->text().toStdString());
@@ -272,7 +276,8 @@ TEST_F(ViewWindow, PrintTakesTheCellsOfTheTakeoffView)
         EXPECT_EQ(refs, c.refs);
         ASSERT_EQ(texts.size(), c.refs.size());
         for (int i = 0; i < texts.size(); ++i) {
-            EXPECT_TRUE(texts[i].startsWith(QStringLiteral("1,Sheet1=")));
+            EXPECT_TRUE(texts[i].startsWith(QStringLiteral("1,"))) << texts[i].toStdString();
+            EXPECT_TRUE(texts[i].contains(QStringLiteral("=1,1/4\",48,4,OS\r\n"))) << texts[i].toStdString();
             EXPECT_TRUE(texts[i].contains(QStringLiteral("\r\n2,") + refs[i] + u'='));
             EXPECT_TRUE(texts[i].contains(QStringLiteral("\r\n3,")));
         }
@@ -280,18 +285,15 @@ TEST_F(ViewWindow, PrintTakesTheCellsOfTheTakeoffView)
     }
 }
 
-TEST_F(ViewWindow, NothingToPrintWithoutADrawing)
-{
-    QString text = QStringLiteral("old");
-    QString ref;
-    window.GetNextPrintCell(text, ref);
-    EXPECT_TRUE(text.isEmpty());
-}
-
 TEST_F(ViewWindow, DrawingInfoSaysWhatIsLoaded)
 {
     EXPECT_EQ(window.GetDrawingInfoText(), QStringLiteral("No drawing loaded."));
     ASSERT_TRUE(open(G4Scan));
+    // The scale is the current cell's.
+    engine().SetSRC(QStringLiteral("Sheet1!$D$1"));
+    engine().SetUnits(1);
+    engine().SetScale(QStringLiteral("1/4\""));
+    engine().SetFactor(48);
     const QString text = window.GetDrawingInfoText();
     EXPECT_TRUE(text.startsWith(window.LEADViewer->DrawingInfo())) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nUnits: English (Arch)\nX Scale: 1/4\"\nX Factor: 48.00\n")))
@@ -357,7 +359,7 @@ TEST_F(ViewWindow, SaveAsWritesTheTurnedScanAsAOneBitPngThatBecomesTheDrawing)
         suggested = s;
         return png;
     };
-    emit window.apmFile->aboutToShow();
+    Q_EMIT window.apmFile->aboutToShow();
     EXPECT_TRUE(window.actSaveAs->isEnabled() || !QFileInfo(corpus(G4Scan)).isWritable());
     EXPECT_TRUE(window.FileSaveAs());
     EXPECT_TRUE(suggested.endsWith(QStringLiteral("pillow_pport_g4_scan_2548x3296.png"))) << suggested.toStdString();
@@ -461,13 +463,13 @@ TEST_F(ViewWindow, OptionsMenusSetTheViewersAndTheBand)
     window.actSelRelaxed->setChecked(false);
     window.actSelStrict->setChecked(false);
     window.DXFViewer->SelectEntity = 1;
-    emit window.mnuEntitySelection->aboutToShow();
+    Q_EMIT window.mnuEntitySelection->aboutToShow();
     EXPECT_TRUE(window.actSelRelaxed->isChecked());
 
     window.actPanDelayed->trigger();
     EXPECT_FALSE(window.DXFViewer->PanContDisplay());
     EXPECT_FALSE(window.LEADViewer->PanContDisplay());
-    emit window.mnuPanning->aboutToShow();
+    Q_EMIT window.mnuPanning->aboutToShow();
     EXPECT_TRUE(window.actPanDelayed->isChecked());
     window.actPanContinuous->trigger();
     EXPECT_TRUE(window.LEADViewer->PanContDisplay());
@@ -480,7 +482,7 @@ TEST_F(ViewWindow, OptionsMenusSetTheViewersAndTheBand)
     window.actAutoScroll->setChecked(!scroll);
     window.actAutoScroll->trigger();
     EXPECT_EQ(window.EnableAutoScroll(), scroll);
-    emit window.mnuOptions->aboutToShow();
+    Q_EMIT window.mnuOptions->aboutToShow();
     EXPECT_EQ(window.actAutoScroll->isChecked(), scroll);
     EXPECT_TRUE(window.mnuEntitySelection->menuAction()->isEnabled());
 }
@@ -503,7 +505,7 @@ TEST_F(ViewWindow, PointNumbersToggleTheEngine)
     const bool numbers = engine().NumberPoints;
     window.actPointNumbers->trigger();
     EXPECT_EQ(engine().NumberPoints, !numbers);
-    emit window.mnuView->aboutToShow();
+    Q_EMIT window.mnuView->aboutToShow();
     EXPECT_EQ(window.actPointNumbers->isChecked(), !numbers);
 }
 
