@@ -510,3 +510,38 @@ TEST_F(ViewWindow, PointNumbersToggleTheEngine)
 }
 
 } // namespace
+
+namespace {
+
+// For a person to look at: the turned scan with its grid, and the drawing information box.
+TEST_F(ViewWindow, LooksOfTheTurnedScanAndItsInformation)
+{
+    ASSERT_TRUE(open(G4Scan));
+    engine().SetSRC(QStringLiteral("Sheet1!$E$1"));
+    engine().SetUnits(1);
+    engine().SetScale(QStringLiteral("1/4\""));
+    engine().SetFactor(48);
+    window.DeskewFromLine({ 0, 0 }, { 100, 3 });
+    Q_EMIT window.mnuViewGrid->aboutToShow();
+    window.mnuViewGridSizes[2]->trigger();
+    QImage shot;
+    QImage info;
+    QTimer::singleShot(0, &window, [&] {
+        window.UpdateViewStatus();
+        QApplication::processEvents();
+        shot = window.grab().toImage();
+        test::whenModal([&](QWidget* box) {
+            info = box->grab().toImage();
+            static_cast<QDialog*>(box)->done(mrOk);
+        });
+        window.ShowDrawingInfo();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("View"), taNone);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_FALSE(info.isNull());
+    EXPECT_TRUE(shot.save(test::artefactPath(QStringLiteral("takeoff-view/turned-scan.png"))));
+    EXPECT_TRUE(info.save(test::artefactPath(QStringLiteral("takeoff-view/drawing-information.png"))));
+}
+
+} // namespace
