@@ -1,6 +1,7 @@
 // Rotating the corpus G4 scan a quarter turn through the multi-drawing takeoff window (RotateDrawing:
 // the viewer turns its image, fits it, and the engine and the drawing entry take the new
-// rotation, size and grid) beside the imaging layer turning the same scan alone, in one run.
+// rotation, size and grid) beside the imaging layer turning the same scan, held as the viewer holds
+// it (8-bit grey), alone, in one run.
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/raster_file.h"
 #include "platform/imaging/raster_ops.h"
@@ -43,8 +44,11 @@ void BM_ImagingRotateScanAlone(benchmark::State& state)
     RasterBitmap bitmap;
     if (loadRasterFile(scanPath(), 1, bitmap) != RasterStatus::Success)
         return state.SkipWithError("not loaded");
+    // The viewer holds the two-level scan as 8-bit grey; the peer turns the same pixels.
+    if (greyscaleBitmap(bitmap, 8) != RasterStatus::Success)
+        return state.SkipWithError("not converted");
     for (auto _ : state) {
-        rotateBitmap(bitmap, 9000, qRgb(255, 255, 255), 0);
+        rotateBitmap(bitmap, 9000, qRgb(255, 255, 255), RotateFlags::Resize);
         benchmark::DoNotOptimize(bitmap.image().constBits());
     }
 }
