@@ -1,4 +1,5 @@
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "takeoff_windows/takeoff_view_rules.h"
 
 #include "foundation/adv_message_dialog.h"
 #include "foundation/screen_info.h"
@@ -18,6 +19,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -229,6 +231,49 @@ TEST_F(ViewWindow, DeskewAsksThenTakesTwoPointsWithoutACell)
     EXPECT_EQ(window.TabletAction(), taDeskew);
     EXPECT_EQ(engine().SRC(), QStringLiteral("**"));
     EXPECT_EQ(window.OSMachine().Display().StatusPanels[3], QStringLiteral("Digitize first point on horizontal line."));
+}
+
+TEST_F(ViewWindow, TwoClicksAfterDeskewTurnTheScan)
+{
+    ASSERT_TRUE(open(G4Scan));
+    const auto click = [this](QPoint at) {
+        QWidget* w = window.LEADViewer->PaintBox();
+        for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    TKroRealPoint a, b;
+    int rotation = 0;
+    // The turn runs its own busy box; the window is closed once that has gone and the turn is done.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &window || window.LEADViewer->Rotation() == 0)
+            return;
+        poll.stop();
+        rotation = window.LEADViewer->Rotation();
+        window.actCancel->trigger();
+    });
+    QTimer::singleShot(0, &window, [&] {
+        test::whenModal([](QWidget* box) { static_cast<QDialog*>(box)->done(mrOk); });
+        window.actDeskew->trigger();
+        // Right to left, the right end higher on the sheet.
+        click({ 600, 300 });
+        a = window.ScreenToDrawing({ 600, 300 });
+        click({ 100, 310 });
+        b = window.ScreenToDrawing({ 100, 310 });
+        poll.start(20);
+    });
+    window.StartFunction(QStringLiteral("View"), taNone);
+    // The line falls to the left on screen: the sheet turns clockwise, less than a quarter turn.
+    const std::optional<int> expected = DeskewAngle(a.X, a.Y, b.X, b.Y);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_LT(*expected, 0);
+    EXPECT_GT(*expected, -9000);
+    EXPECT_EQ(rotation, *expected);
+    EXPECT_EQ(window.TabletAction(), taNone);
 }
 
 TEST_F(ViewWindow, PrintTakesTheCellsOfTheTakeoffView)
