@@ -1945,7 +1945,8 @@ void TfrmAdvOSTakeoffMulti::UpdateDrawingMenu()
     const QImage& raster = viewerImage_->BitmapHdl().image();
     const int bits = viewerImage_->BitmapBits();
     const int colors = bits > 0 && bits <= 8 ? 1 << bits : 1 << 24;
-    const bool dwf = QFileInfo(engineOS().FullDrawingFileName()).suffix().compare(QLatin1String("dwf"), Qt::CaseInsensitive) == 0;
+    const bool dwf
+        = QFileInfo(engineOS().FullDrawingFileName()).suffix().compare(QLatin1String("dwf"), Qt::CaseInsensitive) == 0;
     const bool enabled = TabletAction() == taNone && OSMachine().MouseAction() == osm_None && !OSMachine().Busy();
     const TKroDrawingMenuState s = DrawingMenuState(enabled, dwf, v == LEADViewer, LEADViewer->IsVector(),
         v && v->DrawingLoaded(), colors, raster.colorCount(), paletteModified_);

@@ -48,7 +48,8 @@ TEST(GridMenuItems, SizesCaptionsAndTagsFollowTheScale)
 
 TEST(GridMenuItems, FactorsNoScaleHasStillGiveSizes)
 {
-    for (double f : { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -96.0, 1e300 }) {
+    for (double f :
+        { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -96.0, 1e300 }) {
         SCOPED_TRACE(f);
         const std::array<TKroGridItem, 3> items = GridMenuItems(f, 1);
         EXPECT_GT(items[0].Tag, 0);
@@ -163,7 +164,9 @@ TEST(DrawingInfoText, NoDrawingThenTheViewerLinesAndTheScale)
 TEST(NextPrintCell, WalksTheViewsCellsAndEnds)
 {
     const QStringList selection { QStringLiteral("B2"), QStringLiteral("Gone"), QStringLiteral("A1") };
-    const auto indexOf = [](const QString& r) { return r == QLatin1String("A1") ? 0 : r == QLatin1String("B2") ? 1 : -1; };
+    const auto indexOf = [](const QString& r) {
+        return r == QLatin1String("A1") ? 0 : r == QLatin1String("B2") ? 1 : -1;
+    };
     struct Case {
         TKroPrintView view;
         int current;
@@ -194,7 +197,8 @@ TEST(NextPrintCell, WalksTheViewsCellsAndEnds)
 TEST(NextPrintCell, ASelectionOfOnlyStaleReferencesPrintsNothing)
 {
     const TKroPrintStep step = NextPrintCell(
-        TKroPrintView::Selection, 0, 2, { QStringLiteral("X9"), QStringLiteral("Y9") }, [](const QString&) { return -1; }, 0);
+        TKroPrintView::Selection, 0, 2, { QStringLiteral("X9"), QStringLiteral("Y9") },
+        [](const QString&) { return -1; }, 0);
     EXPECT_EQ(step.Cell, -1);
     EXPECT_EQ(step.Next, 2);
 }

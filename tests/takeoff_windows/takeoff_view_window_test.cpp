@@ -590,3 +590,49 @@ TEST_F(ViewWindow, LooksOfTheTurnedScanAndItsInformation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewWindow, TheDrawingMenuOffersWhatTheShownDrawingAllows)
+{
+    struct Case {
+        const char* file;
+        bool rotate, other, deskew;
+    };
+    const Case cases[] = {
+        { G4Scan, true, true, true },
+        // A CAD drawing turns by quarter turns only.
+        { "dxf/qcad_flange_ac2013.dxf", true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(c.file));
+        Q_EMIT window.mnuDrawing->aboutToShow();
+        EXPECT_EQ(window.actRotCW90->isEnabled(), c.rotate);
+        EXPECT_EQ(window.actRotOther->isEnabled(), c.other);
+        EXPECT_EQ(window.actDeskew->isEnabled(), c.deskew);
+        EXPECT_FALSE(window.actModifyPalette->isEnabled());
+        // Busy, nothing turns.
+        window.OSMachine().SetBusy(true);
+        Q_EMIT window.mnuDrawing->aboutToShow();
+        EXPECT_FALSE(window.actRotCW90->isEnabled());
+        window.OSMachine().SetBusy(false);
+    }
+}
+
+TEST_F(ViewWindow, SaveIsOfferedOnlyAfterASaveAs)
+{
+    if (!QFileInfo(corpus(G4Scan)).isWritable())
+        GTEST_SKIP() << "the corpus scan is read-only here";
+    ASSERT_TRUE(open(G4Scan));
+    Q_EMIT window.apmFile->aboutToShow();
+    EXPECT_TRUE(window.actSaveAs->isEnabled());
+    EXPECT_FALSE(window.actSave->isEnabled());
+    window.RunSaveDrawingDialog
+        = [this](const QString&) { return QDir(folder.path()).filePath(QStringLiteral("s.png")); };
+    ASSERT_TRUE(window.FileSaveAs());
+    Q_EMIT window.apmFile->aboutToShow();
+    EXPECT_TRUE(window.actSave->isEnabled());
+}
+
+} // namespace
