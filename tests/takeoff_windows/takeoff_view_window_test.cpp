@@ -587,6 +587,15 @@ TEST_F(ViewWindow, LooksOfTheTurnedScanAndItsInformation)
     ASSERT_FALSE(info.isNull());
     EXPECT_TRUE(shot.save(test::artefactPath(QStringLiteral("takeoff-view/turned-scan.png"))));
     EXPECT_TRUE(info.save(test::artefactPath(QStringLiteral("takeoff-view/drawing-information.png"))));
+    const std::pair<QMenu*, const char*> menus[]
+        = { { window.mnuView, "view-menu" }, { window.mnuViewGrid, "grid-menu" }, { window.mnuOptions, "options-menu" },
+              { window.mnuDrawing, "drawing-menu" }, { window.apmFile, "file-menu" } };
+    for (const auto& [menu, name] : menus) {
+        Q_EMIT menu->aboutToShow();
+        menu->adjustSize();
+        EXPECT_TRUE(
+            menu->grab().save(test::artefactPath(QStringLiteral("takeoff-view/%1.png").arg(QLatin1String(name)))));
+    }
 }
 
 } // namespace
