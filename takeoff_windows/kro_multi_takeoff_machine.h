@@ -23,6 +23,11 @@ public:
     virtual void CheckTakeoffSize() = 0;
     virtual void MagnifierFollows(const TKroRealPoint& /*P*/) { }
     virtual void RepaintViewer() { }
+
+    // Object commands: a click places the object being copied or moved; OK, Cancel and closing
+    // the window end a running edit, copy or move first (Keep for OK).
+    virtual void PlaceObject(TTabletAction /*Mode*/, double /*X*/, double /*Y*/) { }
+    virtual void EndObjectCommand(bool /*Keep*/) { }
 };
 
 // The on-screen machine of the multi-drawing window: points snap to entity points first and then
@@ -40,6 +45,17 @@ public:
 
     // An entity's points, as the viewer iterates them.
     void IteratePoint(double X, double Y, bool FirstPoint, bool LastPoint, int PointType);
+
+    // Object editing and comments.
+    // While an object is edited the takeoff actions and toolbars rest.
+    void UpdateActionStates() override;
+    void CloseOK() override;
+    void ExitCancel() override;
+    void Closing(int ModalResult) override;
+    void AddAnnotation(double X, double Y) override;
+    // After the comment dialog: accepted with text, the mode is kept and the next click places the
+    // comment; either way Comment stays checked only while one is being placed.
+    void BeginComment(bool Accepted);
 
 private:
     void iterateLinePoint(double X, double Y, bool FirstPoint, bool LastPoint, int PointType);
