@@ -1675,6 +1675,8 @@ void TfrmAdvOSTakeoffMulti::iteratePoint(const TFPoint& P, bool FirstPoint, bool
 namespace {
 // The style example and, lacking its own, the style palette answer help mode with this topic.
 constexpr int kStyleHelpContext = 3050;
+// The takeoff window's own topic.
+constexpr int kTakeoffHelpContext = 182;
 } // namespace
 
 void TfrmAdvOSTakeoffMulti::buildObjectParts()
@@ -1696,10 +1698,16 @@ void TfrmAdvOSTakeoffMulti::buildObjectParts()
     actTOEditUndo = makeAction(QStringLiteral("Undo"), edit, QKeySequence(Qt::CTRL | Qt::Key_Z), 0);
     actTOEditCancel = makeAction(QStringLiteral("Cancel Edit"), edit, QKeySequence(), 1);
     actTOEditFinish = makeAction(QStringLiteral("Finish Edit"), edit, QKeySequence(), 0);
-    for (QAction* a : { actTOCopy, actTOMove, actTOCancelMove, actTOStopCopy, actTORotateCCW90, actTORotateCW90,
-             actTORotateCW180, actTOMirrorHoriz, actTOMirrorVert, actTOEditDeletePoint, actTOEditArc, actTOEditUndo,
-             actTOEditCancel, actTOEditFinish })
-        a->setObjectName(a->text().remove(QLatin1Char(' ')).prepend(QStringLiteral("act")));
+    // The hosts ask for an action's shortcut by its name.
+    const std::pair<QAction*, const char*> names[] = { { actTOCopy, "actTOCopy" }, { actTOMove, "actTOMove" },
+        { actTOCancelMove, "actTOCancelMove" }, { actTOStopCopy, "actTOStopCopy" },
+        { actTORotateCCW90, "actTORotateCCW90" }, { actTORotateCW90, "actTORotateCW90" },
+        { actTORotateCW180, "actTORotateCW180" }, { actTOMirrorHoriz, "actTOMirrorHoriz" },
+        { actTOMirrorVert, "actTOMirrorVert" }, { actTOEditDeletePoint, "actTOEditDeletePoint" },
+        { actTOEditArc, "actTOEditArc" }, { actTOEditUndo, "actTOEditUndo" }, { actTOEditCancel, "actTOEditCancel" },
+        { actTOEditFinish, "actTOEditFinish" } };
+    for (const auto& [a, name] : names)
+        a->setObjectName(QString::fromLatin1(name));
     actTOEditDeletePoint->setEnabled(false);
 
     bindAction(actTOCopy, [this] { CopySelectedObject(); });
@@ -1723,7 +1731,9 @@ void TfrmAdvOSTakeoffMulti::buildObjectParts()
         syncObjectCursor();
         OSMachine().RubberBandOff();
         RepaintViewer();
-        StoreDrawingView();
+        // Stores the view and sizes the selection radius to it: a drawing shown as loaded has not
+        // changed its view yet.
+        viewChanged();
     });
     connect(popCancel, &QAction::triggered, this, [this] { syncObjectCursor(); });
     popCancel->setText(QStringLiteral("Cancel Select Object"));
@@ -1769,9 +1779,9 @@ void TfrmAdvOSTakeoffMulti::buildObjectParts()
     popViewChangeSign = new QAction(QStringLiteral("Change Sign"), popView);
     popViewChangeSign->setObjectName(QStringLiteral("popViewChangeSign"));
     connect(popViewChangeSign, &QAction::triggered, this, [this] {
-        if (!ShowHelpInHelpMode(TakeoffHelpContext))
+        if (!ShowHelpInHelpMode(kTakeoffHelpContext))
             ChangeSign();
-        TfrmAdvOSTakeoff_Base::DisplayChanged();
+        DisplayChanged();
     });
     popView->insertAction(before, popViewChangeSign);
     // After the generic handling, which is connected first.
@@ -1807,8 +1817,14 @@ void TfrmAdvOSTakeoffMulti::buildObjectParts()
 void TfrmAdvOSTakeoffMulti::setObjectCursor(int Number)
 {
     objectCursor_ = Number;
-    if (TKroCustomViewer* v = SelectedViewer())
-        v->SetTakeoffCursor(kroCursor(Number));
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    const QCursor c = kroCursor(Number);
+    v->SetTakeoffCursor(c);
+    // The raster/PDF viewer only keeps the cursor; it shows it at once when changed.
+    if (v == LEADViewer)
+        LEADViewer->ChangeTakeoffCursor(c);
 }
 
 void TfrmAdvOSTakeoffMulti::syncObjectCursor()
@@ -1916,12 +1932,15 @@ void TfrmAdvOSTakeoffMulti::PlaceObject(TTabletAction Mode, double X, double Y)
 void TfrmAdvOSTakeoffMulti::EndCopyMove()
 {
     TKroAdvDrawListN& e = engineOS();
+    const TTabletAction mode = TabletAction();
+    if (mode != taCopyObject && mode != taMoveObject && !editObject_->PointList())
+        return;
     e.Painter().SetCopyObject(false);
     e.Painter().SetCursor(-1, -1);
     e.EditPointList = nullptr;
-    const TTabletAction mode = TabletAction();
-    const bool running = mode == taCopyObject || mode == taMoveObject || editObject_->PointList();
-    applyObjectState(TKroObjectCommand::Select, running ? editObject_->ObjectType() : mode);
+    // Copies, moves and turns are written already; the working copy is let go.
+    editObject_->FinishEdit(false);
+    applyObjectState(TKroObjectCommand::Select, editObject_->ObjectType());
     actTOEditDeletePoint->setEnabled(false);
     OSMachine().SetLastButtonAction(ba_NoButton);
     OSMachine().ReCalculate(TabletAction());
@@ -1999,16 +2018,13 @@ void TfrmAdvOSTakeoffMulti::UndoEdit()
 void TfrmAdvOSTakeoffMulti::EndEdit(bool Keep)
 {
     TKroAdvDrawListN& e = engineOS();
-    const bool editing = e.EditObject() && editObject_->WorkingPointList();
-    TTabletAction mode = TabletAction();
-    if (editing) {
-        editObject_->SetBusy(true);
-        editObject_->FinishEdit(Keep);
-        editObject_->SetBusy(false);
-        mode = editObject_->ObjectType();
-    }
+    if (!e.EditObject() || !editObject_->WorkingPointList())
+        return;
+    editObject_->SetBusy(true);
+    editObject_->FinishEdit(Keep);
+    editObject_->SetBusy(false);
     e.EditPointList = nullptr;
-    applyObjectState(TKroObjectCommand::Select, mode);
+    applyObjectState(TKroObjectCommand::Select, editObject_->ObjectType());
     OSMachine().SetLastButtonAction(ba_NoButton);
     OSMachine().ReCalculate(TabletAction());
     RepaintViewer();
@@ -2117,7 +2133,7 @@ void TfrmAdvOSTakeoffMulti::editMouseMove(int X, int Y)
     ed.SetSelectedPoint(found);
     const TDrawAction action = found >= 0 ? ed.WorkingPointList()->getPointAction(found) : daNone;
     OSMachine().ShowStatusText(EditPointStatus(found, action));
-    TfrmAdvOSTakeoff_Base::DisplayChanged();
+    DisplayChanged();
     RepaintViewer();
 }
 
@@ -2154,13 +2170,14 @@ void TfrmAdvOSTakeoffMulti::AddComment()
     d.Clear();
     d.LineColor = e.GetLineColor();
     d.TakeoffCell = true;
-    d.Zoom = annotationZoom_;
+    if (TKroCustomViewer* v = SelectedViewer())
+        d.Zoom = AnnotationZoom(v->DpiX(), ScreenInfo::current().pixelsPerInch, v->Scale(), v == DXFViewer);
     const bool ok = RunCommentDialog ? RunCommentDialog(d) : d.Execute();
     const bool accepted = ok && !d.Lines.isEmpty();
     if (accepted)
         e.AnnotateCursor = d.AnnotateRect();
     MultiMachine().BeginComment(accepted);
-    TfrmAdvOSTakeoff_Base::DisplayChanged();
+    DisplayChanged();
 }
 
 void TfrmAdvOSTakeoffMulti::StyleSetClicked(int StyleIndex)
@@ -2269,9 +2286,9 @@ void TfrmAdvOSTakeoffMulti::DisplayChanged()
     if (!mnuStyle)
         return;
     const bool styles = StyleMenuEnabled(TabletAction());
-    mnuStyle->setEnabled(styles);
+    mnuStyle->menuAction()->setEnabled(styles);
     if (mnuStyleSimple)
-        mnuStyleSimple->setEnabled(styles);
+        mnuStyleSimple->menuAction()->setEnabled(styles);
 }
 
 } // namespace zorvex

@@ -103,7 +103,17 @@ protected:
     // when OK is refused).
     int run(TTabletAction mode, const std::function<void()>& Body)
     {
-        QTimer::singleShot(0, &window, [&] {
+        // Body runs once the window is up and modal: loading may turn the event loop before that.
+        QTimer start;
+        bool started = false;
+        start.setInterval(5);
+        QObject::connect(&start, &QTimer::timeout, &window, [&] {
+            if (started || !window.isVisible() || QApplication::activeModalWidget() != &window)
+                return;
+            started = true;
+            start.stop();
+            // The window's own work once shown comes first.
+            QApplication::processEvents();
             // Points go where the mouse is, not to the nearest drawing entity.
             window.SetSnapEntityPoint(false);
             viewer()->SetEntitySnap(false);
@@ -114,7 +124,10 @@ protected:
             if (window.isVisible())
                 window.actCancel->trigger();
         });
-        return window.StartFunction(QStringLiteral("Takeoff"), mode);
+        start.start();
+        const int result = window.StartFunction(QStringLiteral("Takeoff"), mode);
+        EXPECT_TRUE(started);
+        return result;
     }
 
     TKroCustomViewer* viewer() const { return window.SelectedViewer(); }
@@ -131,7 +144,12 @@ protected:
         QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
         QApplication::sendEvent(w, &e);
     }
-    void hover(QPoint at) { mouse(QEvent::MouseMove, at, Qt::NoButton); }
+    // A viewer reports no move to where the cursor already is: the cursor comes from beside.
+    void hover(QPoint at)
+    {
+        mouse(QEvent::MouseMove, at + QPoint(2, 1), Qt::NoButton);
+        mouse(QEvent::MouseMove, at, Qt::NoButton);
+    }
     void click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         mouse(QEvent::MouseMove, at, Qt::NoButton, mods);
@@ -157,12 +175,12 @@ protected:
         const QStringList f = line.split(QLatin1Char(','));
         return { f.value(1).toDouble(), f.value(2).toDouble() };
     }
-    QPoint screenOfLine(int i) const
+    QPoint screenOfLine(int i)
     {
         const Pt p = pointOf(lines().value(i));
         return window.GetScaledPoint(p.x, p.y);
     }
-    QPoint screenOfVertex(int i) const
+    QPoint screenOfVertex(int i)
     {
         const TKroRealPoint p = window.EditObject()->WorkingPointList()->getPoint(i);
         return window.GetScaledPoint(p.X, p.Y);
@@ -187,7 +205,7 @@ protected:
             window.actSelectObject->trigger();
         hover(screenOfLine(i));
     }
-    void openPopup(QMenu* menu) { emit menu->aboutToShow(); }
+    void openPopup(QMenu* menu) { menu->aboutToShow(); }
     bool cursorIs(int number) const
     {
         return viewer()->TakeoffCursor().pixmap().toImage() == kroCursor(number).pixmap().toImage();
@@ -198,6 +216,8 @@ protected:
     TdlgShellOpenAdv dialog;
     TfrmAdvOSTakeoffMulti window;
     test::ModalWatchdog watchdog { 240000 };
+    // Answers every box; a failed step must not leave the run waiting.
+    MessageCatcher messages;
     int cell_ = 0;
 };
 
@@ -315,7 +335,8 @@ TEST_F(EditWindow, ChangeToArcOnTheFirstVertexIsRefusedAndLaterVerticesBecomeArc
     for (const char* drawing : kDrawings) {
         SCOPED_TRACE(drawing);
         ASSERT_TRUE(open(drawing));
-        MessageCatcher catcher;
+        messages.texts.clear();
+        messages.captions.clear();
         QStringList refused;
         QStringList before;
         QStringList arced;
@@ -337,9 +358,9 @@ TEST_F(EditWindow, ChangeToArcOnTheFirstVertexIsRefusedAndLaterVerticesBecomeArc
             arced = window.EditObject()->WorkingPointList()->Lines();
             window.actTOEditCancel->trigger();
         });
-        ASSERT_EQ(catcher.texts.size(), 1);
-        EXPECT_EQ(catcher.texts[0], QStringLiteral("The first point of a takeoff cannot be the middle point of an arc."));
-        EXPECT_EQ(catcher.captions[0], QStringLiteral("Draw Arc"));
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.texts[0], QStringLiteral("The first point of a takeoff cannot be the middle point of an arc."));
+        EXPECT_EQ(messages.captions[0], QStringLiteral("Draw Arc"));
         EXPECT_EQ(refused, before);
         ASSERT_EQ(arced.size(), before.size());
         EXPECT_EQ(actionOf(arced[1]), daArc2);
@@ -353,11 +374,11 @@ TEST_F(EditWindow, MoveEndsAfterOneClickAndCopyPlacesACopyPerClickUntilStopped)
         SCOPED_TRACE(drawing);
         ASSERT_TRUE(open(drawing));
         QStringList original;
-        double area = 0;
+        double squareArea = 0;
         run(taArea, [&] {
             area({ kSquare[0], kSquare[1], kSquare[2], kSquare[3] });
             original = lines();
-            area = window.digArea();
+            squareArea = window.digArea();
 
             // Move: one click puts the first point there and ends the command.
             selectLine(2);
@@ -380,7 +401,7 @@ TEST_F(EditWindow, MoveEndsAfterOneClickAndCopyPlacesACopyPerClickUntilStopped)
             const TKroRealPoint at = window.ScreenToDrawing({ 500, 250 });
             EXPECT_NEAR(first.x, at.X, 1e-3);
             EXPECT_NEAR(first.y, at.Y, 1e-3);
-            EXPECT_NEAR(window.digArea(), area, area * 1e-6);
+            EXPECT_NEAR(window.digArea(), squareArea, squareArea * 1e-6);
 
             // Copy: every click adds a copy; Stop Copying ends it.
             selectLine(0);
@@ -395,7 +416,7 @@ TEST_F(EditWindow, MoveEndsAfterOneClickAndCopyPlacesACopyPerClickUntilStopped)
             EXPECT_EQ(window.TabletAction(), taArea);
             EXPECT_TRUE(window.DrawListN().ShowPoints());
             EXPECT_TRUE(cursorIs(crKroSelect));
-            EXPECT_NEAR(window.digArea(), 3 * area, 3 * area * 1e-6);
+            EXPECT_NEAR(window.digArea(), 3 * squareArea, 3 * squareArea * 1e-6);
             window.actSelectObject->trigger();
         });
         EXPECT_EQ(lines().size(), 3 * original.size());
