@@ -60,7 +60,14 @@ struct Editing {
         at = window.GetScaledPoint(v.X, v.Y);
         window.ViewerMouseMoveMulti(Qt::NoModifier, at.x(), at.y());
         window.ViewerMouseDownMulti(Qt::LeftButton, Qt::NoModifier, at.x(), at.y());
-        ok = window.EditObject()->Dragging();
+        if (!window.EditObject()->Dragging())
+            return;
+        // A move while dragging shows the band from the neighbours through the cursor.
+        const QPoint to = at + QPoint(10, 5);
+        window.ViewerMouseMoveMulti(Qt::NoModifier, to.x(), to.y());
+        const TKroRealPoint d = window.ScreenToDrawing(to);
+        const TKroRubberband& band = window.KroRubberband();
+        ok = band.RubberBandOn() && band.Point2().X == d.X && band.Point2().Y == d.Y;
     }
 };
 
