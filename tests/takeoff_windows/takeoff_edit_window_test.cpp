@@ -6,6 +6,7 @@
 #include "foundation/kro_cursors.h"
 #include "foundation/screen_info.h"
 #include "takeoff_model/adv_annotate_dlg.h"
+#include "takeoff_model/adv_style_set.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
@@ -653,6 +654,71 @@ TEST_F(EditWindow, TheEditWindowIsLookedAt)
         shot.save(test::artefactPath(QStringLiteral("takeoff_windows/edit_object.png")));
         release(from + QPoint(60, 40));
     });
+}
+
+TEST_F(EditWindow, AStyleChosenGoesToTheEngineAndKeepsTheBandRedWhileScaling)
+{
+    ASSERT_TRUE(open(kDrawings[0]));
+    TKroAdvDrawListN& e = window.DrawListN();
+    const TKroAdvStyleSet& set = *window.KroStyleSet1;
+    struct Case {
+        TTabletAction mode;
+        bool red;
+    };
+    const Case cases[] = { { taScale, true }, { taDeskew, true }, { taArea, false }, { taCount, false } };
+    for (const Case& c : cases) {
+        window.OSMachine().SetTabletAction(c.mode);
+        window.KroRubberband().SetLineColor(0x123456);
+        window.StyleSetClicked(set.StyleIndex());
+        EXPECT_EQ(e.GetLineWidth(), set.LineWidth()) << int(c.mode);
+        EXPECT_EQ(e.GetLineStyle(), set.LineStyle()) << int(c.mode);
+        EXPECT_EQ(e.GetPointStyle(), set.PointStyle()) << int(c.mode);
+        EXPECT_EQ(e.GetFillStyle(), set.FillStyle()) << int(c.mode);
+        EXPECT_EQ(e.Style(), set.StyleIndex()) << int(c.mode);
+        EXPECT_EQ(window.KroRubberband().LineColor(), c.red ? TColor(255) : e.GetLineColor()) << int(c.mode);
+    }
+}
+
+TEST_F(EditWindow, SimpleStyleChoicesBecomeTheDefaultsOfNewDrawings)
+{
+    ASSERT_TRUE(open(kDrawings[0]));
+    window.SetUseStyles(false);
+    window.OSMachine().SetTabletAction(taArea);
+    TKroDrawingListOS& list = window.DrawListN().DrawingListOS();
+    window.SetDrawColor(0x00FF00);
+    window.SetDrawLineWidth(5);
+    window.SetDrawLineStyle(2);
+    window.SetDrawPointStyle(3);
+    window.SetDrawFillStyle(7);
+    EXPECT_EQ(list.DefaultLineColor(), TColor(0x00FF00));
+    EXPECT_EQ(list.DefaultLineWidth(), 5);
+    EXPECT_EQ(list.DefaultLineStyle(), 2);
+    EXPECT_EQ(list.DefaultPointStyle(), 3);
+    EXPECT_EQ(list.DefaultFillStyle(), 7);
+    EXPECT_EQ(window.KroRubberband().LineColor(), TColor(0x00FF00));
+    // A colour arriving while another change is handled is dropped.
+    window.Machine().SetBusy(true);
+    window.SetDrawColor(0x0000FF);
+    window.Machine().SetBusy(false);
+    EXPECT_EQ(list.DefaultLineColor(), TColor(0x00FF00));
+    EXPECT_EQ(window.DrawListN().GetLineColor(), TColor(0x00FF00));
+}
+
+TEST_F(EditWindow, TheStyleMenusAreUsableOnlyWhileMeasuringCommentingOrEditing)
+{
+    struct Case {
+        TTabletAction mode;
+        bool enabled;
+    };
+    const Case cases[] = { { taNone, false }, { taScale, false }, { taCount, true }, { taArea, true },
+        { taPrint, false }, { taDeskew, false }, { taAnnotate, true }, { taRotateDeskew, false },
+        { taEditObject, true } };
+    for (const Case& c : cases) {
+        window.OSMachine().SetTabletAction(c.mode);
+        window.DisplayChanged();
+        EXPECT_EQ(window.mnuStyle->menuAction()->isEnabled(), c.enabled) << int(c.mode);
+        EXPECT_EQ(window.mnuStyleSimple->menuAction()->isEnabled(), c.enabled) << int(c.mode);
+    }
 }
 
 } // namespace
