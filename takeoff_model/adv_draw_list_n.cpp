@@ -149,8 +149,6 @@ void TKroAdvDrawListN::TestPoint(double X, double Y)
 
 void TKroAdvDrawListN::TestEditPoint(double X, double Y)
 {
-    // The radius follows the zoom, as for TestPoint.
-    SelectRad = SelectRadius;
     const int oldPoint = SelectedPoint;
     TKroAdvDrawListOS::TestEditPoint(X, Y);
     painter_->MarkEditSelection(oldPoint);

@@ -1677,6 +1677,26 @@ namespace {
 constexpr int kStyleHelpContext = 3050;
 // The takeoff window's own topic.
 constexpr int kTakeoffHelpContext = 182;
+
+// Lets a press on a widget serve help mode only.
+class HelpModePress : public QObject {
+public:
+    HelpModePress(QWidget* Watched, std::function<bool()> Handler)
+        : QObject(Watched)
+        , handler_(std::move(Handler))
+    {
+        Watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonPress && handler_())
+            return true;
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<bool()> handler_;
+};
 } // namespace
 
 void TfrmAdvOSTakeoffMulti::buildObjectParts()
@@ -1806,6 +1826,7 @@ void TfrmAdvOSTakeoffMulti::buildObjectParts()
         if (generic)
             generic(Sender);
     };
+    new HelpModePress(KroStyleExample1, [this] { return ShowHelpInHelpMode(kStyleHelpContext); });
     ColorBox1->OnExit = [this, generic = ColorBox1->OnExit](TSender Sender) {
         if (generic)
             generic(Sender);
@@ -2126,6 +2147,8 @@ void TfrmAdvOSTakeoffMulti::editMouseMove(int X, int Y)
     }
     TKroAdvDrawListN& e = engineOS();
     const int before = e.SelectedPoint;
+    // The radius follows the view, as it does when objects are selected.
+    e.SelectRad = e.SelectRadius;
     e.TestEditPoint(p.X, p.Y);
     const int found = e.SelectedPoint;
     if (found == before)

@@ -101,6 +101,7 @@ void BM_EngineEditHitTestAlone(benchmark::State& state)
     for (auto _ : state) {
         const QPoint p = s.at + QPoint(10 + i % 7, 5 + i % 5);
         const TKroRealPoint d = s.window.ScreenToDrawing(p);
+        e.SelectRad = e.SelectRadius;
         e.TestEditPoint(d.X, d.Y);
         benchmark::DoNotOptimize(e.SelectedPoint);
         ++i;

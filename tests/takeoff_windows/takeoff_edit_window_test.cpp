@@ -721,4 +721,21 @@ TEST_F(EditWindow, TheStyleMenusAreUsableOnlyWhileMeasuringCommentingOrEditing)
     }
 }
 
+TEST_F(EditWindow, AClickOnTheStyleExampleOnlyServesHelpMode)
+{
+    QWidget* example = window.KroStyleExample1;
+    for (bool helpMode : { false, true }) {
+        window.SetContextHelpMode(helpMode);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), example->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(example, &press);
+        // A press the example leaves goes on to its toolbar, which waits for the release.
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), example->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(example, &up);
+        // In help mode the click opens the topic and ends the mode; otherwise it changes nothing.
+        EXPECT_FALSE(window.ContextHelpMode()) << helpMode;
+    }
+}
+
 } // namespace
