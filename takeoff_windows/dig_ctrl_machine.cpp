@@ -653,7 +653,9 @@ void TKroDigCtrlMachine::UpdateActionStates()
     const TDrawAction last = engine_.LastDrawAction;
     const TTabletAction mode = tabletAction_;
 
-    if (display_[TKroTakeoffAction::SelectObject].Checked && hasCell && count == 0) {
+    // Only a mode that is on is left: toggling one already off would turn it on, and its status
+    // change would come back here.
+    if (display_[TKroTakeoffAction::SelectObject].Checked && selecting && hasCell && count == 0) {
         ToggleSelectObject();
         return;
     }

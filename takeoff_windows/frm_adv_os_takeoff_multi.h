@@ -2,6 +2,7 @@
 
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/kro_multi_takeoff_machine.h"
+#include "takeoff_windows/takeoff_edit_rules.h"
 #include "viewers/drawing_cache.h"
 #include "viewers/dxf_viewer_base.h"
 #include "foundation/busy_dialog.h"
@@ -19,6 +20,7 @@ class QSplitter;
 namespace zorvex {
 
 class TAdvBusyDialog;
+class TKroAdvAnnotateDlg;
 class TKroAdvDXFViewer;
 class TKroAdvVectorViewer;
 class TKroEditObject;
@@ -339,6 +341,82 @@ private:
     int currentPrintCell_ = 0;
     QString workingDir_;
     std::unique_ptr<QPrinter> printer_;
+    // ---- Object editing, comments and styles ---------------------------------------------------
+public:
+    QAction* actTOCopy = nullptr;
+    QAction* actTOMove = nullptr;
+    QAction* actTOCancelMove = nullptr;
+    QAction* actTOStopCopy = nullptr;
+    QAction* actTORotateCCW90 = nullptr;
+    QAction* actTORotateCW90 = nullptr;
+    QAction* actTORotateCW180 = nullptr;
+    QAction* actTOMirrorHoriz = nullptr;
+    QAction* actTOMirrorVert = nullptr;
+    QAction* actTOEditDeletePoint = nullptr;
+    QAction* actTOEditArc = nullptr;
+    QAction* actTOEditUndo = nullptr;
+    QAction* actTOEditCancel = nullptr;
+    QAction* actTOEditFinish = nullptr;
+    QAction* mnuStopCancel = nullptr;
+    QAction* popViewSelectLayer = nullptr;
+    QAction* popViewCopySelObj = nullptr;
+    QAction* popViewMoveSelObj = nullptr;
+    QMenu* popViewRotateSelObj = nullptr;
+    QAction* popViewChangeSign = nullptr;
+
+    // The object commands on the object selected in select-object mode.
+    void EditSelectedObject();
+    void CopySelectedObject();
+    void MoveSelectedObject();
+    // Stop Copying and Cancel Move: back to select-object mode, the takeoff recalculated.
+    void EndCopyMove();
+    // Rotate or flip by an action's tag (-90, 90, 180; 10 and 20 flip).
+    void RotateSelectedObject(int Tag);
+    void ChangeSign();
+    // The vertex editor's commands while an object is edited.
+    void DeleteEditPoint();
+    void ChangeToArc();
+    void UndoEdit();
+    // Finish Edit (Keep) and Cancel Edit.
+    void EndEdit(bool Keep);
+    // Comment: the comment dialog, then the next click places it.
+    void AddComment();
+    // A style of the style set chosen (menu, palette, style combo).
+    void StyleSetClicked(int StyleIndex);
+    // The number of the cursor last given to the viewer for objects (1784 or 1789), 0 before any.
+    int ObjectCursor() const { return objectCursor_; }
+    // The comment dialog's run, replaceable so that runs can answer it; true on OK.
+    std::function<bool(TKroAdvAnnotateDlg&)> RunCommentDialog;
+
+    void ApplySelectedStyle() override;
+    void SetDrawColor(TColor Value) override;
+    void SetDrawLineStyle(int Value) override;
+    void SetDrawPointStyle(int Value) override;
+    void SetDrawFillStyle(int Value) override;
+    void SetDrawLineWidth(int Value) override;
+    void GetStyle() override;
+    void DisplayChanged() override;
+
+private:
+    void buildObjectParts();
+    void PlaceObject(TTabletAction Mode, double X, double Y) override;
+    void EndObjectCommand(bool Keep) override;
+    // The object command's state: mode, engine states, cursor, popup and rubber band.
+    void applyObjectState(TKroObjectCommand Command, TTabletAction ObjectType);
+    // Starts copy, move or rotation on the selected object; false for none or a comment.
+    bool beginObjectCommand(TKroObjectCommand Command);
+    void syncObjectCursor();
+    void setObjectCursor(int Number);
+    void objectPopupOpening();
+    void editPopupOpening();
+    void editMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void editMouseMove(int X, int Y);
+    void editMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    TKroRealPoint snappedEditPoint(int X, int Y);
+    void afterSimpleStyle();
+
+    int objectCursor_ = 0;
+    TKroObjectCommand copyMoveCommand_ = TKroObjectCommand::Copy;
 };
 
 } // namespace zorvex

@@ -42,6 +42,11 @@ void TKroMultiTakeoffMachine::AddTakeoffPoint(bool Closing, double X, double Y)
         TKroOSTakeoffMachine::AddTakeoffPoint(Closing, X, Y);
         return;
     }
+    if (mode == taCopyObject || mode == taMoveObject) {
+        if (multiHost_)
+            multiHost_->PlaceObject(mode, X, Y);
+        return;
+    }
     if (isMeasuring(mode) && multiHost_ && multiHost_->EntityTakeoffActive()) {
         multiHost_->TakeoffFromEntity();
         return;
@@ -123,6 +128,71 @@ void TKroMultiTakeoffMachine::UpdateViewStatus()
     TKroTakeoffDisplay& d = Display();
     multiHost_->ViewStatusPanels(d.StatusPanels[0], d.StatusPanels[1]);
     changed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object editing and comments
+
+void TKroMultiTakeoffMachine::UpdateActionStates()
+{
+    Batch batch(*this);
+    if (!EngineOS().EditObject()) {
+        TKroOSTakeoffMachine::UpdateActionStates();
+        return;
+    }
+    TKroActionState& select = action(TKroTakeoffAction::SelectObject);
+    select.Enabled = false;
+    select.Checked = false;
+    for (TKroTakeoffAction a : { TKroTakeoffAction::CloseArea_EndLine, TKroTakeoffAction::DeleteLast,
+             TKroTakeoffAction::Arc, TKroTakeoffAction::Circle, TKroTakeoffAction::Rectangle,
+             TKroTakeoffAction::Negative, TKroTakeoffAction::Annotate })
+        action(a).Enabled = false;
+    action(TKroTakeoffAction::Negative).Checked = EngineOS().Negative;
+    for (TKroTakeoffToolbar t : { TKroTakeoffToolbar::Measurement, TKroTakeoffToolbar::Scale,
+             TKroTakeoffToolbar::Style, TKroTakeoffToolbar::StyleSimple, TKroTakeoffToolbar::Rounding,
+             TKroTakeoffToolbar::Snap })
+        setToolbar(t, false);
+}
+
+void TKroMultiTakeoffMachine::CloseOK()
+{
+    if (multiHost_)
+        multiHost_->EndObjectCommand(true);
+    TKroOSTakeoffMachine::CloseOK();
+}
+
+void TKroMultiTakeoffMachine::ExitCancel()
+{
+    if (multiHost_)
+        multiHost_->EndObjectCommand(false);
+    TKroOSTakeoffMachine::ExitCancel();
+}
+
+void TKroMultiTakeoffMachine::Closing(int ModalResult)
+{
+    if (multiHost_)
+        multiHost_->EndObjectCommand(false);
+    TKroOSTakeoffMachine::Closing(ModalResult);
+}
+
+void TKroMultiTakeoffMachine::AddAnnotation(double X, double Y)
+{
+    Batch batch(*this);
+    SetLastButtonAction(ba_NoButton);
+    TKroOSTakeoffMachine::AddAnnotation(X, Y);
+    EngineOS().DrawAnnotateCursor = false;
+}
+
+void TKroMultiTakeoffMachine::BeginComment(bool Accepted)
+{
+    Batch batch(*this);
+    if (Accepted) {
+        if (TabletAction() != taAnnotate)
+            setSavedTabletAction(TabletAction());
+        SetTabletAction(taAnnotate);
+    }
+    EngineOS().DrawAnnotateCursor = TabletAction() == taAnnotate;
+    action(TKroTakeoffAction::Annotate).Checked = TabletAction() == taAnnotate;
 }
 
 } // namespace zorvex

@@ -26,6 +26,11 @@ public:
     // The view panels of the takeoff status bar (zoom, then snap) after the base texts are set;
     // the window writes what its viewer adds.
     virtual void ViewStatusPanels(QString& /*ZoomPanel*/, QString& /*SnapPanel*/) { }
+
+    // Object commands: a click places the object being copied or moved; OK, Cancel and closing
+    // the window end a running edit, copy or move first (Keep for OK).
+    virtual void PlaceObject(TTabletAction /*Mode*/, double /*X*/, double /*Y*/) { }
+    virtual void EndObjectCommand(bool /*Keep*/) { }
 };
 
 // The on-screen machine of the multi-drawing window: points snap to entity points first and then
@@ -46,6 +51,16 @@ public:
 
     // The base panels, then the window's zoom and entity-snap texts.
     void UpdateViewStatus() override;
+    // Object editing and comments.
+    // While an object is edited the takeoff actions and toolbars rest.
+    void UpdateActionStates() override;
+    void CloseOK() override;
+    void ExitCancel() override;
+    void Closing(int ModalResult) override;
+    void AddAnnotation(double X, double Y) override;
+    // After the comment dialog: accepted with text, the mode is kept and the next click places the
+    // comment; either way Comment stays checked only while one is being placed.
+    void BeginComment(bool Accepted);
 
 private:
     void iterateLinePoint(double X, double Y, bool FirstPoint, bool LastPoint, int PointType);
