@@ -114,4 +114,11 @@ void TKroMultiTakeoffMachine::iterateLinePoint(double X, double Y, bool FirstPoi
         CalcAreaAndShow(true);
 }
 
+void TKroMultiTakeoffMachine::CloseOK()
+{
+    if (multiHost_)
+        multiHost_->BeforeCloseOK();
+    TKroOSTakeoffMachine::CloseOK();
+}
+
 } // namespace zorvex

@@ -23,6 +23,8 @@ public:
     virtual void CheckTakeoffSize() = 0;
     virtual void MagnifierFollows(const TKroRealPoint& /*P*/) { }
     virtual void RepaintViewer() { }
+    // OK: the window's own steps before the takeoff ends.
+    virtual void BeforeCloseOK() { }
 };
 
 // The on-screen machine of the multi-drawing window: points snap to entity points first and then
@@ -34,6 +36,7 @@ public:
     void SetMultiHost(TKroMultiTakeoffHost* Value) { multiHost_ = Value; }
 
     void AddTakeoffPoint(bool Closing, double X, double Y) override;
+    void CloseOK() override;
     TKroRealPoint SnapCursorPoint(const TKroRealPoint& P) override;
     // The point a click adds: entity point, else angle or grid snap past the first point.
     TKroRealPoint SnapTakeoffPoint(bool Closing, TTabletAction Mode, double X, double Y);
