@@ -1147,7 +1147,7 @@ bool TfrmAdvOSTakeoffMulti::LoadRaster(const QString& DisplayName, const QString
     if (Page == -1 && openDialog_->LoadedFileLEAD() == LoadName && openDialog_->LEADImage1->InfoTotalPages() > 1) {
         TdlgAdvSelPageL dlg(this);
         dlg.FileName = LoadName;
-        dlg.HelpFile = HelpFile();
+        dlg.SetHelpFile(HelpFile());
         dlg.SetNumPages(openDialog_->LEADImage1->InfoTotalPages());
         const int answer = RunSelectPageDialog ? RunSelectPageDialog(dlg) : dlg.exec();
         if (answer == mrOk)
@@ -1188,9 +1188,14 @@ bool TfrmAdvOSTakeoffMulti::LoadVector(const QString& DisplayName, const QString
     else
         dpi = e.DpiX();
     const int page = Page < 1 ? 1 : Page;
+    // The viewer snaps to and selects the page's entities: the page must be parsed, also when a
+    // preview in the dialog read it without parsing.
+    openDialog_->SetDoNotParse(false);
     try {
         if (openDialog_->LoadVector(LoadName, page, dpi) == -1)
             return false;
+        if (!openDialog_->LEADImage1->PageParsed())
+            openDialog_->LEADImage1->SetPage(page);
     } catch (const std::exception&) {
         return false;
     }
@@ -1270,6 +1275,7 @@ int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, boo
     RestoreSettingsOnce();
     cacheShownDrawing();
     TdlgShellOpenAdv& d = *openDialog_;
+    d.SetDoNotParse(true);
     d.SetSingleFileMode(SingleDrawing);
     const QString folder = QFileInfo(sFileName).absolutePath();
     d.SetInitialPath(!sFileName.isEmpty() && QDir(folder).exists() ? folder
@@ -1678,7 +1684,11 @@ void TfrmAdvOSTakeoffMulti::TakeoffFromEntity()
     }
     v->SetPaintInhibit(true);
     OSMachine().PlayTakeoffSound();
-    v->SetTakeoffMode(TViewerTakeoffMode(ViewerTakeoffModeFor(mode)));
+    // The viewers forget the picked entity when their takeoff mode is set: only a change is made
+    // (the mode was set when the window came up).
+    const auto viewerMode = TViewerTakeoffMode(ViewerTakeoffModeFor(mode));
+    if (v->TakeoffMode() != viewerMode)
+        v->SetTakeoffMode(viewerMode);
     if (v == LEADViewer)
         LEADViewer->SetWorkingEntity();
     v->IterateEntityPoints();
@@ -1771,6 +1781,8 @@ void TfrmAdvOSTakeoffMulti::applyCADDisplaySettings()
     DXFViewer->SetDisplayColor(colors);
     DXFViewer->SetDisplayWeighted(thick);
     DXFViewer->SetDisplayWhiteBackground(white);
+    for (QAction* a : { actCADColor, actCADMono, ACTCADThickLines, actCADThinLines, actCADBonW, actCADWonB })
+        a->setCheckable(true);
     actCADColor->setChecked(colors);
     actCADMono->setChecked(!colors);
     ACTCADThickLines->setChecked(thick);
@@ -1799,9 +1811,12 @@ void TfrmAdvOSTakeoffMulti::LoadCADLayers()
 
 void TfrmAdvOSTakeoffMulti::LoadPDFLayers(int Page)
 {
-    // Only a page with optional content has layers: any other PDF keeps its layer string.
-    if (!LEADViewer->VectorImage() || !LEADViewer->IsVector())
+    // Only a page with optional content has layers: any other PDF keeps its layer string, and the
+    // panel lists no layers of the drawing shown before.
+    if (!LEADViewer->VectorImage() || !LEADViewer->IsVector()) {
+        LayerPanel->Clear();
         return;
+    }
     TKroDrawingListOS& list = engineOS().DrawingListOS();
     LayerPanel->SetViewer(LEADViewer);
     LayerPanel->Page = Page;

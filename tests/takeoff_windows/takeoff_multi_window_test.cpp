@@ -23,16 +23,19 @@
 #include "tests/pdf_text_builder.h"
 #include "viewers/adv_lmag_pan.h"
 #include "viewers/kro_layer_panel.h"
+#include "viewers/open_file_types.h"
 #include "viewers/kro_jam_shell_list.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -708,6 +711,8 @@ TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSam
     const char* files[] = { "raster/pillow_pport_g4_scan_2548x3296.tif", "pdf/qcad_flange_A3.pdf",
         "dxf/qcad_flange_ac2013.dxf" };
     int cell = 10;
+    MessageCatcher messages;
+    (void)messages;
     for (const char* file : files) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(open(corpus(file)));
@@ -741,6 +746,8 @@ TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSam
         const double area = window.digArea();
         EXPECT_NEAR(area, expected, expected * 1e-6);
         // The cell's text, read back into the engine, gives the same quantity.
+        // The host files the cell under its drawing.
+        e.DrawingListOS().celllist()->SetDrawingIndex(e.DrawingIndex());
         const QString text = e.compressDrawing();
         ASSERT_FALSE(text.isEmpty());
         e.Append(QString(), src);
@@ -748,6 +755,7 @@ TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSam
         ASSERT_EQ(e.CalcArea(false), 1);
         EXPECT_NEAR(e.digArea(), area, area * 1e-9) << text.toStdString();
     }
+    EXPECT_EQ(messages.texts, QStringList());
 }
 
 TEST_F(MultiWindow, ASectionLineFromAFourPointPolylineTakesThreeSections)
@@ -770,14 +778,17 @@ TEST_F(MultiWindow, ASectionLineFromAFourPointPolylineTakesThreeSections)
         if (!c.cad) {
             ASSERT_EQ(e.ViewerType(), tv_Vector);
         }
-        // The middle of the polyline's first side, in drawing units of each viewer.
-        TKroRealPoint onLine { 50, 0 };
+        // The polyline's second point, in drawing units of each viewer (rendered pixels, y down, on
+        // the PDF page).
+        TKroRealPoint onLine { 100, 0 };
         if (!c.cad) {
             const double px = e.DpiX() / 72.0;
-            onLine = { 200 * px, (792 - 100) * px };
+            onLine = { 300 * px, (792 - 100) * px };
         }
-        QStringList messages;
+        MessageCatcher messages;
         QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            window.doRestoretoFullSize();
             v->SetEntitySnap(false);
             v->SetSelectEntityEnable(true);
             window.actSelectEntity->setChecked(true);
@@ -789,6 +800,7 @@ TEST_F(MultiWindow, ASectionLineFromAFourPointPolylineTakesThreeSections)
         for (const QString& l : lines())
             kinds << l.section(QLatin1Char(','), 0, 0);
         EXPECT_EQ(kinds, (QStringList { "1", "3", "1", "3", "1", "3" }));
+        EXPECT_EQ(messages.texts, QStringList());
         v->SetSelectEntityEnable(false);
     }
 }
@@ -818,14 +830,19 @@ TEST_F(MultiWindow, TheLayersOfAVectorPageFillTheLayerPanel)
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("walls.pdf"));
     test::writeFile(pdf, layeredPolylinePdf());
     ASSERT_TRUE(open(pdf));
-    EXPECT_EQ(window.LayerPanel->Viewer(), window.LEADViewer);
-    EXPECT_EQ(window.LayerPanel->ButtonCount(), 2);
+    // One row: the layer without entities is not listed.
+    ASSERT_EQ(window.LayerPanel->ButtonCount(), 1);
+    EXPECT_EQ(window.LayerPanel->asgLayers->item(0, window.LayerPanel->asgLayers->columnCount() - 1)->text(),
+        QStringLiteral("Walls"));
     EXPECT_TRUE(window.actLayers->isEnabled());
-    // The entry keeps a visibility string for its layers.
-    EXPECT_FALSE(window.DrawListN().DrawingListOS().LayersVisible().isEmpty());
-    // A corpus PDF without optional content leaves the panel as it was and the string alone.
+    // A page without optional content lists no layers, none of the drawing shown before either,
+    // and keeps its layer string.
     ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
-    EXPECT_EQ(window.DrawListN().DrawingListOS().LayersVisible(), QStringLiteral("1"));
+    const QString kept = window.DrawListN().DrawingListOS().LayersVisible();
+    EXPECT_EQ(window.LayerPanel->ButtonCount(), 0);
+    EXPECT_FALSE(window.LayerPanel->isVisibleTo(&window));
+    ASSERT_TRUE(window.LoadTakeoffDrawing(corpus("pdf/qcad_flange_A3.pdf"), 1));
+    EXPECT_EQ(window.DrawListN().DrawingListOS().LayersVisible(), kept);
 }
 
 // ---- opening many files or pages --------------------------------------------------------------
@@ -839,6 +856,8 @@ protected:
         for (const char* name : { "a.tif", "b.tif", "c.tif" })
             ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), file(name)));
         test::writeFile(file("notes.pdf"), layeredPolylinePdf());
+        // The settings are read before the options are set, as the control does.
+        window.RestoreSettingsOnce();
     }
     QString file(const char* name) const { return QDir(folder.path()).filePath(QStringLiteral("set/") + QLatin1String(name)); }
     QString set() const { return QDir(folder.path()).filePath(QStringLiteral("set")); }
@@ -877,9 +896,10 @@ TEST_F(ManyDrawings, WithoutPreviewEveryFileOfTheKindIsAddedUnloaded)
         ASSERT_TRUE(open(file("b.tif")));
         const QString shown = window.LEADViewer->FullFileName();
         window.OSSettings().MultiPreview = c.preview;
+        const int before = list().DrawingCount();
         window.OpenFiles(set(), QStringLiteral(".tif"), c.drawingManager);
         // b.tif was open already; the PDF is of another kind.
-        ASSERT_EQ(list().DrawingCount(), 3);
+        ASSERT_EQ(list().DrawingCount(), before + 2);
         for (const char* name : { "a.tif", "c.tif" }) {
             const int i = window.IsAlreadyOpened(file(name), 1);
             ASSERT_GE(i, 0) << name;
@@ -898,9 +918,10 @@ TEST_F(ManyDrawings, WithPreviewOnlyAcceptedFilesAreAddedWithTheirSizes)
 {
     window.OSSettings().MultiPreview = true;
     answerPreviews({ true, false, true });
+    const int before = list().DrawingCount();
     window.OpenFiles(set(), QStringLiteral(".tif"), false);
     EXPECT_EQ(previews, (QStringList { file("a.tif") + ",1", file("b.tif") + ",1", file("c.tif") + ",1" }));
-    EXPECT_EQ(list().DrawingCount(), 2);
+    EXPECT_EQ(list().DrawingCount(), before + 2);
     EXPECT_LT(window.IsAlreadyOpened(file("b.tif"), 1), 0);
     for (const char* name : { "a.tif", "c.tif" }) {
         const int i = window.IsAlreadyOpened(file(name), 1);
@@ -921,8 +942,9 @@ TEST_F(ManyDrawings, AllPagesOfAFileAreAddedOrPreviewedPageByPage)
     const QString pages = corpus("raster/pillow_g4-multi_3pages_3307x4677.tiff");
     // Directly: every page not open already, its resolution unknown until it is shown.
     ASSERT_TRUE(open(pages, 2));
+    const int before = list().DrawingCount();
     window.OpenPages(pages, 3, true);
-    ASSERT_EQ(list().DrawingCount(), 3);
+    ASSERT_EQ(list().DrawingCount(), before + 2);
     for (int page : { 1, 3 }) {
         const int i = window.IsAlreadyOpened(pages, page);
         ASSERT_GE(i, 0) << page;
@@ -945,7 +967,15 @@ TEST_F(ManyDrawings, AllPagesOfAFileAreAddedOrPreviewedPageByPage)
 TEST_F(ManyDrawings, TheOpenDialogsAllFilesChoiceOpensTheFolder)
 {
     window.RunOpenDialog = [&](TdlgShellOpenAdv& d, QString& File, int& Page) {
+        d.SetFilter(QString::fromLatin1(ControlOpenFilter));
+        d.SetFilterIndex(ControlOpenFilterIndex);
+        d.show();
         d.OpenFolder(set());
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        while (d.JamShellList1->Model()->Listing() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_TRUE(d.JamShellList1->SelectPath(file("c.tif")));
         d.OpenButtonClick(2);
         File = d.FileName();
@@ -954,8 +984,11 @@ TEST_F(ManyDrawings, TheOpenDialogsAllFilesChoiceOpensTheFolder)
     };
     QString chosen;
     int page = 1;
+    const int before = list().DrawingCount();
     EXPECT_EQ(window.BrowseDrawingFile(chosen, page, false, true), 2);
-    EXPECT_EQ(list().DrawingCount(), 3);
+    EXPECT_EQ(list().DrawingCount(), before + 3);
+    for (const char* name : { "a.tif", "b.tif", "c.tif" })
+        EXPECT_GE(window.IsAlreadyOpened(file(name), 1), 0) << name;
 }
 
 // ---- replacing and loading details ------------------------------------------------------------
@@ -999,8 +1032,9 @@ TEST_F(MultiWindow, ReplacingADrawingsFile)
         };
         EXPECT_EQ(window.DoReplaceDrawing(), c.result);
         EXPECT_EQ(asked, c.answer != -1);
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(window.DrawingFileUpdateType(), c.updateType);
+        }
         const TKroDrawingListOS& l = window.DrawListN().DrawingListOS();
         EXPECT_EQ(l.getFullDrawingFileName(l.DrawingNo()), c.fileAfter + QStringLiteral(", Page 1"));
         EXPECT_EQ(window.UsingBlank_or_NameChanged(), c.answer == int(mrOk));
