@@ -1223,6 +1223,30 @@ TEST_F(MultiWindow, AcrobatUseNeverWinsOverVector)
     }
 }
 
+TEST_F(MultiWindow, ADrawingThatCannotBeReadIsNeverReportedLoaded)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "torn.tif", QByteArray("II*\0\x08\0\0\0garbage", 16) },
+        { "torn.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n" },
+        { "torn.dxf", "this is no drawing at all\n" },
+        { "empty.tif", "" },
+    };
+    MessageCatcher messages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+        const QString file = QDir(folder.path()).filePath(QLatin1String(c.name));
+        test::writeFile(file, c.bytes);
+        EXPECT_FALSE(open(file));
+        EXPECT_FALSE(window.DrawingLoaded());
+        EXPECT_NE(viewer()->FullFileName(), file);
+    }
+}
+
 TEST(BlankSheets, EachSheetIsAWhitePageOfItsPaperAt200Dpi)
 {
     QTemporaryDir dir;
