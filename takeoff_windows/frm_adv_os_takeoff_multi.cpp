@@ -445,7 +445,8 @@ int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction 
 {
     if (SelectedViewer())
         SetSelectedViewer(SelectedViewer());
-    atbVector->setVisible(atbVector->isVisible() && tAction != taNone);
+    // Shown as set for the drawing (the window itself is hidden between runs).
+    atbVector->setVisible(!atbVector->isHidden() && tAction != taNone);
     LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && tAction != taNone);
     if (tAction == taNone) {
         for (QAction* a : { actSelectLayers, actLayers, actViewLayerList })

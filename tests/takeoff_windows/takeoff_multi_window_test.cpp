@@ -1247,6 +1247,31 @@ TEST_F(MultiWindow, ADrawingThatCannotBeReadIsNeverReportedLoaded)
     }
 }
 
+TEST_F(MultiWindow, TheLayerPanelBesideALayeredPageLooksRight)
+{
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("walls.pdf"));
+    test::writeFile(pdf, layeredPolylinePdf());
+    ASSERT_TRUE(open(pdf));
+    QImage shot;
+    bool panelShown = false;
+    bool vectorBar = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.resize(1400, 900);
+        QCoreApplication::processEvents();
+        window.doRestoretoFullSize();
+        panelShown = window.LayerPanel->isVisible();
+        vectorBar = window.atbVector->isVisible();
+        shot = window.grab().toImage();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(vectorBar);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QFileInfo(test::artefactPath(QStringLiteral("takeoff_multi_window_layers.png"))).absolutePath());
+    shot.save(test::artefactPath(QStringLiteral("takeoff_multi_window_layers.png")));
+}
+
 TEST(BlankSheets, EachSheetIsAWhitePageOfItsPaperAt200Dpi)
 {
     QTemporaryDir dir;
