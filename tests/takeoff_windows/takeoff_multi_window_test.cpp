@@ -1172,6 +1172,31 @@ TEST_F(MultiWindow, ClosingThePanWindowUnchecksItsItem)
     EXPECT_FALSE(window.actShowMagWindow->isChecked());
 }
 
+TEST_F(MultiWindow, MinimisingHidesThePanWindowAndRestoringBringsItBack)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.actShowPanWindow->setChecked(true);
+    window.actShowMagWindow->setChecked(false);
+    bool shownAtStart = false, hiddenMinimised = true, backRestored = false, magnifier = true;
+    QTimer::singleShot(0, &window, [&] {
+        QCoreApplication::processEvents();
+        shownAtStart = window.LEADViewer->PanWindowVisible();
+        window.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        hiddenMinimised = window.LEADViewer->PanWindowVisible();
+        window.setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        backRestored = window.LEADViewer->PanWindowVisible();
+        magnifier = window.LEADViewer->MagWindowVisible();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
+    EXPECT_TRUE(shownAtStart);
+    EXPECT_FALSE(hiddenMinimised);
+    EXPECT_TRUE(backRestored);
+    EXPECT_FALSE(magnifier);
+}
+
 TEST_F(MultiWindow, TheLastStyleKeysByStyleUse)
 {
     struct Case {
