@@ -3,10 +3,8 @@
 #include "foundation/busy_dialog.h"
 #include "foundation/kro_cursors.h"
 #include "foundation/screen_info.h"
-#include "platform/core/safe_file.h"
-#include "platform/imaging/raster_bitmap.h"
-#include "platform/imaging/raster_status.h"
-#include "platform/imaging/tiff_writer.h"
+#include "platform/core/file_paths.h"
+#include "takeoff_windows/blank_sheets.h"
 #include "takeoff_windows/takeoff_multi_rules.h"
 #include "takeoff_windows/takeoff_view_rules.h"
 #include "foundation/kro_strings.h"
@@ -14,6 +12,7 @@
 #include "platform/imaging/raster_file.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
+#include "viewers/cad_preview_model.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/drawing_dialogs.h"
 #include "viewers/kro_layer_panel.h"
@@ -173,6 +172,13 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
         Result = openDialog_ && openDialog_->LoadVector(engineOS().FullDrawingFileName(), page, openDialog_->DPI()) == 1;
     };
     DXFViewer->hide();
+    // A magnifier or pan window the user closed unchecks its View item once the close is done.
+    const auto closed = [this] { QMetaObject::invokeMethod(this, [this] { subWindowClosed(); }, Qt::QueuedConnection); };
+    connect(DXFViewer, &TKroAdvDXFViewer::subWindowClosedByUser, this, closed);
+    if (LEADViewer->MagWindow())
+        connect(LEADViewer->MagWindow(), &TKroAdvMagPan_Base::UserClosed, this, closed);
+    if (LEADViewer->PanWindow())
+        connect(LEADViewer->PanWindow(), &TKroAdvMagPan_Base::UserClosed, this, closed);
 
     cacheAdapter_ = std::make_unique<TKroVectorViewerCacheAdapter>(*LEADViewer);
     DrawingCache = new TKroDrawingCache(this);
@@ -191,10 +197,12 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     DrawingCache->OnHandleCADToolbar = [this](QObject*, TKroViewerType) {
         atbCAD->setVisible(true);
         atbVector->setVisible(false);
+        LoadCADLayers();
     };
     DrawingCache->OnHandlePDFToolbar = [this](QObject*, TKroViewerType) {
         atbCAD->setVisible(false);
         atbVector->setVisible(LEADViewer->IsVector());
+        LoadPDFLayers(engineOS().Page());
     };
     DrawingCache->OnFinishLoad = [this](QObject*, int Index) { cacheFinishLoad(Index); };
 
@@ -449,7 +457,8 @@ int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction 
 {
     if (SelectedViewer())
         SetSelectedViewer(SelectedViewer());
-    atbVector->setVisible(atbVector->isVisible() && tAction != taNone);
+    // Shown as set for the drawing (the window itself is hidden between runs).
+    atbVector->setVisible(!atbVector->isHidden() && tAction != taNone);
     LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && tAction != taNone);
     if (tAction == taNone) {
         for (QAction* a : { actSelectLayers, actLayers, actViewLayerList })
@@ -570,6 +579,9 @@ void TfrmAdvOSTakeoffMulti::changeEvent(QEvent* event)
         }
     }
     TfrmAdvOSTakeoff_Base::changeEvent(event);
+    // Back from minimised: the sub-windows come back once the window is restored.
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized))
+        QMetaObject::invokeMethod(this, [this] { showMagPan(); }, Qt::QueuedConnection);
 }
 
 void TfrmAdvOSTakeoffMulti::keyPressEvent(QKeyEvent* event)
@@ -833,8 +845,11 @@ bool TfrmAdvOSTakeoffMulti::LoadTakeoffDrawing(const QString& FileName, int Page
                                                                      : static_cast<TKroCustomViewer*>(LEADViewer);
     if (target == SelectedViewer()) {
         if (target->DrawingLoaded() && target->DrawingIndex == e.DrawingIndex() && e.DrawingIndex() >= 0
-            && target->FullFileName() == FileName && viewerPage(target) == Page)
+            && target->FullFileName() == FileName && viewerPage(target) == Page) {
+            if (target == LEADViewer)
+                LoadPDFLayers(Page);
             return true;
+        }
         cacheLeavingDrawing();
     }
     const TTabletAction kept = e.TabletAction();
@@ -907,24 +922,7 @@ QString TfrmAdvOSTakeoffMulti::BlankSheetFolder() const
 
 bool TfrmAdvOSTakeoffMulti::WriteBlankSheets(const QString& Folder)
 {
-    int count = 0;
-    const TKroBlankSheet* sheets = BlankSheets(count);
-    constexpr int dpi = 200;
-    for (int i = 0; i < count; ++i) {
-        QImage page(int(sheets[i].WidthInches * dpi), int(sheets[i].HeightInches * dpi), QImage::Format_Mono);
-        page.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
-        page.fill(1);
-        const RasterBitmap bitmap(page, 1, dpi, dpi);
-        QByteArray bytes;
-        if (writeTiff(bitmap, bytes) != RasterStatus::Success)
-            return false;
-        try {
-            writeFileAtomically(QDir(Folder).filePath(QString::fromLatin1(sheets[i].Name)), bytes);
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    return true;
+    return WriteBlankSheetFiles(Folder);
 }
 
 bool TfrmAdvOSTakeoffMulti::loadBlankForMissing(const QString& FileName, int Page)
@@ -975,7 +973,13 @@ bool TfrmAdvOSTakeoffMulti::LoadDrawingAt(const QString& sFileName, int iPage)
     NoUpdates paint(pnlTakeoff);
     int page = iPage;
     // The dialog's vector load has rendered and parsed the page already.
-    return LoadDwg(sFileName, sFileName, page, iPage);
+    if (!LoadDwg(sFileName, sFileName, page, iPage))
+        return false;
+    if (engineOS().ViewerType() == tv_Vector)
+        LoadPDFLayers(page);
+    else if (engineOS().ViewerType() == tv_CAD)
+        LoadCADLayers();
+    return true;
 }
 
 bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& sLoadName, int& iLoadPage,
@@ -996,7 +1000,10 @@ bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& 
                 FileTypeUnusableMessage(QLatin1Char('.') + QFileInfo(sLoadName).suffix()), mtError, msgButtons({ mbOK }));
         return false;
     }
-    e.setFileInfo(sLoadName, iLoadPage, false);
+    // A drawing opened among many becomes an entry only once the user accepts it.
+    if (multiOpen_)
+        e.SetDrawingIndex(-1);
+    e.setFileInfo(sLoadName, iLoadPage, multiOpen_);
     const bool inProject = !(firstTime_ && e.DrawingIndex() < 0) && !(firstTime_ && e.DrawingListOS().DrawingCount() == 0);
     FlagScope ignore(ignoreViewChanges_);
     bool ok = false;
@@ -1043,12 +1050,16 @@ bool TfrmAdvOSTakeoffMulti::LoadDwg(const QString& sDisplayName, const QString& 
         else
             DXFViewer->FreezeLayers(e.DrawingListOS().LayersFrozen());
     }
-    if (v)
+    // The raster loaders hand the viewer the page unturned: a stored rotation turns it anew. The
+    // CAD viewer turns its view only.
+    if (v == LEADViewer && e.Rotation() != 0)
+        rotateLoadedDrawing(e.Rotation());
+    else if (v)
         v->SetRotation(e.Rotation());
     OSMachine().RubberBandOff();
     if (v)
         v->ChangeBuffer();
-    if (e.GetZoom() == -1 || e.ViewerVersion() < 4) {
+    if (FitOnLoad(e.GetZoom(), e.CreationVersion, e.ViewerVersion())) {
         FlagScope fitting(restoring_);
         if (v)
             v->RestoreToFullSize();
@@ -1144,8 +1155,19 @@ bool TfrmAdvOSTakeoffMulti::LoadRaster(const QString& DisplayName, const QString
     if (!openDialog_)
         return false;
     TKroAdvDrawListOS& e = engineOS();
-    const int page = LoaderStartPage(Page);
+    int page = LoaderStartPage(Page);
     prepareRasterImage(LoadName, page, PDFEngine);
+    if (Page == -1 && openDialog_->LoadedFileLEAD() == LoadName && openDialog_->LEADImage1->InfoTotalPages() > 1) {
+        TdlgAdvSelPageL dlg(this);
+        dlg.FileName = LoadName;
+        dlg.SetHelpFile(HelpFile());
+        dlg.SetNumPages(openDialog_->LEADImage1->InfoTotalPages());
+        const int answer = RunSelectPageDialog ? RunSelectPageDialog(dlg) : dlg.exec();
+        if (answer == mrOk)
+            openDialog_->LEADImage1->GetFileInfo(LoadName, dlg.PageNo());
+        page = dlg.PageNo();
+        prepareRasterImage(LoadName, page, PDFEngine);
+    }
     // A page that did not load is a failure, whatever was shown before.
     if (openDialog_->LoadedFileLEAD() != LoadName || openDialog_->LoadedPageLEAD() != page)
         return false;
@@ -1179,9 +1201,14 @@ bool TfrmAdvOSTakeoffMulti::LoadVector(const QString& DisplayName, const QString
     else
         dpi = e.DpiX();
     const int page = Page < 1 ? 1 : Page;
+    // The viewer snaps to and selects the page's entities: the page must be parsed, also when a
+    // preview in the dialog read it without parsing.
+    openDialog_->SetDoNotParse(false);
     try {
         if (openDialog_->LoadVector(LoadName, page, dpi) == -1)
             return false;
+        if (!openDialog_->LEADImage1->PageParsed())
+            openDialog_->LEADImage1->SetPage(page);
     } catch (const std::exception&) {
         return false;
     }
@@ -1241,7 +1268,8 @@ bool TfrmAdvOSTakeoffMulti::LoadCAD(const QString& DisplayName, const QString& L
         return false;
     }
     DXFViewer->SetRotation(0);
-    cmbLayouts->clear();
+    fillLayouts();
+    SelectLayout(Page);
     DXFViewer->SetFullFileName(LoadName);
     if (e.DrawingIndex() >= 0)
         e.DrawingListOS().SetFirstOpen(false);
@@ -1253,13 +1281,14 @@ bool TfrmAdvOSTakeoffMulti::LoadCAD(const QString& DisplayName, const QString& L
     return true;
 }
 
-int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool)
+int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager)
 {
     if (!openDialog_)
         return 0;
     RestoreSettingsOnce();
     cacheShownDrawing();
     TdlgShellOpenAdv& d = *openDialog_;
+    d.SetDoNotParse(true);
     d.SetSingleFileMode(SingleDrawing);
     const QString folder = QFileInfo(sFileName).absolutePath();
     d.SetInitialPath(!sFileName.isEmpty() && QDir(folder).exists() ? folder
@@ -1292,6 +1321,16 @@ int TfrmAdvOSTakeoffMulti::BrowseDrawingFile(QString& sFileName, int& iPage, boo
     if (answer != QDialog::Accepted)
         return 0;
     SetDrawingFilePath(QFileInfo(chosen).absolutePath());
+    if (!d.CustomButtonPath().isEmpty())
+        SetDefaultDrawingFilePath(d.CustomButtonPath());
+    if (d.LoadAllFiles()) {
+        OpenFiles(QFileInfo(chosen).absolutePath(), QLatin1Char('.') + QFileInfo(chosen).suffix(), DrawingManager);
+        return 2;
+    }
+    if (d.LoadAllPages()) {
+        OpenPages(chosen, d.PageCount(), DrawingManager);
+        return 3;
+    }
     sFileName = chosen;
     iPage = chosenPage;
     return 1;
@@ -1421,6 +1460,7 @@ void TfrmAdvOSTakeoffMulti::viewChanged()
 void TfrmAdvOSTakeoffMulti::ChangeCell()
 {
     LoadStyleControls();
+    applyCADDisplaySettings();
     OpenTabletContext();
 }
 
@@ -1663,7 +1703,11 @@ void TfrmAdvOSTakeoffMulti::TakeoffFromEntity()
     }
     v->SetPaintInhibit(true);
     OSMachine().PlayTakeoffSound();
-    v->SetTakeoffMode(TViewerTakeoffMode(ViewerTakeoffModeFor(mode)));
+    // The viewers forget the picked entity when their takeoff mode is set: only a change is made
+    // (the mode was set when the window came up).
+    const auto viewerMode = TViewerTakeoffMode(ViewerTakeoffModeFor(mode));
+    if (v->TakeoffMode() != viewerMode)
+        v->SetTakeoffMode(viewerMode);
     if (v == LEADViewer)
         LEADViewer->SetWorkingEntity();
     v->IterateEntityPoints();
@@ -2978,6 +3022,386 @@ void TfrmAdvOSTakeoffMulti::DisplayChanged()
     mnuStyle->menuAction()->setEnabled(styles);
     if (mnuStyleSimple)
         mnuStyleSimple->menuAction()->setEnabled(styles);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading: rotation, layouts, layers
+
+void TfrmAdvOSTakeoffMulti::rotateLoadedDrawing(int Angle)
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v || Angle == 0)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    {
+        FlagScope fitting(restoring_);
+        v->doRotate(Angle, 0xFFFFFF);
+    }
+    e.SetRotation(v->Rotation());
+    const TKroRealPoint extents = v->DrawingExtents();
+    e.SetSizeX(roundHalfEvenInt(extents.X));
+    e.SetSizeY(roundHalfEvenInt(extents.Y));
+    if (v == DXFViewer) {
+        const TFRect r = DXFViewer->DrawingRectangle();
+        setGrid(r.Left, r.Top, r.Right, r.Bottom);
+    } else {
+        setGrid(0, 0, v->SizeX(), v->SizeY());
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::fillLayouts()
+{
+    const QSignalBlocker block(cmbLayouts);
+    cmbLayouts->clear();
+    const std::shared_ptr<cad::CadDocument> graphic = DXFViewer->CADGraphic();
+    if (!graphic)
+        return;
+    const TKroCadDocumentPreviewModel model(graphic);
+    for (const int layout : SheetLayouts(model))
+        cmbLayouts->addItem(model.LayoutName(layout), layout);
+    cmbLayouts->setVisible(fileType_ != zxft_CAD2);
+}
+
+void TfrmAdvOSTakeoffMulti::SelectLayout(int Page)
+{
+    if (cmbLayouts->count() == 0)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    int index = -1;
+    if (fileType_ == zxft_CAD2) {
+        index = Page - 1;
+    } else if (e.DrawingIndex() >= 0 && e.LayoutIndex() >= 0 && e.LayoutIndex() < cmbLayouts->count()) {
+        index = e.LayoutIndex();
+    } else {
+        const int wanted = openDialog_ ? openDialog_->DefaultLayout() : 0;
+        index = std::max(0, cmbLayouts->findData(wanted));
+    }
+    index = std::clamp(index, 0, cmbLayouts->count() - 1);
+    {
+        const QSignalBlocker block(cmbLayouts);
+        cmbLayouts->setCurrentIndex(index);
+    }
+    const int layout = cmbLayouts->itemData(index).toInt();
+    if (const cad::CadLayout* l = DXFViewer->getLayouts(layout); l && l != DXFViewer->CurrentLayout())
+        DXFViewer->ChangeLayout(l);
+    if (e.DrawingIndex() >= 0)
+        e.SetLayoutIndex(index);
+}
+
+void TfrmAdvOSTakeoffMulti::applyCADDisplaySettings()
+{
+    const TKroAdvDrawListOS& e = engineOS();
+    if (SelectedViewer() != DXFViewer || e.DrawingIndex() < 0 || !DXFViewer->DrawingLoaded()
+        || DXFViewer->FullFileName() != e.FullDrawingFileName() || DXFViewer->PageNo() != e.FullDrawingPage())
+        return;
+    const TKroDrawingListOS& list = e.DrawingListOS();
+    const bool colors = list.ShowColors();
+    const bool thick = list.ShowThickLines();
+    const bool white = list.WhiteBackground();
+    DXFViewer->SetDisplayColor(colors);
+    DXFViewer->SetDisplayWeighted(thick);
+    DXFViewer->SetDisplayWhiteBackground(white);
+    for (QAction* a : { actCADColor, actCADMono, ACTCADThickLines, actCADThinLines, actCADBonW, actCADWonB })
+        a->setCheckable(true);
+    actCADColor->setChecked(colors);
+    actCADMono->setChecked(!colors);
+    ACTCADThickLines->setChecked(thick);
+    actCADThinLines->setChecked(!thick);
+    actCADBonW->setChecked(white);
+    actCADWonB->setChecked(!white);
+    if (openDialog_)
+        SelectLayout(openDialog_->LoadedPageCAD());
+}
+
+void TfrmAdvOSTakeoffMulti::LoadCADLayers()
+{
+    if (!DXFViewer->DrawingLoaded())
+        return;
+    TKroDrawingListOS& list = engineOS().DrawingListOS();
+    LayerPanel->SetViewer(DXFViewer);
+    QString visibility = list.LayersVisible();
+    LayerPanel->HandleCADLayers(DXFViewer, visibility, false, false);
+    if (engineOS().DrawingIndex() >= 0)
+        list.SetLayersVisible(visibility);
+    actLayers->setEnabled(LayerPanel->ButtonCount() > 0);
+    actSelectLayers->setEnabled(actLayers->isEnabled());
+    LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && TabletAction() != taNone);
+    DXFViewer->InvalidateControl();
+}
+
+void TfrmAdvOSTakeoffMulti::LoadPDFLayers(int Page)
+{
+    // Only a page with optional content has layers: any other PDF keeps its layer string, and the
+    // panel lists no layers of the drawing shown before.
+    if (!LEADViewer->VectorImage() || !LEADViewer->IsVector()) {
+        LayerPanel->Clear();
+        return;
+    }
+    TKroDrawingListOS& list = engineOS().DrawingListOS();
+    LayerPanel->SetViewer(LEADViewer);
+    LayerPanel->Page = Page;
+    QString visibility = list.LayersVisible();
+    LayerPanel->HandlePDFLayers(&LEADViewer->PdfLayerViewer(), visibility, false, false);
+    if (engineOS().DrawingIndex() >= 0)
+        list.SetLayersVisible(visibility);
+    actLayers->setEnabled(LayerPanel->ButtonCount() > 0);
+    actSelectLayers->setEnabled(actLayers->isEnabled());
+    LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && TabletAction() != taNone);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a drawing's file and opening many
+
+int TfrmAdvOSTakeoffMulti::DoReplaceDrawing()
+{
+    if (openDialog_)
+        openDialog_->setWindowTitle(QStringLiteral("Open Drawing File"));
+    TKroAdvDrawListOS& e = engineOS();
+    const QString old = e.FullDrawingFileName();
+    const int oldPage = e.FullDrawingPage();
+    QString chosen = old;
+    int chosenPage = oldPage;
+    if (BrowseDrawingFile(chosen, chosenPage, true, false) != 1)
+        return 0;
+    if (!samePart(chosen, old) || chosenPage != oldPage) {
+        drawingFileUpdateType_ = 0;
+        e.UpdateDrawingPaths(chosen, chosenPage, 0);
+    } else {
+        TdlgAdvUpdateDrawing dlg(this);
+        dlg.SetINIFile(INIFile());
+        dlg.SetAllDrawings(e.DrawingListOS().PathCount() == 1);
+        const int answer = RunUpdateDrawingDialog ? RunUpdateDrawingDialog(dlg) : dlg.exec();
+        if (answer == 1) {
+            drawingFileUpdateType_ = dlg.updateType();
+            e.UpdateDrawingPaths(chosen, chosenPage, drawingFileUpdateType_);
+            e.UsingBlank_or_NameChanged = true;
+        }
+    }
+    return 1;
+}
+
+int TfrmAdvOSTakeoffMulti::IsAlreadyOpened(const QString& AFileName, int APage) const
+{
+    const TKroDrawingListOS& list = DrawListN().DrawingListOS();
+    const int path = list.FindPath(extractFilePath(AFileName), -1);
+    if (path < 0)
+        return -1;
+    return list.IndexOf(extractFileName(AFileName), APage, path);
+}
+
+void TfrmAdvOSTakeoffMulti::addDrawingUnloaded(const QString& FileName, int Page, bool UnknownResolution)
+{
+    TKroAdvDrawListOS& e = engineOS();
+    TKroDrawingListOS& list = e.DrawingListOS();
+    list.AddDrawing(FileName, Page, 4, 4);
+    list.SetZoom(-1);
+    if (UnknownResolution) {
+        list.SetDpiX(-1);
+        list.SetDpiY(-1);
+    }
+    SetViewerTypeForFileKind(fileType_);
+    list.SetFirstOpen(true);
+}
+
+void TfrmAdvOSTakeoffMulti::OpenFiles(const QString& StartDir, const QString& FileExt, bool DrawingManager)
+{
+    multiLoadStartDir_ = StartDir;
+    multiLoadFileExt_ = FileExt;
+    const QDir dir(StartDir);
+    const QFileInfoList files = dir.entryInfoList(
+        { QLatin1Char('*') + FileExt }, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    if (files.isEmpty())
+        return;
+    fileType_ = FileKindFromExtension(files.front().fileName());
+    if (DrawingManager || !OSSettings().MultiPreview) {
+        engineOS().DrawingListOS().AddPath(extractFilePath(files.front().absoluteFilePath()));
+        for (const QFileInfo& f : files) {
+            if (IsAlreadyOpened(f.absoluteFilePath(), 1) < 0)
+                addDrawingUnloaded(f.absoluteFilePath(), 1, false);
+        }
+        return;
+    }
+    FlagScope multi(multiOpen_);
+    TAdvBusyDialog& busy = *BusyDialog1;
+    busy.OnExecute = [this](TSender) { openFilesExecute(); };
+    busy.Tag = DrawingManager ? 1 : 0;
+    busy.Caption = OpenFilesCaption(FileExt);
+    busy.SetProgressMax(2 * int(files.size()));
+    busy.SetCancelVisible(true);
+    busy.SetProgressVisible(true);
+    busy.SetProgress(0);
+    busy.UseTimer = true;
+    busy.Execute();
+}
+
+bool TfrmAdvOSTakeoffMulti::acceptLoadedDrawing(bool Loaded)
+{
+    if (!Loaded || !OSSettings().MultiPreview || BusyDialog1->Tag != 0)
+        return Loaded;
+    doRestoretoFullSize();
+    return StartFunction(QStringLiteral("(Open Drawing)"), taNone) == mrOk;
+}
+
+void TfrmAdvOSTakeoffMulti::openFilesExecute()
+{
+    TAdvBusyDialog& busy = *BusyDialog1;
+    struct Close {
+        TAdvBusyDialog& busy;
+        ~Close() { busy.CloseDialog(); }
+    } close { busy };
+    TKroAdvDrawListOS& e = engineOS();
+    const QFileInfoList files = QDir(multiLoadStartDir_)
+                                    .entryInfoList({ QLatin1Char('*') + multiLoadFileExt_ },
+                                        QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    if (files.isEmpty())
+        return;
+    e.DrawingListOS().AddPath(extractFilePath(files.front().absoluteFilePath()));
+    const int count = busy.GetProgressMax() / 2;
+    int n = 0;
+    for (const QFileInfo& f : files) {
+        ++n;
+        const QString file = f.absoluteFilePath();
+        busy.FocusOnDialog();
+        QCoreApplication::processEvents();
+        busy.SetStatusMessage(OpenFilesStatus(f.fileName(), n, count));
+        if (IsAlreadyOpened(file, 1) < 0) {
+            if (openDialog_)
+                openDialog_->SetAcrobatMultiplier(-1);
+            const bool accepted = acceptLoadedDrawing(LoadDrawingFile(file, 1, true));
+            busy.SetProgress(busy.GetProgress() + 1);
+            if (busy.GetCancelled())
+                return;
+            if (accepted && IsAlreadyOpened(file, 1) < 0) {
+                e.DrawingListOS().AddDrawing(file, 1, 4, 4);
+                e.setFileInfo(file, 1, true);
+                RecordLoadedDrawingInfo(OSSettings().MultiPreview);
+                if (SelectedViewer())
+                    SelectedViewer()->DrawingIndex = e.DrawingIndex();
+            }
+            if (openDialog_)
+                openDialog_->ReleaseBuffers(fileType_);
+        }
+        busy.SetProgress(2 * n);
+        if (busy.GetCancelled())
+            return;
+    }
+}
+
+void TfrmAdvOSTakeoffMulti::OpenPages(const QString& newFileName, int PageCount, bool DrawingManager)
+{
+    multiLoadFileName_ = newFileName;
+    multiLoadPageCount_ = PageCount;
+    fileType_ = FileKindFromExtension(newFileName);
+    if (PageCount <= 0)
+        return;
+    if (DrawingManager || !OSSettings().MultiPreview) {
+        for (int page = 1; page <= PageCount; ++page) {
+            if (IsAlreadyOpened(newFileName, page) < 0)
+                addDrawingUnloaded(newFileName, page, true);
+        }
+        return;
+    }
+    FlagScope multi(multiOpen_);
+    TAdvBusyDialog& busy = *BusyDialog1;
+    busy.OnExecute = [this](TSender) { openPagesExecute(); };
+    busy.Tag = DrawingManager ? 1 : 0;
+    busy.Caption = OpenPagesCaption(newFileName);
+    busy.SetProgressMax(2 * PageCount);
+    busy.SetCancelVisible(true);
+    busy.SetProgressVisible(true);
+    busy.SetProgress(0);
+    busy.UseTimer = true;
+    busy.Execute();
+}
+
+void TfrmAdvOSTakeoffMulti::openPagesExecute()
+{
+    TAdvBusyDialog& busy = *BusyDialog1;
+    TKroAdvDrawListOS& e = engineOS();
+    const TTabletAction kept = e.TabletAction();
+    struct Close {
+        TAdvBusyDialog& busy;
+        TKroAdvDrawListOS& e;
+        TTabletAction kept;
+        ~Close()
+        {
+            e.SetTabletAction(kept);
+            busy.CloseDialog();
+        }
+    } close { busy, e, kept };
+    e.SetTabletAction(taNone);
+    for (int n = 1; n <= multiLoadPageCount_; ++n) {
+        busy.SetStatusMessage(OpenPagesStatus(n, multiLoadPageCount_));
+        if (busy.GetCancelled())
+            return;
+        if (IsAlreadyOpened(multiLoadFileName_, n) < 0) {
+            if (openDialog_)
+                openDialog_->SetAcrobatMultiplier(-1);
+            const bool loaded = LoadDrawingFile(multiLoadFileName_, n, true);
+            const int countBefore = e.DrawingListOS().DrawingCount();
+            busy.SetProgress(2 * n - 1);
+            const bool accepted = acceptLoadedDrawing(loaded);
+            if (accepted && e.DrawingListOS().DrawingCount() == countBefore
+                && IsAlreadyOpened(multiLoadFileName_, n) < 0) {
+                e.DrawingListOS().AddDrawing(multiLoadFileName_, n, 4, 4);
+                e.setFileInfo(multiLoadFileName_, n, true);
+                RecordLoadedDrawingInfo(OSSettings().MultiPreview);
+                if (SelectedViewer())
+                    SelectedViewer()->DrawingIndex = e.DrawingIndex();
+            }
+        }
+        busy.SetProgress(2 * n);
+    }
+    if (openDialog_)
+        openDialog_->ReleaseBuffers(fileType_);
+}
+
+void TfrmAdvOSTakeoffMulti::RecordLoadedDrawingInfo(bool Previewed)
+{
+    if (!openDialog_)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    TKroDrawingListOS& list = e.DrawingListOS();
+    if (e.DrawingIndex() < 0)
+        return;
+    list.SetAcrobat_Multiplier(openDialog_->AcrobatMultiplier());
+    TKroVectorImage& image = *openDialog_->LEADImage1;
+    list.SetDpiX(image.BitmapXRes());
+    list.SetDpiY(image.BitmapYRes());
+    list.SetSizeX(image.BitmapWidth());
+    list.SetSizeY(image.BitmapHeight());
+    list.SetRotation(Previewed && SelectedViewer() ? SelectedViewer()->Rotation() : 0);
+    list.SetZoom(-1);
+    SetViewerTypeForFileKind(fileType_);
+    list.SetFirstOpen(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OK and the sub-windows
+
+void TfrmAdvOSTakeoffMulti::BeforeCloseOK()
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    TKroAdvDrawListOS& e = engineOS();
+    e.SetRotation(v->Rotation());
+    if (e.DrawingIndex() >= 0) {
+        e.DrawingListOS().SetPanWindowHeight(v->PanWindowHeight());
+        e.DrawingListOS().SetPanWindowWidth(v->PanWindowWidth());
+    }
+    // The viewer's raster is turned and resized in place, so its display bitmap and the raster a
+    // later save writes are the same picture; the bitmap is only brought up to date.
+    if (v == LEADViewer && TabletAction() == taNone && CanSaveDrawing() && (v->Rotation() != 0 || IsDrawingResized()))
+        viewerImage_->UpdateDrawingBitmap();
+}
+
+void TfrmAdvOSTakeoffMulti::subWindowClosed()
+{
+    if (actShowPanWindow->isChecked())
+        actShowPanWindow->trigger();
+    else if (actShowMagWindow->isChecked())
+        actShowMagWindow->trigger();
 }
 
 } // namespace zorvex

@@ -28,6 +28,7 @@ class TKroLayerPanel_II;
 class TKroVectorImage;
 class TdlgAdvNoFile;
 class TdlgAdvRotate;
+class TdlgAdvSelPageL;
 class TdlgAdvUpdateDrawing;
 class TdlgShellOpenAdv;
 
@@ -142,6 +143,22 @@ public:
     bool LoadVector(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage);
     bool LoadVectorPDF(const QString& DisplayName, const QString& LoadName, int& Page, int DisplayPage);
     int BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager);
+    // Lets the user pick another file for the current drawing: 1 when one was chosen, else 0.
+    int DoReplaceDrawing();
+    // Adds every file of a folder with the extension, or every page of a file, as drawings;
+    // with the multiple-drawing preview on (and not from the drawing manager) each is loaded and
+    // shown for acceptance through the busy dialog first.
+    void OpenFiles(const QString& StartDir, const QString& FileExt, bool DrawingManager);
+    void OpenPages(const QString& newFileName, int PageCount, bool DrawingManager);
+    // The current entry takes the open dialog's loaded drawing: multiplier, resolution, size.
+    void RecordLoadedDrawingInfo(bool Previewed);
+    // The drawing index of a file and page in the project; -1 when it is not one of its drawings.
+    int IsAlreadyOpened(const QString& AFileName, int APage) const;
+    // Shows the layout of the CAD drawing for a page (DWF) or the entry's stored layout.
+    void SelectLayout(int Page);
+    // Fills the layer panel from the drawing just shown.
+    void LoadCADLayers();
+    void LoadPDFLayers(int Page);
     bool IsSameDrawingType(int& OldType) const;
     void PurgeCache();
     void SetViewerTypeForFileKind(TzxFileType Kind);
@@ -170,6 +187,8 @@ public:
     std::function<int(TdlgAdvUpdateDrawing&)> RunUpdateDrawingDialog;
     // The open dialog's run: its modal result and the file and page chosen.
     std::function<int(TdlgShellOpenAdv&, QString& File, int& Page)> RunOpenDialog;
+    // The page choice of a multi-page raster opened without a page.
+    std::function<int(TdlgAdvSelPageL&)> RunSelectPageDialog;
 
     // Mouse events of the viewers.
     void ViewerMouseDownMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -199,6 +218,7 @@ private:
     TKroRealPoint NearestEntityPoint(const TKroRealPoint& P, QString& EntityType) override;
     void MagnifierFollows(const TKroRealPoint& P) override;
     void RepaintViewer() override;
+    void BeforeCloseOK() override;
 
     TKroAdvDrawListN& engineOS() const { return DrawListN(); }
     // The page a viewer shows: the raster/PDF viewer's is kept here, its image counts its own.
@@ -217,6 +237,14 @@ private:
     void giveImageToViewer(TKroViewerType Type, const QString& FileName, int Page);
     void setGrid(double X0, double Y0, double X1, double Y1);
     void cacheFinishLoad(int DrawingIndex);
+    void rotateLoadedDrawing(int Angle);
+    void fillLayouts();
+    void applyCADDisplaySettings();
+    void subWindowClosed();
+    void openFilesExecute();
+    void openPagesExecute();
+    bool acceptLoadedDrawing(bool Loaded);
+    void addDrawingUnloaded(const QString& FileName, int Page, bool UnknownResolution);
     void scaleToolbars(bool Shown);
     void showMagPan();
     int showMessageBox(const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons);
@@ -231,6 +259,10 @@ private:
     bool useVector_ = true;
     bool firstTime_ = false;
     bool multiOpen_ = false;
+    QString multiLoadFileName_;
+    int multiLoadPageCount_ = 0;
+    QString multiLoadStartDir_;
+    QString multiLoadFileExt_;
     bool restoring_ = false;
     bool ignoreViewChanges_ = true;
     bool ignoreSizeChange_ = false;

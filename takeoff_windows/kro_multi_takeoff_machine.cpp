@@ -156,8 +156,10 @@ void TKroMultiTakeoffMachine::UpdateActionStates()
 
 void TKroMultiTakeoffMachine::CloseOK()
 {
-    if (multiHost_)
+    if (multiHost_) {
         multiHost_->EndObjectCommand(true);
+        multiHost_->BeforeCloseOK();
+    }
     TKroOSTakeoffMachine::CloseOK();
 }
 

@@ -31,6 +31,9 @@ public:
     // the window end a running edit, copy or move first (Keep for OK).
     virtual void PlaceObject(TTabletAction /*Mode*/, double /*X*/, double /*Y*/) { }
     virtual void EndObjectCommand(bool /*Keep*/) { }
+
+    // OK: the window's own steps before the takeoff ends.
+    virtual void BeforeCloseOK() { }
 };
 
 // The on-screen machine of the multi-drawing window: points snap to entity points first and then

@@ -129,6 +129,16 @@ bool TKroOSMTakeoffWindowAdapter::BrowseDrawingFile(QString& sFileName, int& iPa
     return window_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager) == 1;
 }
 
+bool TKroOSMTakeoffWindowAdapter::IsAlreadyOpened(const QString& sFileName, int iPage)
+{
+    return window_->IsAlreadyOpened(sFileName, iPage) >= 0;
+}
+
+bool TKroOSMTakeoffWindowAdapter::ReplaceDrawing()
+{
+    return window_->DoReplaceDrawing() == 1;
+}
+
 int TKroOSMTakeoffWindowAdapter::digitize_SelectDrawing(int Drawing)
 {
     return window_->SelectDrawing(Drawing);

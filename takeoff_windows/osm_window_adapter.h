@@ -39,8 +39,10 @@ public:
     int RubberBandWidth() const override;
     void SetRubberBandWidth(int Value) override;
     void SaveWindowSettings() override;
+    bool IsAlreadyOpened(const QString& sFileName, int iPage) override;
     bool IsSameDrawingType(int& OldType) override;
     bool BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager) override;
+    bool ReplaceDrawing() override;
     int digitize_SelectDrawing(int Drawing) override;
     void PurgeCache() override;
     int DrawingFileUpdateType() const override;

@@ -313,4 +313,32 @@ TKroRasterResize RasterResizeFor(bool FirstTime, bool EntryFirstOpen, double Ent
     return r;
 }
 
+bool FitOnLoad(double Zoom, int CreationVersion, int ViewerVersion)
+{
+    return Zoom == -1 || (CreationVersion <= LastProjectVersionBeforeViewer4 && ViewerVersion < 4);
+}
+
+QString OpenFilesCaption(const QString& Extension)
+{
+    // No blank before "Files.": the caption has always read so.
+    return QStringLiteral("Loading Multiple ") + Extension + QStringLiteral("Files.");
+}
+
+QString OpenPagesCaption(const QString& FileName)
+{
+    return QStringLiteral("Loading Multiple Pages from ") + FileName;
+}
+
+QString OpenFilesStatus(const QString& FileName, int N, int Count)
+{
+    return QStringLiteral("Loading ") + FileName + QStringLiteral(".\nFile ") + QString::number(N)
+        + QStringLiteral(" of ") + QString::number(Count) + QStringLiteral(".");
+}
+
+QString OpenPagesStatus(int N, int Count)
+{
+    return QStringLiteral("Loading page ") + QString::number(N) + QStringLiteral(" of ") + QString::number(Count)
+        + QStringLiteral(".");
+}
+
 } // namespace zorvex

@@ -88,6 +88,18 @@ struct TKroRasterResize {
 TKroRasterResize RasterResizeFor(bool FirstTime, bool EntryFirstOpen, double EntryMultiplier, bool PDF, int EntryDpiX,
     int BitmapXRes);
 
+// Projects made up to this packed version stored views that are fitted again once.
+constexpr int LastProjectVersionBeforeViewer4 = 150995220;
+// A drawing is fitted on load, rather than shown at its stored view, when no view is stored
+// (zoom -1) or when an older project's entry predates viewer version 4.
+bool FitOnLoad(double Zoom, int CreationVersion, int ViewerVersion);
+
+// The busy dialog's texts while many files or pages are opened.
+QString OpenFilesCaption(const QString& Extension);
+QString OpenPagesCaption(const QString& FileName);
+QString OpenFilesStatus(const QString& FileName, int N, int Count);
+QString OpenPagesStatus(int N, int Count);
+
 // The page a loader starts from: a page of -1 asks for the first.
 inline int LoaderStartPage(int Page)
 {

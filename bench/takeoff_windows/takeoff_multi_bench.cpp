@@ -88,6 +88,8 @@ void BM_ViewerLoadAlone(benchmark::State& state)
     const int kind = int(state.range(0));
     const auto [a, b] = copies(kinds[kind][0], kinds[kind][1]);
     TdlgShellOpenAdv dialog;
+    // A vector page is parsed, as the window has it parsed for entity snapping.
+    dialog.SetDoNotParse(false);
     TKroVectorImage image;
     TKroAdvVectorViewer viewer;
     TKroAdvDXFViewer cad;

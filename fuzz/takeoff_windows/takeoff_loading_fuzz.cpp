@@ -70,6 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r.How == TKroRasterResize::Resize)
         require(std::isfinite(r.Multiplier) && r.Multiplier > 0);
     require(LoaderStartPage(page) >= 0);
+    // A drawing without a stored view is always fitted; a current entry never is.
+    const int creation = dpiY;
+    const int viewerVersion = sizeY;
+    const bool fit = FitOnLoad(zoom, creation, viewerVersion);
+    if (zoom == -1)
+        require(fit);
+    if (viewerVersion >= 4)
+        require(fit == (zoom == -1));
+    (void)OpenFilesStatus(blank, page, sizeX);
+    (void)OpenPagesStatus(page, sizeY);
 
     const int scroll = AutoScrollMode(x, y, sizeX, sizeY);
     require(scroll >= 0 && scroll <= 15 && (scroll & 3) != 3 && (scroll & 12) != 12);

@@ -184,3 +184,33 @@ TEST(TakeoffMultiRules, AnnotationZoomOfRasterAndCadViews)
     EXPECT_DOUBLE_EQ(AnnotationZoom(200, 100, 3, true), 3.0);
     EXPECT_DOUBLE_EQ(AnnotationZoom(200, 0, 3, true), 0);
 }
+
+TEST(TakeoffMultiRules, DrawingsAreFittedWithoutAStoredViewOrOnceFromOlderProjects)
+{
+    struct Case {
+        double zoom;
+        int creationVersion, viewerVersion;
+        bool fit;
+    };
+    const Case cases[] = {
+        { -1, 0, 4, true }, // no view stored
+        { -1, 151000000, 4, true },
+        { 150, 150995220, 3, true }, // the last version before viewer 4
+        { 150, 0, 2, true }, // a project of unknown, earlier version
+        { 150, 150995221, 3, false }, // newer projects keep their stored view
+        { 150, 150995220, 4, false }, // upgraded already
+        { 150, 0, 4, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitOnLoad(c.zoom, c.creationVersion, c.viewerVersion), c.fit)
+            << c.zoom << " " << c.creationVersion << " " << c.viewerVersion;
+}
+
+TEST(TakeoffMultiRules, BusyTextsOfOpeningManyFilesOrPages)
+{
+    // No blank before "Files." in the caption.
+    EXPECT_EQ(OpenFilesCaption(QStringLiteral(".tif")), QStringLiteral("Loading Multiple .tifFiles."));
+    EXPECT_EQ(OpenPagesCaption(QStringLiteral("/d/set.pdf")), QStringLiteral("Loading Multiple Pages from /d/set.pdf"));
+    EXPECT_EQ(OpenFilesStatus(QStringLiteral("a.tif"), 2, 5), QStringLiteral("Loading a.tif.\nFile 2 of 5."));
+    EXPECT_EQ(OpenPagesStatus(3, 12), QStringLiteral("Loading page 3 of 12."));
+}

@@ -17,15 +17,25 @@
 #include "viewers/adv_vector_viewer.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/drawing_dialogs.h"
+#include "platform/imaging/raster_file.h"
+#include "takeoff_windows/blank_sheets.h"
+#include "takeoff_windows/takeoff_multi_rules.h"
+#include "tests/pdf_text_builder.h"
+#include "viewers/adv_lmag_pan.h"
+#include "viewers/kro_layer_panel.h"
+#include "viewers/open_file_types.h"
+#include "viewers/kro_jam_shell_list.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -640,6 +650,679 @@ TEST_F(MultiWindow, TheWindowWithADrawingLooksRight)
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QFileInfo(test::artefactPath(QStringLiteral("takeoff_multi_window.png"))).absolutePath());
     shot.save(test::artefactPath(QStringLiteral("takeoff_multi_window.png")));
+}
+
+// ---- whole entities, read-back and the three kinds of drawing ---------------------------------
+
+// A letter page whose optional-content layer "Walls" holds an open four-point polyline.
+QByteArray layeredPolylinePdf()
+{
+    test::OnePagePdf pdf;
+    pdf.pageEntries = "/MediaBox [0 0 612 792]";
+    pdf.layerNames = { "Walls", "Notes" };
+    pdf.content = "/OC /L1 BDC 0 G 2 w 100 100 m 300 100 l 300 300 l 100 300 l S EMC";
+    const std::string text = pdf.build();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// A drawing of one open four-point polyline from (0, 0) round to (0, 100), inside a frame of lines.
+QByteArray polylineDxf()
+{
+    QStringList pairs;
+    auto add = [&](int code, const QString& value) { pairs << QString::number(code) << value; };
+    auto num = [&](int code, double v) { add(code, QString::number(v, 'g', 17)); };
+    add(0, QStringLiteral("SECTION"));
+    add(2, QStringLiteral("ENTITIES"));
+    const double frame[][4] = { { -100, -100, 200, -100 }, { 200, -100, 200, 200 }, { 200, 200, -100, 200 },
+        { -100, 200, -100, -100 } };
+    for (const auto& l : frame) {
+        add(0, QStringLiteral("LINE"));
+        add(8, QStringLiteral("0"));
+        num(10, l[0]);
+        num(20, l[1]);
+        num(11, l[2]);
+        num(21, l[3]);
+    }
+    add(0, QStringLiteral("LWPOLYLINE"));
+    add(8, QStringLiteral("0"));
+    add(90, QStringLiteral("4"));
+    add(70, QStringLiteral("0"));
+    for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, { 100.0, 0.0 }, { 100.0, 100.0 }, { 0.0, 100.0 } }) {
+        num(10, x);
+        num(20, y);
+    }
+    add(0, QStringLiteral("ENDSEC"));
+    add(0, QStringLiteral("EOF"));
+    return (pairs.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+void noEntityModes(TfrmAdvOSTakeoffMulti& window)
+{
+    for (TKroCustomViewer* v : { static_cast<TKroCustomViewer*>(window.LEADViewer), static_cast<TKroCustomViewer*>(window.DXFViewer) }) {
+        v->SetEntitySnap(false);
+        v->SetSelectEntityEnable(false);
+    }
+    window.actSnapEntityPoint->setChecked(false);
+    window.actSelectEntity->setChecked(false);
+}
+
+TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSame)
+{
+    const char* files[] = { "raster/pillow_pport_g4_scan_2548x3296.tif", "pdf/qcad_flange_A3.pdf",
+        "dxf/qcad_flange_ac2013.dxf" };
+    int cell = 10;
+    MessageCatcher messages;
+    (void)messages;
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(open(corpus(file)));
+        noEntityModes(window);
+        TKroAdvDrawListN& e = window.DrawListN();
+        const QString src = QStringLiteral("Sheet1!$C$%1").arg(cell++);
+        e.SetSRC(src);
+        e.SetUnits(1);
+        e.SetFactor(48);
+        std::vector<TKroRealPoint> drawn;
+        QTimer::singleShot(0, &window, [&] {
+            noEntityModes(window);
+            for (QPoint p : { QPoint(120, 120), QPoint(420, 130), QPoint(440, 400), QPoint(110, 370) }) {
+                click(p);
+                drawn.push_back(window.ScreenToDrawing(p));
+            }
+            window.actCloseArea_EndLine->trigger();
+            window.actClose->trigger();
+        });
+        ASSERT_EQ(window.StartFunction(QStringLiteral("Area Takeoff"), taArea), mrOk);
+        ASSERT_EQ(drawn.size(), 4u);
+        double twice = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const TKroRealPoint& a = drawn[i];
+            const TKroRealPoint& b = drawn[(i + 1) % drawn.size()];
+            twice += a.X * b.Y - b.X * a.Y;
+        }
+        // Square inches at the engine's resolution, four feet to the inch. The list keeps points to
+        // a thousandth of a drawing unit, far below the tolerance on these sizes.
+        const double expected = std::abs(twice) / 2 / (e.XRes * e.YRes) * 4 * 4;
+        const double area = window.digArea();
+        EXPECT_NEAR(area, expected, expected * 1e-6);
+        // The cell's text, read back into the engine, gives the same quantity.
+        // The host files the cell under its drawing.
+        e.DrawingListOS().celllist()->SetDrawingIndex(e.DrawingIndex());
+        const QString text = e.compressDrawing();
+        ASSERT_FALSE(text.isEmpty());
+        e.Append(QString(), src);
+        e.Append(text, src);
+        ASSERT_EQ(e.CalcArea(false), 1);
+        EXPECT_NEAR(e.digArea(), area, area * 1e-9) << text.toStdString();
+    }
+    EXPECT_EQ(messages.texts, QStringList());
+}
+
+TEST_F(MultiWindow, ASectionLineFromAFourPointPolylineTakesThreeSections)
+{
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("walls.pdf"));
+    const QString dxf = QDir(folder.path()).filePath(QStringLiteral("walls.dxf"));
+    test::writeFile(pdf, layeredPolylinePdf());
+    test::writeFile(dxf, polylineDxf());
+    struct Case {
+        QString file;
+        bool cad;
+    };
+    for (const Case& c : { Case { pdf, false }, Case { dxf, true } }) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(open(c.file));
+        TKroAdvDrawListN& e = window.DrawListN();
+        e.SetSRC(c.cad ? QStringLiteral("Sheet1!$D$1") : QStringLiteral("Sheet1!$D$2"));
+        TKroCustomViewer* v = viewer();
+        ASSERT_EQ(v == window.DXFViewer, c.cad);
+        if (!c.cad) {
+            ASSERT_EQ(e.ViewerType(), tv_Vector);
+        }
+        // The polyline's second point, in drawing units of each viewer (rendered pixels, y down, on
+        // the PDF page).
+        TKroRealPoint onLine { 100, 0 };
+        if (!c.cad) {
+            const double px = e.DpiX() / 72.0;
+            onLine = { 300 * px, (792 - 100) * px };
+        }
+        MessageCatcher messages;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            window.doRestoretoFullSize();
+            v->SetEntitySnap(false);
+            v->SetSelectEntityEnable(true);
+            window.actSelectEntity->setChecked(true);
+            click(v->PointDrawingToScreen(onLine));
+            window.actClose->trigger();
+        });
+        ASSERT_EQ(window.StartFunction(QStringLiteral("Section Line"), taSecLine), mrOk);
+        QStringList kinds;
+        for (const QString& l : lines())
+            kinds << l.section(QLatin1Char(','), 0, 0);
+        EXPECT_EQ(kinds, (QStringList { "1", "3", "1", "3", "1", "3" }));
+        EXPECT_EQ(messages.texts, QStringList());
+        v->SetSelectEntityEnable(false);
+    }
+}
+
+TEST_F(MultiWindow, APolylineIsRefusedForACount)
+{
+    const QString dxf = QDir(folder.path()).filePath(QStringLiteral("walls.dxf"));
+    test::writeFile(dxf, polylineDxf());
+    ASSERT_TRUE(open(dxf));
+    window.DrawListN().SetSRC(QStringLiteral("Sheet1!$D$3"));
+    MessageCatcher messages;
+    QTimer::singleShot(0, &window, [&] {
+        window.DXFViewer->SetEntitySnap(false);
+        window.DXFViewer->SetSelectEntityEnable(true);
+        click(window.DXFViewer->PointDrawingToScreen({ 50, 0 }));
+        window.actClose->trigger();
+    });
+    window.StartFunction(QStringLiteral("Count"), taCount);
+    EXPECT_TRUE(lines().isEmpty());
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("The selected entity (")));
+    EXPECT_TRUE(messages.texts[0].endsWith(QStringLiteral(") is invalid for a count.")));
+}
+
+TEST_F(MultiWindow, TheLayersOfAVectorPageFillTheLayerPanel)
+{
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("walls.pdf"));
+    test::writeFile(pdf, layeredPolylinePdf());
+    ASSERT_TRUE(open(pdf));
+    // One row: the layer without entities is not listed.
+    ASSERT_EQ(window.LayerPanel->ButtonCount(), 1);
+    EXPECT_EQ(window.LayerPanel->asgLayers->item(0, window.LayerPanel->asgLayers->columnCount() - 1)->text(),
+        QStringLiteral("Walls"));
+    EXPECT_TRUE(window.actLayers->isEnabled());
+    // A page without optional content lists no layers, none of the drawing shown before either,
+    // and keeps its layer string.
+    ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
+    const QString kept = window.DrawListN().DrawingListOS().LayersVisible();
+    EXPECT_EQ(window.LayerPanel->ButtonCount(), 0);
+    EXPECT_FALSE(window.LayerPanel->isVisibleTo(&window));
+    ASSERT_TRUE(window.LoadTakeoffDrawing(corpus("pdf/qcad_flange_A3.pdf"), 1));
+    EXPECT_EQ(window.DrawListN().DrawingListOS().LayersVisible(), kept);
+}
+
+// ---- opening many files or pages --------------------------------------------------------------
+
+class ManyDrawings : public MultiWindow {
+protected:
+    void SetUp() override
+    {
+        MultiWindow::SetUp();
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("set")));
+        for (const char* name : { "a.tif", "b.tif", "c.tif" })
+            ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), file(name)));
+        test::writeFile(file("notes.pdf"), layeredPolylinePdf());
+        // The settings are read before the options are set, as the control does.
+        window.RestoreSettingsOnce();
+    }
+    QString file(const char* name) const { return QDir(folder.path()).filePath(QStringLiteral("set/") + QLatin1String(name)); }
+    QString set() const { return QDir(folder.path()).filePath(QStringLiteral("set")); }
+    TKroDrawingListOS& list() const { return window.DrawListN().DrawingListOS(); }
+    // Answers each preview in turn: true accepts (OK), false declines (Cancel).
+    void answerPreviews(std::vector<bool> answers)
+    {
+        answers_ = std::move(answers);
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (QApplication::activeModalWidget() != &window || next_ >= answers_.size())
+                return;
+            previews.push_back(window.DrawListN().FullDrawingFileName() + QStringLiteral(",")
+                + QString::number(window.DrawListN().FullDrawingPage()));
+            (answers_[next_++] ? window.actClose : window.actCancel)->trigger();
+        });
+        poll_.start();
+    }
+    QStringList previews;
+
+private:
+    std::vector<bool> answers_;
+    std::size_t next_ = 0;
+    QTimer poll_;
+};
+
+TEST_F(ManyDrawings, WithoutPreviewEveryFileOfTheKindIsAddedUnloaded)
+{
+    struct Case {
+        bool drawingManager;
+        bool preview;
+    };
+    for (const Case& c : { Case { true, true }, Case { false, false } }) {
+        SCOPED_TRACE(c.drawingManager);
+        list().Empty();
+        ASSERT_TRUE(open(file("b.tif")));
+        const QString shown = window.LEADViewer->FullFileName();
+        window.OSSettings().MultiPreview = c.preview;
+        const int before = list().DrawingCount();
+        window.OpenFiles(set(), QStringLiteral(".tif"), c.drawingManager);
+        // b.tif was open already; the PDF is of another kind.
+        ASSERT_EQ(list().DrawingCount(), before + 2);
+        for (const char* name : { "a.tif", "c.tif" }) {
+            const int i = window.IsAlreadyOpened(file(name), 1);
+            ASSERT_GE(i, 0) << name;
+            list().SetDrawingNo(i);
+            EXPECT_EQ(list().ViewerType(), tv_Raster);
+            EXPECT_TRUE(list().FirstOpen());
+            EXPECT_EQ(list().Zoom(), -1);
+        }
+        EXPECT_LT(window.IsAlreadyOpened(file("notes.pdf"), 1), 0);
+        // Nothing was loaded on the way.
+        EXPECT_EQ(window.LEADViewer->FullFileName(), shown);
+    }
+}
+
+TEST_F(ManyDrawings, WithPreviewOnlyAcceptedFilesAreAddedWithTheirSizes)
+{
+    window.OSSettings().MultiPreview = true;
+    answerPreviews({ true, false, true });
+    const int before = list().DrawingCount();
+    window.OpenFiles(set(), QStringLiteral(".tif"), false);
+    EXPECT_EQ(previews, (QStringList { file("a.tif") + ",1", file("b.tif") + ",1", file("c.tif") + ",1" }));
+    EXPECT_EQ(list().DrawingCount(), before + 2);
+    EXPECT_LT(window.IsAlreadyOpened(file("b.tif"), 1), 0);
+    for (const char* name : { "a.tif", "c.tif" }) {
+        const int i = window.IsAlreadyOpened(file(name), 1);
+        ASSERT_GE(i, 0) << name;
+        list().SetDrawingNo(i);
+        EXPECT_EQ(list().SizeX(), 2548);
+        EXPECT_EQ(list().SizeY(), 3296);
+        EXPECT_GT(list().DpiX(), 0);
+        EXPECT_FALSE(list().FirstOpen());
+        EXPECT_EQ(list().ViewerType(), tv_Raster);
+        EXPECT_EQ(list().Zoom(), -1);
+    }
+    EXPECT_EQ(window.BusyDialog1->Caption, QStringLiteral("Loading Multiple .tifFiles."));
+}
+
+TEST_F(ManyDrawings, AllPagesOfAFileAreAddedOrPreviewedPageByPage)
+{
+    const QString pages = corpus("raster/pillow_g4-multi_3pages_3307x4677.tiff");
+    // Directly: every page not open already, its resolution unknown until it is shown.
+    ASSERT_TRUE(open(pages, 2));
+    const int before = list().DrawingCount();
+    window.OpenPages(pages, 3, true);
+    ASSERT_EQ(list().DrawingCount(), before + 2);
+    for (int page : { 1, 3 }) {
+        const int i = window.IsAlreadyOpened(pages, page);
+        ASSERT_GE(i, 0) << page;
+        list().SetDrawingNo(i);
+        EXPECT_EQ(list().DpiX(), -1);
+        EXPECT_TRUE(list().FirstOpen());
+    }
+    // Through the previews: the declined page stays out.
+    list().Empty();
+    window.OSSettings().MultiPreview = true;
+    answerPreviews({ true, false, true });
+    window.OpenPages(pages, 3, false);
+    EXPECT_EQ(previews, (QStringList { pages + ",1", pages + ",2", pages + ",3" }));
+    EXPECT_GE(window.IsAlreadyOpened(pages, 1), 0);
+    EXPECT_LT(window.IsAlreadyOpened(pages, 2), 0);
+    EXPECT_GE(window.IsAlreadyOpened(pages, 3), 0);
+    EXPECT_EQ(window.DrawListN().TabletAction(), taNone);
+}
+
+TEST_F(ManyDrawings, TheOpenDialogsAllFilesChoiceOpensTheFolder)
+{
+    window.RunOpenDialog = [&](TdlgShellOpenAdv& d, QString& File, int& Page) {
+        d.SetFilter(QString::fromLatin1(ControlOpenFilter));
+        d.SetFilterIndex(ControlOpenFilterIndex);
+        d.show();
+        d.OpenFolder(set());
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        while (d.JamShellList1->Model()->Listing() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(d.JamShellList1->SelectPath(file("c.tif")));
+        d.OpenButtonClick(2);
+        File = d.FileName();
+        Page = 1;
+        return d.result();
+    };
+    QString chosen;
+    int page = 1;
+    const int before = list().DrawingCount();
+    EXPECT_EQ(window.BrowseDrawingFile(chosen, page, false, true), 2);
+    EXPECT_EQ(list().DrawingCount(), before + 3);
+    for (const char* name : { "a.tif", "b.tif", "c.tif" })
+        EXPECT_GE(window.IsAlreadyOpened(file(name), 1), 0) << name;
+}
+
+// ---- replacing and loading details ------------------------------------------------------------
+
+TEST_F(MultiWindow, ReplacingADrawingsFile)
+{
+    const QString scan = QDir(folder.path()).filePath(QStringLiteral("plan.tif"));
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.tif"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("moved")));
+    const QString moved = QDir(folder.path()).filePath(QStringLiteral("moved/plan.tif"));
+    for (const QString& f : { scan, other, moved })
+        ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), f));
+    struct Case {
+        const char* what;
+        QString chosen; // empty: the dialog is cancelled
+        int answer; // of the update-location dialog; -1 when it must not come up
+        int result;
+        int updateType;
+        QString fileAfter;
+    };
+    const Case cases[] = {
+        { "cancelled", QString(), -1, 0, -1, scan },
+        { "another name", other, -1, 1, 0, other },
+        { "same name elsewhere", moved, int(mrOk), 1, 1, moved },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.DrawListN().DrawingListOS().Empty();
+        ASSERT_TRUE(open(scan));
+        window.DrawListN().UsingBlank_or_NameChanged = false;
+        bool asked = false;
+        window.RunOpenDialog = [&](TdlgShellOpenAdv&, QString& File, int& Page) {
+            File = c.chosen;
+            Page = 1;
+            return int(c.chosen.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+        };
+        window.RunUpdateDrawingDialog = [&](TdlgAdvUpdateDrawing& d) {
+            asked = true;
+            d.SetupdateType(1);
+            return c.answer;
+        };
+        EXPECT_EQ(window.DoReplaceDrawing(), c.result);
+        EXPECT_EQ(asked, c.answer != -1);
+        if (c.result == 1) {
+            EXPECT_EQ(window.DrawingFileUpdateType(), c.updateType);
+        }
+        const TKroDrawingListOS& l = window.DrawListN().DrawingListOS();
+        EXPECT_EQ(l.getFullDrawingFileName(l.DrawingNo()), c.fileAfter + QStringLiteral(", Page 1"));
+        EXPECT_EQ(window.UsingBlank_or_NameChanged(), c.answer == int(mrOk));
+    }
+}
+
+TEST_F(MultiWindow, AMultiPageRasterWithoutAPageAsksForIt)
+{
+    const QString pages = corpus("raster/pillow_g4-multi_3pages_3307x4677.tiff");
+    int offered = 0;
+    window.RunSelectPageDialog = [&](TdlgAdvSelPageL& d) {
+        offered = d.NumPages();
+        d.sePage->setValue(3);
+        return int(mrOk);
+    };
+    int page = -1;
+    ASSERT_TRUE(window.LoadRaster(pages, pages, false, page, -1));
+    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(dialog.LoadedPageLEAD(), 3);
+    // A single page file is not asked about.
+    offered = 0;
+    page = -1;
+    ASSERT_TRUE(window.LoadRaster(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"),
+        corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), false, page, -1));
+    EXPECT_EQ(offered, 0);
+}
+
+TEST_F(MultiWindow, AStoredRotationTurnsTheLoadedRaster)
+{
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    ASSERT_TRUE(open(scan));
+    TKroAdvDrawListN& e = window.DrawListN();
+    const int index = e.DrawingIndex();
+    e.SetRotation(9000);
+    window.PurgeCache();
+    // Another drawing in between, so that the scan is read again.
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    e.SetDrawingIndex(index);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 1));
+    EXPECT_EQ(window.LEADViewer->Rotation(), 9000);
+    EXPECT_EQ(window.LEADViewer->VectorImage()->BitmapWidth(), 3296);
+    EXPECT_EQ(window.LEADViewer->VectorImage()->BitmapHeight(), 2548);
+    EXPECT_EQ(e.Rotation(), 9000);
+    EXPECT_EQ(e.SizeX(), 3296);
+    EXPECT_EQ(e.SizeY(), 2548);
+}
+
+TEST_F(MultiWindow, AnOlderProjectsStoredViewIsFittedOnceAndUpgraded)
+{
+    const QString scan = corpus("raster/pillow_pport_g4_scan_2548x3296.tif");
+    struct Case {
+        int creationVersion;
+        int versionAfter;
+    };
+    for (const Case& c : { Case { 150995220, 4 }, Case { 151000000, 3 } }) {
+        SCOPED_TRACE(c.creationVersion);
+        window.DrawListN().DrawingListOS().Empty();
+        window.PurgeCache();
+        ASSERT_TRUE(open(scan));
+        TKroAdvDrawListN& e = window.DrawListN();
+        e.CreationVersion = c.creationVersion;
+        e.SetViewerVersion(3);
+        e.SetZoom(150);
+        const int index = e.DrawingIndex();
+        ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+        e.SetDrawingIndex(index);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 1));
+        EXPECT_EQ(e.ViewerVersion(), c.versionAfter);
+    }
+}
+
+TEST_F(MultiWindow, ACadDrawingShowsItsLayoutsAndTheEntrysDisplaySettings)
+{
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    ASSERT_GT(window.cmbLayouts->count(), 0);
+    EXPECT_EQ(window.cmbLayouts->currentText(), window.DXFViewer->CurrentLayout()->name);
+    EXPECT_EQ(window.DrawListN().LayoutIndex(), window.cmbLayouts->currentIndex());
+    EXPECT_EQ(window.cmbLayouts->currentData().toInt(), dialog.DefaultLayout());
+    TKroDrawingListOS& list = window.DrawListN().DrawingListOS();
+    struct Case {
+        bool colors, thick, white;
+    };
+    for (const Case& c : { Case { false, true, true }, Case { true, false, false } }) {
+        list.SetShowColors(c.colors);
+        list.SetShowThickLines(c.thick);
+        list.SetWhiteBackground(c.white);
+        window.ChangeCell();
+        EXPECT_EQ(window.DXFViewer->DisplayColor(), c.colors);
+        EXPECT_EQ(window.DXFViewer->DisplayWeighted(), c.thick);
+        EXPECT_EQ(window.DXFViewer->DisplayWhiteBackground(), c.white);
+        EXPECT_EQ(window.actCADColor->isChecked(), c.colors);
+        EXPECT_EQ(window.actCADMono->isChecked(), !c.colors);
+        EXPECT_EQ(window.ACTCADThickLines->isChecked(), c.thick);
+        EXPECT_EQ(window.actCADThinLines->isChecked(), !c.thick);
+        EXPECT_EQ(window.actCADBonW->isChecked(), c.white);
+        EXPECT_EQ(window.actCADWonB->isChecked(), !c.white);
+    }
+    // The CAD layers fill the panel.
+    EXPECT_EQ(window.LayerPanel->Viewer(), window.DXFViewer);
+    EXPECT_GT(window.LayerPanel->ButtonCount(), 0);
+}
+
+TEST_F(MultiWindow, OkStoresTheViewersRotationAndPanWindowSize)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    TKroAdvDrawListN& e = window.DrawListN();
+    QTimer::singleShot(0, &window, [&] {
+        window.LEADViewer->SetPanWindowHeight(180);
+        window.LEADViewer->SetPanWindowWidth(240);
+        window.LEADViewer->doRotate(18000, 0xFFFFFF);
+        window.actClose->trigger();
+    });
+    window.SetShowClosePrompt(false);
+    window.SetAlwaysSaveChanges(false);
+    EXPECT_EQ(window.StartFunction(QStringLiteral("(Open Drawing)"), taNone), mrOk);
+    EXPECT_EQ(e.Rotation(), 18000);
+    EXPECT_EQ(e.DrawingListOS().PanWindowHeight(), window.LEADViewer->PanWindowHeight());
+    EXPECT_EQ(e.DrawingListOS().PanWindowWidth(), window.LEADViewer->PanWindowWidth());
+}
+
+TEST_F(MultiWindow, ClosingThePanWindowUnchecksItsItem)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.actShowPanWindow->setChecked(true);
+    window.actShowMagWindow->setChecked(true);
+    Q_EMIT window.LEADViewer->PanWindow()->UserClosed();
+    // The item follows once the close has been handled.
+    EXPECT_TRUE(window.actShowPanWindow->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.actShowPanWindow->isChecked());
+    EXPECT_TRUE(window.actShowMagWindow->isChecked());
+    Q_EMIT window.LEADViewer->MagWindow()->UserClosed();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.actShowMagWindow->isChecked());
+}
+
+TEST_F(MultiWindow, MinimisingHidesThePanWindowAndRestoringBringsItBack)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    window.actShowPanWindow->setChecked(true);
+    window.actShowMagWindow->setChecked(false);
+    bool shownAtStart = false, hiddenMinimised = true, backRestored = false, magnifier = true;
+    QTimer::singleShot(0, &window, [&] {
+        QCoreApplication::processEvents();
+        shownAtStart = window.LEADViewer->PanWindowVisible();
+        window.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        hiddenMinimised = window.LEADViewer->PanWindowVisible();
+        window.setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        backRestored = window.LEADViewer->PanWindowVisible();
+        magnifier = window.LEADViewer->MagWindowVisible();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
+    EXPECT_TRUE(shownAtStart);
+    EXPECT_FALSE(hiddenMinimised);
+    EXPECT_TRUE(backRestored);
+    EXPECT_FALSE(magnifier);
+}
+
+TEST_F(MultiWindow, TheLastStyleKeysByStyleUse)
+{
+    struct Case {
+        bool styles;
+        const char* ini;
+        int colour, width;
+    };
+    const Case cases[] = {
+        { true, "[Main]\nTop=1\n", 16711680, 2 }, // missing: blue, 2
+        { true, "[Main]\nLast Line Color=255\nLast Line Width=7\n", 0, 0 }, // present: untouched
+        { false, "[Main]\nLast Line Color=255\nLast Line Width=7\n", 255, 7 },
+        { false, "[Main]\nTop=1\n", 16711680, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TfrmAdvOSTakeoffMulti w;
+        w.SetINIFile(iniName);
+        w.SetINISection(QStringLiteral("Main"));
+        test::writeFile(iniName, c.ini);
+        TKroDrawingListOS& list = w.DrawListN().DrawingListOS();
+        list.SetDefaultLineColor(0);
+        list.SetDefaultLineWidth(0);
+        w.SetUseStyles(c.styles);
+        w.RestoreSettingsOnce();
+        EXPECT_EQ(list.DefaultLineColor(), TColor(c.colour));
+        EXPECT_EQ(list.DefaultLineWidth(), c.width);
+    }
+}
+
+TEST_F(MultiWindow, AcrobatUseNeverWinsOverVector)
+{
+    struct Case {
+        const char* ini;
+        bool vector;
+    };
+    for (const Case& c : { Case { "[Main]\nUse Acrobat=0\nUse Vector PDF=0\n", true },
+             Case { "[Main]\nUse Acrobat=1\nUse Vector PDF=1\n", true },
+             Case { "[Main]\nUse Acrobat=1\nUse Vector PDF=0\n", false } }) {
+        SCOPED_TRACE(c.ini);
+        TfrmAdvOSTakeoffMulti w;
+        w.SetINIFile(iniName);
+        w.SetINISection(QStringLiteral("Main"));
+        w.SetOpenDialog(&dialog);
+        test::writeFile(iniName, c.ini);
+        w.RestoreSettingsOnce();
+        EXPECT_EQ(w.UseVector(), c.vector);
+        // Acrobat is not there to use.
+        EXPECT_FALSE(w.UseAcrobat());
+    }
+}
+
+TEST_F(MultiWindow, ADrawingThatCannotBeReadIsNeverReportedLoaded)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "torn.tif", QByteArray("II*\0\x08\0\0\0garbage", 16) },
+        { "torn.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n" },
+        { "torn.dxf", "this is no drawing at all\n" },
+        { "empty.tif", "" },
+    };
+    MessageCatcher messages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+        const QString file = QDir(folder.path()).filePath(QLatin1String(c.name));
+        test::writeFile(file, c.bytes);
+        EXPECT_FALSE(open(file));
+        EXPECT_FALSE(window.DrawingLoaded());
+        EXPECT_NE(viewer()->FullFileName(), file);
+    }
+}
+
+TEST_F(MultiWindow, TheLayerPanelBesideALayeredPageLooksRight)
+{
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("walls.pdf"));
+    test::writeFile(pdf, layeredPolylinePdf());
+    ASSERT_TRUE(open(pdf));
+    QImage shot;
+    bool panelShown = false;
+    bool vectorBar = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.resize(1400, 900);
+        QCoreApplication::processEvents();
+        window.doRestoretoFullSize();
+        panelShown = window.LayerPanel->isVisible();
+        vectorBar = window.atbVector->isVisible();
+        shot = window.grab().toImage();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(vectorBar);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QFileInfo(test::artefactPath(QStringLiteral("takeoff_multi_window_layers.png"))).absolutePath());
+    shot.save(test::artefactPath(QStringLiteral("takeoff_multi_window_layers.png")));
+}
+
+TEST(BlankSheets, EachSheetIsAWhitePageOfItsPaperAt200Dpi)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteBlankSheetFiles(dir.path()));
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "blank_b.tif", 2200, 3400 },
+        { "blank_c.tif", 3400, 4400 },
+        { "blank_d.tif", 4400, 6800 },
+        { "blank_e.tif", 6800, 8800 },
+        { "blank_f.tif", 7200, 9600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterFileInfo info;
+        ASSERT_EQ(readRasterFileInfo(QDir(dir.path()).filePath(QLatin1String(c.name)), 1, info), RasterStatus::Success);
+        EXPECT_EQ(info.Width, c.width);
+        EXPECT_EQ(info.Height, c.height);
+        EXPECT_EQ(info.BitsPerPixel, 1);
+        EXPECT_EQ(info.XResolution, 200);
+    }
+    // A folder that cannot be made is a failure, not a crash.
+    EXPECT_FALSE(WriteBlankSheetFiles(QStringLiteral("/proc/zorvex-no-such/blank")));
 }
 
 } // namespace
