@@ -645,12 +645,15 @@ TEST_F(DigitizerInterface, TheWindowShowsHintsOnlyAsTheInterfaceSays)
         QApplication::sendEvent(button, &help);
         return QToolTip::isVisible() && QToolTip::text() == button->toolTip();
     };
+    int round = 0;
     for (const bool hints : { false, true, false }) {
         SCOPED_TRACE(hints);
         digitizer->SetShowHint(hints);
         EXPECT_EQ(digitizer->ShowHint(), hints);
+        // Each button has a text of its own: a tip hidden a moment ago may still be on screen.
         auto* later = new QToolButton(new QWidget(window));
-        later->setToolTip(QStringLiteral("later"));
+        later->setToolTip(QStringLiteral("later %1").arg(++round));
+        early->setToolTip(QStringLiteral("early %1").arg(round));
         later->show();
         EXPECT_EQ(tipShown(early), hints);
         EXPECT_EQ(tipShown(later), hints);

@@ -279,6 +279,8 @@ TEST_F(OSMWindowAdapter, TheHostsRoadOpensScalesMeasuresAndPrintsTheCorpusPdf)
     EXPECT_EQ(digitizer->SRC(), QStringLiteral("**"));
 
     const QString cell = QStringLiteral("Sheet1!$C$6");
+    // As the control does before a measuring command: the cell's drawing, then the cell.
+    digitizer->SetDrawingIndex(0);
     digitizer->SetSRC(cell);
     digitizer->SetScale(scale);
     digitizer->SetFactor(factor);
