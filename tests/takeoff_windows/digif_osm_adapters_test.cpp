@@ -5,13 +5,13 @@
 #include "foundation/screen_info.h"
 #include "platform/pdf/pdf_document.h"
 #include "takeoff_model/adv_style_set.h"
+#include "takeoff_model/frm_adv_style_set.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_windows/dlg_adv_setup_os_v4.h"
-#include "takeoff_model/frm_adv_style_set.h"
-#include "viewers/adv_vector_viewer.h"
-#include "viewers/lead_image.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/lead_image.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 #include "foundation/adv_message_dialog.h"
 #include "foundation/screen_info.h"
 #include "platform/pdf/pdf_renderer.h"
-#include "takeoff_windows/digif_osm_adapters.h"
-#include "takeoff_windows/dlg_adv_scale_dist.h"
-#include "takeoff_windows/takeoff_arithmetic.h"
-#include "viewers/dlg_shell_open_adv.h"
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_model/gkernel.h"
+#include "takeoff_windows/digif_osm_adapters.h"
+#include "takeoff_windows/dlg_adv_scale_dist.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "takeoff_windows/takeoff_arithmetic.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
 #include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_shell_open_adv.h"
 
 #include <gtest/gtest.h>
 
