@@ -10,6 +10,7 @@
 #include "takeoff_model/style_example.h"
 #include "takeoff_model/style_string_list.h"
 
+#include <QIcon>
 #include <QRegularExpressionValidator>
 
 namespace zorvex {
@@ -217,6 +218,9 @@ void TfrmAdvStyleSet::SetSelectColorDialog(TSelectColorDlg* value)
 TStyleNode* TfrmAdvStyleSet::newNode(const QString& text, bool group)
 {
     auto* node = new TStyleNode(QStringList { text });
+    const int image = group ? 0 : 1;
+    if (Images && image < Images->size())
+        node->setIcon(0, QIcon(Images->at(image)));
     node->IsGroup = group;
     node->LineStyle = 0;
     node->PointStyle = 0;

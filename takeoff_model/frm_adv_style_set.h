@@ -9,6 +9,7 @@
 #include "platform/core/win_color.h"
 
 #include <QMetaType>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -85,6 +86,10 @@ public:
     void SetStyleIndex(int value);
     TSelectColorDlg* SelectColorDialog() const;
     void SetSelectColorDialog(TSelectColorDlg* value);
+    // Borrowed: the tree's group (0) and style (1) icons, taken when the tree is built, and the
+    // line and point samples.
+    const QList<QPixmap>* Images = nullptr;
+    const QList<QPixmap>* StyleImages = nullptr;
     // The ini file the fill-pattern dialog keeps its placement in.
     QString FillDialogIniFile;
     int FillDialogTheme = 20;

@@ -36,6 +36,11 @@ void TKroOSSetupDialogAdapter::fillDialog()
     const TKroSetupValues& v = values_;
     TdlgAdvOSSetup_V4& d = *dialog_;
     d.SetHelpFile(v.HelpFile);
+    d.SetShowHints(v.ShowHint);
+    TKroHintSwitch::Of(d).SetShowHint(v.ShowHint);
+    d.SetSelectColorDialog(v.SelectColorDialog);
+    d.SetImages(v.StyleTreeImages);
+    d.SetStyleImages(v.StyleImages);
     d.SetINIFile(v.INIFile);
     d.SetINISection(v.INISection);
     d.SetUseINI(v.UseINI);
@@ -192,6 +197,7 @@ void TKroOSMPrintPreviewAdapter::Configure(const TKroPreviewSetup& Setup)
     f.SetPrintMetaFiles(Setup.PrintMetaFiles);
     f.SetPrintStyle_2nd(Setup.PrintStyle_2nd);
     f.SetCompressPDF(Setup.CompressPDF);
+    TKroHintSwitch::Of(f).SetShowHint(Setup.ShowHint);
 }
 
 void TKroOSMPrintPreviewAdapter::Initialize()

@@ -486,6 +486,10 @@ void TdlgAdvSetup_Base::SetSelectColorDialog(TSelectColorDlg* Value)
     frmStyleSet1->SetSelectColorDialog(Value);
     clSelectionColor->SetSelectColorDialog(Value);
 }
+const QList<QPixmap>* TdlgAdvSetup_Base::Images() const { return frmStyleSet1->Images; }
+void TdlgAdvSetup_Base::SetImages(const QList<QPixmap>* Value) { frmStyleSet1->Images = Value; }
+const QList<QPixmap>* TdlgAdvSetup_Base::StyleImages() const { return frmStyleSet1->StyleImages; }
+void TdlgAdvSetup_Base::SetStyleImages(const QList<QPixmap>* Value) { frmStyleSet1->StyleImages = Value; }
 bool TdlgAdvSetup_Base::StylesChanged() const { return frmStyleSet1->Changed(); }
 
 void TdlgAdvSetup_Base::SetSetupTheme(int Value)

@@ -7,6 +7,8 @@
 #include "foundation/theme_manager.h"
 #include "platform/core/win_color.h"
 
+#include <QList>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -155,6 +157,11 @@ public:
     void SetSetList(TStyleStringList* Value);
     TSelectColorDlg* SelectColorDialog() const;
     void SetSelectColorDialog(TSelectColorDlg* Value);
+    // The style editor's tree images and style images; borrowed.
+    const QList<QPixmap>* Images() const;
+    void SetImages(const QList<QPixmap>* Value);
+    const QList<QPixmap>* StyleImages() const;
+    void SetStyleImages(const QList<QPixmap>* Value);
     bool StylesChanged() const;
     int SetupTheme() const { return setupTheme_; }
     void SetSetupTheme(int Value);

@@ -476,11 +476,10 @@ int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction 
     }
     CheckTakeoffSize();
     int result = TfrmAdvOSTakeoff_Base::StartFunction(sCaption, tAction);
-    // The base enters scale mode; the run itself is this window's modal show.
-    if (tAction == taScale && result == 1) {
-        PrepareTakeoffWindow();
+    // The base enters scale mode; the run itself is this window's modal show, which prepares the
+    // window (preparing twice would ask for the known distance twice).
+    if (tAction == taScale && result == 1)
         result = ShowTakeoffModal();
-    }
     if (tAction == taScale || tAction == taDeskew || tAction == taRotateDeskew) {
         // The remembered entity modes come back after the run.
         if (TKroCustomViewer* v = SelectedViewer()) {
@@ -498,7 +497,6 @@ int TfrmAdvOSTakeoffMulti::RunScaleTakeoff()
     if (SelectedViewer())
         SelectedViewer()->show();
     TfrmAdvOSTakeoff_Base::RunScaleTakeoff();
-    PrepareTakeoffWindow();
     return ShowTakeoffModal();
 }
 

@@ -3,7 +3,54 @@
 #include "takeoff_model/adv_draw_list_os.h"
 #include "takeoff_model/adv_style_set.h"
 
+#include <QChildEvent>
+#include <QEvent>
+
 namespace zorvex {
+
+TKroHintSwitch::TKroHintSwitch(QWidget& Window)
+    : QObject(&Window)
+{
+    watch(&Window);
+}
+
+TKroHintSwitch& TKroHintSwitch::Of(QWidget& Window)
+{
+    if (TKroHintSwitch* found = Find(Window))
+        return *found;
+    return *new TKroHintSwitch(Window);
+}
+
+TKroHintSwitch* TKroHintSwitch::Find(const QWidget& Window)
+{
+    return Window.findChild<TKroHintSwitch*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TKroHintSwitch::watch(QObject* Object)
+{
+    if (Object == this)
+        return;
+    Object->installEventFilter(this);
+    for (QObject* child : Object->children())
+        watch(child);
+}
+
+bool TKroHintSwitch::eventFilter(QObject* Watched, QEvent* Event)
+{
+    switch (Event->type()) {
+    case QEvent::ChildAdded:
+        // Controls made later (rebuilt toolbars, menus) follow the setting too.
+        watch(static_cast<QChildEvent*>(Event)->child());
+        break;
+    case QEvent::ToolTip:
+        return !showHint_;
+    default:
+        break;
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TKroAdvCustomDigitizerInterface::TKroAdvCustomDigitizerInterface(QObject* Owner)
     : owner_(Owner)
@@ -44,14 +91,36 @@ void TKroAdvCustomDigitizerInterface::SetStyle(int Value)
         frmDigCtrl_->SetTheme(Value);
 }
 
+void TKroAdvCustomDigitizerInterface::SetFrmDigCtrl(TfrmAdvDigCtrl_VB* Value)
+{
+    frmDigCtrl_ = Value;
+    copyShowHint();
+}
+
+quintptr TKroAdvCustomDigitizerInterface::Handle() const
+{
+    return frmDigCtrl_ ? quintptr(frmDigCtrl_->winId()) : 0;
+}
+
 bool TKroAdvCustomDigitizerInterface::ShowHint() const
 {
+    if (frmDigCtrl_) {
+        if (const TKroHintSwitch* hints = TKroHintSwitch::Find(*frmDigCtrl_))
+            return hints->ShowHint();
+    }
     return showHint_;
 }
 
 void TKroAdvCustomDigitizerInterface::SetShowHint(bool Value)
 {
     showHint_ = Value;
+    copyShowHint();
+}
+
+void TKroAdvCustomDigitizerInterface::copyShowHint()
+{
+    if (frmDigCtrl_)
+        TKroHintSwitch::Of(*frmDigCtrl_).SetShowHint(showHint_);
 }
 
 int TKroAdvCustomDigitizerInterface::Units() const
@@ -347,6 +416,18 @@ void TKroAdvCustomDigitizerInterface::SetVersion(int Value)
         engine()->Version = Value;
 }
 
+QString TKroAdvCustomDigitizerInterface::DrawingData() const
+{
+    const TKroAdvCustomDrawListVB* e = engine();
+    const TKroCustomDrawingList* list = e ? e->DrawingList() : nullptr;
+    QString text;
+    if (!list)
+        return text;
+    for (int i = 0; i < list->DrawingCount(); ++i)
+        text += list->getDrawingInfo(i) + QStringLiteral("\r\n");
+    return text;
+}
+
 QString TKroAdvCustomDigitizerInterface::HelpFile() const
 {
     return frmDigCtrl_ ? frmDigCtrl_->HelpFile() : helpFile_;
@@ -432,6 +513,7 @@ int TKroAdvCustomDigitizerInterface::StartTakeoff(const QString& Suffix, TTablet
     if (!Digitize_Test())
         return 3;
     frmDigCtrl_->SetHelpFile(HelpFile());
+    copyShowHint();
     return frmDigCtrl_->StartFunction(caption_ + Suffix, Mode);
 }
 
@@ -483,6 +565,7 @@ double TKroAdvCustomDigitizerInterface::Digitize_ChangeScale()
         message(QStringLiteral("ChangeScale"), QStringLiteral("Digitize Test failed."), mtInformation);
         return 0;
     }
+    copyShowHint();
     return frmDigCtrl_->Machine().ReScale();
 }
 
@@ -619,6 +702,8 @@ void TKroAdvCustomDigitizerInterfaceVB::FillSetup(TKroSetupValues& v)
         v.PrintStyle_2nd = window->Settings().PrintStyle_2nd;
         v.CompressPDF = window->Settings().CompressPDF;
         v.SelectionColor = window->SelectionColor();
+        v.StyleTreeImages = window->KroStyleSet1->Images;
+        v.StyleImages = window->KroStyleSet1->StyleImages;
     }
     v.ShowHint = ShowHint();
     v.InstallPath = installPath_;

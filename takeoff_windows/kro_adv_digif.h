@@ -7,6 +7,7 @@
 #include "takeoff_windows/frm_adv_dig_ctrl_vb.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 
@@ -16,6 +17,7 @@
 namespace zorvex {
 
 class TKroAdvStyleSet;
+class TSelectColorDlg;
 
 // Misuse of the digitizer interface (a call its state does not allow).
 class eInvalidCall : public Exception {
@@ -26,6 +28,28 @@ public:
 // Events of the digitizer interface pass the sender last.
 using TOnMapRedirect = std::function<void(const QString& Redirect, QString& Mapped, TSender Sender)>;
 using TOnExecuteTitleDialog = std::function<void(int& Result, TSender Sender)>;
+
+// A window's hint setting: while it is off, no tooltip of the window or of any of its controls
+// (also those added later) shows. It lives as a child of the window it switches.
+class TKroHintSwitch : public QObject {
+    Q_OBJECT
+public:
+    // The window's switch, made (showing hints) on first use.
+    static TKroHintSwitch& Of(QWidget& Window);
+    // The window's switch; none while nobody set its hints.
+    static TKroHintSwitch* Find(const QWidget& Window);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool Value) { showHint_ = Value; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    explicit TKroHintSwitch(QWidget& Window);
+    void watch(QObject* Object);
+
+    bool showHint_ = true;
+};
 
 // What the setup dialog shows and answers, filled by every layer of the interface and read back
 // after OK. The setup dialog adapts itself to IKroSetupDialog.
@@ -53,6 +77,11 @@ struct TKroSetupValues {
     bool OnlyShowTitleNew = false;
     TColor SelectionColor = 0;
     QStringList SetList;
+    // Borrowed from the window: its colour dialog, and the images of the style tree (groups and
+    // styles) and of the point and line samples.
+    TSelectColorDlg* SelectColorDialog = nullptr;
+    const QList<QPixmap>* StyleTreeImages = nullptr;
+    const QList<QPixmap>* StyleImages = nullptr;
     bool AutomaticV5Conversion = false;
     bool PrintMetaFiles = false;
     QString ReportTitle1;
@@ -198,7 +227,10 @@ public:
     int MessageResult() const { return messageResult_; }
 
     TfrmAdvDigCtrl_VB* FrmDigCtrl() const { return frmDigCtrl_; }
-    void SetFrmDigCtrl(TfrmAdvDigCtrl_VB* Value) { frmDigCtrl_ = Value; }
+    // The window takes the interface's hint setting from then on.
+    void SetFrmDigCtrl(TfrmAdvDigCtrl_VB* Value);
+    // The window's native handle; 0 without a window.
+    quintptr Handle() const;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& Value) { caption_ = Value; }
@@ -273,6 +305,8 @@ public:
     void SetSelectionColor(TColor Value);
     int Version() const;
     void SetVersion(int Value);
+    // The drawing list's entry lines, each ended by CR LF; empty without a window.
+    QString DrawingData() const;
     QString HelpFile() const;
     void SetHelpFile(const QString& Value);
     QString ButtonKey() const { return btnKey_; }
@@ -309,6 +343,8 @@ protected:
     virtual int StartTakeoff(const QString& Suffix, TTabletAction Mode);
     void message(const QString& Caption, const QString& Text, TMsgDlgType Type);
     static double adjusted(double Factor, int Units) { return Units == 2 ? Factor / 100 : Factor / 12; }
+    // Hands the hint setting to the window before it runs.
+    void copyShowHint();
 
     QString caption_;
     bool showHint_ = false;

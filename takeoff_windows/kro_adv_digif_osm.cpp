@@ -142,6 +142,11 @@ bool TKroAdvCustomDigitizer_InterfaceOnScreen::ShowClosePrompt() const
     return OSWindow() ? OSWindow()->ShowClosePrompt() : false;
 }
 
+bool TKroAdvCustomDigitizer_InterfaceOnScreen::CADScaling() const
+{
+    return multi_ ? multi_->CADScaling() : false;
+}
+
 bool TKroAdvCustomDigitizer_InterfaceOnScreen::DrawingLoaded() const
 {
     return OSWindow() ? OSWindow()->DrawingLoaded() : false;
@@ -464,6 +469,17 @@ QString TKroAdvDigitizer_InterfaceOSM_Base::DrawingScale() const
     return window ? window->DrawListN().DrawingListOS().Scale() : QString();
 }
 
+bool TKroAdvDigitizer_InterfaceOSM_Base::UseAutoScale() const
+{
+    return multi_ ? multi_->UseAutoScale() : false;
+}
+
+void TKroAdvDigitizer_InterfaceOSM_Base::SetUseAutoScale(bool Value)
+{
+    if (multi_)
+        multi_->SetUseAutoScale(Value);
+}
+
 void TKroAdvDigitizer_InterfaceOSM_Base::PrintInitiate()
 {
     TfrmAdvOSTakeoff_Base* window = OSWindow();
@@ -659,6 +675,23 @@ bool TKroAdvDigitizer_InterfaceOSM::UseAcrobat() const
     return false;
 }
 
+TdlgShellOpenAdv* TKroAdvDigitizer_InterfaceOSM::OpenDialog() const
+{
+    return multi_ ? multi_->OpenDialog() : nullptr;
+}
+
+void TKroAdvDigitizer_InterfaceOSM::SetOpenDialog(TdlgShellOpenAdv* Value)
+{
+    if (multi_)
+        multi_->SetOpenDialog(Value);
+}
+
+TSelectColorDlg* TKroAdvDigitizer_InterfaceOSM::SelectColorDlg() const
+{
+    TfrmAdvOSTakeoff_Base* window = OSWindow();
+    return window ? window->SelectColorDlg1.get() : nullptr;
+}
+
 int TKroAdvDigitizer_InterfaceOSM::CreationVersion() const
 {
     TfrmAdvOSTakeoff_Base* window = OSWindow();
@@ -692,6 +725,7 @@ int TKroAdvDigitizer_InterfaceOSM::Digitize_Scale_N(int& iUnits, QString& sScale
     e.SetWhiteBackground(list.WhiteBackground());
     e.SetUnits(iUnits);
     SetFileNamePaged(fileName, page);
+    copyShowHint();
     // Both shortcuts are given back however the run ends.
     ShortcutHold deleteLast(window->actDeleteLast);
     ShortcutHold closeArea(window->actCloseArea_EndLine);
@@ -726,6 +760,8 @@ int TKroAdvDigitizer_InterfaceOSM::Digitize_Setup()
             v.SoundAction = window->SoundAction();
             v.SoundFile = window->SoundFile();
         }
+        if (window)
+            v.SelectColorDialog = window->SelectColorDlg1.get();
         v.UseAcrobat = false;
         v.EnableAcrobat = false;
         v.SuppressAutoscale = SuppressAutoscale;

@@ -7,6 +7,7 @@
 namespace zorvex {
 
 class TKroAdvDigitizer_InterfaceOSM;
+class TdlgShellOpenAdv;
 
 // What the on-screen interface uses of the multi-drawing takeoff window beyond the on-screen window
 // base. The multi-drawing window implements it and answers itself from Form().
@@ -51,6 +52,14 @@ public:
     virtual int DrawingFileUpdateType() const { return 0; }
     virtual bool HideEmptyLayers() const { return false; }
     virtual void SetHideEmptyLayers(bool) { }
+    // The drawing's scale comes from its CAD units.
+    virtual bool CADScaling() const { return false; }
+    // The loaded drawing's format cannot guarantee the scales it shows.
+    virtual bool UseAutoScale() const { return false; }
+    virtual void SetUseAutoScale(bool) { }
+    // The drawing open dialog the window borrows for Browse; none when it has none.
+    virtual TdlgShellOpenAdv* OpenDialog() const { return nullptr; }
+    virtual void SetOpenDialog(TdlgShellOpenAdv*) { }
     // File > Print of the window runs this.
     std::function<void()> OnPrint;
 };
@@ -87,6 +96,7 @@ public:
 
     bool AlwaysSaveChanges() const;
     bool ShowClosePrompt() const;
+    virtual bool CADScaling() const;
     bool DrawingLoaded() const;
     int DPI() const;
     int SnapAngle() const;
@@ -159,6 +169,8 @@ public:
     void SetPathData(const QString& Value);
     QString DrawingScale() const;
     bool SuppressAutoscale = false;
+    bool UseAutoScale() const;
+    void SetUseAutoScale(bool Value);
 
 protected:
     bool noDrawing() const;
@@ -202,6 +214,11 @@ public:
     // Acrobat cannot exist here; reading UseAcrobat still makes the window restore its settings.
     bool UseAcrobat() const;
     bool EnableAcrobat() const { return false; }
+    // The drawing open dialog lent to the window; none without a window.
+    TdlgShellOpenAdv* OpenDialog() const;
+    void SetOpenDialog(TdlgShellOpenAdv* Value);
+    // The window's colour dialog; none without a window.
+    TSelectColorDlg* SelectColorDlg() const;
 
 private:
     TKroOSMFactories factories_;

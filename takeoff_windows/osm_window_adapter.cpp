@@ -164,6 +164,21 @@ void TKroOSMTakeoffWindowAdapter::SetHideEmptyLayers(bool Value)
     window_->SetHideEmptyLayers(Value);
 }
 
+bool TKroOSMTakeoffWindowAdapter::CADScaling() const
+{
+    return window_->CADScaling();
+}
+
+TdlgShellOpenAdv* TKroOSMTakeoffWindowAdapter::OpenDialog() const
+{
+    return window_->OpenDialog();
+}
+
+void TKroOSMTakeoffWindowAdapter::SetOpenDialog(TdlgShellOpenAdv* Value)
+{
+    window_->SetOpenDialog(Value ? Value : openDialog_.get());
+}
+
 void RegisterOSMAdapters()
 {
     RegisterOSMDialogAdapters();

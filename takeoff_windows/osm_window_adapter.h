@@ -48,8 +48,15 @@ public:
     int DrawingFileUpdateType() const override;
     bool HideEmptyLayers() const override;
     void SetHideEmptyLayers(bool Value) override;
+    bool CADScaling() const override;
+    bool UseAutoScale() const override { return useAutoScale_; }
+    void SetUseAutoScale(bool Value) override { useAutoScale_ = Value; }
+    TdlgShellOpenAdv* OpenDialog() const override;
+    // Lends the window another open dialog; none gives it back its own.
+    void SetOpenDialog(TdlgShellOpenAdv* Value) override;
 
 private:
+    bool useAutoScale_ = false;
     std::unique_ptr<TdlgShellOpenAdv> openDialog_;
     std::unique_ptr<TfrmAdvOSTakeoffMulti> window_;
 };

@@ -193,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         digitizer.compressDrawing();
         digitizer.getDrawingInfo(digitizer.DrawingIndex());
         digitizer.PathData();
+        digitizer.DrawingData();
     }
     return 0;
 }

@@ -5,18 +5,20 @@
 #include "foundation/screen_info.h"
 #include "platform/pdf/pdf_document.h"
 #include "takeoff_model/adv_style_set.h"
+#include "takeoff_model/frm_adv_style_set.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_windows/dlg_adv_setup_os_v4.h"
-#include "viewers/adv_vector_viewer.h"
-#include "viewers/lead_image.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/lead_image.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
 #include <QLocale>
+#include <QTreeWidget>
 
 #include <tuple>
 
@@ -207,6 +209,55 @@ TEST_F(Adapters, SetupThroughTheDialogWritesBackOnOkAndReloadsTheStylesOnCancel)
             EXPECT_EQ(styles->SetList.Lines, stored);
         }
     }
+}
+
+TEST_F(Adapters, TheSetupDialogShowsTheWindowsStyleImagesAndColourDialog)
+{
+    auto digitizer = make();
+    QPixmap group(16, 16);
+    group.fill(Qt::red);
+    QPixmap style(16, 16);
+    style.fill(Qt::blue);
+    const QList<QPixmap> tree { group, style };
+    const QList<QPixmap> samples { QPixmap(24, 24) };
+    window->KroStyleSet1->Images = &tree;
+    window->KroStyleSet1->StyleImages = &samples;
+    for (const bool hints : { true, false }) {
+        // Cancel reloads the sets from the file, so the editor's tree is given again each time.
+        window->KroStyleSet1->SetList.Lines = { "[Walls]=0", "  Exterior=255,0,0,1,2,1" };
+        digitizer->SetShowHint(hints);
+        bool shown = false;
+        test::whenModal([&](QWidget* box) {
+            auto* d = qobject_cast<TdlgAdvOSSetup_V4*>(box);
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            EXPECT_EQ(d->SelectColorDialog(), window->SelectColorDlg1.get());
+            EXPECT_EQ(d->Images(), &tree);
+            EXPECT_EQ(d->StyleImages(), &samples);
+            EXPECT_EQ(d->ShowHints(), hints);
+            ASSERT_NE(TKroHintSwitch::Find(*d), nullptr);
+            EXPECT_EQ(TKroHintSwitch::Find(*d)->ShowHint(), hints);
+            d->SetActivePage(TdlgAdvSetup_Base::pgStyles);
+            // Groups and styles of the editor's tree carry the window's icons.
+            QTreeWidget* tv = d->frmStyleSet1->tvStyles;
+            ASSERT_GT(tv->topLevelItemCount(), 0);
+            QTreeWidgetItem* root = tv->topLevelItem(0);
+            ASSERT_GT(root->childCount(), 0);
+            QTreeWidgetItem* firstGroup = root->child(0);
+            ASSERT_GT(firstGroup->childCount(), 0);
+            const auto colour = [](QTreeWidgetItem* item) {
+                return item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8);
+            };
+            EXPECT_EQ(colour(firstGroup), QColor(Qt::red));
+            EXPECT_EQ(colour(firstGroup->child(0)), QColor(Qt::blue));
+            d->grab().save(test::artefactPath(QStringLiteral("setup/digitizer_setup_styles_page.png")));
+            d->reject();
+        });
+        EXPECT_EQ(digitizer->Digitize_Setup(), int(mrCancel));
+        EXPECT_TRUE(shown);
+    }
+    window->KroStyleSet1->Images = nullptr;
+    window->KroStyleSet1->StyleImages = nullptr;
 }
 
 TEST_F(Adapters, APrintThroughThePreviewExportsOnePage)

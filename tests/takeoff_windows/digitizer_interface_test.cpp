@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QHelpEvent>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace zorvex;
@@ -213,6 +216,16 @@ TEST_F(DigitizerInterface, WithoutAWindowEveryPropertyIsNeutral)
     EXPECT_TRUE(digitizer.compressDrawing().isEmpty());
     EXPECT_FALSE(digitizer.UseAcrobat());
     EXPECT_FALSE(digitizer.EnableAcrobat());
+    EXPECT_EQ(digitizer.Handle(), quintptr(0));
+    EXPECT_TRUE(digitizer.DrawingData().isEmpty());
+    EXPECT_FALSE(digitizer.CADScaling());
+    digitizer.SetUseAutoScale(true);
+    EXPECT_FALSE(digitizer.UseAutoScale());
+    EXPECT_EQ(digitizer.OpenDialog(), nullptr);
+    EXPECT_EQ(digitizer.SelectColorDlg(), nullptr);
+    // The hint setting is kept for a window to come.
+    digitizer.SetShowHint(true);
+    EXPECT_TRUE(digitizer.ShowHint());
     digitizer.SetScale(QStringLiteral("1/4\""));
     EXPECT_TRUE(digitizer.Scale().isEmpty());
     double count = 7;
@@ -591,6 +604,96 @@ TEST_F(DigitizerInterface, SetupWritesTheAnswersBackOnOkOnly)
         }
         EXPECT_EQ(digitizer->SetupDialog(), nullptr);
     }
+}
+
+TEST_F(DigitizerInterface, TheSetupDialogBorrowsTheWindowsColourDialogImagesAndHints)
+{
+    TKroSetupValues seen;
+    auto digitizer = make([&](TKroAdvDigitizer_InterfaceOSM&) {
+        auto d = std::make_unique<FakeSetup>();
+        d->seen = &seen;
+        return d;
+    });
+    const QList<QPixmap> tree { QPixmap(16, 16), QPixmap(16, 16) };
+    const QList<QPixmap> samples { QPixmap(24, 24) };
+    window->KroStyleSet1->Images = &tree;
+    window->KroStyleSet1->StyleImages = &samples;
+    for (const bool hints : { true, false }) {
+        digitizer->SetShowHint(hints);
+        EXPECT_EQ(digitizer->Digitize_Setup(), mrOk);
+        EXPECT_EQ(seen.SelectColorDialog, window->SelectColorDlg1.get());
+        EXPECT_NE(seen.SelectColorDialog, nullptr);
+        EXPECT_EQ(seen.StyleTreeImages, &tree);
+        EXPECT_EQ(seen.StyleImages, &samples);
+        EXPECT_EQ(seen.ShowHint, hints);
+    }
+    window->KroStyleSet1->Images = nullptr;
+    window->KroStyleSet1->StyleImages = nullptr;
+}
+
+TEST_F(DigitizerInterface, TheWindowShowsHintsOnlyAsTheInterfaceSays)
+{
+    auto digitizer = make();
+    window->show();
+    // A tool button of the window, and one added after the setting was made.
+    auto* early = new QToolButton(window);
+    early->setToolTip(QStringLiteral("early"));
+    early->show();
+    const auto tipShown = [](QToolButton* button) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() && QToolTip::text() == button->toolTip();
+    };
+    int round = 0;
+    for (const bool hints : { false, true, false }) {
+        SCOPED_TRACE(hints);
+        digitizer->SetShowHint(hints);
+        EXPECT_EQ(digitizer->ShowHint(), hints);
+        // Each button has a text of its own: a tip hidden a moment ago may still be on screen.
+        auto* later = new QToolButton(new QWidget(window));
+        later->setToolTip(QStringLiteral("later %1").arg(++round));
+        early->setToolTip(QStringLiteral("early %1").arg(round));
+        later->show();
+        EXPECT_EQ(tipShown(early), hints);
+        EXPECT_EQ(tipShown(later), hints);
+    }
+    // The window's own setting is read back, and every run hands it the interface's again.
+    TKroHintSwitch::Of(*window).SetShowHint(true);
+    EXPECT_TRUE(digitizer->ShowHint());
+    bool duringRun = true;
+    window->onRun = [&](TTabletAction) { duringRun = TKroHintSwitch::Of(*window).ShowHint(); };
+    double count = 0;
+    EXPECT_EQ(digitizer->Digitize_Count(count), mrOk);
+    EXPECT_FALSE(duringRun);
+    TKroHintSwitch::Of(*window).SetShowHint(true);
+    int units = 1;
+    QString scale;
+    double factor = 0, skew = 0;
+    digitizer->Digitize_Scale_N(units, scale, factor, skew);
+    EXPECT_FALSE(duringRun);
+    QToolTip::hideText();
+}
+
+TEST_F(DigitizerInterface, DrawingDataIsTheDrawingListsEntryLines)
+{
+    auto digitizer = make();
+    TKroDrawingListOS& list = window->DrawListN().DrawingListOS();
+    list.AddDrawing(QStringLiteral("/jobs/elevations.pdf"), 3, 200, 200);
+    ASSERT_EQ(list.DrawingCount(), 2);
+    const QString data = digitizer->DrawingData();
+    EXPECT_EQ(data, list.getDrawingInfo(0) + QStringLiteral("\r\n") + list.getDrawingInfo(1) + QStringLiteral("\r\n"));
+    // The lines read back into another list give the same entries.
+    TKroDrawingListOS copy;
+    copy.SetPathData(list.PathData());
+    const QStringList lines = data.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (int i = 0; i < lines.size(); ++i)
+        copy.setDrawingInfo(i, lines[i]);
+    ASSERT_EQ(copy.DrawingCount(), 2);
+    EXPECT_EQ(copy.getDrawing_Page(1), list.getDrawing_Page(1));
+    EXPECT_EQ(copy.getDrawingInfo(0), list.getDrawingInfo(0));
+    list.Empty();
+    EXPECT_TRUE(digitizer->DrawingData().isEmpty());
 }
 
 TEST_F(DigitizerInterface, SetupWithoutADialogOrWithAFailureAnswersThree)
