@@ -898,8 +898,12 @@ void TKroAdvDrawListOS::ChangeSRC(const QString& newSRC)
                 return;
             list.AddDrawing(drawingFileName_, drawingPage_, CellInfoStringVersion, 2);
         }
-        if (TKroCellListOS* cells = list.celllist())
+        if (TKroCellListOS* cells = list.celllist()) {
             cells->newCellInfo(address);
+            // The stored cell text finds its drawing again by this index; a new cell of a fresh
+            // list would otherwise keep the record's unset -1 and be lost on reading back.
+            cells->SetDrawingIndex(list.DrawingIndex());
+        }
     } else {
         list.SetDrawingNo(holder);
         if (TKroCellListOS* cells = list.celllist())

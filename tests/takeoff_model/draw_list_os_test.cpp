@@ -289,6 +289,7 @@ TEST_F(Addressing, ChangeSRCSelectsTheHoldingDrawingOrCreatesTheCell)
     EXPECT_EQ(list.DrawingIndex(), 2);
     EXPECT_EQ(list.getCellCount(2), 2);
     EXPECT_EQ(list.celllist()->CellRef(), "Z9");
+    EXPECT_EQ(list.celllist()->GetDrawingIndex(), 2);
     EXPECT_EQ(list.DrawingCount(), 3);
 
     // Without a current drawing "**" changes nothing; another new cell is filed under the loaded file.
@@ -302,6 +303,7 @@ TEST_F(Addressing, ChangeSRCSelectsTheHoldingDrawingOrCreatesTheCell)
     EXPECT_EQ(list.getFullDrawingFileName(3), "D:\\New\\D.tif, Page 4");
     EXPECT_EQ(list.ViewerVersion(), 2);
     EXPECT_EQ(list.celllist()->CellRef(), "Q1");
+    EXPECT_EQ(list.celllist()->GetDrawingIndex(), 3);
 }
 
 TEST_F(Addressing, CellQueries)
