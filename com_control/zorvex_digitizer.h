@@ -120,6 +120,8 @@ public:
     void Append(const QString& Text, const QString& Cell) { Engine().Append(Text, Cell); }
     QString compressDrawing() { return Engine().compressDrawing(); }
     void ClearCells() { Engine().ClearCellLists(); }
+    // The settings file and section the takeoff window keeps its settings in, and its help file.
+    virtual void SetWindowSettings(const QString&, const QString&, const QString&) { }
     // Empties the drawing list before a project's drawings are read.
     virtual void InitDrawingData();
     void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }

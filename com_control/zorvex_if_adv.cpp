@@ -355,6 +355,7 @@ TZorvex_IF_Adv::TZorvex_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWid
 
     digitizer_->Engine().AppProgram = QStringLiteral("Created with Zorvex from Kelvane, Inc.");
     digitizer_->HelpFile = helpFile_;
+    digitizer_->SetWindowSettings(settingsFile_, QStringLiteral("Main"), helpFile_);
     currentCell_ = std::make_unique<TKroCellInfoOS>(digitizer_->DefaultUnits);
     Clear(false);
 }
@@ -374,6 +375,7 @@ void TZorvex_IF_Adv::SetHelpFile(const QString& Value)
 {
     TQuor_IF_Adv::SetHelpFile(Value);
     digitizer_->HelpFile = Value;
+    digitizer_->SetWindowSettings(settingsFile_, QStringLiteral("Main"), Value);
 }
 
 void TZorvex_IF_Adv::SetInstallPath(const QString& Value)

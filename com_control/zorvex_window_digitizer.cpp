@@ -1,5 +1,7 @@
 #include "com_control/zorvex_window_digitizer.h"
 
+#include "com_control/zorvex_drawing_pointer.h"
+
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_windows/dlg_adv_scale.h"
 #include "takeoff_windows/dlg_adv_scale_cad.h"
@@ -24,6 +26,15 @@ TZorvexWindowDigitizer::TZorvexWindowDigitizer()
     RegisterFactories();
     interface_ = std::make_unique<TKroAdvDigitizer_InterfaceOSM>();
     interface_->Loaded();
+    if (TfrmAdvOSTakeoff_Base* window = interface_->OSWindow())
+        new TZorvexDrawingPointer(*window);
+}
+
+void TZorvexWindowDigitizer::SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile)
+{
+    interface_->SetINIFile(IniFile);
+    interface_->SetINISection(Section);
+    interface_->SetHelpFile(HelpFile);
 }
 
 TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
@@ -210,6 +221,21 @@ void TZorvexWindowDigitizer::PrintTerminate()
 
 int TZorvexWindowDigitizer::Digitize_Print()
 {
+    // The page's title block is headed by the titles the form chose for this print; the window's
+    // own titles come back however the print ends.
+    struct Titles {
+        TKroAdvDigitizer_InterfaceOSM& d;
+        QString t1 = d.ReportTitle1(), t2 = d.ReportTitle2(), t3 = d.ReportTitle3();
+        ~Titles()
+        {
+            d.SetReportTitle1(t1);
+            d.SetReportTitle2(t2);
+            d.SetReportTitle3(t3);
+        }
+    } titles {*interface_};
+    interface_->SetReportTitle1(ReportTitle1);
+    interface_->SetReportTitle2(ReportTitle2);
+    interface_->SetReportTitle3(ReportTitle3);
     QStringList cells = PrintCells();
     return interface_->Digitize_Print(cells);
 }

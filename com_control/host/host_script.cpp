@@ -3,12 +3,18 @@
 #include "platform/core/exception.h"
 #include "takeoff_model/drawing_list.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 
@@ -46,9 +52,9 @@ TZorvexModalDriver::TZorvexModalDriver(QObject* parent)
     timer_.start(25);
 }
 
-void TZorvexModalDriver::queue(const QString& Description, Action Step)
+void TZorvexModalDriver::queue(const QString& Description, Action Step, const QString& Title)
 {
-    steps_.push_back({Description, std::move(Step)});
+    steps_.push_back({Description, std::move(Step), Title});
 }
 
 TZorvexModalDriver::Action TZorvexModalDriver::answer(int Result)
@@ -94,6 +100,85 @@ TZorvexModalDriver::Action TZorvexModalDriver::keys(const QString& Text)
     };
 }
 
+TZorvexModalDriver::Action TZorvexModalDriver::clickDrawing(double X, double Y, QString* Error)
+{
+    return [X, Y, Error](QWidget* Window) {
+        QObject* pointer = Window->findChild<QObject*>(QStringLiteral("ZorvexDrawingPointer"));
+        if (!pointer) {
+            *Error = QStringLiteral("the window %1 takes no clicks at drawing points").arg(Window->windowTitle());
+            return false;
+        }
+        QString why;
+        if (!QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
+                Q_ARG(double, X), Q_ARG(double, Y))) {
+            *Error = QStringLiteral("the drawing pointer cannot be called");
+            return false;
+        }
+        *Error = why;
+        return why.isEmpty();
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::trigger(const QString& Name)
+{
+    return [Name](QWidget* Window) {
+        auto* action = Window->findChild<QAction*>(Name);
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::choose(const QString& Name, const QString& Text)
+{
+    return [Name, Text](QWidget* Window) {
+        auto* combo = Window->findChild<QComboBox*>(Name);
+        const int index = combo ? combo->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+        if (index < 0 || !combo->isEnabled())
+            return false;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::push(const QString& Name)
+{
+    return [Name](QWidget* Window) {
+        auto* button = Window->findChild<QAbstractButton*>(Name);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::type(const QString& Name, const QString& Text)
+{
+    return [Name, Text](QWidget* Window) {
+        auto* edit = Window->findChild<QLineEdit*>(Name);
+        if (!edit || !edit->isEnabled())
+            return false;
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(Text);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::file(const QString& FileName)
+{
+    return [FileName](QWidget* Window) {
+        auto* dialog = qobject_cast<QFileDialog*>(Window);
+        if (!dialog)
+            return false;
+        dialog->selectFile(FileName);
+        dialog->accept();
+        return true;
+    };
+}
+
 void TZorvexModalDriver::poll()
 {
     QWidget* window = QApplication::activeModalWidget();
@@ -101,21 +186,26 @@ void TZorvexModalDriver::poll()
         waitingOn_ = nullptr;
         return;
     }
-    if (!steps_.empty()) {
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        waitingOn_ = nullptr;
-        step.action(window);
-        return;
-    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (waitingOn_ != window) {
         waitingOn_ = window;
         waitingSince_ = now;
-        return;
+    }
+    while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle())
+        steps_.pop_front();
+    if (!steps_.empty()) {
+        if (steps_.front().action(window)) {
+            steps_.pop_front();
+            waitingOn_ = nullptr;
+            return;
+        }
     }
     if (now - waitingSince_ > waitMs) {
-        unanswered << window->windowTitle();
+        unanswered << (steps_.empty() ? window->windowTitle()
+                                      : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
+                                          + QStringLiteral(" did not act)"));
+        if (!steps_.empty())
+            steps_.pop_front();
         waitingOn_ = nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
@@ -376,7 +466,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         return true;
     }
     if (command == QLatin1String("answer")) {
-        driver_.queue(QStringLiteral("answer ") + Words.value(1), TZorvexModalDriver::answer(Words.value(1).toInt()));
+        driver_.queue(QStringLiteral("answer ") + Words.value(1), TZorvexModalDriver::answer(Words.value(1).toInt()),
+            unescape(Words.mid(2).join(u' ')));
         return true;
     }
     if (command == QLatin1String("ok") || command == QLatin1String("cancel")) {
@@ -385,6 +476,61 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
     }
     if (command == QLatin1String("click")) {
         driver_.queue(QStringLiteral("click"), TZorvexModalDriver::click(Words.value(1).toInt(), Words.value(2).toInt()));
+        return true;
+    }
+    if (command == QLatin1String("click-drawing")) {
+        bool okX = false;
+        bool okY = false;
+        const double x = Words.value(1).toDouble(&okX);
+        const double y = Words.value(2).toDouble(&okY);
+        if (!okX || !okY) {
+            Error = QStringLiteral("click-drawing needs a drawing point X Y");
+            return false;
+        }
+        driver_.queue(QStringLiteral("click-drawing %1 %2").arg(x).arg(y), TZorvexModalDriver::clickDrawing(x, y, &pointerError_));
+        return true;
+    }
+    if (command == QLatin1String("action") || command == QLatin1String("push")) {
+        if (Words.size() != 2) {
+            Error = QStringLiteral("%1 needs one object name").arg(command);
+            return false;
+        }
+        driver_.queue(command + u' ' + Words[1],
+            command == QLatin1String("action") ? TZorvexModalDriver::trigger(Words[1]) : TZorvexModalDriver::push(Words[1]));
+        return true;
+    }
+    if (command == QLatin1String("type")) {
+        if (Words.size() < 2) {
+            Error = QStringLiteral("type needs a line edit name");
+            return false;
+        }
+        const QString text = unescape(Words.mid(2).join(u' '));
+        driver_.queue(QStringLiteral("type ") + Words[1], TZorvexModalDriver::type(Words[1], text));
+        return true;
+    }
+    if (command == QLatin1String("file")) {
+        driver_.queue(QStringLiteral("file ") + Words.value(1), TZorvexModalDriver::file(Words.value(1)));
+        return true;
+    }
+    if (command == QLatin1String("choose")) {
+        if (Words.size() < 3) {
+            Error = QStringLiteral("choose needs a combo box name and an entry");
+            return false;
+        }
+        const QString text = unescape(Words.mid(2).join(u' '));
+        driver_.queue(QStringLiteral("choose ") + Words[1] + u' ' + text, TZorvexModalDriver::choose(Words[1], text));
+        return true;
+    }
+    if (command == QLatin1String("wait")) {
+        // Until every queued window step has acted: the modal runs they answer are over.
+        QElapsedTimer waited;
+        waited.start();
+        while (!driver_.idle() && driver_.unanswered.isEmpty() && waited.elapsed() < 4 * driver_.waitMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 25);
+        if (!driver_.idle()) {
+            Error = QStringLiteral("window steps left undone");
+            return false;
+        }
         return true;
     }
     if (command == QLatin1String("keys")) {
@@ -405,10 +551,35 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ") + last_;
         return true;
     }
+    if (command == QLatin1String("print-cell")) {
+        const auto found = session_.Book.Cells.find(Words.value(1));
+        if (found == session_.Book.Cells.end()) {
+            Error = QStringLiteral("the workbook has no cell %1").arg(Words.value(1));
+            return false;
+        }
+        std::vector<VARIANT> args {variantBstr(found->second.Text)};
+        VARIANT result;
+        const bool ok = control_.call(QStringLiteral("Print_Append"), args, result, Error);
+        VariantClear(&args[0]);
+        return ok;
+    }
+    if (command == QLatin1String("expect-cell")) {
+        const auto found = session_.Book.Cells.find(Words.value(1));
+        if (found == session_.Book.Cells.end()) {
+            Error = QStringLiteral("the workbook has no cell %1").arg(Words.value(1));
+            return false;
+        }
+        if (lastFailed_ || last_ != found->second.Text) {
+            Error = QStringLiteral("expected the stored text of %1 but got %2").arg(Words[1], lastFailed_ ? lastError_ : last_);
+            return false;
+        }
+        return true;
+    }
     if (command == QLatin1String("cell-text")) {
         const auto found = session_.Book.Cells.find(Words.value(1));
         last_ = found == session_.Book.Cells.end() ? QString() : found->second.Text;
         lastFailed_ = false;
+        Output << QStringLiteral("cell-text ") + Words.value(1) + QStringLiteral(" → ") + last_;
         return true;
     }
     if (command == QLatin1String("save"))
@@ -435,6 +606,8 @@ bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
             Errors = QStringLiteral("line %1: a window nobody answered was cancelled: %2")
                          .arg(number)
                          .arg(driver_.unanswered.join(QStringLiteral(", ")));
+            if (!pointerError_.isEmpty())
+                Errors += QStringLiteral(" (") + pointerError_ + u')';
             return false;
         }
     }

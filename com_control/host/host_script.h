@@ -15,15 +15,19 @@ class QWidget;
 namespace zorvex::host {
 
 // Acts on the control's modal windows for a script: each queued action waits for the next
-// active modal window. A window left without an action for the wait time is cancelled and
-// reported.
+// active modal window and is tried there until it succeeds (a window may still be loading). A
+// window left without an action for the wait time, or whose action never succeeds, is cancelled
+// and reported.
 class TZorvexModalDriver : public QObject {
     Q_OBJECT
 public:
     explicit TZorvexModalDriver(QObject* parent = nullptr);
 
+    // An action answers true when it has acted; false to be tried again.
     using Action = std::function<bool(QWidget* Window)>;
-    void queue(const QString& Description, Action Step);
+    // With a Title the step is for a window of that title only, and is dropped when another window
+    // comes first.
+    void queue(const QString& Description, Action Step, const QString& Title = {});
     bool idle() const { return steps_.empty(); }
     // Windows that nobody answered (each cancelled).
     QStringList unanswered;
@@ -33,6 +37,18 @@ public:
     static Action answer(int Result);
     static Action click(int X, int Y);
     static Action keys(const QString& Text);
+    // A click at a drawing point of the takeoff window, through the pointer the control puts on it.
+    static Action clickDrawing(double X, double Y, QString* Error);
+    // Triggers the window's action of that object name.
+    static Action trigger(const QString& Name);
+    // Chooses the entry with that text in the window's combo box of that object name.
+    static Action choose(const QString& Name, const QString& Text);
+    // Clicks the window's button of that object name.
+    static Action push(const QString& Name);
+    // Puts that text into the window's line edit of that object name.
+    static Action type(const QString& Name, const QString& Text);
+    // Answers a file dialog with that file.
+    static Action file(const QString& FileName);
 
 private:
     void poll();
@@ -40,6 +56,7 @@ private:
     struct Step {
         QString description;
         Action action;
+        QString title;
     };
     std::deque<Step> steps_;
     QTimer timer_;
@@ -76,7 +93,16 @@ private:
     TZorvexHostControl& control_;
 };
 
-// Runs a script; false with the failing line reported on Errors.
+// Runs a script; false with the failing line reported on Errors. One command a line ('#' starts a
+// comment):
+//   register LIB | create
+//   invoke NAME ARGS... | put NAME ARGS...   arguments i:, d:, b:, s:, r: before them by reference
+//   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
+//   new-workbook FILE DRAWING [DPI] | workbook FILE | cell REF | measure REF KIND | save
+//   cell-text REF | print-cell REF (Print_Append with REF's stored text)
+// Steps for the next modal windows, queued before the call that shows them:
+//   answer N [TITLE] | ok | cancel | click X Y | keys TEXT | click-drawing X Y | action NAME | push NAME
+//   choose NAME ENTRY | type NAME TEXT | file PATH; wait (until every queued step has acted)
 class TZorvexHostScript {
 public:
     TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver);
@@ -97,6 +123,7 @@ private:
     TZorvexHostSession session_;
     QString last_;
     QString lastError_;
+    QString pointerError_;
     bool lastFailed_ = false;
     std::deque<double> realRefs_;
     std::deque<std::int32_t> intRefs_;

@@ -151,3 +151,95 @@ TEST(HostProgram, DrivesTheRegisteredControlByName)
     EXPECT_EQ(TZorvexWorkbook::load(book).Project, saved.Project);
     EXPECT_EQ(test::readFile(book), savedBytes);
 }
+
+namespace {
+
+// A script run in a fresh host; its output on failure.
+bool runScript(const QString& Home, const QString& Text, QString& Out)
+{
+    const QString script = QDir(Home).filePath(QStringLiteral("script.txt"));
+    test::writeFile(script, Text.toUtf8());
+    int code = -1;
+    Out = runHost({QStringLiteral("--script"), script}, Home, code);
+    return code == 0 && Out.contains(QLatin1String("script passed"));
+}
+
+// The host's opening: the control registered, created and started for a spreadsheet of version 16.
+QString opening()
+{
+    return QStringLiteral("register %1\ncreate\nput ExcelVersion i:16\n"
+                          "answer 1 Style File\n"
+                          "invoke digitize_setVersion s:7.0.0 b:1\n")
+        .arg(controlLibrary());
+}
+
+// The three clicks of the length and the four corners of the area, at drawing points.
+const QString lengthClicks = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\nclick-drawing 800 600\n");
+const QString areaClicks = lengthClicks + QStringLiteral("click-drawing 400 600\n");
+
+} // namespace
+
+TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemBack)
+{
+    test::ScopedDataHome home;
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    // At 200 dpi and 1/8" = 1'-0" (factor 96) a drawing pixel is 0.48 inch: 400 + 200 pixels are
+    // 16 + 8 feet, and the rectangle is 16 by 8 feet.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, drawing)
+            + QStringLiteral("# Sheet1!$C$5: no scale yet, so the scale is asked for first\n"
+                             "answer 1\nchoose cmbScale 1/8\"\npush btnOK\n")
+            + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                             "invoke CellType\nexpect Cont. Ln.\ninvoke Factor\nexpect 96\n"
+                             "invoke Scale\nexpect 1/8\"\n")
+            + areaClicks
+            + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\nexpect 1 128\n"
+                             "invoke CellType\nexpect Area\ninvoke CellScale\nexpect 1/8\"\n"),
+        out))
+        << qPrintable(out);
+
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    const struct {
+        const char* ref;
+        const char* kind;
+        double quantity;
+        QStringList points;
+    } cells[] = {
+        {"Sheet1!$C$5", "Cont. Ln.", 24, {"400,400", "800,400", "800,600"}},
+        {"Sheet1!$C$6", "Area", 128, {"400,400", "800,400", "800,600", "400,600"}},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.ref);
+        ASSERT_EQ(saved.Cells.count(QLatin1String(c.ref)), 1u);
+        const TZorvexWorkbookCell& cell = saved.Cells.at(QLatin1String(c.ref));
+        EXPECT_EQ(cell.Kind, QLatin1String(c.kind));
+        EXPECT_DOUBLE_EQ(cell.Quantity, c.quantity);
+        const QStringList lines = cell.Text.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("//Drawing Data//"));
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String("1,"))) << qPrintable(lines[1]);
+        EXPECT_TRUE(lines[1].endsWith(QLatin1String(",1/8\",96,4,OS"))) << qPrintable(lines[1]);
+        QStringList points;
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("3,")))
+                points << line.section(u',', 2, 3);
+        }
+        for (const QString& p : c.points)
+            EXPECT_TRUE(points.contains(p)) << qPrintable(p + QStringLiteral(" in ") + points.join(u' '));
+    }
+
+    // A fresh host reopening the workbook gives each cell's text to the control and reads the
+    // same text back, byte for byte.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\n"
+                             "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\ninvoke CellType\nexpect Cont. Ln.\n"
+                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\ninvoke CellType\nexpect Area\n"
+                             "invoke Factor\nexpect 96\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+}
