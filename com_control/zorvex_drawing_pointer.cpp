@@ -3,6 +3,7 @@
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "viewers/custom_viewer.h"
 #include "viewers/lead_viewer.h"
+#include "viewers/vector_viewer_base.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -30,11 +31,16 @@ QString TZorvexDrawingPointer::clickAt(double X, double Y)
         const TKroRealPoint back = window_.ScreenToDrawing(at);
         return back.X == X && back.Y == Y && target->rect().contains(at);
     };
-    if (!reached()) {
+    // Full size shows every drawing point on a screen pixel of its own; the view then moves to
+    // the point when it is out of sight.
+    if (!reached() && viewer->Scale() != 100)
         viewer->ZoomCenter(X, Y, 100);
-        if (!reached())
-            return QStringLiteral("The drawing point %1, %2 cannot be clicked exactly.").arg(X).arg(Y);
+    if (!reached()) {
+        if (auto* panning = dynamic_cast<TKroVectorViewer_Base*>(viewer))
+            panning->PanTo(TKroRealPoint {X, Y});
     }
+    if (!reached())
+        return QStringLiteral("The drawing point %1, %2 cannot be clicked exactly.").arg(X).arg(Y);
     for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;

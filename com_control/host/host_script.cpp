@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProcess>
 
 namespace zorvex::host {
 
@@ -27,6 +26,33 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 } // namespace
+
+QStringList splitWords(const QString& Line)
+{
+    QStringList words;
+    qsizetype i = 0;
+    while (i < Line.size()) {
+        if (Line[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        QString word;
+        if (Line[i] == u'"') {
+            // A quoted word keeps its spaces; \" inside it is a quote.
+            for (++i; i < Line.size() && Line[i] != u'"'; ++i) {
+                if (Line[i] == u'\\' && i + 1 < Line.size() && Line[i + 1] == u'"')
+                    ++i;
+                word += Line[i];
+            }
+            ++i;
+        } else {
+            for (; i < Line.size() && !Line[i].isSpace(); ++i)
+                word += Line[i];
+        }
+        words << word;
+    }
+    return words;
+}
 
 QString unescape(const QString& Text)
 {
@@ -138,7 +164,7 @@ TZorvexModalDriver::Action TZorvexModalDriver::choose(const QString& Name, const
         if (index < 0 || !combo->isEnabled())
             return false;
         combo->setCurrentIndex(index);
-        emit combo->activated(index);
+        Q_EMIT combo->activated(index);
         return true;
     };
 }
@@ -174,7 +200,7 @@ TZorvexModalDriver::Action TZorvexModalDriver::file(const QString& FileName)
         if (!dialog)
             return false;
         dialog->selectFile(FileName);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         return true;
     };
 }
@@ -596,7 +622,7 @@ bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QStringList words = QProcess::splitCommand(line);
+        const QStringList words = splitWords(line);
         QString error;
         if (!step(words, error)) {
             Errors = QStringLiteral("line %1: %2").arg(number).arg(error);

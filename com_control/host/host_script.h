@@ -131,6 +131,10 @@ private:
     std::deque<com::VARIANT_BOOL> boolRefs_;
 };
 
+// A script line's words: separated by blanks; a word that starts with a double quote runs to the
+// next one and keeps its blanks (\" inside it is a quote); other quotes are plain characters.
+QStringList splitWords(const QString& Line);
+
 // "\r", "\n", "\t" and "\\" in script texts.
 QString unescape(const QString& Text);
 
