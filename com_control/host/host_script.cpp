@@ -74,8 +74,7 @@ QString unescape(const QString& Text)
 TZorvexModalDriver::TZorvexModalDriver(QObject* parent)
     : QObject(parent)
 {
-    connect(&timer_, &QTimer::timeout, this, &TZorvexModalDriver::poll);
-    timer_.start(25);
+    QTimer::singleShot(25, this, &TZorvexModalDriver::poll);
 }
 
 void TZorvexModalDriver::queue(const QString& Description, Action Step, const QString& Title)
@@ -207,6 +206,9 @@ TZorvexModalDriver::Action TZorvexModalDriver::file(const QString& FileName)
 
 void TZorvexModalDriver::poll()
 {
+    // Armed anew before acting: an action that opens a window runs that window's loop inside
+    // this call, and the next look must come from there.
+    QTimer::singleShot(25, this, &TZorvexModalDriver::poll);
     QWidget* window = QApplication::activeModalWidget();
     if (!window) {
         waitingOn_ = nullptr;
@@ -220,11 +222,14 @@ void TZorvexModalDriver::poll()
     while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle())
         steps_.pop_front();
     if (!steps_.empty()) {
-        if (steps_.front().action(window)) {
-            steps_.pop_front();
+        // Off the queue while it acts: a window it opens is for the steps after it.
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (step.action(window)) {
             waitingOn_ = nullptr;
             return;
         }
+        steps_.push_front(std::move(step));
     }
     if (now - waitingSince_ > waitMs) {
         unanswered << (steps_.empty() ? window->windowTitle()

@@ -59,7 +59,6 @@ private:
         QString title;
     };
     std::deque<Step> steps_;
-    QTimer timer_;
     QWidget* waitingOn_ = nullptr;
     qint64 waitingSince_ = 0;
 };

@@ -2,11 +2,16 @@
 #include "com_control/host/host_workbook.h"
 
 #include "platform/core/exception.h"
+#include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_page_text.h"
+#include "platform/pdf/pdf_renderer.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -177,29 +182,32 @@ QString opening()
 const QString lengthClicks = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\nclick-drawing 800 600\n");
 const QString areaClicks = lengthClicks + QStringLiteral("click-drawing 400 600\n");
 
+// A new workbook on the scan, Sheet1!$C$5 measured as a length and Sheet1!$C$6 as an area. At
+// 200 dpi and 1/8" = 1'-0" (factor 96) a drawing pixel is 0.48 inch: 400 + 200 pixels are 16 + 8
+// feet, and the rectangle is 16 by 8 feet.
+QString measuredScan(const QString& Book)
+{
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    return opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(Book, drawing)
+        + QStringLiteral("# Sheet1!$C$5: no scale yet, so the scale is asked for first\n"
+                         "answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n")
+        + lengthClicks
+        + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                         "invoke CellType\nexpect Cont. Ln.\ninvoke Factor\nexpect 96\n"
+                         "invoke Scale\nexpect 1/8\"\n")
+        + areaClicks
+        + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\nexpect 1 128\n"
+                         "invoke CellType\nexpect Area\ninvoke CellScale\nexpect 1/8\"\n");
+}
+
 } // namespace
 
 TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemBack)
 {
     test::ScopedDataHome home;
-    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
     const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
     QString out;
-    // At 200 dpi and 1/8" = 1'-0" (factor 96) a drawing pixel is 0.48 inch: 400 + 200 pixels are
-    // 16 + 8 feet, and the rectangle is 16 by 8 feet.
-    ASSERT_TRUE(runScript(home.path(),
-        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, drawing)
-            + QStringLiteral("# Sheet1!$C$5: no scale yet, so the scale is asked for first\n"
-                             "answer 1\nchoose cmbScale 1/8\"\npush btnOK\n")
-            + lengthClicks
-            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
-                             "invoke CellType\nexpect Cont. Ln.\ninvoke Factor\nexpect 96\n"
-                             "invoke Scale\nexpect 1/8\"\n")
-            + areaClicks
-            + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\nexpect 1 128\n"
-                             "invoke CellType\nexpect Area\ninvoke CellScale\nexpect 1/8\"\n"),
-        out))
-        << qPrintable(out);
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
 
     const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
     const struct {
@@ -242,4 +250,39 @@ TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemB
                   .arg(book),
         out))
         << qPrintable(out);
+}
+
+TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("takeoff.pdf"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        measuredScan(book)
+            + QStringLiteral("invoke Print_Initiate\nprint-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\n"
+                             "# the title block entries, then the preview exported to a PDF file\n"
+                             "type edProject Harbour Hall\ntype edLocation Level 2\ntype edMeasurement Drywall\n"
+                             "push btnOK\naction sbPDF\nfile %1\n"
+                             "# the print scale leaves the page partly empty, which the preview says\n"
+                             "answer 1 \"Invald Scale\"\naction sbClose\n"
+                             "invoke digitize_Print\nexpect 1\n")
+                  .arg(pdf),
+        out))
+        << qPrintable(out);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << qPrintable(out);
+    const QByteArray bytes = test::readFile(pdf);
+    EXPECT_EQ(PdfDocument::openMemory(bytes.toStdString())->pageCount(), 1);
+    const QString text = PdfPageText(bytes, 1);
+    for (const char* expected : {"Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
+
+    // The page for a person to look at.
+    PdfRenderOpen status;
+    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(bytes.toStdString()), {}, status);
+    ASSERT_TRUE(renderer);
+    QImage page;
+    QString error;
+    ASSERT_TRUE(renderer->renderPage(1, 100, QSize(850, 1100), page, error)) << qPrintable(error);
+    page.save(test::artefactPath(QStringLiteral("host/print_two_cells_of_the_scan.png")));
 }
