@@ -164,7 +164,8 @@ int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& 
         const auto found = session.Book.Cells.find(ref);
         std::vector<VARIANT> none;
         VARIANT result;
-        bool ok = session.selectCell(ref, failure) && Control.call(QStringLiteral("Print_Initiate"), none, result, failure);
+        bool ok = session.selectCell(ref, failure) && Control.call(QStringLiteral("Print_Initiate"), none, result, failure)
+            && Control.call(QStringLiteral("Print_Setup"), none, result, failure);
         if (ok && found != session.Book.Cells.end()) {
             std::vector<VARIANT> text {variantBstr(found->second.Text)};
             ok = Control.call(QStringLiteral("Print_Append"), text, result, failure);

@@ -260,12 +260,11 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     QString out;
     ASSERT_TRUE(runScript(home.path(),
         measuredScan(book)
-            + QStringLiteral("invoke Print_Initiate\nprint-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\n"
+            + QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\nprint-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\n"
                              "# the title block entries, then the preview exported to a PDF file\n"
                              "type edProject Harbour Hall\ntype edLocation Level 2\ntype edMeasurement Drywall\n"
                              "push btnOK\naction sbPDF\nfile %1\n"
-                             "# the print scale leaves the page partly empty, which the preview says\n"
-                             "answer 1 \"Invald Scale\"\naction sbClose\n"
+                             "action sbClose\n"
                              "invoke digitize_Print\nexpect 1\n")
                   .arg(pdf),
         out))
