@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "takeoff_model/drawing_list.h"
+#include "takeoff_model/kro_screen_const.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <cstdio>
 #include <QMouseEvent>
 
 namespace zorvex::host {
@@ -219,13 +222,22 @@ void TZorvexModalDriver::poll()
         waitingOn_ = window;
         waitingSince_ = now;
     }
-    while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle())
+    while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle()) {
+        if (qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE"))
+            std::fprintf(stderr, "%s: %s dropped\n", qPrintable(window->windowTitle()),
+                qPrintable(steps_.front().description));
         steps_.pop_front();
+    }
     if (!steps_.empty()) {
         // Off the queue while it acts: a window it opens is for the steps after it.
         Step step = std::move(steps_.front());
         steps_.pop_front();
+        const QString title = window->windowTitle();
         if (step.action(window)) {
+            // ZORVEX_HOST_TRACE shows which window each step answered.
+            static const bool trace = qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE");
+            if (trace)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(step.description));
             waitingOn_ = nullptr;
             return;
         }
@@ -259,7 +271,9 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QString& Dra
         return false;
     TKroDrawingListOS list;
     const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
-    list.AddDrawingEntry(info.fileName(), 0, Dpi, Dpi, 17000, 22000, path);
+    // PDF pages count from 1, the pages of raster files from 0.
+    const int page = FileKindFromExtension(Drawing) == zxft_PDF ? 1 : 0;
+    list.AddDrawingEntry(info.fileName(), page, Dpi, Dpi, 17000, 22000, path);
     const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
     const QString entry = list.getDrawingInfo(0).split(CRLF).value(0);
     Book = TZorvexWorkbook();

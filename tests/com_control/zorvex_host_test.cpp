@@ -285,3 +285,24 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     ASSERT_TRUE(renderer->renderPage(1, 100, QSize(850, 1100), page, error)) << qPrintable(error);
     page.save(test::artefactPath(QStringLiteral("host/print_two_cells_of_the_scan.png")));
 }
+
+TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
+{
+    // PDF pages count from 1, raster pages from 0.
+    const struct {
+        const char* drawing;
+        const char* name;
+    } cases[] = {
+        {"raster/pillow_pport_g4_scan_2548x3296.tif", "pillow_pport_g4_scan_2548x3296.tif, Page 0"},
+        {"pdf/qcad_flange_A3.pdf", "qcad_flange_A3.pdf, Page 1"},
+    };
+    test::ScopedDataHome home;
+    QString script = opening();
+    for (const auto& c : cases) {
+        script += QStringLiteral("new-workbook %1 %2 200\ninvoke VisibleDrawingName i:0\nexpect %3\n")
+                      .arg(QDir(home.path()).filePath(QStringLiteral("book.zxwb")),
+                          test::corpusPath(QLatin1String(c.drawing)), QLatin1String(c.name));
+    }
+    QString out;
+    EXPECT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+}
