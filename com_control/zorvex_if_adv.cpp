@@ -6,6 +6,7 @@
 #include "com_control/zorvex_toolbar_images.h"
 #include "foundation/adv_about_box.h"
 #include "drawing_manager/dwg_mgr_os.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "foundation/adv_message_dialog.h"
 #include "foundation/adv_title_dlg.h"
 #include "foundation/form_styler.h"
@@ -1354,6 +1355,8 @@ struct TProjectSnapshot {
 bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
 {
     TZorvexDigitizer& d = *digitizer_;
+    // The viewer outlives the manager that shows it.
+    const std::unique_ptr<TKroDwgMgrViewerSeam> viewer = d.MakeManagerViewer();
     auto manager = std::make_unique<TdlgAdvDwgMgr_OS>(this);
     // Cleared on every way out, so the manager properties never reach a freed window.
     struct Reset {
@@ -1394,6 +1397,7 @@ bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
     m.OnGetShortcut = [guarded, this](const QString& Name, int& Shortcut, TSender) {
         guarded([&] { ManagerGetShortcut(Name, Shortcut); });
     };
+    m.SetViewerSeam(viewer.get());
     if (OnManagerCreated)
         OnManagerCreated(m);
     m.SetVisibleTab(dwgMgrVisibleTab_);

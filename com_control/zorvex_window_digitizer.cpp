@@ -6,6 +6,8 @@
 #include "takeoff_windows/dlg_adv_scale.h"
 #include "takeoff_windows/dlg_adv_scale_cad.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "takeoff_windows/osm_window_adapter.h"
 
@@ -179,6 +181,15 @@ bool TZorvexWindowDigitizer::DrawingListItemChange()
 void TZorvexWindowDigitizer::PurgeCache()
 {
     interface_->PurgeCache();
+}
+
+std::unique_ptr<TKroDwgMgrViewerSeam> TZorvexWindowDigitizer::MakeManagerViewer()
+{
+    // The manager shows drawings through the window's open dialog, which loads them.
+    auto* window = dynamic_cast<TfrmAdvOSTakeoffMulti*>(interface_->OSWindow());
+    if (!window || !window->OpenDialog())
+        return nullptr;
+    return std::make_unique<TKroDwgMgrOpenDialogViewer>(*window->OpenDialog());
 }
 
 int TZorvexWindowDigitizer::GetShortCut(const QString& Name)

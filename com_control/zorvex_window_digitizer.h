@@ -37,6 +37,7 @@ public:
     bool DrawingListItemChange() override;
     void PurgeCache() override;
     int GetShortCut(const QString& Name) override;
+    std::unique_ptr<TKroDwgMgrViewerSeam> MakeManagerViewer() override;
     bool Digitize_RotateDrawingFile(const QString& FileName, int Page) override;
     bool DrawingLoaded() override;
     void PrintInitiate() override;

@@ -58,7 +58,7 @@ int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& 
             reopened = false;
         }
     }
-    if (!reopened && !session.newWorkbook(WorkbookFile, Drawing, 200, error)) {
+    if (!reopened && !session.newWorkbook(WorkbookFile, {Drawing}, 200, error)) {
         QMessageBox::critical(nullptr, QStringLiteral("zorvex-host"), error);
         return 1;
     }

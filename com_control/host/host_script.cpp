@@ -5,6 +5,7 @@
 #include "takeoff_model/kro_screen_const.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <QMouseEvent>
+#include <QTabWidget>
 
 namespace zorvex::host {
 
@@ -188,9 +190,37 @@ TZorvexModalDriver::Action TZorvexModalDriver::type(const QString& Name, const Q
         auto* edit = Window->findChild<QLineEdit*>(Name);
         if (!edit || !edit->isEnabled())
             return false;
+        // Typed as keys, so the window hears an edit as it would from a person.
         edit->setFocus();
         edit->selectAll();
-        edit->insert(Text);
+        for (const QChar c : Text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::row(const QString& Name, int Row)
+{
+    return [Name, Row](QWidget* Window) {
+        auto* view = Window->findChild<QAbstractItemView*>(Name);
+        if (!view || !view->model() || Row < 0 || Row >= view->model()->rowCount())
+            return false;
+        view->selectionModel()->setCurrentIndex(view->model()->index(Row, 0), QItemSelectionModel::ClearAndSelect);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::tab(const QString& Name, int Index)
+{
+    return [Name, Index](QWidget* Window) {
+        auto* pages = Window->findChild<QTabWidget*>(Name);
+        if (!pages || Index < 0 || Index >= pages->count())
+            return false;
+        pages->setCurrentIndex(Index);
         return true;
     };
 }
@@ -260,24 +290,29 @@ void TZorvexModalDriver::poll()
 // ---------------------------------------------------------------------------------------------
 // TZorvexHostSession
 
-bool TZorvexHostSession::newWorkbook(const QString& FileName, const QString& Drawing, int Dpi, QString& Error)
+bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error)
 {
-    const QFileInfo info(Drawing);
-    if (!info.isFile()) {
-        Error = QStringLiteral("The drawing %1 does not exist.").arg(Drawing);
-        return false;
+    for (const QString& drawing : Drawings) {
+        if (!QFileInfo(drawing).isFile()) {
+            Error = QStringLiteral("The drawing %1 does not exist.").arg(drawing);
+            return false;
+        }
     }
     if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
         return false;
     TKroDrawingListOS list;
-    const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
-    // PDF pages count from 1, the pages of raster files from 0.
-    const int page = FileKindFromExtension(Drawing) == zxft_PDF ? 1 : 0;
-    list.AddDrawingEntry(info.fileName(), page, Dpi, Dpi, 17000, 22000, path);
+    QStringList entries;
+    for (const QString& drawing : Drawings) {
+        const QFileInfo info(drawing);
+        const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
+        // PDF pages count from 1, the pages of raster files from 0.
+        const int page = FileKindFromExtension(drawing) == zxft_PDF ? 1 : 0;
+        list.AddDrawingEntry(info.fileName(), page, Dpi, Dpi, 17000, 22000, path);
+        entries << list.getDrawingInfo(list.DrawingCount() - 1).split(CRLF).value(0);
+    }
     const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
-    const QString entry = list.getDrawingInfo(0).split(CRLF).value(0);
     Book = TZorvexWorkbook();
-    Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, {entry});
+    Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, entries);
     BookFile = FileName;
     return save(Error) && loadProject(Error);
 }
@@ -320,7 +355,8 @@ bool TZorvexHostSession::loadProject(QString& Error)
         if (!ok)
             return false;
     }
-    return control_.call(QStringLiteral("CellsLoaded"), none, result, Error);
+    return control_.call(QStringLiteral("CellsLoaded"), none, result, Error)
+        && control_.call(QStringLiteral("ApplyDefaults"), none, result, Error);
 }
 
 bool TZorvexHostSession::selectCell(const QString& Ref, QString& Error)
@@ -553,6 +589,17 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         driver_.queue(QStringLiteral("type ") + Words[1], TZorvexModalDriver::type(Words[1], text));
         return true;
     }
+    if (command == QLatin1String("row") || command == QLatin1String("tab")) {
+        bool ok = false;
+        const int index = Words.value(2).toInt(&ok);
+        if (Words.size() != 3 || !ok) {
+            Error = QStringLiteral("%1 needs an object name and an index").arg(command);
+            return false;
+        }
+        driver_.queue(command + u' ' + Words[1] + u' ' + Words[2],
+            command == QLatin1String("row") ? TZorvexModalDriver::row(Words[1], index) : TZorvexModalDriver::tab(Words[1], index));
+        return true;
+    }
     if (command == QLatin1String("file")) {
         driver_.queue(QStringLiteral("file ") + Words.value(1), TZorvexModalDriver::file(Words.value(1)));
         return true;
@@ -583,7 +630,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         return true;
     }
     if (command == QLatin1String("new-workbook"))
-        return session_.newWorkbook(Words.value(1), Words.value(2), Words.size() > 3 ? Words[3].toInt() : 200, Error);
+        return session_.newWorkbook(
+            Words.value(1), QStringList {Words.value(2)} + Words.mid(4), Words.size() > 3 ? Words[3].toInt() : 200, Error);
     if (command == QLatin1String("workbook"))
         return session_.openWorkbook(Words.value(1), Error);
     if (command == QLatin1String("cell"))

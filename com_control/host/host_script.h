@@ -47,6 +47,10 @@ public:
     static Action push(const QString& Name);
     // Puts that text into the window's line edit of that object name.
     static Action type(const QString& Name, const QString& Text);
+    // Makes that row current in the window's item view of that object name.
+    static Action row(const QString& Name, int Row);
+    // Shows that page of the window's tab widget of that object name.
+    static Action tab(const QString& Name, int Index);
     // Answers a file dialog with that file.
     static Action file(const QString& FileName);
 
@@ -75,8 +79,9 @@ public:
     TZorvexWorkbook Book;
     QString BookFile;
 
-    // A new workbook whose part-2 block names Drawing (one page), written with the model's writers.
-    bool newWorkbook(const QString& FileName, const QString& Drawing, int Dpi, QString& Error);
+    // A new workbook whose part-2 block names the Drawings (one page each), written with the model's
+    // writers.
+    bool newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error);
     bool openWorkbook(const QString& FileName, QString& Error);
     // Project into the control: header, project data, then every cell appended.
     bool loadProject(QString& Error);
@@ -97,11 +102,11 @@ private:
 //   register LIB | create
 //   invoke NAME ARGS... | put NAME ARGS...   arguments i:, d:, b:, s:, r: before them by reference
 //   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
-//   new-workbook FILE DRAWING [DPI] | workbook FILE | cell REF | measure REF KIND | save
+//   new-workbook FILE DRAWING [DPI [DRAWING...]] | workbook FILE | cell REF | measure REF KIND | save
 //   cell-text REF | print-cell REF (Print_Append with REF's stored text)
 // Steps for the next modal windows, queued before the call that shows them:
 //   answer N [TITLE] | ok | cancel | click X Y | keys TEXT | click-drawing X Y | action NAME | push NAME
-//   choose NAME ENTRY | type NAME TEXT | file PATH; wait (until every queued step has acted)
+//   choose NAME ENTRY | type NAME TEXT | row NAME N | tab NAME N | file PATH; wait (until every queued step has acted)
 class TZorvexHostScript {
 public:
     TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver);

@@ -306,3 +306,72 @@ TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
     QString out;
     EXPECT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
 }
+
+namespace {
+
+// A workbook of the scan (drawing 0) and the flange PDF (drawing 1).
+QString twoDrawings(const QString& Book)
+{
+    return opening()
+        + QStringLiteral("new-workbook %1 %2 200 %3\n")
+              .arg(Book, test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")),
+                  test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")));
+}
+
+} // namespace
+
+TEST(HostProgram, TheManagerWorkedThroughItsWindowAndTheWorkbookSavedAgainByAFreshHost)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    // A measured cell on each drawing, then the scan described and the PDF hidden in the manager.
+    ASSERT_TRUE(runScript(home.path(),
+        twoDrawings(book)
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                             "cell Sheet1!$C$7\nput VisibleDrawingIndex i:1\n"
+                             "answer 1 Set Scale\nchoose cmbScale 1/4\"\npush btnOK\n")
+            + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$7 ContLen\nexpect 1 4.16666666666667\n"
+                             "tab pager 1\nrow lbDrawings 0\ntype edDescription Ground floor scan\n"
+                             "row lbDrawings 1\npush cbHidden\nrow lbDrawings 0\naction actOK\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect True\n"
+                             "invoke VisibleDrawingCount\nexpect 1\ninvoke Hidden i:1\nexpect True\n"
+                             "invoke Hidden i:0\nexpect False\n"
+                             "invoke VisibleDescription i:0\nexpect Ground floor scan\n"
+                             "# the header names the current cell's drawing\ncell Sheet1!$C$5\nsave\n"),
+        out))
+        << qPrintable(out);
+    const QByteArray first = test::readFile(book);
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    EXPECT_TRUE(saved.Project.contains(QLatin1String("Ground floor scan"))) << qPrintable(saved.Project);
+    EXPECT_EQ(saved.Cells.size(), 2u);
+
+    // Reopened and saved by a fresh host: the same bytes.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\ninvoke VisibleDrawingCount\nexpect 1\ncell Sheet1!$C$5\nsave\n").arg(book),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), first);
+}
+
+TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), twoDrawings(book) + QStringLiteral("save\n"), out)) << qPrintable(out);
+    const QByteArray before = test::readFile(book);
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\n"
+                             "tab pager 1\nrow lbDrawings 0\naction actScaleDrawing\n"
+                             "choose cmbScale 1/4\"\npush btnOK\n"
+                             "type edDescription changed\naction actCancel\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect False\nsave\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), before);
+}
