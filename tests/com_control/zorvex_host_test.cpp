@@ -1,4 +1,5 @@
 // zorvex-host: its workbook, and the whole road through the registered library by name.
+#include "com_control/host/host_script.h"
 #include "com_control/host/host_workbook.h"
 
 #include "platform/core/exception.h"
@@ -374,4 +375,22 @@ TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
         out))
         << qPrintable(out);
     EXPECT_EQ(test::readFile(book), before);
+}
+
+TEST(HostScript, WordsAndEscapes)
+{
+    const struct {
+        const char* line;
+        QStringList words;
+    } cases[] = {
+        {"choose cmbScale 1/8\"", {"choose", "cmbScale", "1/8\""}},
+        {"  answer 1   \"Set Scale\"  ", {"answer", "1", "Set Scale"}},
+        {"file \"/a b/c \\\"d\\\".pdf\"", {"file", "/a b/c \"d\".pdf"}},
+        {"type edProject \"\"", {"type", "edProject", ""}},
+        {"unclosed \"a b", {"unclosed", "a b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitWords(QString::fromUtf8(c.line)), c.words) << c.line;
+    EXPECT_EQ(unescape(QStringLiteral("a\\r\\nb\\tc\\\\d\\q")), QStringLiteral("a\r\nb\tc\\dq"));
 }
