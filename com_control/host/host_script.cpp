@@ -568,7 +568,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             Error = QStringLiteral("click-drawing needs a drawing point X Y");
             return false;
         }
-        driver_.queue(QStringLiteral("click-drawing %1 %2").arg(x).arg(y), TZorvexModalDriver::clickDrawing(x, y, &pointerError_));
+        driver_.queue(QStringLiteral("click-drawing %1 %2").arg(x).arg(y),
+            TZorvexModalDriver::clickDrawing(x, y, &pointerError_));
         return true;
     }
     if (command == QLatin1String("action") || command == QLatin1String("push")) {
@@ -577,7 +578,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             return false;
         }
         driver_.queue(command + u' ' + Words[1],
-            command == QLatin1String("action") ? TZorvexModalDriver::trigger(Words[1]) : TZorvexModalDriver::push(Words[1]));
+            command == QLatin1String("action") ? TZorvexModalDriver::trigger(Words[1])
+                                               : TZorvexModalDriver::push(Words[1]));
         return true;
     }
     if (command == QLatin1String("type")) {
@@ -597,7 +599,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             return false;
         }
         driver_.queue(command + u' ' + Words[1] + u' ' + Words[2],
-            command == QLatin1String("row") ? TZorvexModalDriver::row(Words[1], index) : TZorvexModalDriver::tab(Words[1], index));
+            command == QLatin1String("row") ? TZorvexModalDriver::row(Words[1], index)
+                                            : TZorvexModalDriver::tab(Words[1], index));
         return true;
     }
     if (command == QLatin1String("file")) {
@@ -631,7 +634,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
     }
     if (command == QLatin1String("new-workbook"))
         return session_.newWorkbook(
-            Words.value(1), QStringList {Words.value(2)} + Words.mid(4), Words.size() > 3 ? Words[3].toInt() : 200, Error);
+            Words.value(1), QStringList {Words.value(2)} + Words.mid(4), Words.size() > 3 ? Words[3].toInt() : 200,
+            Error);
     if (command == QLatin1String("workbook"))
         return session_.openWorkbook(Words.value(1), Error);
     if (command == QLatin1String("cell"))
@@ -663,7 +667,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             return false;
         }
         if (lastFailed_ || last_ != found->second.Text) {
-            Error = QStringLiteral("expected the stored text of %1 but got %2").arg(Words[1], lastFailed_ ? lastError_ : last_);
+            Error = QStringLiteral("expected the stored text of %1 but got %2")
+                        .arg(Words[1], lastFailed_ ? lastError_ : last_);
             return false;
         }
         return true;

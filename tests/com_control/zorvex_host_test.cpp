@@ -245,8 +245,10 @@ TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemB
     ASSERT_TRUE(runScript(home.path(),
         opening()
             + QStringLiteral("workbook %1\n"
-                             "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\ninvoke CellType\nexpect Cont. Ln.\n"
-                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\ninvoke CellType\nexpect Area\n"
+                             "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\n"
+                             "invoke CellType\nexpect Cont. Ln.\n"
+                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\n"
+                             "invoke CellType\nexpect Area\n"
                              "invoke Factor\nexpect 96\n")
                   .arg(book),
         out))
@@ -261,7 +263,8 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     QString out;
     ASSERT_TRUE(runScript(home.path(),
         measuredScan(book)
-            + QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\nprint-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\n"
+            + QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\n"
+                             "print-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\n"
                              "# the title block entries, then the preview exported to a PDF file\n"
                              "type edProject Harbour Hall\ntype edLocation Level 2\ntype edMeasurement Drywall\n"
                              "push btnOK\naction sbPDF\nfile %1\n"
@@ -351,7 +354,8 @@ TEST(HostProgram, TheManagerWorkedThroughItsWindowAndTheWorkbookSavedAgainByAFre
 
     // Reopened and saved by a fresh host: the same bytes.
     ASSERT_TRUE(runScript(home.path(),
-        opening() + QStringLiteral("workbook %1\ninvoke VisibleDrawingCount\nexpect 1\ncell Sheet1!$C$5\nsave\n").arg(book),
+        opening()
+            + QStringLiteral("workbook %1\ninvoke VisibleDrawingCount\nexpect 1\ncell Sheet1!$C$5\nsave\n").arg(book),
         out))
         << qPrintable(out);
     EXPECT_EQ(test::readFile(book), first);
