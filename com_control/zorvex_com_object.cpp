@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHash>
 
+#include <cstring>
+
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -428,6 +430,17 @@ struct DispatchIndex {
     std::array<std::array<int, 3>, Size> rows;
     QHash<QString, DISPID> byName;
 
+    // Hosts look names up on every call: ASCII names are found without building a text, in an
+    // open-addressed table keyed by a hash of the lower-case letters.
+    static constexpr std::size_t Slots = 256;
+    struct AsciiSlot {
+        const char* name = nullptr;
+        DISPID id = DISPID_UNKNOWN;
+    };
+    std::array<AsciiSlot, Slots> ascii;
+
+    static char lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char(c - u'A' + u'a') : char(c); }
+
     DispatchIndex()
     {
         for (auto& r : rows)
@@ -437,7 +450,41 @@ struct DispatchIndex {
             const TZxMember& m = members[std::size_t(i)];
             rows[std::size_t(m.Dispid - First)][std::size_t(m.Kind)] = i;
             byName.insert(QString::fromLatin1(m.Name).toCaseFolded(), m.Dispid);
+            std::uint32_t h = 2166136261u;
+            for (const char* c = m.Name; *c; ++c)
+                h = (h ^ std::uint8_t(lower(char16_t(*c)))) * 16777619u;
+            std::size_t at = h % Slots;
+            while (ascii[at].name && std::strcmp(ascii[at].name, m.Name) != 0)
+                at = (at + 1) % Slots;
+            ascii[at] = {m.Name, m.Dispid};
         }
+    }
+
+    // The dispatch id of a name; DISPID_UNKNOWN when unknown.
+    DISPID lookup(const OLECHAR* Name) const
+    {
+        std::uint32_t h = 2166136261u;
+        std::size_t length = 0;
+        for (const OLECHAR* c = Name; *c; ++c, ++length) {
+            // Beyond ASCII, case folding may still meet a member name (the Kelvin sign is a k).
+            if (*c >= 0x80)
+                return lookupFolded(Name);
+            h = (h ^ std::uint8_t(lower(*c))) * 16777619u;
+        }
+        for (std::size_t at = h % Slots; ascii[at].name; at = (at + 1) % Slots) {
+            const char* n = ascii[at].name;
+            std::size_t i = 0;
+            while (i < length && n[i] && lower(char16_t(n[i])) == lower(Name[i]))
+                ++i;
+            if (i == length && !n[i])
+                return ascii[at].id;
+        }
+        return DISPID_UNKNOWN;
+    }
+
+    DISPID lookupFolded(const OLECHAR* Name) const
+    {
+        return byName.value(QString::fromUtf16(Name).toCaseFolded(), DISPID_UNKNOWN);
     }
 
     int find(DISPID Id, WORD Flags) const
@@ -533,11 +580,10 @@ HRESULT TIZorvex_IF::GetIDsOfNames(REFIID, const OLECHAR* const* Names, UINT Cou
         Ids[i] = DISPID_UNKNOWN;
     if (!Names[0])
         return DISP_E_UNKNOWNNAME;
-    const QString name = QString::fromUtf16(Names[0]).toCaseFolded();
-    const auto found = dispatchIndex().byName.constFind(name);
-    if (found == dispatchIndex().byName.constEnd())
+    const DISPID found = dispatchIndex().lookup(Names[0]);
+    if (found == DISPID_UNKNOWN)
         return DISP_E_UNKNOWNNAME;
-    Ids[0] = found.value();
+    Ids[0] = found;
     HRESULT result = S_OK;
     for (UINT i = 1; i < Count; ++i) {
         const QString param = Names[i] ? QString::fromUtf16(Names[i]) : QString();

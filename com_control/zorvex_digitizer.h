@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "platform/core/exception.h"
 #include "takeoff_model/adv_draw_list_os.h"
 
@@ -120,6 +121,8 @@ public:
     void Append(const QString& Text, const QString& Cell) { Engine().Append(Text, Cell); }
     QString compressDrawing() { return Engine().compressDrawing(); }
     void ClearCells() { Engine().ClearCellLists(); }
+    // The settings file and section the takeoff window keeps its settings in, and its help file.
+    virtual void SetWindowSettings(const QString&, const QString&, const QString&) { }
     // Empties the drawing list before a project's drawings are read.
     virtual void InitDrawingData();
     void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }
@@ -172,6 +175,8 @@ public:
     virtual bool DrawingListItemChange() { return false; }
     // The window's drawing cache is emptied before the manager opens.
     virtual void PurgeCache() { }
+    // The viewer the drawing manager shows drawings in; none without a takeoff window.
+    virtual std::unique_ptr<TKroDwgMgrViewerSeam> MakeManagerViewer() { return nullptr; }
     // The shortcut of the takeoff window's action of that name; 0 when none.
     virtual int GetShortCut(const QString&) { return 0; }
     // The window's settings the drawing manager shows.

@@ -6,6 +6,7 @@
 #include "com_control/zorvex_toolbar_images.h"
 #include "foundation/adv_about_box.h"
 #include "drawing_manager/dwg_mgr_os.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "foundation/adv_message_dialog.h"
 #include "foundation/adv_title_dlg.h"
 #include "foundation/form_styler.h"
@@ -355,6 +356,7 @@ TZorvex_IF_Adv::TZorvex_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWid
 
     digitizer_->Engine().AppProgram = QStringLiteral("Created with Zorvex from Kelvane, Inc.");
     digitizer_->HelpFile = helpFile_;
+    digitizer_->SetWindowSettings(settingsFile_, QStringLiteral("Main"), helpFile_);
     currentCell_ = std::make_unique<TKroCellInfoOS>(digitizer_->DefaultUnits);
     Clear(false);
 }
@@ -374,6 +376,7 @@ void TZorvex_IF_Adv::SetHelpFile(const QString& Value)
 {
     TQuor_IF_Adv::SetHelpFile(Value);
     digitizer_->HelpFile = Value;
+    digitizer_->SetWindowSettings(settingsFile_, QStringLiteral("Main"), Value);
 }
 
 void TZorvex_IF_Adv::SetInstallPath(const QString& Value)
@@ -1352,6 +1355,8 @@ struct TProjectSnapshot {
 bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
 {
     TZorvexDigitizer& d = *digitizer_;
+    // The viewer outlives the manager that shows it.
+    const std::unique_ptr<TKroDwgMgrViewerSeam> viewer = d.MakeManagerViewer();
     auto manager = std::make_unique<TdlgAdvDwgMgr_OS>(this);
     // Cleared on every way out, so the manager properties never reach a freed window.
     struct Reset {
@@ -1392,6 +1397,7 @@ bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
     m.OnGetShortcut = [guarded, this](const QString& Name, int& Shortcut, TSender) {
         guarded([&] { ManagerGetShortcut(Name, Shortcut); });
     };
+    m.SetViewerSeam(viewer.get());
     if (OnManagerCreated)
         OnManagerCreated(m);
     m.SetVisibleTab(dwgMgrVisibleTab_);

@@ -1,9 +1,13 @@
 #include "com_control/zorvex_window_digitizer.h"
 
+#include "com_control/zorvex_drawing_pointer.h"
+
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_windows/dlg_adv_scale.h"
 #include "takeoff_windows/dlg_adv_scale_cad.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "takeoff_windows/osm_window_adapter.h"
 
@@ -24,6 +28,15 @@ TZorvexWindowDigitizer::TZorvexWindowDigitizer()
     RegisterFactories();
     interface_ = std::make_unique<TKroAdvDigitizer_InterfaceOSM>();
     interface_->Loaded();
+    if (TfrmAdvOSTakeoff_Base* window = interface_->OSWindow())
+        new TZorvexDrawingPointer(*window);
+}
+
+void TZorvexWindowDigitizer::SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile)
+{
+    interface_->SetINIFile(IniFile);
+    interface_->SetINISection(Section);
+    interface_->SetHelpFile(HelpFile);
 }
 
 TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
@@ -170,6 +183,15 @@ void TZorvexWindowDigitizer::PurgeCache()
     interface_->PurgeCache();
 }
 
+std::unique_ptr<TKroDwgMgrViewerSeam> TZorvexWindowDigitizer::MakeManagerViewer()
+{
+    // The manager shows drawings through the window's open dialog, which loads them.
+    auto* window = dynamic_cast<TfrmAdvOSTakeoffMulti*>(interface_->OSWindow());
+    if (!window || !window->OpenDialog())
+        return nullptr;
+    return std::make_unique<TKroDwgMgrOpenDialogViewer>(*window->OpenDialog());
+}
+
 int TZorvexWindowDigitizer::GetShortCut(const QString& Name)
 {
     return interface_->GetShortCut(Name);
@@ -210,6 +232,21 @@ void TZorvexWindowDigitizer::PrintTerminate()
 
 int TZorvexWindowDigitizer::Digitize_Print()
 {
+    // The page's title block is headed by the titles the form chose for this print; the window's
+    // own titles come back however the print ends.
+    struct Titles {
+        TKroAdvDigitizer_InterfaceOSM& d;
+        QString t1 = d.ReportTitle1(), t2 = d.ReportTitle2(), t3 = d.ReportTitle3();
+        ~Titles()
+        {
+            d.SetReportTitle1(t1);
+            d.SetReportTitle2(t2);
+            d.SetReportTitle3(t3);
+        }
+    } titles {*interface_};
+    interface_->SetReportTitle1(ReportTitle1);
+    interface_->SetReportTitle2(ReportTitle2);
+    interface_->SetReportTitle3(ReportTitle3);
     QStringList cells = PrintCells();
     return interface_->Digitize_Print(cells);
 }

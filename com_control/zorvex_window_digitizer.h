@@ -17,6 +17,7 @@ public:
 
     TKroAdvDigitizer_InterfaceOSM& Interface() { return *interface_; }
     TKroAdvDrawListOS& Engine() override;
+    void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
 
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;
@@ -36,6 +37,7 @@ public:
     bool DrawingListItemChange() override;
     void PurgeCache() override;
     int GetShortCut(const QString& Name) override;
+    std::unique_ptr<TKroDwgMgrViewerSeam> MakeManagerViewer() override;
     bool Digitize_RotateDrawingFile(const QString& FileName, int Page) override;
     bool DrawingLoaded() override;
     void PrintInitiate() override;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 using namespace zorvex;
@@ -56,10 +57,18 @@ struct Road {
     ~Road() { control->Release(); }
 };
 
+// The controls are released before the application goes: their windows need it.
+std::unique_ptr<Road>& heldRoad()
+{
+    static std::unique_ptr<Road> r;
+    return r;
+}
+
 Road& road()
 {
-    static Road r;
-    return r;
+    if (!heldRoad())
+        heldRoad() = std::make_unique<Road>();
+    return *heldRoad();
 }
 
 HRESULT invokeByName(IIZorvex_IF* c, const char16_t* Name, WORD Flags, VARIANT* Arg, VARIANT* Result)
@@ -176,10 +185,17 @@ struct Project {
     ~Project() { control->Release(); }
 };
 
+std::unique_ptr<Project>& heldProject()
+{
+    static std::unique_ptr<Project> p;
+    return p;
+}
+
 Project& project()
 {
-    static Project p;
-    return p;
+    if (!heldProject())
+        heldProject() = std::make_unique<Project>();
+    return *heldProject();
 }
 
 QString readIndexed(IIZorvex_IF* c, const char16_t* Name, int Index)
@@ -268,5 +284,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    heldRoad().reset();
+    heldProject().reset();
     return 0;
 }

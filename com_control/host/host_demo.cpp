@@ -2,8 +2,11 @@
 
 #include "com_control/host/host_script.h"
 
+#include "platform/core/exception.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,7 +47,18 @@ int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& 
 {
     TZorvexHostSession session(Control);
     QString error;
-    if (!session.newWorkbook(WorkbookFile, Drawing, 200, error)) {
+    // A workbook already kept for this drawing (a scripted takeoff, an earlier demo) is reopened
+    // with its cells; otherwise a new one is started.
+    bool reopened = false;
+    if (QFileInfo::exists(WorkbookFile)) {
+        try {
+            reopened = TZorvexWorkbook::load(WorkbookFile).Project.contains(QFileInfo(Drawing).fileName())
+                && session.openWorkbook(WorkbookFile, error);
+        } catch (const Exception&) {
+            reopened = false;
+        }
+    }
+    if (!reopened && !session.newWorkbook(WorkbookFile, {Drawing}, 200, error)) {
         QMessageBox::critical(nullptr, QStringLiteral("zorvex-host"), error);
         return 1;
     }
@@ -164,7 +178,8 @@ int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& 
         const auto found = session.Book.Cells.find(ref);
         std::vector<VARIANT> none;
         VARIANT result;
-        bool ok = session.selectCell(ref, failure) && Control.call(QStringLiteral("Print_Initiate"), none, result, failure);
+        bool ok = session.selectCell(ref, failure) && Control.call(QStringLiteral("Print_Initiate"), none, result, failure)
+            && Control.call(QStringLiteral("Print_Setup"), none, result, failure);
         if (ok && found != session.Book.Cells.end()) {
             std::vector<VARIANT> text {variantBstr(found->second.Text)};
             ok = Control.call(QStringLiteral("Print_Append"), text, result, failure);

@@ -2,15 +2,25 @@
 
 #include "platform/core/exception.h"
 #include "takeoff_model/drawing_list.h"
+#include "takeoff_model/kro_screen_const.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+
+#include <cstdio>
 #include <QMouseEvent>
-#include <QProcess>
+#include <QTabWidget>
 
 namespace zorvex::host {
 
@@ -21,6 +31,33 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 } // namespace
+
+QStringList splitWords(const QString& Line)
+{
+    QStringList words;
+    qsizetype i = 0;
+    while (i < Line.size()) {
+        if (Line[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        QString word;
+        if (Line[i] == u'"') {
+            // A quoted word keeps its spaces; \" inside it is a quote.
+            for (++i; i < Line.size() && Line[i] != u'"'; ++i) {
+                if (Line[i] == u'\\' && i + 1 < Line.size() && Line[i + 1] == u'"')
+                    ++i;
+                word += Line[i];
+            }
+            ++i;
+        } else {
+            for (; i < Line.size() && !Line[i].isSpace(); ++i)
+                word += Line[i];
+        }
+        words << word;
+    }
+    return words;
+}
 
 QString unescape(const QString& Text)
 {
@@ -42,13 +79,12 @@ QString unescape(const QString& Text)
 TZorvexModalDriver::TZorvexModalDriver(QObject* parent)
     : QObject(parent)
 {
-    connect(&timer_, &QTimer::timeout, this, &TZorvexModalDriver::poll);
-    timer_.start(25);
+    QTimer::singleShot(25, this, &TZorvexModalDriver::poll);
 }
 
-void TZorvexModalDriver::queue(const QString& Description, Action Step)
+void TZorvexModalDriver::queue(const QString& Description, Action Step, const QString& Title)
 {
-    steps_.push_back({Description, std::move(Step)});
+    steps_.push_back({Description, std::move(Step), Title});
 }
 
 TZorvexModalDriver::Action TZorvexModalDriver::answer(int Result)
@@ -94,28 +130,155 @@ TZorvexModalDriver::Action TZorvexModalDriver::keys(const QString& Text)
     };
 }
 
+TZorvexModalDriver::Action TZorvexModalDriver::clickDrawing(double X, double Y, QString* Error)
+{
+    return [X, Y, Error](QWidget* Window) {
+        QObject* pointer = Window->findChild<QObject*>(QStringLiteral("ZorvexDrawingPointer"));
+        if (!pointer) {
+            *Error = QStringLiteral("the window %1 takes no clicks at drawing points").arg(Window->windowTitle());
+            return false;
+        }
+        QString why;
+        if (!QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
+                Q_ARG(double, X), Q_ARG(double, Y))) {
+            *Error = QStringLiteral("the drawing pointer cannot be called");
+            return false;
+        }
+        *Error = why;
+        return why.isEmpty();
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::trigger(const QString& Name)
+{
+    return [Name](QWidget* Window) {
+        auto* action = Window->findChild<QAction*>(Name);
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::choose(const QString& Name, const QString& Text)
+{
+    return [Name, Text](QWidget* Window) {
+        auto* combo = Window->findChild<QComboBox*>(Name);
+        const int index = combo ? combo->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+        if (index < 0 || !combo->isEnabled())
+            return false;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::push(const QString& Name)
+{
+    return [Name](QWidget* Window) {
+        auto* button = Window->findChild<QAbstractButton*>(Name);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::type(const QString& Name, const QString& Text)
+{
+    return [Name, Text](QWidget* Window) {
+        auto* edit = Window->findChild<QLineEdit*>(Name);
+        if (!edit || !edit->isEnabled())
+            return false;
+        // Typed as keys, so the window hears an edit as it would from a person.
+        edit->setFocus();
+        edit->selectAll();
+        for (const QChar c : Text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::row(const QString& Name, int Row)
+{
+    return [Name, Row](QWidget* Window) {
+        auto* view = Window->findChild<QAbstractItemView*>(Name);
+        if (!view || !view->model() || Row < 0 || Row >= view->model()->rowCount())
+            return false;
+        view->selectionModel()->setCurrentIndex(view->model()->index(Row, 0), QItemSelectionModel::ClearAndSelect);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::tab(const QString& Name, int Index)
+{
+    return [Name, Index](QWidget* Window) {
+        auto* pages = Window->findChild<QTabWidget*>(Name);
+        if (!pages || Index < 0 || Index >= pages->count())
+            return false;
+        pages->setCurrentIndex(Index);
+        return true;
+    };
+}
+
+TZorvexModalDriver::Action TZorvexModalDriver::file(const QString& FileName)
+{
+    return [FileName](QWidget* Window) {
+        auto* dialog = qobject_cast<QFileDialog*>(Window);
+        if (!dialog)
+            return false;
+        dialog->selectFile(FileName);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        return true;
+    };
+}
+
 void TZorvexModalDriver::poll()
 {
+    // Armed anew before acting: an action that opens a window runs that window's loop inside
+    // this call, and the next look must come from there.
+    QTimer::singleShot(25, this, &TZorvexModalDriver::poll);
     QWidget* window = QApplication::activeModalWidget();
     if (!window) {
         waitingOn_ = nullptr;
-        return;
-    }
-    if (!steps_.empty()) {
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        waitingOn_ = nullptr;
-        step.action(window);
         return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (waitingOn_ != window) {
         waitingOn_ = window;
         waitingSince_ = now;
-        return;
+    }
+    while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle()) {
+        if (qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE"))
+            std::fprintf(stderr, "%s: %s dropped\n", qPrintable(window->windowTitle()),
+                qPrintable(steps_.front().description));
+        steps_.pop_front();
+    }
+    if (!steps_.empty()) {
+        // Off the queue while it acts: a window it opens is for the steps after it.
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        const QString title = window->windowTitle();
+        if (step.action(window)) {
+            // ZORVEX_HOST_TRACE shows which window each step answered.
+            static const bool trace = qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE");
+            if (trace)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(step.description));
+            waitingOn_ = nullptr;
+            return;
+        }
+        steps_.push_front(std::move(step));
     }
     if (now - waitingSince_ > waitMs) {
-        unanswered << window->windowTitle();
+        unanswered << (steps_.empty() ? window->windowTitle()
+                                      : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
+                                          + QStringLiteral(" did not act)"));
+        if (!steps_.empty())
+            steps_.pop_front();
         waitingOn_ = nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
@@ -127,22 +290,29 @@ void TZorvexModalDriver::poll()
 // ---------------------------------------------------------------------------------------------
 // TZorvexHostSession
 
-bool TZorvexHostSession::newWorkbook(const QString& FileName, const QString& Drawing, int Dpi, QString& Error)
+bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error)
 {
-    const QFileInfo info(Drawing);
-    if (!info.isFile()) {
-        Error = QStringLiteral("The drawing %1 does not exist.").arg(Drawing);
-        return false;
+    for (const QString& drawing : Drawings) {
+        if (!QFileInfo(drawing).isFile()) {
+            Error = QStringLiteral("The drawing %1 does not exist.").arg(drawing);
+            return false;
+        }
     }
     if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
         return false;
     TKroDrawingListOS list;
-    const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
-    list.AddDrawingEntry(info.fileName(), 0, Dpi, Dpi, 17000, 22000, path);
+    QStringList entries;
+    for (const QString& drawing : Drawings) {
+        const QFileInfo info(drawing);
+        const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
+        // PDF pages count from 1, the pages of raster files from 0.
+        const int page = FileKindFromExtension(drawing) == zxft_PDF ? 1 : 0;
+        list.AddDrawingEntry(info.fileName(), page, Dpi, Dpi, 17000, 22000, path);
+        entries << list.getDrawingInfo(list.DrawingCount() - 1).split(CRLF).value(0);
+    }
     const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
-    const QString entry = list.getDrawingInfo(0).split(CRLF).value(0);
     Book = TZorvexWorkbook();
-    Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, {entry});
+    Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, entries);
     BookFile = FileName;
     return save(Error) && loadProject(Error);
 }
@@ -185,7 +355,8 @@ bool TZorvexHostSession::loadProject(QString& Error)
         if (!ok)
             return false;
     }
-    return control_.call(QStringLiteral("CellsLoaded"), none, result, Error);
+    return control_.call(QStringLiteral("CellsLoaded"), none, result, Error)
+        && control_.call(QStringLiteral("ApplyDefaults"), none, result, Error);
 }
 
 bool TZorvexHostSession::selectCell(const QString& Ref, QString& Error)
@@ -376,7 +547,8 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         return true;
     }
     if (command == QLatin1String("answer")) {
-        driver_.queue(QStringLiteral("answer ") + Words.value(1), TZorvexModalDriver::answer(Words.value(1).toInt()));
+        driver_.queue(QStringLiteral("answer ") + Words.value(1), TZorvexModalDriver::answer(Words.value(1).toInt()),
+            unescape(Words.mid(2).join(u' ')));
         return true;
     }
     if (command == QLatin1String("ok") || command == QLatin1String("cancel")) {
@@ -387,12 +559,83 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         driver_.queue(QStringLiteral("click"), TZorvexModalDriver::click(Words.value(1).toInt(), Words.value(2).toInt()));
         return true;
     }
+    if (command == QLatin1String("click-drawing")) {
+        bool okX = false;
+        bool okY = false;
+        const double x = Words.value(1).toDouble(&okX);
+        const double y = Words.value(2).toDouble(&okY);
+        if (!okX || !okY) {
+            Error = QStringLiteral("click-drawing needs a drawing point X Y");
+            return false;
+        }
+        driver_.queue(QStringLiteral("click-drawing %1 %2").arg(x).arg(y),
+            TZorvexModalDriver::clickDrawing(x, y, &pointerError_));
+        return true;
+    }
+    if (command == QLatin1String("action") || command == QLatin1String("push")) {
+        if (Words.size() != 2) {
+            Error = QStringLiteral("%1 needs one object name").arg(command);
+            return false;
+        }
+        driver_.queue(command + u' ' + Words[1],
+            command == QLatin1String("action") ? TZorvexModalDriver::trigger(Words[1])
+                                               : TZorvexModalDriver::push(Words[1]));
+        return true;
+    }
+    if (command == QLatin1String("type")) {
+        if (Words.size() < 2) {
+            Error = QStringLiteral("type needs a line edit name");
+            return false;
+        }
+        const QString text = unescape(Words.mid(2).join(u' '));
+        driver_.queue(QStringLiteral("type ") + Words[1], TZorvexModalDriver::type(Words[1], text));
+        return true;
+    }
+    if (command == QLatin1String("row") || command == QLatin1String("tab")) {
+        bool ok = false;
+        const int index = Words.value(2).toInt(&ok);
+        if (Words.size() != 3 || !ok) {
+            Error = QStringLiteral("%1 needs an object name and an index").arg(command);
+            return false;
+        }
+        driver_.queue(command + u' ' + Words[1] + u' ' + Words[2],
+            command == QLatin1String("row") ? TZorvexModalDriver::row(Words[1], index)
+                                            : TZorvexModalDriver::tab(Words[1], index));
+        return true;
+    }
+    if (command == QLatin1String("file")) {
+        driver_.queue(QStringLiteral("file ") + Words.value(1), TZorvexModalDriver::file(Words.value(1)));
+        return true;
+    }
+    if (command == QLatin1String("choose")) {
+        if (Words.size() < 3) {
+            Error = QStringLiteral("choose needs a combo box name and an entry");
+            return false;
+        }
+        const QString text = unescape(Words.mid(2).join(u' '));
+        driver_.queue(QStringLiteral("choose ") + Words[1] + u' ' + text, TZorvexModalDriver::choose(Words[1], text));
+        return true;
+    }
+    if (command == QLatin1String("wait")) {
+        // Until every queued window step has acted: the modal runs they answer are over.
+        QElapsedTimer waited;
+        waited.start();
+        while (!driver_.idle() && driver_.unanswered.isEmpty() && waited.elapsed() < 4 * driver_.waitMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 25);
+        if (!driver_.idle()) {
+            Error = QStringLiteral("window steps left undone");
+            return false;
+        }
+        return true;
+    }
     if (command == QLatin1String("keys")) {
         driver_.queue(QStringLiteral("keys"), TZorvexModalDriver::keys(unescape(Words.mid(1).join(u' '))));
         return true;
     }
     if (command == QLatin1String("new-workbook"))
-        return session_.newWorkbook(Words.value(1), Words.value(2), Words.size() > 3 ? Words[3].toInt() : 200, Error);
+        return session_.newWorkbook(
+            Words.value(1), QStringList {Words.value(2)} + Words.mid(4), Words.size() > 3 ? Words[3].toInt() : 200,
+            Error);
     if (command == QLatin1String("workbook"))
         return session_.openWorkbook(Words.value(1), Error);
     if (command == QLatin1String("cell"))
@@ -405,10 +648,36 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ") + last_;
         return true;
     }
+    if (command == QLatin1String("print-cell")) {
+        const auto found = session_.Book.Cells.find(Words.value(1));
+        if (found == session_.Book.Cells.end()) {
+            Error = QStringLiteral("the workbook has no cell %1").arg(Words.value(1));
+            return false;
+        }
+        std::vector<VARIANT> args {variantBstr(found->second.Text)};
+        VARIANT result;
+        const bool ok = control_.call(QStringLiteral("Print_Append"), args, result, Error);
+        VariantClear(&args[0]);
+        return ok;
+    }
+    if (command == QLatin1String("expect-cell")) {
+        const auto found = session_.Book.Cells.find(Words.value(1));
+        if (found == session_.Book.Cells.end()) {
+            Error = QStringLiteral("the workbook has no cell %1").arg(Words.value(1));
+            return false;
+        }
+        if (lastFailed_ || last_ != found->second.Text) {
+            Error = QStringLiteral("expected the stored text of %1 but got %2")
+                        .arg(Words[1], lastFailed_ ? lastError_ : last_);
+            return false;
+        }
+        return true;
+    }
     if (command == QLatin1String("cell-text")) {
         const auto found = session_.Book.Cells.find(Words.value(1));
         last_ = found == session_.Book.Cells.end() ? QString() : found->second.Text;
         lastFailed_ = false;
+        Output << QStringLiteral("cell-text ") + Words.value(1) + QStringLiteral(" → ") + last_;
         return true;
     }
     if (command == QLatin1String("save"))
@@ -425,7 +694,7 @@ bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QStringList words = QProcess::splitCommand(line);
+        const QStringList words = splitWords(line);
         QString error;
         if (!step(words, error)) {
             Errors = QStringLiteral("line %1: %2").arg(number).arg(error);
@@ -435,6 +704,8 @@ bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
             Errors = QStringLiteral("line %1: a window nobody answered was cancelled: %2")
                          .arg(number)
                          .arg(driver_.unanswered.join(QStringLiteral(", ")));
+            if (!pointerError_.isEmpty())
+                Errors += QStringLiteral(" (") + pointerError_ + u')';
             return false;
         }
     }

@@ -15,15 +15,19 @@ class QWidget;
 namespace zorvex::host {
 
 // Acts on the control's modal windows for a script: each queued action waits for the next
-// active modal window. A window left without an action for the wait time is cancelled and
-// reported.
+// active modal window and is tried there until it succeeds (a window may still be loading). A
+// window left without an action for the wait time, or whose action never succeeds, is cancelled
+// and reported.
 class TZorvexModalDriver : public QObject {
     Q_OBJECT
 public:
     explicit TZorvexModalDriver(QObject* parent = nullptr);
 
+    // An action answers true when it has acted; false to be tried again.
     using Action = std::function<bool(QWidget* Window)>;
-    void queue(const QString& Description, Action Step);
+    // With a Title the step is for a window of that title only, and is dropped when another window
+    // comes first.
+    void queue(const QString& Description, Action Step, const QString& Title = {});
     bool idle() const { return steps_.empty(); }
     // Windows that nobody answered (each cancelled).
     QStringList unanswered;
@@ -33,6 +37,22 @@ public:
     static Action answer(int Result);
     static Action click(int X, int Y);
     static Action keys(const QString& Text);
+    // A click at a drawing point of the takeoff window, through the pointer the control puts on it.
+    static Action clickDrawing(double X, double Y, QString* Error);
+    // Triggers the window's action of that object name.
+    static Action trigger(const QString& Name);
+    // Chooses the entry with that text in the window's combo box of that object name.
+    static Action choose(const QString& Name, const QString& Text);
+    // Clicks the window's button of that object name.
+    static Action push(const QString& Name);
+    // Puts that text into the window's line edit of that object name.
+    static Action type(const QString& Name, const QString& Text);
+    // Makes that row current in the window's item view of that object name.
+    static Action row(const QString& Name, int Row);
+    // Shows that page of the window's tab widget of that object name.
+    static Action tab(const QString& Name, int Index);
+    // Answers a file dialog with that file.
+    static Action file(const QString& FileName);
 
 private:
     void poll();
@@ -40,9 +60,9 @@ private:
     struct Step {
         QString description;
         Action action;
+        QString title;
     };
     std::deque<Step> steps_;
-    QTimer timer_;
     QWidget* waitingOn_ = nullptr;
     qint64 waitingSince_ = 0;
 };
@@ -59,8 +79,9 @@ public:
     TZorvexWorkbook Book;
     QString BookFile;
 
-    // A new workbook whose part-2 block names Drawing (one page), written with the model's writers.
-    bool newWorkbook(const QString& FileName, const QString& Drawing, int Dpi, QString& Error);
+    // A new workbook whose part-2 block names the Drawings (one page each), written with the model's
+    // writers.
+    bool newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error);
     bool openWorkbook(const QString& FileName, QString& Error);
     // Project into the control: header, project data, then every cell appended.
     bool loadProject(QString& Error);
@@ -76,7 +97,16 @@ private:
     TZorvexHostControl& control_;
 };
 
-// Runs a script; false with the failing line reported on Errors.
+// Runs a script; false with the failing line reported on Errors. One command a line ('#' starts a
+// comment):
+//   register LIB | create
+//   invoke NAME ARGS... | put NAME ARGS...   arguments i:, d:, b:, s:, r: before them by reference
+//   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
+//   new-workbook FILE DRAWING [DPI [DRAWING...]] | workbook FILE | cell REF | measure REF KIND | save
+//   cell-text REF | print-cell REF (Print_Append with REF's stored text)
+// Steps for the next modal windows, queued before the call that shows them:
+//   answer N [TITLE] | ok | cancel | click X Y | keys TEXT | click-drawing X Y | action NAME | push NAME
+//   choose NAME ENTRY | type NAME TEXT | row NAME N | tab NAME N | file PATH; wait (until every queued step has acted)
 class TZorvexHostScript {
 public:
     TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver);
@@ -97,12 +127,17 @@ private:
     TZorvexHostSession session_;
     QString last_;
     QString lastError_;
+    QString pointerError_;
     bool lastFailed_ = false;
     std::deque<double> realRefs_;
     std::deque<std::int32_t> intRefs_;
     std::deque<com::BSTR> textRefs_;
     std::deque<com::VARIANT_BOOL> boolRefs_;
 };
+
+// A script line's words: separated by blanks; a word that starts with a double quote runs to the
+// next one and keeps its blanks (\" inside it is a quote); other quotes are plain characters.
+QStringList splitWords(const QString& Line);
 
 // "\r", "\n", "\t" and "\\" in script texts.
 QString unescape(const QString& Text);

@@ -1,12 +1,18 @@
 // zorvex-host: its workbook, and the whole road through the registered library by name.
+#include "com_control/host/host_script.h"
 #include "com_control/host/host_workbook.h"
 
 #include "platform/core/exception.h"
+#include "platform/pdf/pdf_document.h"
+#include "platform/pdf/pdf_page_text.h"
+#include "platform/pdf/pdf_renderer.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
@@ -150,4 +156,245 @@ TEST(HostProgram, DrivesTheRegisteredControlByName)
     EXPECT_EQ(code, 0) << qPrintable(out);
     EXPECT_EQ(TZorvexWorkbook::load(book).Project, saved.Project);
     EXPECT_EQ(test::readFile(book), savedBytes);
+}
+
+namespace {
+
+// A script run in a fresh host; its output on failure.
+bool runScript(const QString& Home, const QString& Text, QString& Out)
+{
+    const QString script = QDir(Home).filePath(QStringLiteral("script.txt"));
+    test::writeFile(script, Text.toUtf8());
+    int code = -1;
+    Out = runHost({QStringLiteral("--script"), script}, Home, code);
+    return code == 0 && Out.contains(QLatin1String("script passed"));
+}
+
+// The host's opening: the control registered, created and started for a spreadsheet of version 16.
+QString opening()
+{
+    return QStringLiteral("register %1\ncreate\nput ExcelVersion i:16\n"
+                          "answer 1 Style File\n"
+                          "invoke digitize_setVersion s:7.0.0 b:1\n")
+        .arg(controlLibrary());
+}
+
+// The three clicks of the length and the four corners of the area, at drawing points.
+const QString lengthClicks = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\nclick-drawing 800 600\n");
+const QString areaClicks = lengthClicks + QStringLiteral("click-drawing 400 600\n");
+
+// A new workbook on the scan, Sheet1!$C$5 measured as a length and Sheet1!$C$6 as an area. At
+// 200 dpi and 1/8" = 1'-0" (factor 96) a drawing pixel is 0.48 inch: 400 + 200 pixels are 16 + 8
+// feet, and the rectangle is 16 by 8 feet.
+QString measuredScan(const QString& Book)
+{
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    return opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(Book, drawing)
+        + QStringLiteral("# Sheet1!$C$5: no scale yet, so the scale is asked for first\n"
+                         "answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n")
+        + lengthClicks
+        + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                         "invoke CellType\nexpect Cont. Ln.\ninvoke Factor\nexpect 96\n"
+                         "invoke Scale\nexpect 1/8\"\n")
+        + areaClicks
+        + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\nexpect 1 128\n"
+                         "invoke CellType\nexpect Area\ninvoke CellScale\nexpect 1/8\"\n");
+}
+
+} // namespace
+
+TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemBack)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    const struct {
+        const char* ref;
+        const char* kind;
+        double quantity;
+        QStringList points;
+    } cells[] = {
+        {"Sheet1!$C$5", "Cont. Ln.", 24, {"400,400", "800,400", "800,600"}},
+        {"Sheet1!$C$6", "Area", 128, {"400,400", "800,400", "800,600", "400,600"}},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.ref);
+        ASSERT_EQ(saved.Cells.count(QLatin1String(c.ref)), 1u);
+        const TZorvexWorkbookCell& cell = saved.Cells.at(QLatin1String(c.ref));
+        EXPECT_EQ(cell.Kind, QLatin1String(c.kind));
+        EXPECT_DOUBLE_EQ(cell.Quantity, c.quantity);
+        const QStringList lines = cell.Text.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("//Drawing Data//"));
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String("1,"))) << qPrintable(lines[1]);
+        EXPECT_TRUE(lines[1].endsWith(QLatin1String(",1/8\",96,4,OS"))) << qPrintable(lines[1]);
+        QStringList points;
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("3,")))
+                points << line.section(u',', 2, 3);
+        }
+        for (const QString& p : c.points)
+            EXPECT_TRUE(points.contains(p)) << qPrintable(p + QStringLiteral(" in ") + points.join(u' '));
+    }
+
+    // A fresh host reopening the workbook gives each cell's text to the control and reads the
+    // same text back, byte for byte.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\n"
+                             "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\n"
+                             "invoke CellType\nexpect Cont. Ln.\n"
+                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\n"
+                             "invoke CellType\nexpect Area\n"
+                             "invoke Factor\nexpect 96\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+}
+
+TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("takeoff.pdf"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        measuredScan(book)
+            + QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\n"
+                             "print-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\n"
+                             "# the title block entries, then the preview exported to a PDF file\n"
+                             "type edProject Harbour Hall\ntype edLocation Level 2\ntype edMeasurement Drywall\n"
+                             "push btnOK\naction sbPDF\nfile %1\n"
+                             "action sbClose\n"
+                             "invoke digitize_Print\nexpect 1\n")
+                  .arg(pdf),
+        out))
+        << qPrintable(out);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << qPrintable(out);
+    const QByteArray bytes = test::readFile(pdf);
+    EXPECT_EQ(PdfDocument::openMemory(bytes.toStdString())->pageCount(), 1);
+    const QString text = PdfPageText(bytes, 1);
+    for (const char* expected : {"Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
+
+    // The page for a person to look at.
+    PdfRenderOpen status;
+    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(bytes.toStdString()), {}, status);
+    ASSERT_TRUE(renderer);
+    QImage page;
+    QString error;
+    ASSERT_TRUE(renderer->renderPage(1, 100, QSize(850, 1100), page, error)) << qPrintable(error);
+    page.save(test::artefactPath(QStringLiteral("host/print_two_cells_of_the_scan.png")));
+}
+
+TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
+{
+    // PDF pages count from 1, raster pages from 0.
+    const struct {
+        const char* drawing;
+        const char* name;
+    } cases[] = {
+        {"raster/pillow_pport_g4_scan_2548x3296.tif", "pillow_pport_g4_scan_2548x3296.tif, Page 0"},
+        {"pdf/qcad_flange_A3.pdf", "qcad_flange_A3.pdf, Page 1"},
+    };
+    test::ScopedDataHome home;
+    QString script = opening();
+    for (const auto& c : cases) {
+        script += QStringLiteral("new-workbook %1 %2 200\ninvoke VisibleDrawingName i:0\nexpect %3\n")
+                      .arg(QDir(home.path()).filePath(QStringLiteral("book.zxwb")),
+                          test::corpusPath(QLatin1String(c.drawing)), QLatin1String(c.name));
+    }
+    QString out;
+    EXPECT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+}
+
+namespace {
+
+// A workbook of the scan (drawing 0) and the flange PDF (drawing 1).
+QString twoDrawings(const QString& Book)
+{
+    return opening()
+        + QStringLiteral("new-workbook %1 %2 200 %3\n")
+              .arg(Book, test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")),
+                  test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")));
+}
+
+} // namespace
+
+TEST(HostProgram, TheManagerWorkedThroughItsWindowAndTheWorkbookSavedAgainByAFreshHost)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    // A measured cell on each drawing, then the scan described and the PDF hidden in the manager.
+    ASSERT_TRUE(runScript(home.path(),
+        twoDrawings(book)
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                             "cell Sheet1!$C$7\nput VisibleDrawingIndex i:1\n"
+                             "answer 1 Set Scale\nchoose cmbScale 1/4\"\npush btnOK\n")
+            + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$7 ContLen\nexpect 1 4.16666666666667\n"
+                             "tab pager 1\nrow lbDrawings 0\ntype edDescription Ground floor scan\n"
+                             "row lbDrawings 1\npush cbHidden\nrow lbDrawings 0\naction actOK\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect True\n"
+                             "invoke VisibleDrawingCount\nexpect 1\ninvoke Hidden i:1\nexpect True\n"
+                             "invoke Hidden i:0\nexpect False\n"
+                             "invoke VisibleDescription i:0\nexpect Ground floor scan\n"
+                             "# the header names the current cell's drawing\ncell Sheet1!$C$5\nsave\n"),
+        out))
+        << qPrintable(out);
+    const QByteArray first = test::readFile(book);
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    EXPECT_TRUE(saved.Project.contains(QLatin1String("Ground floor scan"))) << qPrintable(saved.Project);
+    EXPECT_EQ(saved.Cells.size(), 2u);
+
+    // Reopened and saved by a fresh host: the same bytes.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ninvoke VisibleDrawingCount\nexpect 1\ncell Sheet1!$C$5\nsave\n").arg(book),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), first);
+}
+
+TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), twoDrawings(book) + QStringLiteral("save\n"), out)) << qPrintable(out);
+    const QByteArray before = test::readFile(book);
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\n"
+                             "tab pager 1\nrow lbDrawings 0\naction actScaleDrawing\n"
+                             "choose cmbScale 1/4\"\npush btnOK\n"
+                             "type edDescription changed\naction actCancel\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect False\nsave\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), before);
+}
+
+TEST(HostScript, WordsAndEscapes)
+{
+    const struct {
+        const char* line;
+        QStringList words;
+    } cases[] = {
+        {"choose cmbScale 1/8\"", {"choose", "cmbScale", "1/8\""}},
+        {"  answer 1   \"Set Scale\"  ", {"answer", "1", "Set Scale"}},
+        {"file \"/a b/c \\\"d\\\".pdf\"", {"file", "/a b/c \"d\".pdf"}},
+        {"type edProject \"\"", {"type", "edProject", ""}},
+        {"unclosed \"a b", {"unclosed", "a b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitWords(QString::fromUtf8(c.line)), c.words) << c.line;
+    EXPECT_EQ(unescape(QStringLiteral("a\\r\\nb\\tc\\\\d\\q")), QStringLiteral("a\r\nb\tc\\dq"));
 }

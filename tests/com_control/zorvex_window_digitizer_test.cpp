@@ -1,6 +1,9 @@
-// The control's digitizer over the takeoff window: its engine, its drawing look-up and the scale
-// dialog it runs.
+// The control's digitizer over the takeoff window: its engine, its drawing look-up, the scale
+// dialog it runs, the settings the form hands the window and the manager's viewer.
 #include "com_control/zorvex_window_digitizer.h"
+
+#include "com_control/zorvex_if_adv.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 
 #include "foundation/screen_info.h"
 #include "takeoff_model/adv_draw_list_n.h"
@@ -83,4 +86,27 @@ TEST_F(WindowDigitizer, TheScaleDialogAnsweredOkGivesItsScale)
     request.Factor = 48;
     EXPECT_NE(d.RunScaleDialog(request), 1);
     EXPECT_DOUBLE_EQ(request.Factor, 48);
+}
+
+TEST_F(WindowDigitizer, TheFormGivesTheWindowItsSettingsFileSectionAndHelpFile)
+{
+    auto digitizer = std::make_unique<TZorvexWindowDigitizer>();
+    TZorvexWindowDigitizer& d = *digitizer;
+    TZorvex_IF_Adv form(std::move(digitizer));
+    EXPECT_FALSE(form.SettingsFile().isEmpty());
+    EXPECT_EQ(d.Interface().INIFile(), form.SettingsFile());
+    EXPECT_EQ(d.Interface().INISection(), QStringLiteral("Main"));
+    EXPECT_EQ(d.Interface().HelpFile(), form.HelpFile());
+    // A later help file follows.
+    form.SetInstallPath(QStringLiteral("/opt/zx/"));
+    EXPECT_EQ(d.Interface().HelpFile(), QStringLiteral("/opt/zx/Zorvex.chm"));
+}
+
+TEST_F(WindowDigitizer, TheManagerGetsAViewerOverTheWindowsOpenDialog)
+{
+    TZorvexWindowDigitizer d;
+    const std::unique_ptr<TKroDwgMgrViewerSeam> viewer = d.MakeManagerViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_NE(dynamic_cast<TKroDwgMgrOpenDialogViewer*>(viewer.get()), nullptr);
+    EXPECT_NE(viewer->Widget(), nullptr);
 }

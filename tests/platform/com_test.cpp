@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 using namespace zorvex::com;
 
@@ -39,6 +40,35 @@ TEST(ComBstr, KeepsLengthNulsAndLoneSurrogates)
     EXPECT_TRUE(fromBSTR(nullptr).isEmpty());
     SysFreeString(nullptr);
     EXPECT_EQ(SysAllocStringLen(nullptr, std::numeric_limits<std::uint32_t>::max()), nullptr);
+}
+
+TEST(ComBstr, AStringInAFreedBlockHasOnlyItsOwnLengthAndCharacters)
+{
+    // Each pair frees a string and then takes one of another length: a block kept from the first
+    // must not lend the second its length, its characters or a missing closing zero.
+    const struct {
+        std::uint32_t first;
+        std::uint32_t second;
+    } cases[] = {{40, 3}, {3, 32}, {32, 0}, {0, 1}, {2047, 2048}, {2048, 2049}, {2049, 2047}, {5000, 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+        SysFreeString(toBSTR(QString(qsizetype(c.first), u'x')));
+        const QString wanted(qsizetype(c.second), u'y');
+        BSTR text = toBSTR(wanted);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(SysStringLen(text), c.second);
+        EXPECT_EQ(text[c.second], 0);
+        EXPECT_EQ(fromBSTR(text), wanted);
+        SysFreeString(text);
+    }
+    // Many strings alive at once, of one size class, stay apart.
+    std::vector<BSTR> alive;
+    for (int i = 0; i < 12; ++i)
+        alive.push_back(toBSTR(QString::number(i).repeated(5)));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(fromBSTR(alive[std::size_t(i)]), QString::number(i).repeated(5)) << i;
+    for (BSTR text : alive)
+        SysFreeString(text);
 }
 
 TEST(ComVariant, CoercesAsAutomationDoes)
