@@ -90,7 +90,7 @@ bool TZorvexWindowDigitizer::Digitize_OpenDrawingFile(const QString& FileName, i
 
 int TZorvexWindowDigitizer::BrowseDrawingFile(QString& FileName, int& Page, bool DrawingManager, bool SingleDrawing)
 {
-    return interface_->BrowseDrawingFile(FileName, Page, SingleDrawing, DrawingManager) ? 1 : 0;
+    return interface_->BrowseDrawingFile(FileName, Page, SingleDrawing, DrawingManager);
 }
 
 void TZorvexWindowDigitizer::SetFileNamePaged(const QString& FileName, int Page)

@@ -303,10 +303,10 @@ bool TKroAdvCustomDigitizer_InterfaceOnScreen::IsSameDrawingType(int& OldType)
     return multi_ ? multi_->IsSameDrawingType(OldType) : false;
 }
 
-bool TKroAdvCustomDigitizer_InterfaceOnScreen::BrowseDrawingFile(
+int TKroAdvCustomDigitizer_InterfaceOnScreen::BrowseDrawingFile(
     QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager)
 {
-    return multi_ ? multi_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager) : false;
+    return multi_ ? multi_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager) : 0;
 }
 
 bool TKroAdvCustomDigitizer_InterfaceOnScreen::ReplaceDrawing()

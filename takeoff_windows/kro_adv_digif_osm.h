@@ -39,9 +39,9 @@ public:
     // The window's drawing commands; the neutral answers stand for a window without drawings.
     virtual bool IsAlreadyOpened(const QString& /*sFileName*/, int /*iPage*/) { return false; }
     virtual bool IsSameDrawingType(int& /*OldType*/) { return false; }
-    virtual bool BrowseDrawingFile(QString& /*sFileName*/, int& /*iPage*/, bool /*SingleDrawing*/, bool /*DrawingManager*/)
+    virtual int BrowseDrawingFile(QString& /*sFileName*/, int& /*iPage*/, bool /*SingleDrawing*/, bool /*DrawingManager*/)
     {
-        return false;
+        return 0;
     }
     virtual bool ReplaceDrawing() { return false; }
     virtual int Digitize_DrawingInfo() { return 2; }
@@ -129,7 +129,9 @@ public:
     void getFileInfo(const QString& SRC, QString& PrintFileName, int& Page, int& Rotation) const;
     bool IsAlreadyOpened(const QString& sFileName, int iPage);
     bool IsSameDrawingType(int& OldType);
-    bool BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager);
+    // 0 nothing chosen, 1 one file and page chosen, 2 all files of its kind in the folder opened,
+    // 3 all pages of the file opened.
+    int BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager);
     bool ReplaceDrawing();
     int Digitize_DrawingInfo();
     bool getDrawingListItemChange() const;

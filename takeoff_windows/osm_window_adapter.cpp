@@ -124,9 +124,9 @@ bool TKroOSMTakeoffWindowAdapter::IsSameDrawingType(int& OldType)
     return window_->IsSameDrawingType(OldType);
 }
 
-bool TKroOSMTakeoffWindowAdapter::BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager)
+int TKroOSMTakeoffWindowAdapter::BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager)
 {
-    return window_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager) == 1;
+    return window_->BrowseDrawingFile(sFileName, iPage, SingleDrawing, DrawingManager);
 }
 
 bool TKroOSMTakeoffWindowAdapter::IsAlreadyOpened(const QString& sFileName, int iPage)

@@ -41,7 +41,7 @@ public:
     void SaveWindowSettings() override;
     bool IsAlreadyOpened(const QString& sFileName, int iPage) override;
     bool IsSameDrawingType(int& OldType) override;
-    bool BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager) override;
+    int BrowseDrawingFile(QString& sFileName, int& iPage, bool SingleDrawing, bool DrawingManager) override;
     bool ReplaceDrawing() override;
     int digitize_SelectDrawing(int Drawing) override;
     void PurgeCache() override;

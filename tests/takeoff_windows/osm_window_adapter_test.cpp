@@ -15,12 +15,15 @@
 #include "tests/test_support.h"
 #include "viewers/adv_vector_viewer.h"
 #include "viewers/dlg_shell_open_adv.h"
+#include "viewers/kro_jam_shell_list.h"
+#include "viewers/open_file_types.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
@@ -406,3 +409,44 @@ TEST_F(OSMWindowAdapter, TheWindowsPrintItemReachesTheOwnerWhichTakesItsCells)
 }
 
 } // namespace
+
+TEST_F(OSMWindowAdapter, TheOpenDialogsChoiceReachesTheCallerWhole)
+{
+    // The control applies the project's defaults to every drawing when all files or all pages were
+    // opened, so the window's answer must arrive as it is, not as chosen or not.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString plan = QDir(folder.path()).filePath(QStringLiteral("plan.tif"));
+    ASSERT_TRUE(QFile::copy(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), plan));
+    ASSERT_TRUE(QFile::copy(plan, QDir(folder.path()).filePath(QStringLiteral("site.tif"))));
+    for (const int answer : { 0, 1, 2 }) {
+        SCOPED_TRACE(answer);
+        auto digitizer = make();
+        ASSERT_NE(adapter, nullptr);
+        adapter->Window().RunOpenDialog = [&](TdlgShellOpenAdv& d, QString& File, int& Page) {
+            File = plan;
+            Page = 1;
+            if (answer != 2)
+                return answer == 1 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            // "All files" is the dialog's own choice, made on its list.
+            d.SetFilter(QString::fromLatin1(ControlOpenFilter));
+            d.SetFilterIndex(ControlOpenFilterIndex);
+            d.show();
+            d.OpenFolder(folder.path());
+            QElapsedTimer clock;
+            clock.start();
+            QCoreApplication::processEvents();
+            while (d.JamShellList1->Model()->Listing() && clock.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_TRUE(d.JamShellList1->SelectPath(plan));
+            d.OpenButtonClick(2);
+            File = d.FileName();
+            return d.result();
+        };
+        QString file;
+        int page = 1;
+        EXPECT_EQ(digitizer->BrowseDrawingFile(file, page, false, true), answer);
+        const int drawings = adapter->Window().DrawListN().DrawingListOS().DrawingCount();
+        EXPECT_EQ(drawings, answer == 2 ? 2 : 0);
+    }
+}
