@@ -2,6 +2,7 @@
 
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/kro_multi_takeoff_machine.h"
+#include "takeoff_windows/takeoff_layer_rules.h"
 #include "viewers/drawing_cache.h"
 #include "viewers/dxf_viewer_base.h"
 #include "foundation/busy_dialog.h"
@@ -24,6 +25,9 @@ class TKroVectorImage;
 class TdlgAdvNoFile;
 class TdlgAdvUpdateDrawing;
 class TdlgShellOpenAdv;
+class TfrmAdvLayers_II;
+class Tdlg_XRefs;
+class TKroAdvLabel;
 
 // The drawing cache's view of the raster and PDF viewer.
 class TKroVectorViewerCacheAdapter : public TKroCacheVectorViewer {
@@ -245,6 +249,72 @@ private:
     int drawingFileUpdateType_ = -1;
     QPointer<QMenu> savedPopup_;
     std::map<QToolBar*, int> designWidths_;
+
+    // ---- Layers, layer selection, CAD display, layouts and external references ----
+public:
+    QMenu* mnuCAD = nullptr;
+    QMenu* mnuCADLayouts = nullptr;
+    QAction* mnuCADExternalReferences = nullptr;
+    QMenu* mnuVector = nullptr;
+    QAction* actCADShowHatches = nullptr;
+    TKroAdvLabel* lblLayouts = nullptr;
+
+    // Fills the layer panel from the drawing shown and stores the visibility string it hands back.
+    void LoadCADLayers();
+    void LoadPDFLayers(int Page);
+    void UpdateLayerPanelVisibility();
+    void ViewLayerListClick();
+    // Runs the Layers dialog through the panel; answers its modal result.
+    int LayersClick();
+    void HideEmptyClick();
+    // Layer selection: the mode taSelectLayer with its own popup and display list.
+    void SetSelectLayers(bool On);
+    bool SelectingLayers() const { return selectingLayers_; }
+    const std::vector<int>& LayerList() const { return layerList_; }
+    void SelectLayerPopup();
+    QAction* LayerMenuAction(TKroLayerCommand Command) const;
+    // A layer-menu command on the layer of the selected entity.
+    void LayerCommand(TKroLayerCommand Command);
+    // A layer-menu command on a given layer (CAD layer index or PDF layer number).
+    void DoLayerCommand(TKroLayerCommand Command, int Layer);
+    // The CAD display pairs, told apart by the tag of the action run.
+    void CADDisplayClick(QAction* Sender);
+    void ApplyCADDisplayFlags();
+    void ShowHatchesClick();
+    void SetHatchState(bool Enabled, bool Checked);
+    void CADMenuPopup();
+    int ExternalReferencesClick();
+    void ShowCADControls(bool Visible);
+    void ShowVectorControls(bool Visible);
+    // Layouts.
+    void FillLayouts();
+    void LayoutComboChange(int Index);
+    void mnuCadLayoutClick(QAction* Sender);
+    void SelectLayout(int Page);
+    int LayerPanelHelpContext() const { return layerPanelHelpContext_; }
+
+    // The modal runs of the Layers and External References dialogs, replaceable so that runs can
+    // answer them.
+    std::function<void(TfrmAdvLayers_II&)> ConfigureLayersDialog;
+    std::function<int(Tdlg_XRefs&)> RunXRefsDialog;
+
+private:
+    void buildLayerCommands();
+    void bindLayerAction(QAction* Action, int HelpContext, std::function<void()> Handler);
+    // After a drawing was loaded or taken from the cache.
+    void afterDrawingShown();
+    // The layer of the selected entity: CAD layer index or PDF layer number; -1 without one.
+    int selectedEntityLayer() const;
+    void storeFrozenFromViewer();
+
+    std::vector<int> layerList_;
+    bool selectingLayers_ = false;
+    TTabletAction oldTabletAction_ = taNone;
+    int oldSelectEntity_ = 0;
+    bool oldSelectEntityEnable_ = false;
+    bool oldSnapObject_ = false;
+    int layerPanelHelpContext_ = 0;
+    std::map<TKroLayerCommand, QAction*> layerMenuActions_;
 };
 
 } // namespace zorvex
