@@ -1872,7 +1872,7 @@ void TfrmAdvOSTakeoffMulti::buildLayerCommands()
 void TfrmAdvOSTakeoffMulti::afterDrawingShown()
 {
     const bool cad = SelectedViewer() == DXFViewer;
-    const bool vector = !cad && engineOS().ViewerType() == tv_Vector && LEADViewer->IsVector();
+    const bool vector = !cad && LEADViewer->ViewerType() == tv_Vector && LEADViewer->IsVector();
     ShowCADControls(cad);
     ShowVectorControls(vector);
     if (cad) {
@@ -1911,6 +1911,14 @@ void TfrmAdvOSTakeoffMulti::LoadPDFLayers(int Page)
 {
     if (!LEADViewer->IsVector())
         return;
+    // The page's layers and entities come from parsing it, which the open dialog leaves out.
+    TKroVectorImage* image = LEADViewer->VectorImage();
+    if (image && image->QuickPDF() && !image->PageParsed()) {
+        // At the resolution the page was rendered at, so that entities lie on the pixels.
+        const int dpi = image->BitmapXRes() > 0 ? image->BitmapXRes() : image->DPI();
+        image->QuickPDF()->ParsePage(std::max(1, Page), image->PDFDocument(), dpi);
+        LEADViewer->SetSnapMatrixValid(false);
+    }
     LayerPanel->Page = Page;
     layerPanelHelpContext_ = kPDFLayerPanelHelp;
     TKroDrawingListOS& list = engineOS().DrawingListOS();
@@ -1925,8 +1933,8 @@ void TfrmAdvOSTakeoffMulti::LoadPDFLayers(int Page)
 
 void TfrmAdvOSTakeoffMulti::UpdateLayerPanelVisibility()
 {
-    const bool cad = engineOS().ViewerType() == tv_CAD && SelectedViewer() == DXFViewer;
-    const bool vector = engineOS().ViewerType() == tv_Vector && SelectedViewer() == LEADViewer && LEADViewer->IsVector();
+    const bool cad = SelectedViewer() == DXFViewer && DXFViewer->DrawingLoaded();
+    const bool vector = SelectedViewer() == LEADViewer && LEADViewer->ViewerType() == tv_Vector && LEADViewer->IsVector();
     LayerPanel->setVisible(LayerPanelShown(TabletAction(), cad, vector, actViewLayerList->isChecked()));
 }
 
@@ -1990,12 +1998,13 @@ void TfrmAdvOSTakeoffMulti::SetSelectLayers(bool On)
         v->SetViewPopupMenu(popView);
         selectingLayers_ = false;
         Machine().SetTabletAction(oldTabletAction_);
-        v->SelectEntity = oldSelectEntity_;
         const TKroLayerSelectionEnd end = LayerSelectionEnd(oldSelectEntityEnable_, oldSnapObject_);
         if (end.ToggleSelection)
             actSelectEntity->trigger();
         if (end.ToggleSnap)
             actSnapEntityPoint->trigger();
+        // Last: switching snap or selection on chooses a selection type of its own.
+        v->SelectEntity = oldSelectEntity_;
         RepaintViewer();
     }
     actSelectLayers->setChecked(selectingLayers_);
@@ -2273,6 +2282,8 @@ void TfrmAdvOSTakeoffMulti::FillLayouts()
     const QSignalBlocker block(cmbLayouts);
     cmbLayouts->clear();
     mnuCADLayouts->clear();
+    for (QActionGroup* old : mnuCADLayouts->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
+        delete old;
     auto* group = new QActionGroup(mnuCADLayouts);
     for (int i = 0; i < DXFViewer->LayoutCount(); ++i) {
         const cad::CadLayout* layout = DXFViewer->getLayouts(i);

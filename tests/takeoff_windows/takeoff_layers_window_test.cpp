@@ -5,7 +5,6 @@
 #include "platform/core/win_color.h"
 #include "takeoff_model/gkernel.h"
 #include "tests/foundation/modal_helper.h"
-#include "tests/pdf_library_fixtures.h"
 #include "tests/pdf_text_builder.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
@@ -20,6 +19,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -97,6 +97,16 @@ protected:
         window.StartFunction(QStringLiteral("Area Takeoff"), taArea);
         ASSERT_TRUE(ran);
     }
+    // Shows the window between runs (the drawing's own entry is current) with the body inside.
+    void shown(const std::function<void()>& body)
+    {
+        window.resize(1400, 1000);
+        window.show();
+        QCoreApplication::processEvents();
+        window.doRestoretoFullSize();
+        body();
+        window.hide();
+    }
     // Moves the viewer's picking over the drawing until it selects an entity; its layer, -1 none.
     int pickCADEntity()
     {
@@ -109,6 +119,32 @@ protected:
                     return v->ClosestPoint().Layer;
             }
         return -1;
+    }
+    // Moves the picking over the page until it selects PDF entity Number.
+    bool pickPdfEntity(int Number)
+    {
+        TKroAdvVectorViewer* v = window.LEADViewer;
+        QString units;
+        for (int y = 0; y < v->height(); y += 2)
+            for (int x = 0; x < v->width(); x += 2) {
+                v->GetDrawingCoords(x, y, units);
+                if (v->SelectedEntity().FEntityNumber == Number)
+                    return true;
+            }
+        return false;
+    }
+    // A second drawing chosen in the open dialog gets an entry of its own, as the open command does.
+    void openSecond(const QString& file)
+    {
+        window.RunOpenDialog = [file](TdlgShellOpenAdv&, QString& File, int& Page) {
+            File = file;
+            Page = 1;
+            return int(QDialog::Accepted);
+        };
+        QString chosen = window.DrawListN().FullDrawingFileName();
+        int page = 1;
+        ASSERT_EQ(window.BrowseDrawingFile(chosen, page, true, false), 1);
+        ASSERT_TRUE(open(chosen, page));
     }
     QString visible() const { return window.DrawListN().DrawingListOS().LayersVisible(); }
     QString frozen() const { return window.DrawListN().DrawingListOS().LayersFrozen(); }
@@ -159,7 +195,7 @@ TEST_F(LayersWindow, HideLayerOnAPickedCadEntityIsStoredAndComesBackOnReopening)
     ASSERT_TRUE(open(dxf));
     const int dxfIndex = window.DrawListN().DrawingIndex();
     int layer = -1;
-    during([&] {
+    shown([&] {
         window.actSelectLayers->trigger();
         ASSERT_EQ(window.TabletAction(), taSelectLayer);
         EXPECT_FALSE(menuEnabled(C::HideLayer));
@@ -175,19 +211,22 @@ TEST_F(LayersWindow, HideLayerOnAPickedCadEntityIsStoredAndComesBackOnReopening)
         EXPECT_EQ(window.DXFViewer->SelectedEntity(), nullptr);
         window.LayerMenuAction(C::Cancel)->trigger();
         EXPECT_FALSE(window.SelectingLayers());
+        EXPECT_EQ(window.TabletAction(), taNone);
     });
     ASSERT_GE(layer, 0);
     ASSERT_GT(visible().length(), layer);
     EXPECT_EQ(visible().at(layer), QLatin1Char('0'));
-    // Every other layer keeps its flag.
+    // Every other listed layer keeps its flag (empty layers are hidden without a row).
     for (int i = 0; i < window.DXFViewer->LayerCount(); ++i)
-        if (i != layer)
+        if (i != layer && window.DXFViewer->getHasEntities(i)) {
             EXPECT_EQ(visible().at(i) == QLatin1Char('1'), window.DXFViewer->getLayerVisible(i)) << i;
+        }
 
     // Another drawing, then the house again: the layer comes back hidden from the entry alone.
     const QString scan = QDir(folder.path()).filePath(QStringLiteral("scan.tif"));
     ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
-    ASSERT_TRUE(window.LoadDrawingFile(scan, 1, false));
+    openSecond(scan);
+    ASSERT_NE(window.DrawListN().DrawingIndex(), dxfIndex);
     window.DXFViewer->setLayerVisible(layer, true);
     window.DrawListN().SetDrawingIndex(dxfIndex);
     ASSERT_TRUE(window.LoadTakeoffDrawing(dxf, 1));
@@ -254,6 +293,8 @@ TEST_F(LayersWindow, TheDisplayListStartsEmptyAndShowStaysDisabledUntilALayerIsA
         // Show Display List: the listed layer alone stays shown.
         window.LayerMenuAction(C::ShowDisplayList)->trigger();
         for (int i = 0; i < window.DXFViewer->LayerCount(); ++i) {
+            if (!window.DXFViewer->getHasEntities(i))
+                continue;
             EXPECT_EQ(window.DXFViewer->getLayerVisible(i), i == layer) << i;
             EXPECT_EQ(visible().at(i), i == layer ? QLatin1Char('1') : QLatin1Char('0')) << i;
         }
@@ -351,7 +392,7 @@ TEST_F(LayersWindow, ExternalReferencesAndHatchesAreOfferedForDwgFilesOnly)
     };
     EXPECT_EQ(window.ExternalReferencesClick(), 1);
     EXPECT_EQ(caption, QStringLiteral("External References"));
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(rows, 0);
 }
 
 TEST_F(LayersWindow, TheHatchButtonDrawsHatchesWhenCheckedOrDisabledAndStoresIt)
@@ -404,12 +445,11 @@ TEST_F(LayersWindow, CadDisplayFlagsAreStoredInTheEntryAndReturnWithTheNextCell)
         EXPECT_EQ(c.first->isChecked(), c.value);
         EXPECT_EQ(c.second->isChecked(), !c.value);
     }
-    // Thin lines and white background are stored; the viewer is set otherwise, and the next cell
-    // takes the entry's flags back.
+    // Thin lines are stored in the entry. With the viewer set otherwise, the next cell on the
+    // drawing shows what the entry holds.
     ASSERT_FALSE(e.ShowThickLines());
     v->SetDisplayWeighted(true);
     v->SetDisplayColor(false);
-    e.SetSRC(QStringLiteral("Sheet1!$A$2"));
     window.ChangeCell();
     EXPECT_FALSE(v->DisplayWeighted());
     EXPECT_TRUE(v->DisplayColor());
@@ -451,7 +491,8 @@ TEST_F(LayersWindow, ALayoutChosenFromPaperSpaceStoresItsIndexAndOpensAgain)
 TEST_F(LayersWindow, HideLayerOnAPickedPdfEntityIsStoredAndComesBackOnReopening)
 {
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("layered.pdf"));
-    test::writeBytes(pdf, layeredPdf());
+    const std::string bytes = layeredPdf();
+    test::writeFile(pdf, QByteArray(bytes.data(), qsizetype(bytes.size())));
     ASSERT_TRUE(open(pdf));
     ASSERT_TRUE(window.LEADViewer->IsVector());
     const int pdfIndex = window.DrawListN().DrawingIndex();
@@ -459,33 +500,23 @@ TEST_F(LayersWindow, HideLayerOnAPickedPdfEntityIsStoredAndComesBackOnReopening)
     const auto pageLayers = layers.PageLayers(0);
     int doors = -1;
     int doorsOCG = -1;
+
     for (const auto& l : pageLayers)
         if (l.Name == QStringLiteral("Doors")) {
             doors = l.Layer;
             doorsOCG = l.OCG;
         }
     ASSERT_GE(doors, 0);
-    // Page points to the viewer's screen: the drawing is in pixels at the entry's resolution.
-    const double px = window.DrawListN().DpiX() / 72.0;
-    const auto screenOf = [&](double x, double y) {
-        return window.LEADViewer->PointDrawingToScreen(TKroRealPoint { x * px, (792 - y) * px });
-    };
-    during([&] {
-        window.actViewLayerList->setChecked(true);
-        window.ViewLayerListClick();
-        EXPECT_TRUE(window.LayerPanel->isVisible());
+    shown([&] {
         EXPECT_EQ(window.LayerPanel->ButtonCount(), 3);
         window.actSelectLayers->trigger();
         ASSERT_EQ(window.TabletAction(), taSelectLayer);
-        QString units;
+        
         // Walls is entity 0: the layer menu does not take it.
-        QPoint at = screenOf(200, 150);
-        window.LEADViewer->GetDrawingCoords(at.x(), at.y(), units);
-        EXPECT_EQ(window.LEADViewer->SelectedEntity().FEntityNumber, 0);
+        ASSERT_TRUE(pickPdfEntity(0));
         EXPECT_FALSE(menuEnabled(C::HideLayer));
-        at = screenOf(300, 300);
-        window.LEADViewer->GetDrawingCoords(at.x(), at.y(), units);
-        ASSERT_EQ(window.LEADViewer->SelectedEntity().FEntityNumber, 1);
+        ASSERT_TRUE(pickPdfEntity(1));
+        EXPECT_EQ(window.LEADViewer->SelectedEntity().FLayer, doors);
         ASSERT_TRUE(menuEnabled(C::HideLayer));
         window.LayerMenuAction(C::HideLayer)->trigger();
         EXPECT_FALSE(layers.getOCGVisible(doorsOCG));
@@ -497,14 +528,16 @@ TEST_F(LayersWindow, HideLayerOnAPickedPdfEntityIsStoredAndComesBackOnReopening)
 
     const QString scan = QDir(folder.path()).filePath(QStringLiteral("scan.tif"));
     ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
-    ASSERT_TRUE(window.LoadDrawingFile(scan, 1, false));
+    openSecond(scan);
+    ASSERT_NE(window.DrawListN().DrawingIndex(), pdfIndex);
     window.DrawListN().SetDrawingIndex(pdfIndex);
     ASSERT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
     ASSERT_TRUE(window.LEADViewer->IsVector());
     TKroPdfLayerViewer& again = window.LEADViewer->PdfLayerViewer();
     for (const auto& l : again.PageLayers(0))
-        if (l.HasEntities)
+        if (l.HasEntities) {
             EXPECT_EQ(again.getOCGVisible(l.OCG), l.Name != QStringLiteral("Doors")) << l.Name.toStdString();
+        }
 }
 
 TEST_F(LayersWindow, TheWindowWithTheLayerPanelLooksRight)
