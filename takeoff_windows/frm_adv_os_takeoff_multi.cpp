@@ -29,7 +29,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QWheelEvent>
@@ -442,7 +441,7 @@ int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction 
 {
     if (SelectedViewer())
         SetSelectedViewer(SelectedViewer());
-    atbVector->setVisible(atbVector->isVisible() && tAction != taNone);
+    atbVector->setVisible(!atbVector->isHidden() && tAction != taNone);
     LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && tAction != taNone);
     if (tAction == taNone) {
         for (QAction* a : { actSelectLayers, actLayers, actViewLayerList })
@@ -1806,10 +1805,10 @@ void TfrmAdvOSTakeoffMulti::buildLayerCommands()
     mnuVector->addSeparator();
     for (QAction* a : { actLayers, actViewLayerList, actSelectLayers })
         mnuVector->addAction(a);
-    if (QMenuBar* bar = frmMain->menuBar()) {
-        bar->addMenu(mnuCAD);
-        bar->addMenu(mnuVector);
-    }
+    // Beside the window's other menus, before Help.
+    QAction* help = mnuHelp ? mnuHelp->menuAction() : nullptr;
+    apmMain->insertMenu(help, mnuCAD);
+    apmMain->insertMenu(help, mnuVector);
     mnuCAD->menuAction()->setVisible(false);
     mnuVector->menuAction()->setVisible(false);
 

@@ -546,8 +546,15 @@ TEST_F(LayersWindow, TheWindowWithTheLayerPanelLooksRight)
     window.actViewLayerList->setChecked(true);
     QImage shot;
     during([&] {
+        window.resize(1400, 900);
+        QCoreApplication::processEvents();
+        window.doRestoretoFullSize();
         window.ViewLayerListClick();
         window.actSelectLayers->trigger();
+        EXPECT_TRUE(window.atbCAD->isVisible());
+        EXPECT_TRUE(window.LayerPanel->isVisible());
+        EXPECT_TRUE(window.mnuCAD->menuAction()->isVisible());
+        EXPECT_FALSE(window.mnuVector->menuAction()->isVisible());
         QCoreApplication::processEvents();
         shot = window.grab().toImage();
         window.actSelectLayers->trigger();
