@@ -275,6 +275,19 @@ TEST_F(LayersWindow, SelectLayersOnThenOffGivesSnapSelectionAndModeBack)
     }
 }
 
+TEST_F(LayersWindow, ClosingTheWindowEndsLayerSelection)
+{
+    ASSERT_TRUE(open(corpus(kHouse)));
+    during([&] {
+        window.actSelectLayers->trigger();
+        ASSERT_TRUE(window.SelectingLayers());
+    });
+    EXPECT_FALSE(window.SelectingLayers());
+    EXPECT_FALSE(window.actSelectLayers->isChecked());
+    EXPECT_EQ(window.DXFViewer->ViewPopupMenu(), window.popView);
+    EXPECT_NE(window.TabletAction(), taSelectLayer);
+}
+
 TEST_F(LayersWindow, TheDisplayListStartsEmptyAndShowStaysDisabledUntilALayerIsAdded)
 {
     ASSERT_TRUE(open(corpus(kHouse)));
