@@ -1,13 +1,16 @@
 // Hiding a layer of the largest corpus DXF through the takeoff window's layer command (viewer,
 // layer panel, the entry's layer string) and repainting the CAD viewer, beside the CAD renderer
-// alone rebuilding for the changed layer and painting the same drawing at the same size.
+// alone rebuilding for the changed layer and painting the same drawing with the viewer's view,
+// size and display options (colours, line weights, hatches).
 #include "foundation/screen_info.h"
 #include "platform/cad/cad_document.h"
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "viewers/adv_dxf_viewer.h"
+#include "viewers/custom_nav.h"
 #include "viewers/dlg_shell_open_adv.h"
+#include "viewers/sg_image.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -63,14 +66,18 @@ void BM_WindowHideLayerAndRepaint(benchmark::State& state)
     if (!w.ok || w.layer < 0)
         return state.SkipWithError("not loaded");
     TKroAdvDXFViewer* v = w.window.DXFViewer;
-    QImage image(v->size(), QImage::Format_RGB32);
+    // The drawing surface is what a layer change repaints; the viewer's frame and scroll bars stay.
+    TKroCustomNav* nav = v->KroImage()->Navigator();
+    QImage image(nav->size(), QImage::Format_RGB32);
     const QString shown = w.window.DrawListN().DrawingListOS().LayersVisible();
     for (auto _ : state) {
         w.window.DoLayerCommand(TKroLayerCommand::HideLayer, w.layer);
-        v->render(&image);
+        nav->render(&image);
+        // The layer shown again and painted, so that the next hide meets a changed drawing.
         state.PauseTiming();
         v->setLayerVisible(w.layer, true);
         w.window.DrawListN().DrawingListOS().SetLayersVisible(shown);
+        nav->render(&image);
         state.ResumeTiming();
     }
 }
@@ -84,19 +91,24 @@ void BM_RendererRebuildAndPaintAlone(benchmark::State& state)
     cad::CadDocument doc = cad::loadCadFile(largest());
     if (w.layer >= int(doc.layers.size()))
         return state.SkipWithError("layers differ");
-    const QTransform view
-        = cad::CadRenderer::fitTransform(doc.extents(doc.currentLayout), QRectF(QPointF(0, 0), QSizeF(w.window.DXFViewer->size())));
-    QImage image(w.window.DXFViewer->size(), QImage::Format_RGB32);
+    TKroCustomNav* nav = w.window.DXFViewer->KroImage()->Navigator();
+    const QTransform view = nav->ViewTransform();
+    const cad::CadRenderOptions options = nav->RenderOptions();
+    const QColor background = cad::CadRenderer::backgroundColor(options);
+    QImage image(nav->size(), QImage::Format_RGB32);
     cad::CadRenderer renderer(doc);
-    cad::CadRenderOptions options;
     for (auto _ : state) {
         doc.layers[size_t(w.layer)].on = false;
-        image.fill(Qt::white);
+        image.fill(background);
         QPainter p(&image);
         renderer.render(p, view, options, doc.currentLayout);
         p.end();
         state.PauseTiming();
         doc.layers[size_t(w.layer)].on = true;
+        image.fill(background);
+        QPainter shownAgain(&image);
+        renderer.render(shownAgain, view, options, doc.currentLayout);
+        shownAgain.end();
         state.ResumeTiming();
     }
 }
