@@ -1897,6 +1897,7 @@ void TfrmAdvOSTakeoffMulti::LoadCADLayers()
     TKroDrawingListOS& list = engineOS().DrawingListOS();
     QString visible = list.LayersVisible();
     LayerPanel->HandleCADLayers(DXFViewer, visible, false, false);
+    NormalizeLayerFlags(visible, DXFViewer->LayerCount());
     list.SetLayersVisible(visible);
     actLayers->setEnabled(
         LayersDialogEnabled(actViewLayerList->isEnabled(), actViewLayerList->isChecked(), LayerPanel->ButtonCount()));

@@ -1,5 +1,7 @@
 #include "takeoff_windows/takeoff_layer_rules.h"
 
+#include <algorithm>
+
 namespace zorvex {
 
 const std::vector<TKroLayerMenuEntry>& LayerMenuEntries()
@@ -108,6 +110,14 @@ void StoreFrozenFlags(QString& Frozen, const std::vector<bool>& FrozenByLayer)
         Frozen += QString(count + 1 - Frozen.length(), QLatin1Char('0'));
     for (int i = 0; i < count; ++i)
         Frozen[i] = FrozenByLayer[static_cast<size_t>(i)] ? QLatin1Char('1') : QLatin1Char('0');
+}
+
+void NormalizeLayerFlags(QString& Visible, int Count)
+{
+    const int n = std::min(Count, static_cast<int>(Visible.length()));
+    for (int i = 0; i < n; ++i)
+        if (Visible[i] != QLatin1Char('0') && Visible[i] != QLatin1Char('1'))
+            Visible[i] = QLatin1Char('0');
 }
 
 bool CADPairFirstChecked(int Tag)

@@ -70,6 +70,10 @@ bool LayerCommandIsCADOnly(TKroLayerCommand Command);
 // grows with "0" to one character more than there are layers, and characters beyond stay.
 void StoreFrozenFlags(QString& Frozen, const std::vector<bool>& FrozenByLayer);
 
+// A stored visibility string read for Count CAD layers: any character of a layer that is neither
+// "0" nor "1" was read as hidden and becomes "0", so that every layer has a flag.
+void NormalizeLayerFlags(QString& Visible, int Count);
+
 // The CAD display pairs (Color/Monochrome, Thick/Thin Lines, Black on White/White on Black) share a
 // handler; an odd tag is the first of the pair, which is then the one checked.
 bool CADPairFirstChecked(int Tag);

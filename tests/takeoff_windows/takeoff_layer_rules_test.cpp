@@ -134,6 +134,28 @@ TEST(LayerRules, FrozenFlagsAreWrittenOnePerLayer)
     }
 }
 
+TEST(LayerRules, StoredVisibilityGetsOneFlagPerLayer)
+{
+    struct Case {
+        const char* stored;
+        int count;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "x1x1", 3, "0101" },
+        { "0110", 4, "0110" },
+        { "1?", 1, "1?" },
+        { "?1", 2, "01" },
+        { "", 3, "" },
+        { "ab", 0, "ab" },
+    };
+    for (const Case& c : cases) {
+        QString s = QString::fromLatin1(c.stored);
+        NormalizeLayerFlags(s, c.count);
+        EXPECT_EQ(s, QString::fromLatin1(c.result)) << c.stored;
+    }
+}
+
 TEST(LayerRules, CadPairsFileNamesHatchesAndTheDialog)
 {
     EXPECT_TRUE(CADPairFirstChecked(1001));
