@@ -380,6 +380,24 @@ TEST_F(LayersWindow, HideEmptyWrittenTrueTwiceStaysHidden)
     EXPECT_EQ(window.LayerPanel->ButtonCount(), v->LayerCount());
 }
 
+TEST_F(LayersWindow, AStoredStringOfOddCharactersHidesThoseLayersAndComesBackAsFlags)
+{
+    ASSERT_TRUE(open(corpus(kHouse)));
+    window.SetHideEmptyLayers(false);
+    TKroAdvDXFViewer* v = window.DXFViewer;
+    const int count = v->LayerCount();
+    QString stored;
+    for (int i = 0; i < count; ++i)
+        stored += i % 2 ? QLatin1Char('1') : QLatin1Char('x');
+    window.DrawListN().DrawingListOS().SetLayersVisible(stored);
+    window.LoadCADLayers();
+    ASSERT_GE(visible().length(), count + 1);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(v->getLayerVisible(i), i % 2 == 1) << i;
+        EXPECT_EQ(visible().at(i), i % 2 ? QLatin1Char('1') : QLatin1Char('0')) << i;
+    }
+}
+
 TEST_F(LayersWindow, ExternalReferencesAndHatchesAreOfferedForDwgFilesOnly)
 {
     ASSERT_TRUE(open(corpus(kHouse)));
