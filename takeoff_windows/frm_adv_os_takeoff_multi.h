@@ -9,9 +9,12 @@
 
 #include <QPointer>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class QSplitter;
 
 namespace zorvex {
@@ -23,6 +26,7 @@ class TKroEditObject;
 class TKroLayerPanel_II;
 class TKroVectorImage;
 class TdlgAdvNoFile;
+class TdlgAdvRotate;
 class TdlgAdvUpdateDrawing;
 class TdlgShellOpenAdv;
 class TfrmAdvLayers_II;
@@ -315,6 +319,96 @@ private:
     bool oldSnapObject_ = false;
     int layerPanelHelpContext_ = 0;
     std::map<TKroLayerCommand, QAction*> layerMenuActions_;
+
+    // ---- View, options, rotation, information, saving and printing ----------------------------
+public:
+    QAction* actRotCCW90 = nullptr;
+    QAction* actRotCW90 = nullptr;
+    QAction* actRotCW180 = nullptr;
+    QAction* actRotOther = nullptr;
+    QAction* actDeskew = nullptr;
+    QAction* actRotReset = nullptr;
+    QAction* actFilePrint = nullptr;
+    QAction* actFilePrintSetup = nullptr;
+    QAction* actDrawingInfo = nullptr;
+    QAction* actModifyPalette = nullptr;
+    QAction* actRestorePalette = nullptr;
+    QAction* actAntiAliasing = nullptr;
+    QAction* actStylePalette = nullptr;
+    QAction* actAutoScroll = nullptr;
+    QAction* actSelRelaxed = nullptr;
+    QAction* actPanContinuous = nullptr;
+    QAction* actPanDelayed = nullptr;
+    QMenu* mnuViewGrid = nullptr;
+    QAction* mnuViewGridNone = nullptr;
+    std::array<QAction*, 3> mnuViewGridSizes {};
+    QAction* mnuViewGridColor = nullptr;
+    QMenu* mnuRubberbandWidth = nullptr;
+    QMenu* mnuEntitySelection = nullptr;
+    QMenu* mnuPanning = nullptr;
+
+    // Rotates the drawing shown by Angle hundredths of a degree, counterclockwise positive; nothing
+    // for 0 or while the window is busy.
+    void RotateDrawing(int Angle);
+    // Turns the drawing so that the line between the two deskew points becomes horizontal.
+    void DeskewFromLine(const GKernel::RXYCoord& P1, const GKernel::RXYCoord& P2) override;
+    // Asks for the two deskew points and starts taking them.
+    void StartDeskew();
+    // The selected viewer zooms to Zoom at a viewer point.
+    void ZoomAt(double Zoom, int X, int Y);
+    // The menus' states as they are when opened.
+    void UpdateViewMenu();
+    void UpdateOptionsMenu();
+    void UpdateDrawingMenu();
+    void UpdateFileMenu();
+    void UpdateGridMenu();
+    // Grid size item chosen by its tag (0: none).
+    void ChooseGrid(int Tag);
+    void UpdateViewStatus();
+    QString GetDrawingInfoText();
+    void ShowDrawingInfo();
+
+    // Saving a rotated or resized raster drawing as PNG, which then becomes the drawing's file.
+    bool CanSaveDrawing() override;
+    bool IsDrawingResized() override;
+    bool SaveChangedDrawing() override;
+    bool SaveDialog(QString& sFileName);
+    void FileSave();
+    bool FileSaveAs();
+    bool FileSaved() const { return fileSaved_; }
+    bool PaletteModified() const { return paletteModified_; }
+    const QString& WorkingDir() const { return workingDir_; }
+    // The save dialog's run: the file chosen for a suggested name, empty when cancelled.
+    std::function<QString(const QString& Suggested)> RunSaveDrawingDialog;
+    // The rotation dialog's run: its modal result.
+    std::function<int(TdlgAdvRotate&)> RunRotateDialog;
+    // The printer setup dialog's run.
+    std::function<void()> RunPrinterSetupDialog;
+
+    // Printing: the owner prints the window's drawing, asking for one cell after the other.
+    void FilePrint();
+    // The next cell's takeoff text and reference; an empty text when there is none left.
+    void GetNextPrintCell(QString& APrintCell, QString& ASRC);
+    int CurrentPrintCell() const { return currentPrintCell_; }
+    std::function<void()> OnPrintFromTakeoff;
+    TNotifyEvent OnAfterRotate;
+
+protected:
+    void PrepareTakeoffWindow() override;
+
+private:
+    void buildViewParts();
+    void ViewStatusPanels(QString& ZoomPanel, QString& SnapPanel) override;
+    bool writeDrawingPng(const QString& FileName);
+
+    bool fileSaved_ = false;
+    bool haveSaved_ = false;
+    QString savedFile_;
+    bool paletteModified_ = false;
+    bool rotating_ = false;
+    int currentPrintCell_ = 0;
+    QString workingDir_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 } // namespace zorvex

@@ -114,4 +114,15 @@ void TKroMultiTakeoffMachine::iterateLinePoint(double X, double Y, bool FirstPoi
         CalcAreaAndShow(true);
 }
 
+void TKroMultiTakeoffMachine::UpdateViewStatus()
+{
+    Batch batch(*this);
+    TKroOSTakeoffMachine::UpdateViewStatus();
+    if (!multiHost_ || !OSHost().HasDrawing())
+        return;
+    TKroTakeoffDisplay& d = Display();
+    multiHost_->ViewStatusPanels(d.StatusPanels[0], d.StatusPanels[1]);
+    changed();
+}
+
 } // namespace zorvex

@@ -23,6 +23,9 @@ public:
     virtual void CheckTakeoffSize() = 0;
     virtual void MagnifierFollows(const TKroRealPoint& /*P*/) { }
     virtual void RepaintViewer() { }
+    // The view panels of the takeoff status bar (zoom, then snap) after the base texts are set;
+    // the window writes what its viewer adds.
+    virtual void ViewStatusPanels(QString& /*ZoomPanel*/, QString& /*SnapPanel*/) { }
 };
 
 // The on-screen machine of the multi-drawing window: points snap to entity points first and then
@@ -40,6 +43,9 @@ public:
 
     // An entity's points, as the viewer iterates them.
     void IteratePoint(double X, double Y, bool FirstPoint, bool LastPoint, int PointType);
+
+    // The base panels, then the window's zoom and entity-snap texts.
+    void UpdateViewStatus() override;
 
 private:
     void iterateLinePoint(double X, double Y, bool FirstPoint, bool LastPoint, int PointType);

@@ -13,6 +13,10 @@ TKroOSMTakeoffWindowAdapter::TKroOSMTakeoffWindowAdapter()
     , window_(std::make_unique<TfrmAdvOSTakeoffMulti>())
 {
     window_->SetOpenDialog(openDialog_.get());
+    window_->OnPrintFromTakeoff = [this] {
+        if (OnPrint)
+            OnPrint();
+    };
 }
 
 TKroOSMTakeoffWindowAdapter::~TKroOSMTakeoffWindowAdapter()
@@ -53,9 +57,15 @@ void TKroOSMTakeoffWindowAdapter::SetSuppressLoadMessages(bool Value)
     window_->SetSuppressLoadMessages(Value);
 }
 
-bool TKroOSMTakeoffWindowAdapter::GetNextPrintCell(QString&, QString&)
+bool TKroOSMTakeoffWindowAdapter::GetNextPrintCell(QString& Buffer, QString& Cell)
 {
-    return false;
+    window_->GetNextPrintCell(Buffer, Cell);
+    return !Buffer.isEmpty();
+}
+
+bool TKroOSMTakeoffWindowAdapter::SaveDialog(QString& sFileName)
+{
+    return window_->SaveDialog(sFileName);
 }
 
 QRect TKroOSMTakeoffWindowAdapter::DrawingRectangle() const

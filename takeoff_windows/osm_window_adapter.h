@@ -26,8 +26,9 @@ public:
     // Makes the file and page the current drawing, loading it when another is shown.
     void SetFileNamePaged(const QString& FileName, int Page) override;
     void SetSuppressLoadMessages(bool Value) override;
-    // The window keeps no print selection of its own.
+    // The window's next cell to print, as its takeoff view chooses.
     bool GetNextPrintCell(QString& Buffer, QString& Cell) override;
+    bool SaveDialog(QString& sFileName) override;
     QRect DrawingRectangle() const override;
     bool UseVector() const override;
     void SetUseVector(bool Value) override;

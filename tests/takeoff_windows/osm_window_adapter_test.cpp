@@ -145,3 +145,30 @@ TEST_F(OSMWindowAdapter, TheCorpusPdfOpensAndAnAreaIsTakenOffByClicks)
     EXPECT_TRUE(digitizer->compressDrawing().contains(QStringLiteral("OS"))) << digitizer->compressDrawing().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
+
+namespace {
+
+TEST_F(OSMWindowAdapter, TheWindowsPrintItemReachesTheOwnerWhichTakesItsCells)
+{
+    auto digitizer = make();
+    ASSERT_NE(adapter, nullptr);
+    TfrmAdvOSTakeoffMulti& w = adapter->Window();
+    w.DrawListN().SetSRC(QStringLiteral("Sheet1!$F$7"));
+    QStringList refs;
+    int prints = 0;
+    adapter->OnPrint = [&] {
+        ++prints;
+        QString buffer;
+        QString cell;
+        while (adapter->GetNextPrintCell(buffer, cell) && refs.size() < 5)
+            refs << cell;
+    };
+    w.actFilePrint->trigger();
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(refs, QStringList { QStringLiteral("F7") });
+    // A second print starts from the first cell again.
+    w.actFilePrint->trigger();
+    EXPECT_EQ(refs.size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,647 @@
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "takeoff_windows/takeoff_view_rules.h"
+
+#include "foundation/adv_message_dialog.h"
+#include "foundation/screen_info.h"
+#include "takeoff_model/gkernel.h"
+#include "takeoff_model/point_list.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_vector_viewer.h"
+#include "viewers/dlg_shell_open_adv.h"
+#include "viewers/vector_image.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace zorvex;
+
+namespace {
+
+QString corpus(const char* relative)
+{
+    return test::corpusPath(QString::fromLatin1(relative));
+}
+
+const char* const G4Scan = "raster/pillow_pport_g4_scan_2548x3296.tif";
+
+// The bit depth a PNG file declares in its header.
+int pngBitDepth(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = f.read(25);
+    return head.size() == 25 && head.startsWith("\x89PNG") ? int(quint8(head[24])) : -1;
+}
+
+class ViewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+        GKernel::ResetGeomState();
+        GKernel::SetGeomTolerance(1e-12);
+        ASSERT_TRUE(folder.isValid());
+        window.SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
+        window.SetINISection(QStringLiteral("Main"));
+        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
+        window.SetOpenDialog(&dialog);
+        window.resize(1200, 900);
+        TKroAdvDrawListN& e = engine();
+        e.SetSRC(QStringLiteral("Sheet1!$A$1"));
+        e.SetUnits(1);
+        e.SetScale(QStringLiteral("1/4\""));
+        e.SetFactor(48);
+    }
+    void TearDown() override
+    {
+        ScreenInfo::setOverride(std::nullopt);
+        GKernel::ResetGeomState();
+    }
+
+    TKroAdvDrawListN& engine() { return window.DrawListN(); }
+    bool open(const char* file) { return window.LoadDrawingFile(corpus(file), 1, false); }
+    // A cell of the shown drawing with a line of two points.
+    void addLineCell(const QString& Ref, double X0, double Y0, double X1, double Y1)
+    {
+        TKroAdvDrawListN& e = engine();
+        e.SetSRC(Ref);
+        e.SetUnits(1);
+        e.SetScale(QStringLiteral("1/4\""));
+        e.SetFactor(48);
+        e.SetTabletAction(taContLine);
+        e.AddPoint(X0, Y0, daMove);
+        e.AddPoint(X1, Y1, daLine);
+        window.OpenTabletContext();
+    }
+    double lineLength()
+    {
+        engine().CalcContLength();
+        return engine().digLength();
+    }
+
+    test::ScopedDataHome home;
+    QTemporaryDir folder;
+    TdlgShellOpenAdv dialog;
+    TfrmAdvOSTakeoffMulti window;
+    test::ModalWatchdog watchdog { 180000 };
+};
+
+TEST_F(ViewWindow, TheGridMenuFollowsTheScaleAndSetsTheGrid)
+{
+    struct Case {
+        int units;
+        double factor;
+        const char* captions[3];
+        int item;
+        double size;
+    };
+    const Case cases[] = {
+        { 1, 48, { "1'", "2'", "4'" }, 1, 2.0 },
+        { 1, 96, { "2'", "4'", "8'" }, 2, 8.0 },
+        { 3, 240, { "5'", "10'", "20'" }, 0, 5.0 },
+        { 2, 100, { "50cm", "100cm", "200cm" }, 0, 0.5 },
+        { 2, 1000, { "5m", "10m", "20m" }, 2, 20.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        TKroAdvDrawListN& e = engine();
+        e.SetUnits(c.units);
+        e.SetFactor(c.factor);
+        Q_EMIT window.mnuViewGrid->aboutToShow();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(window.mnuViewGridSizes[std::size_t(i)]->text(), QString::fromUtf8(c.captions[i]));
+        window.mnuViewGridSizes[std::size_t(c.item)]->trigger();
+        EXPECT_TRUE(e.DrawGrid());
+        EXPECT_DOUBLE_EQ(e.GridSize(), c.size);
+        Q_EMIT window.mnuViewGrid->aboutToShow();
+        EXPECT_TRUE(window.mnuViewGridSizes[std::size_t(c.item)]->isChecked());
+        EXPECT_FALSE(window.mnuViewGridNone->isChecked());
+        window.mnuViewGridNone->trigger();
+        EXPECT_FALSE(e.DrawGrid());
+        Q_EMIT window.mnuViewGrid->aboutToShow();
+        EXPECT_TRUE(window.mnuViewGridNone->isChecked());
+    }
+}
+
+TEST_F(ViewWindow, RotationsTurnTheViewerTheEngineAndTheEntrySizes)
+{
+    ASSERT_TRUE(open(G4Scan));
+    TKroAdvDrawListN& e = engine();
+    struct Case {
+        QAction* action;
+        int rotation;
+        int sizeX, sizeY;
+    };
+    const Case cases[] = {
+        { window.actRotCW90, -9000, 3296, 2548 },
+        { window.actRotCCW90, 0, 2548, 3296 },
+        { window.actRotCCW90, 9000, 3296, 2548 },
+        { window.actRotCW180, -9000, 3296, 2548 },
+        { window.actRotCW90, 18000, 2548, 3296 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        c.action->trigger();
+        EXPECT_EQ(TKroCustomViewer::addRotations(0, window.LEADViewer->Rotation()), c.rotation);
+        EXPECT_EQ(e.Rotation(), window.LEADViewer->Rotation());
+        EXPECT_EQ(e.SizeX(), c.sizeX);
+        EXPECT_EQ(e.SizeY(), c.sizeY);
+        EXPECT_EQ(e.GridEnd.X, c.sizeX);
+        EXPECT_EQ(e.GridEnd.Y, c.sizeY);
+    }
+    window.actRotReset->trigger();
+    EXPECT_EQ(window.LEADViewer->Rotation(), 0);
+    EXPECT_EQ(e.Rotation(), 0);
+    EXPECT_EQ(e.SizeX(), 2548);
+    EXPECT_EQ(e.SizeY(), 3296);
+}
+
+TEST_F(ViewWindow, ARotationWhileBusyIsIgnored)
+{
+    ASSERT_TRUE(open(G4Scan));
+    window.OSMachine().SetBusy(true);
+    window.RotateDrawing(9000);
+    window.OSMachine().SetBusy(false);
+    EXPECT_EQ(window.LEADViewer->Rotation(), 0);
+    EXPECT_EQ(engine().Rotation(), 0);
+    EXPECT_EQ(engine().SizeX(), 2548);
+    window.RotateDrawing(0);
+    EXPECT_EQ(engine().Rotation(), 0);
+}
+
+TEST_F(ViewWindow, DeskewTurnsTheClickedLineLevel)
+{
+    ASSERT_TRUE(open(G4Scan));
+    struct Case {
+        double x1, y1, x2, y2;
+        int rotation;
+    };
+    const Case cases[] = {
+        { 0, 0, 100, 1, 57 },
+        { 0, 0, 100, -1, -57 },
+        { 100, 1, 0, 0, 57 },
+        { 100, -1, 0, 0, -57 },
+        { 0, 0, 100, 0.00005, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+        window.DeskewFromLine({ c.x1, c.y1 }, { c.x2, c.y2 });
+        EXPECT_EQ(window.LEADViewer->Rotation(), c.rotation);
+        EXPECT_EQ(engine().Rotation(), c.rotation);
+        window.actRotReset->trigger();
+        ASSERT_EQ(window.LEADViewer->Rotation(), 0);
+    }
+}
+
+TEST_F(ViewWindow, DeskewAsksThenTakesTwoPointsWithoutACell)
+{
+    ASSERT_TRUE(open(G4Scan));
+    QStringList asked;
+    const auto answer = [&](int Result) {
+        test::whenModal([&asked, Result](QWidget* modal) {
+            auto* box = qobject_cast<TdlgAdvMessage*>(modal);
+            ASSERT_NE(box, nullptr);
+            asked << box->Message();
+            box->done(Result);
+        });
+    };
+    answer(mrCancel);
+    window.actDeskew->trigger();
+    EXPECT_EQ(window.TabletAction(), taNone);
+    answer(mrOk);
+    window.actDeskew->trigger();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0],
+        QStringLiteral("Digitize two points on a horizontal line. A large distance between the points results in the "
+                       "best alignment."));
+    EXPECT_EQ(window.TabletAction(), taDeskew);
+    EXPECT_EQ(engine().SRC(), QStringLiteral("**"));
+    EXPECT_EQ(window.OSMachine().Display().StatusPanels[3], QStringLiteral("Digitize first point on horizontal line."));
+}
+
+TEST_F(ViewWindow, TwoClicksAfterDeskewTurnTheScan)
+{
+    ASSERT_TRUE(open(G4Scan));
+    const auto click = [this](QPoint at) {
+        QWidget* w = window.LEADViewer->PaintBox();
+        for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    TKroRealPoint a, b;
+    int rotation = 0;
+    // The turn runs its own busy box; the window is closed once that has gone and the turn is done.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &window || window.LEADViewer->Rotation() == 0)
+            return;
+        poll.stop();
+        rotation = window.LEADViewer->Rotation();
+        window.actCancel->trigger();
+    });
+    QTimer::singleShot(0, &window, [&] {
+        test::whenModal([](QWidget* box) { static_cast<QDialog*>(box)->done(mrOk); });
+        window.actDeskew->trigger();
+        // Right to left, the right end higher on the sheet.
+        click({ 600, 300 });
+        a = window.ScreenToDrawing({ 600, 300 });
+        click({ 100, 310 });
+        b = window.ScreenToDrawing({ 100, 310 });
+        poll.start(20);
+    });
+    window.StartFunction(QStringLiteral("View"), taNone);
+    // The line falls to the left on screen: the sheet turns clockwise, less than a quarter turn.
+    const std::optional<int> expected = DeskewAngle(a.X, a.Y, b.X, b.Y);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_LT(*expected, 0);
+    EXPECT_GT(*expected, -9000);
+    EXPECT_EQ(rotation, *expected);
+    EXPECT_EQ(window.TabletAction(), taNone);
+}
+
+TEST_F(ViewWindow, PrintTakesTheCellsOfTheTakeoffView)
+{
+    ASSERT_TRUE(open(G4Scan));
+    addLineCell(QStringLiteral("Sheet1!$C$1"), 10, 10, 200, 10);
+    addLineCell(QStringLiteral("Sheet1!$C$2"), 10, 20, 300, 20);
+    addLineCell(QStringLiteral("Sheet1!$C$3"), 10, 30, 400, 30);
+    TKroCellListOS* cells = engine().DrawingListOS().celllist();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->Count(), 3);
+    cells->SetCellIndex(1);
+
+    QStringList texts;
+    QStringList refs;
+    window.OnPrintFromTakeoff = [&] {
+        for (int guard = 0; guard < 10; ++guard) {
+            QString text;
+            QString ref = QStringLiteral("unchanged");
+            window.GetNextPrintCell(text, ref);
+            if (text.isEmpty())
+                return;
+            texts << text;
+            refs << ref;
+        }
+    };
+    struct Case {
+        QAction* view;
+        QStringList selection;
+        QStringList refs;
+    };
+    const Case cases[] = {
+        { window.actViewTakeoffAll, {}, { "C1", "C2", "C3" } },
+        { window.actViewTakeoffCurrent, {}, { "C2" } },
+        // A selected cell that is no longer in the list does not end the print.
+        { window.actViewTakeoffSelection, { "C3", "Z99", "C1" }, { "C3", "C1" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view->text().toStdString());
+        texts.clear();
+        refs.clear();
+        c.view->trigger();
+        engine().CellSelection = c.selection;
+        window.actFilePrint->trigger();
+        EXPECT_EQ(refs, c.refs);
+        ASSERT_EQ(texts.size(), c.refs.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            EXPECT_TRUE(texts[i].startsWith(QStringLiteral("1,"))) << texts[i].toStdString();
+            EXPECT_TRUE(texts[i].contains(QStringLiteral("=1,1/4\",48,4,OS\r\n"))) << texts[i].toStdString();
+            EXPECT_TRUE(texts[i].contains(QStringLiteral("\r\n2,") + refs[i] + u'='));
+            EXPECT_TRUE(texts[i].contains(QStringLiteral("\r\n3,")));
+        }
+        EXPECT_EQ(cells->CellIndex(), 1);
+    }
+}
+
+TEST_F(ViewWindow, DrawingInfoSaysWhatIsLoaded)
+{
+    EXPECT_EQ(window.GetDrawingInfoText(), QStringLiteral("No drawing loaded."));
+    ASSERT_TRUE(open(G4Scan));
+    // The scale is the current cell's.
+    engine().SetSRC(QStringLiteral("Sheet1!$D$1"));
+    engine().SetUnits(1);
+    engine().SetScale(QStringLiteral("1/4\""));
+    engine().SetFactor(48);
+    const QString text = window.GetDrawingInfoText();
+    EXPECT_TRUE(text.startsWith(window.LEADViewer->DrawingInfo())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nUnits: English (Arch)\nX Scale: 1/4\"\nX Factor: 48.00\n")))
+        << text.toStdString();
+}
+
+TEST_F(ViewWindow, TheCadFactorLabelShowsDuringARun)
+{
+    ASSERT_TRUE(open("dxf/qcad_flange_ac2013.dxf"));
+    struct Case {
+        int units;
+        double factor;
+        const char* label;
+    };
+    const Case cases[] = {
+        { 3, 1200, "Factor: 1.0000" },
+        { 1, 600, "Factor: 0.5000" },
+        { 2, 0, "Factor: Unknown" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine().SetUnits(c.units);
+        engine().SetFactor(c.factor);
+        QString label;
+        QString panel;
+        QTimer::singleShot(0, &window, [&] {
+            label = window.Label3->text();
+            panel = window.sbInfo->Panel(3)->text();
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("View"), taNone);
+        EXPECT_EQ(label, QString::fromLatin1(c.label));
+        EXPECT_TRUE(panel.endsWith(QStringLiteral("  ") + QString::fromLatin1(c.label))) << panel.toStdString();
+    }
+}
+
+TEST_F(ViewWindow, ZoomAndEntitySnapShowInTheTakeoffStatusBar)
+{
+    ASSERT_TRUE(open("dxf/qcad_flange_ac2013.dxf"));
+    window.DXFViewer->SetEntitySnap(true);
+    window.DXFViewer->SetSelectEntityEnable(false);
+    window.UpdateViewStatus();
+    EXPECT_TRUE(window.sbDigitizer->Panel(0)->text().startsWith(QStringLiteral("Zoom: ")));
+    EXPECT_EQ(window.sbDigitizer->Panel(1)->text(), QStringLiteral("Snap: Entity Pt."));
+    window.DXFViewer->SetSelectEntityEnable(true);
+    window.UpdateViewStatus();
+    EXPECT_EQ(window.sbDigitizer->Panel(1)->text(), QStringLiteral("Select Entity"));
+}
+
+TEST_F(ViewWindow, SaveAsWritesTheTurnedScanAsAOneBitPngThatBecomesTheDrawing)
+{
+    ASSERT_TRUE(open(G4Scan));
+    TKroAdvDrawListN& e = engine();
+    const int dpi = e.DpiX();
+    window.actRotCW90->trigger();
+    addLineCell(QStringLiteral("Sheet1!$B$1"), 100, 100, 700, 900);
+    const double length = lineLength();
+    ASSERT_GT(length, 0);
+
+    const QString png = QDir(folder.path()).filePath(QStringLiteral("turned.png"));
+    QString suggested;
+    window.RunSaveDrawingDialog = [&](const QString& s) {
+        suggested = s;
+        return png;
+    };
+    Q_EMIT window.apmFile->aboutToShow();
+    EXPECT_TRUE(window.actSaveAs->isEnabled() || !QFileInfo(corpus(G4Scan)).isWritable());
+    EXPECT_TRUE(window.FileSaveAs());
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("pillow_pport_g4_scan_2548x3296.png"))) << suggested.toStdString();
+    EXPECT_EQ(pngBitDepth(png), 1);
+    EXPECT_TRUE(window.FileSaved());
+    EXPECT_EQ(QFileInfo(e.FileName()).fileName(), QStringLiteral("turned.png"));
+    EXPECT_EQ(e.FullDrawingFileName(), png);
+    EXPECT_EQ(e.ViewerType(), tv_Raster);
+    EXPECT_EQ(e.Page(), 1);
+    EXPECT_EQ(e.Acrobat_Multiplier(), 1.0);
+    EXPECT_EQ(e.Rotation(), 0);
+    EXPECT_EQ(e.SizeX(), 3296);
+    EXPECT_EQ(e.SizeY(), 2548);
+    EXPECT_EQ(e.DpiX(), dpi);
+    EXPECT_EQ(window.LEADViewer->Rotation(), 0);
+    EXPECT_EQ(window.WorkingDir(), QFileInfo(png).absolutePath());
+
+    // Opened again, the PNG is the turned sheet and the takeoff measures the same.
+    ASSERT_TRUE(window.LoadDrawingFile(png, 1, false));
+    EXPECT_EQ(window.LEADViewer->Rotation(), 0);
+    EXPECT_EQ(e.SizeX(), 3296);
+    EXPECT_EQ(e.DpiX(), dpi);
+    e.SetSRC(QStringLiteral("Sheet1!$B$1"));
+    EXPECT_DOUBLE_EQ(lineLength(), length);
+}
+
+TEST_F(ViewWindow, SaveAfterSaveAsWritesTheSameFileAndKeepsTheEntryUnturned)
+{
+    ASSERT_TRUE(open(G4Scan));
+    const QString png = QDir(folder.path()).filePath(QStringLiteral("kept.png"));
+    window.RunSaveDrawingDialog = [&](const QString&) { return png; };
+    window.actRotCW90->trigger();
+    ASSERT_TRUE(window.FileSaveAs());
+    window.actRotCW90->trigger();
+    ASSERT_EQ(engine().Rotation(), -9000);
+    window.RunSaveDrawingDialog = [](const QString&) -> QString {
+        ADD_FAILURE() << "Save asked for a name again";
+        return {};
+    };
+    window.actSave->trigger();
+    QImageReader reader(png);
+    EXPECT_EQ(reader.size(), QSize(2548, 3296));
+    // The file holds the turn now: opening it must not turn it again.
+    EXPECT_EQ(engine().Rotation(), 0);
+    EXPECT_EQ(window.LEADViewer->Rotation(), 0);
+}
+
+TEST_F(ViewWindow, ASaveThatCannotHappenChangesNothing)
+{
+    ASSERT_TRUE(open(G4Scan));
+    TKroAdvDrawListN& e = engine();
+    window.actRotCW90->trigger();
+    const QString file = e.FileName();
+    const QString full = e.FullDrawingFileName();
+    QDir(folder.path()).mkdir(QStringLiteral("inTheWay.png"));
+    const QString inTheWay = QDir(folder.path()).filePath(QStringLiteral("inTheWay.png"));
+    QFile old(QDir(folder.path()).filePath(QStringLiteral("old.png")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    struct Case {
+        const char* name;
+        QString chosen;
+    };
+    const Case cases[] = {
+        { "cancelled", QString() },
+        { "missing folder", QDir(folder.path()).filePath(QStringLiteral("missing/turned.png")) },
+        { "a folder in the way", inTheWay },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.RunSaveDrawingDialog = [&](const QString&) { return c.chosen; };
+        EXPECT_FALSE(window.FileSaveAs());
+        EXPECT_FALSE(window.FileSaved());
+        EXPECT_EQ(e.FileName(), file);
+        EXPECT_EQ(e.FullDrawingFileName(), full);
+        EXPECT_EQ(e.Rotation(), -9000);
+        EXPECT_EQ(window.LEADViewer->Rotation(), -9000);
+        EXPECT_EQ(e.SizeX(), 3296);
+    }
+    EXPECT_TRUE(QFileInfo(inTheWay).isDir());
+    if (geteuid() != 0) {
+        // Without write permission on the folder the old file stays as it was.
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        window.RunSaveDrawingDialog = [&](const QString&) { return old.fileName(); };
+        EXPECT_FALSE(window.FileSaveAs());
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    }
+}
+
+TEST_F(ViewWindow, OptionsMenusSetTheViewersAndTheBand)
+{
+    ASSERT_TRUE(open("dxf/qcad_flange_ac2013.dxf"));
+    window.actSelRelaxed->trigger();
+    EXPECT_EQ(window.DXFViewer->SelectEntity, 1);
+    EXPECT_EQ(window.LEADViewer->SelectEntity, 1);
+    window.actSelStrict->trigger();
+    EXPECT_EQ(window.DXFViewer->SelectEntity, 2);
+    window.actSelRelaxed->setChecked(false);
+    window.actSelStrict->setChecked(false);
+    window.DXFViewer->SelectEntity = 1;
+    Q_EMIT window.mnuEntitySelection->aboutToShow();
+    EXPECT_TRUE(window.actSelRelaxed->isChecked());
+
+    window.actPanDelayed->trigger();
+    EXPECT_FALSE(window.DXFViewer->PanContDisplay());
+    EXPECT_FALSE(window.LEADViewer->PanContDisplay());
+    Q_EMIT window.mnuPanning->aboutToShow();
+    EXPECT_TRUE(window.actPanDelayed->isChecked());
+    window.actPanContinuous->trigger();
+    EXPECT_TRUE(window.LEADViewer->PanContDisplay());
+
+    for (int w : { 3, 2, 1 }) {
+        window.mnuRubberbandWidth->actions()[w - 1]->trigger();
+        EXPECT_EQ(window.KroRubberband().LineWidth(), w);
+    }
+    const bool scroll = window.EnableAutoScroll();
+    window.actAutoScroll->setChecked(!scroll);
+    window.actAutoScroll->trigger();
+    EXPECT_EQ(window.EnableAutoScroll(), scroll);
+    Q_EMIT window.mnuOptions->aboutToShow();
+    EXPECT_EQ(window.actAutoScroll->isChecked(), scroll);
+    EXPECT_TRUE(window.mnuEntitySelection->menuAction()->isEnabled());
+}
+
+TEST_F(ViewWindow, TheMagnifierAndPanWindowsExcludeEachOther)
+{
+    ASSERT_TRUE(open(G4Scan));
+    window.actShowPanWindow->setEnabled(true);
+    window.actShowMagWindow->setEnabled(true);
+    window.actShowMagWindow->trigger();
+    EXPECT_TRUE(window.actShowMagWindow->isChecked());
+    window.actShowPanWindow->trigger();
+    EXPECT_TRUE(window.actShowPanWindow->isChecked());
+    EXPECT_FALSE(window.actShowMagWindow->isChecked());
+    EXPECT_FALSE(window.LEADViewer->MagWindowVisible());
+}
+
+TEST_F(ViewWindow, PointNumbersToggleTheEngine)
+{
+    const bool numbers = engine().NumberPoints;
+    window.actPointNumbers->trigger();
+    EXPECT_EQ(engine().NumberPoints, !numbers);
+    Q_EMIT window.mnuView->aboutToShow();
+    EXPECT_EQ(window.actPointNumbers->isChecked(), !numbers);
+}
+
+} // namespace
+
+namespace {
+
+// For a person to look at: the turned scan with its grid, and the drawing information box.
+TEST_F(ViewWindow, LooksOfTheTurnedScanAndItsInformation)
+{
+    ASSERT_TRUE(open(G4Scan));
+    engine().SetSRC(QStringLiteral("Sheet1!$E$1"));
+    engine().SetUnits(1);
+    engine().SetScale(QStringLiteral("1/4\""));
+    engine().SetFactor(48);
+    window.DeskewFromLine({ 0, 0 }, { 100, 3 });
+    Q_EMIT window.mnuViewGrid->aboutToShow();
+    window.mnuViewGridSizes[2]->trigger();
+    QImage shot;
+    QImage info;
+    QTimer::singleShot(0, &window, [&] {
+        window.UpdateViewStatus();
+        QApplication::processEvents();
+        shot = window.grab().toImage();
+        test::whenModal([&](QWidget* box) {
+            info = box->grab().toImage();
+            static_cast<QDialog*>(box)->done(mrOk);
+        });
+        window.ShowDrawingInfo();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("View"), taNone);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_FALSE(info.isNull());
+    EXPECT_TRUE(shot.save(test::artefactPath(QStringLiteral("takeoff-view/turned-scan.png"))));
+    EXPECT_TRUE(info.save(test::artefactPath(QStringLiteral("takeoff-view/drawing-information.png"))));
+    const std::pair<QMenu*, const char*> menus[]
+        = { { window.mnuView, "view-menu" }, { window.mnuViewGrid, "grid-menu" }, { window.mnuOptions, "options-menu" },
+              { window.mnuDrawing, "drawing-menu" }, { window.apmFile, "file-menu" } };
+    for (const auto& [menu, name] : menus) {
+        Q_EMIT menu->aboutToShow();
+        menu->adjustSize();
+        EXPECT_TRUE(
+            menu->grab().save(test::artefactPath(QStringLiteral("takeoff-view/%1.png").arg(QLatin1String(name)))));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewWindow, TheDrawingMenuOffersWhatTheShownDrawingAllows)
+{
+    struct Case {
+        const char* file;
+        bool rotate, other, deskew;
+    };
+    const Case cases[] = {
+        { G4Scan, true, true, true },
+        // A CAD drawing turns by quarter turns only.
+        { "dxf/qcad_flange_ac2013.dxf", true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(c.file));
+        Q_EMIT window.mnuDrawing->aboutToShow();
+        EXPECT_EQ(window.actRotCW90->isEnabled(), c.rotate);
+        EXPECT_EQ(window.actRotOther->isEnabled(), c.other);
+        EXPECT_EQ(window.actDeskew->isEnabled(), c.deskew);
+        EXPECT_FALSE(window.actModifyPalette->isEnabled());
+        // Busy, nothing turns.
+        window.OSMachine().SetBusy(true);
+        Q_EMIT window.mnuDrawing->aboutToShow();
+        EXPECT_FALSE(window.actRotCW90->isEnabled());
+        window.OSMachine().SetBusy(false);
+    }
+}
+
+TEST_F(ViewWindow, SaveIsOfferedOnlyAfterASaveAs)
+{
+    if (!QFileInfo(corpus(G4Scan)).isWritable())
+        GTEST_SKIP() << "the corpus scan is read-only here";
+    ASSERT_TRUE(open(G4Scan));
+    Q_EMIT window.apmFile->aboutToShow();
+    EXPECT_TRUE(window.actSaveAs->isEnabled());
+    EXPECT_FALSE(window.actSave->isEnabled());
+    window.RunSaveDrawingDialog
+        = [this](const QString&) { return QDir(folder.path()).filePath(QStringLiteral("s.png")); };
+    ASSERT_TRUE(window.FileSaveAs());
+    Q_EMIT window.apmFile->aboutToShow();
+    EXPECT_TRUE(window.actSave->isEnabled());
+}
+
+} // namespace
