@@ -3,6 +3,7 @@
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/kro_multi_takeoff_machine.h"
 #include "takeoff_windows/takeoff_edit_rules.h"
+#include "takeoff_windows/takeoff_layer_rules.h"
 #include "viewers/drawing_cache.h"
 #include "viewers/dxf_viewer_base.h"
 #include "foundation/busy_dialog.h"
@@ -31,6 +32,9 @@ class TdlgAdvRotate;
 class TdlgAdvSelPageL;
 class TdlgAdvUpdateDrawing;
 class TdlgShellOpenAdv;
+class TfrmAdvLayers_II;
+class Tdlg_XRefs;
+class TKroAdvLabel;
 
 // The drawing cache's view of the raster and PDF viewer.
 class TKroVectorViewerCacheAdapter : public TKroCacheVectorViewer {
@@ -154,11 +158,6 @@ public:
     void RecordLoadedDrawingInfo(bool Previewed);
     // The drawing index of a file and page in the project; -1 when it is not one of its drawings.
     int IsAlreadyOpened(const QString& AFileName, int APage) const;
-    // Shows the layout of the CAD drawing for a page (DWF) or the entry's stored layout.
-    void SelectLayout(int Page);
-    // Fills the layer panel from the drawing just shown.
-    void LoadCADLayers();
-    void LoadPDFLayers(int Page);
     bool IsSameDrawingType(int& OldType) const;
     void PurgeCache();
     void SetViewerTypeForFileKind(TzxFileType Kind);
@@ -283,6 +282,72 @@ private:
     int drawingFileUpdateType_ = -1;
     QPointer<QMenu> savedPopup_;
     std::map<QToolBar*, int> designWidths_;
+
+    // ---- Layers, layer selection, CAD display, layouts and external references ----
+public:
+    QMenu* mnuCAD = nullptr;
+    QMenu* mnuCADLayouts = nullptr;
+    QAction* mnuCADExternalReferences = nullptr;
+    QMenu* mnuVector = nullptr;
+    QAction* actCADShowHatches = nullptr;
+    TKroAdvLabel* lblLayouts = nullptr;
+
+    // Fills the layer panel from the drawing shown and stores the visibility string it hands back.
+    void LoadCADLayers();
+    void LoadPDFLayers(int Page);
+    void UpdateLayerPanelVisibility();
+    void ViewLayerListClick();
+    // Runs the Layers dialog through the panel; answers its modal result.
+    int LayersClick();
+    void HideEmptyClick();
+    // Layer selection: the mode taSelectLayer with its own popup and display list.
+    void SetSelectLayers(bool On);
+    bool SelectingLayers() const { return selectingLayers_; }
+    const std::vector<int>& LayerList() const { return layerList_; }
+    void SelectLayerPopup();
+    QAction* LayerMenuAction(TKroLayerCommand Command) const;
+    // A layer-menu command on the layer of the selected entity.
+    void LayerCommand(TKroLayerCommand Command);
+    // A layer-menu command on a given layer (CAD layer index or PDF layer number).
+    void DoLayerCommand(TKroLayerCommand Command, int Layer);
+    // The CAD display pairs, told apart by the tag of the action run.
+    void CADDisplayClick(QAction* Sender);
+    void ApplyCADDisplayFlags();
+    void ShowHatchesClick();
+    void SetHatchState(bool Enabled, bool Checked);
+    void CADMenuPopup();
+    int ExternalReferencesClick();
+    void ShowCADControls(bool Visible);
+    void ShowVectorControls(bool Visible);
+    // Layouts.
+    void FillLayouts();
+    void LayoutComboChange(int Index);
+    void mnuCadLayoutClick(QAction* Sender);
+    void SelectLayout(int Page);
+    int LayerPanelHelpContext() const { return layerPanelHelpContext_; }
+
+    // The modal runs of the Layers and External References dialogs, replaceable so that runs can
+    // answer them.
+    std::function<void(TfrmAdvLayers_II&)> ConfigureLayersDialog;
+    std::function<int(Tdlg_XRefs&)> RunXRefsDialog;
+
+private:
+    void buildLayerCommands();
+    void bindLayerAction(QAction* Action, int HelpContext, std::function<void()> Handler);
+    // After a drawing was loaded or taken from the cache.
+    void afterDrawingShown();
+    // The layer of the selected entity: CAD layer index or PDF layer number; -1 without one.
+    int selectedEntityLayer() const;
+    void storeFrozenFromViewer();
+
+    std::vector<int> layerList_;
+    bool selectingLayers_ = false;
+    TTabletAction oldTabletAction_ = taNone;
+    int oldSelectEntity_ = 0;
+    bool oldSelectEntityEnable_ = false;
+    bool oldSnapObject_ = false;
+    int layerPanelHelpContext_ = 0;
+    std::map<TKroLayerCommand, QAction*> layerMenuActions_;
 
     // ---- View, options, rotation, information, saving and printing ----------------------------
 public:

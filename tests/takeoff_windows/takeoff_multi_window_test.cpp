@@ -834,7 +834,9 @@ TEST_F(MultiWindow, TheLayersOfAVectorPageFillTheLayerPanel)
     ASSERT_EQ(window.LayerPanel->ButtonCount(), 1);
     EXPECT_EQ(window.LayerPanel->asgLayers->item(0, window.LayerPanel->asgLayers->columnCount() - 1)->text(),
         QStringLiteral("Walls"));
-    EXPECT_TRUE(window.actLayers->isEnabled());
+    // The dialog stands in for the panel: offered only while the layer list is off.
+    EXPECT_EQ(window.actLayers->isEnabled(), !window.actViewLayerList->isChecked());
+    EXPECT_TRUE(window.actSelectLayers->isEnabled());
     // A page without optional content lists no layers, none of the drawing shown before either,
     // and keeps its layer string.
     ASSERT_TRUE(open(corpus("pdf/qcad_flange_A3.pdf")));
