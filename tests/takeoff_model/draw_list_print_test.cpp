@@ -347,9 +347,8 @@ TEST_F(PagePrint, LabelsStateTheCellsQuantityWhateverTheScaleItIsPrintedAt)
         std::vector<Pt> points;
         QString label;
     };
-    const std::vector<Pt> rectangle
-        = { { daMove, 100, 100 }, { daLine, 300, 100 }, { daLine, 300, 200 }, { daLine, 100, 200 },
-              { daClose, 100, 100 } };
+    const std::vector<Pt> rectangle = { { daMove, 100, 100 }, { daLine, 300, 100 }, { daLine, 300, 200 },
+        { daLine, 100, 200 }, { daClose, 100, 100 } };
     const std::vector<Pt> line = { { daMove, 100, 300 }, { daLine, 500, 300 } };
     const Case cases[] = {
         // 2 by 1 inches at 1/4" = 1'-0": 8 by 4 feet (128.00 at the print scale).
