@@ -124,6 +124,38 @@ private:
     int index_;
 };
 
+// Puts the current cell's own adjustment factors into the engine for the time of a calculation. A
+// cell without a factor keeps the engine's.
+class CellFactors {
+public:
+    explicit CellFactors(TKroCustomDrawList& Engine)
+        : engine_(Engine)
+        , x_(Engine.AdjFactor())
+        , y_(Engine.AdjFactorY())
+    {
+        const TKroCellListOS* cells = Engine.DrawingList() ? Engine.DrawingList()->celllist() : nullptr;
+        if (!cells || cells->CellIndex() < 0 || !(cells->Factor() > 0))
+            return;
+        const double divisor = cells->Units() == 2 ? 100 : 12;
+        const double x = cells->Factor() / divisor;
+        const double y = cells->DualScale() && cells->FactorY() > 0 ? cells->FactorY() / divisor : x;
+        Engine.SetAdjFactor(x);
+        Engine.SetAdjFactorY(y);
+    }
+    ~CellFactors()
+    {
+        engine_.SetAdjFactor(x_);
+        engine_.SetAdjFactorY(y_);
+    }
+    CellFactors(const CellFactors&) = delete;
+    CellFactors& operator=(const CellFactors&) = delete;
+
+private:
+    TKroCustomDrawList& engine_;
+    double x_;
+    double y_;
+};
+
 // Swaps an event for the time of a pass.
 class EventSwap {
 public:
@@ -428,6 +460,10 @@ void TKroDrawListPrinter::doPrintDrawing(QPainter& Canvas)
 void TKroDrawListPrinter::measure(const TNotifyEvent& Label)
 {
     const EventSwap swap(engine_.OnSubCalculation, Label);
+    // A label states the cell's quantity, which the scale the sheet is printed at must not change:
+    // the owner's factors (a print preview sets them from its print scale) give way to the cell's
+    // own for the calculation and come back after it.
+    const CellFactors factors(engine_);
     switch (engine_.TabletAction()) {
     case taContLine:
         engine_.CalcContLength();

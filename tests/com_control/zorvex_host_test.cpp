@@ -277,7 +277,9 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     const QByteArray bytes = test::readFile(pdf);
     EXPECT_EQ(PdfDocument::openMemory(bytes.toStdString())->pageCount(), 1);
     const QString text = PdfPageText(bytes, 1);
-    for (const char* expected : {"Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall"})
+    // The area's label states its quantity at its own scale, though the page is printed at 7/16".
+    for (const char* expected :
+        {"Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall", "Print Scale: 7/16\"", "128.00"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
 
     // The page for a person to look at.

@@ -11,12 +11,15 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using namespace zorvex;
@@ -45,6 +48,69 @@ int count(const QImage& image, const QColor& color, QRect area)
             n += image.pixelColor(x, y) == color ? 1 : 0;
     return n;
 }
+
+// A page that keeps the texts written on it and paints nothing else.
+class TextRecorder : public QPaintDevice {
+public:
+    TextRecorder(int Width, int Height, int Dpi)
+        : width_(Width)
+        , height_(Height)
+        , dpi_(Dpi)
+    {
+    }
+    ~TextRecorder() override = default;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return width_;
+        case PdmHeight:
+            return height_;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi_;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts.append(item.text()); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    int width_;
+    int height_;
+    int dpi_;
+    mutable Engine engine_;
+};
 
 // An on-screen engine with one drawing at 100 dpi, a factor of 48 and its printer: printed at print
 // scale 48 on a page of 100 pixels per inch, a drawing unit is one page pixel.
@@ -265,6 +331,85 @@ TEST_F(PagePrint, MeasurementLabelsSitOnWhiteBoxesAtEachPartialResult)
     EXPECT_EQ(page.pixelColor(150, 300), Red);
     EXPECT_EQ(page.pixelColor(300 - w - 1, 300), White);
     EXPECT_GT(count(page, Red, QRect(300 - w, 290, 2 * w, 20)), 10);
+}
+
+// The owner (a print preview) has set the factors of its print scale, 96, on a drawing of 100 dpi;
+// each cell is measured at its own scale all the same, on the page and in the screen preview, and
+// the owner's factors are back afterwards.
+TEST_F(PagePrint, LabelsStateTheCellsQuantityWhateverTheScaleItIsPrintedAt)
+{
+    struct Case {
+        const char* name;
+        TTabletAction kind;
+        int units;
+        double factor;
+        double factorY; // 0: a single scale
+        std::vector<Pt> points;
+        QString label;
+    };
+    const std::vector<Pt> rectangle = { { daMove, 100, 100 }, { daLine, 300, 100 }, { daLine, 300, 200 },
+        { daLine, 100, 200 }, { daClose, 100, 100 } };
+    const std::vector<Pt> line = { { daMove, 100, 300 }, { daLine, 500, 300 } };
+    const Case cases[] = {
+        // 2 by 1 inches at 1/4" = 1'-0": 8 by 4 feet (128.00 at the print scale).
+        { "area", taArea, 1, 48, 0, rectangle, QStringLiteral("32.00") },
+        // 4 inches at 1/4" = 1'-0" (32.00 at the print scale).
+        { "length", taContLine, 1, 48, 0, line, QStringLiteral("16.00") },
+        // 2 inches at 1/8" = 1'-0" horizontally, 1 inch at 1/16" = 1'-0" vertically.
+        { "dual-scale area", taArea, 1, 96, 192, rectangle, QStringLiteral("256.00") },
+        // 4 centimetres at 1:50 are 2 metres.
+        { "metric length", taContLine, 2, 50, 0, line, QStringLiteral("2.00") },
+        // A cell without a scale is measured with what the owner set.
+        { "unscaled length", taContLine, 1, 0, 0, line, QStringLiteral("32.00") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKroAdvDrawListOS engine;
+        TKroDrawListOSPainter painter { engine };
+        TKroDrawListPrinter printer { engine, painter };
+        printer.Font.setPixelSize(20);
+        engine.DrawingListOS().AddDrawing(QStringLiteral("C:\\Jobs\\plan.tif"), 1, 4, 4);
+        engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
+        engine.SetTabletAction(c.kind);
+        engine.SetLineColor(CellRed);
+        engine.SetUnits(c.units);
+        engine.SetFactor(c.factor);
+        engine.SetDualScale(c.factorY > 0);
+        engine.SetFactorY(c.factorY > 0 ? c.factorY : c.factor);
+        for (const Pt& p : c.points)
+            engine.CurrentList()->AddPoint(p.action, { p.x, p.y });
+        engine.XRes = 100;
+        engine.YRes = 100;
+        engine.XAxis()->axUnits = c.units;
+        engine.YAxis()->axUnits = c.units;
+        const double divisor = c.units == 2 ? 100 : 12;
+        engine.SetAdjFactor(96 / divisor);
+        engine.SetAdjFactorY(96 / divisor);
+        engine.PrintMeasure = true;
+
+        TextRecorder page(850, 1100, 100);
+        {
+            QPainter canvas(&page);
+            printer.PrintPage(canvas, QRect(0, 0, 850, 1100), 96, QStringLiteral("1/8\" = 1'"), 0, 0, 100, 100, false);
+        }
+        EXPECT_EQ(page.texts().count(c.label), 1) << page.texts().join(QLatin1Char('|')).toStdString();
+
+        TextRecorder screen(600, 600, 96);
+        engine.SetLinkedControl(&screen);
+        engine.OnGetScaledPoint = [](double x, double y, bool, QPoint& p, TSender) {
+            p = QPoint(static_cast<int>(x), static_cast<int>(y));
+        };
+        {
+            QPainter canvas(&screen);
+            engine.SetDrawCanvas(&canvas);
+            engine.NewPreview(false);
+            engine.SetDrawCanvas(nullptr);
+        }
+        EXPECT_EQ(screen.texts(), QStringList { c.label });
+
+        EXPECT_DOUBLE_EQ(engine.AdjFactor(), 96 / divisor);
+        EXPECT_DOUBLE_EQ(engine.AdjFactorY(), 96 / divisor);
+    }
 }
 
 TEST_F(PagePrint, TheOwnerPrintsTheDrawingAndMayMoveTheView)
