@@ -18,7 +18,7 @@ using namespace com;
 
 namespace {
 
-const QString ScriptLineBreak = QStringLiteral("\r\n");
+const QString CRLF = QStringLiteral("\r\n");
 
 } // namespace
 
@@ -139,8 +139,8 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QString& Dra
     TKroDrawingListOS list;
     const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
     list.AddDrawingEntry(info.fileName(), 0, Dpi, Dpi, 17000, 22000, path);
-    const QStringList paths = list.PathData().split(ScriptLineBreak, Qt::SkipEmptyParts);
-    const QString entry = list.getDrawingInfo(0).split(ScriptLineBreak).value(0);
+    const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
+    const QString entry = list.getDrawingInfo(0).split(CRLF).value(0);
     Book = TZorvexWorkbook();
     Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, {entry});
     BookFile = FileName;
@@ -224,7 +224,7 @@ bool TZorvexHostSession::saveProject(QString& Error)
     if (!control_.call(QStringLiteral("DrawingCount"), none, count, Error))
         return false;
     const QString header = control_.text(QStringLiteral("DefaultHeader"));
-    const QStringList paths = control_.text(QStringLiteral("PathData")).split(ScriptLineBreak, Qt::SkipEmptyParts);
+    const QStringList paths = control_.text(QStringLiteral("PathData")).split(CRLF, Qt::SkipEmptyParts);
     QStringList entries;
     QStringList references;
     for (int n = 0; n < count.lVal; ++n) {
@@ -236,7 +236,7 @@ bool TZorvexHostSession::saveProject(QString& Error)
             const QString value = text.vt == VT_BSTR ? fromBSTR(text.bstrVal) : QString();
             VariantClear(&text);
             if (QLatin1String(name) == QLatin1String("DrawingInfo"))
-                entries << value.split(ScriptLineBreak).value(0);
+                entries << value.split(CRLF).value(0);
             else
                 references << value;
         }
