@@ -3,6 +3,11 @@
 add_library(zorvex_warnings INTERFACE)
 target_compile_options(zorvex_warnings INTERFACE -Wall -Wextra)
 target_compile_definitions(zorvex_warnings INTERFACE QT_NO_KEYWORDS)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A unity build includes every source into a generated one, so GCC takes a test fixture in an
+  # anonymous namespace for one declared in a header and warns about the test classes built on it.
+  target_compile_options(zorvex_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 
 if(ZORVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -14,11 +14,11 @@ const QString ZorvexPart2Marker = QStringLiteral("//Drawing Data Part 2//");
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString TextsLineBreak = QStringLiteral("\r\n");
 
 QString line(const char* Key, const QString& Value)
 {
-    return QLatin1String(Key) + u'=' + Value + CRLF;
+    return QLatin1String(Key) + u'=' + Value + TextsLineBreak;
 }
 
 QString line(const char* Key, int Value)
@@ -47,7 +47,7 @@ QString StripDrawingDataHeader(const QString& Text)
     QString result;
     for (const QString& line : SplitLines(Text.mid(at + ZorvexDataMarker.size() + 2))) {
         if (!line.trimmed().isEmpty())
-            result += line + CRLF;
+            result += line + TextsLineBreak;
     }
     return result;
 }
@@ -89,7 +89,7 @@ bool TZorvexKeyLines::flag(const QString& Key, bool Default) const
 
 QString TZorvexProjectHeader::text() const
 {
-    QString t = ZorvexDataMarker + CRLF + QStringLiteral("Source=OS") + CRLF;
+    QString t = ZorvexDataMarker + TextsLineBreak + QStringLiteral("Source=OS") + TextsLineBreak;
     t += line("Job", Job);
     t += line("Location", Location);
     t += line("Measurement", Measurement);

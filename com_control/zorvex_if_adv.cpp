@@ -36,7 +36,7 @@ namespace zorvex {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString AdvLineBreak = QStringLiteral("\r\n");
 
 // The folder part of a path with its trailing separator ("/" or "\").
 QString folderPart(const QString& Path)
@@ -590,7 +590,7 @@ void TZorvex_IF_Adv::SetDefaultData(const QString& Text)
 
 QString TZorvex_IF_Adv::DrawingData()
 {
-    return ZorvexDataMarker + CRLF + digitizer_->compressDrawing();
+    return ZorvexDataMarker + AdvLineBreak + digitizer_->compressDrawing();
 }
 
 
@@ -1048,7 +1048,7 @@ bool TZorvex_IF_Adv::OpenDrawing(bool ShowNew, bool FromManager)
         d.DefaultDrawingFilePath = folderPart(file);
         SetNewDrawingFile(file, page);
         if (QFileInfo(file).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0)
-            list.setXRefSearchPaths(list.DrawingCount() - 1, d.ReferenceSearchPaths().join(CRLF));
+            list.setXRefSearchPaths(list.DrawingCount() - 1, d.ReferenceSearchPaths().join(AdvLineBreak));
         ApplyProjectDefaultsToNewDrawings(first, true);
         if (ShowNew && !FromManager) {
             result = d.Digitize_OpenDrawingFile(file, page);

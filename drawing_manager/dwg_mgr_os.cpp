@@ -61,7 +61,7 @@ QPixmap rowImage(bool Hidden)
     return p;
 }
 
-QToolBar* makeBar(QWidget* parent, const QString& title, const char* name)
+QToolBar* makeOsBar(QWidget* parent, const QString& title, const char* name)
 {
     auto* bar = new QToolBar(title, parent);
     bar->setObjectName(QString::fromLatin1(name));
@@ -297,10 +297,10 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
     splDrawings->addWidget(splViewer);
     splDrawings->setStretchFactor(1, 1);
 
-    atbZoom = makeBar(pnlDrawingToolbars, QStringLiteral("Zoom"), "atbZoom");
+    atbZoom = makeOsBar(pnlDrawingToolbars, QStringLiteral("Zoom"), "atbZoom");
     for (QAction* a : { actZoomInOut, actPan, actScrollBars, actZoomSel, actFitInWindow })
         atbZoom->addAction(a);
-    atbCAD = makeBar(pnlDrawingToolbars, QStringLiteral("CAD"), "atbCAD");
+    atbCAD = makeOsBar(pnlDrawingToolbars, QStringLiteral("CAD"), "atbCAD");
     atbCAD->addAction(actLayers);
     lblLayouts = new QLabel(QStringLiteral(" Layouts: "), atbCAD);
     atbCAD->addWidget(lblLayouts);
@@ -319,7 +319,7 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
         drawingList_->SetLayoutIndex(number);
     });
     atbCAD->setVisible(false);
-    atbVectorPDF = makeBar(pnlDrawingToolbars, QStringLiteral("Vector PDF"), "atbVectorPDF");
+    atbVectorPDF = makeOsBar(pnlDrawingToolbars, QStringLiteral("Vector PDF"), "atbVectorPDF");
     atbVectorPDF->addAction(actLayers);
     atbVectorPDF->addAction(actShowLayers);
     atbVectorPDF->setVisible(false);
@@ -327,7 +327,7 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
 
 void TdlgAdvDwgMgr_OS::buildAnnotationActions()
 {
-    atbAnnotate = makeBar(pnlDrawingToolbars, QStringLiteral("Annotate/Highlight"), "atbAnnotate");
+    atbAnnotate = makeOsBar(pnlDrawingToolbars, QStringLiteral("Annotate/Highlight"), "atbAnnotate");
     for (QAction* a : { actAddComment, actAddArrow, actAddHighlightCircle3Pt, actAddHighlightCircleCR,
              actAddHighlightPolygon, actAddHighlightRectangle, actSelectObject })
         atbAnnotate->addAction(a);

@@ -14,7 +14,7 @@ namespace zorvex {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString LineBreak = QStringLiteral("\r\n");
 
 QChar kindOf(const QString& line)
 {
@@ -868,12 +868,12 @@ QString TKroAdvDrawListOS::compressDrawing()
     const QString scale = current ? cells->Scale() : ownedList_->Scale();
     const double factor = current ? cells->Factor() : ownedList_->Factor();
     QString text = QStringLiteral("1,") + Sheet() + u'=' + QString::number(units) + u',' + scale + u','
-        + formatGeneral(factor) + QStringLiteral(",4,OS") + CRLF;
+        + formatGeneral(factor) + QStringLiteral(",4,OS") + LineBreak;
     if (current) {
-        text += QStringLiteral("2,") + cells->CellInfo().MakeCellInfoString(CellInfoStringVersion) + CRLF;
+        text += QStringLiteral("2,") + cells->CellInfo().MakeCellInfoString(CellInfoStringVersion) + LineBreak;
         if (const TKroPointList* points = cells->pointlist()) {
             for (const QString& line : points->Lines())
-                text += QStringLiteral("3,") + line + CRLF;
+                text += QStringLiteral("3,") + line + LineBreak;
         }
     }
     return text;

@@ -27,14 +27,12 @@ namespace zorvex {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-
-double wrapAngle(double a)
+double wrapPrintAngle(double a)
 {
-    a = std::fmod(a, 2 * Pi);
+    a = std::fmod(a, 2 * std::numbers::pi);
     if (a < 0)
-        a += 2 * Pi;
-    return a >= 2 * Pi ? 0 : a;
+        a += 2 * std::numbers::pi;
+    return a >= 2 * std::numbers::pi ? 0 : a;
 }
 
 // Comments, their lines and fonts, and highlights: the annotation object prints them. Arrows and
@@ -514,7 +512,7 @@ void TKroDrawListPrinter::appendArcPoints(
         const GKernel::CircleEq c = engine_.ArcSetupPoint(count, a1, delta, p1, p2, p3);
         if (c.Rad != -1) {
             for (int k = 1; k <= count - 2; ++k) {
-                const double angle = wrapAngle(a1 + k * delta);
+                const double angle = wrapPrintAngle(a1 + k * delta);
                 double x = 0;
                 double y = 0;
                 engine_.unRXY(c.CP.X + c.Rad * std::cos(angle), c.CP.Y + c.Rad * std::sin(angle), x, y);

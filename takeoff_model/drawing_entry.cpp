@@ -14,7 +14,7 @@ namespace zorvex {
 
 namespace {
 
-QString colorText(TColor color)
+QString entryColorText(TColor color)
 {
     return QString::number(static_cast<std::int32_t>(color));
 }
@@ -143,7 +143,7 @@ QString MakeDrawingEntryLine(const TKroDrawingEntry& E, int DrawingNo)
     add(QString::number(E.Style)); // 10
     add(QString::number(E.LineStyle));
     add(QString::number(E.PointStyle));
-    add(colorText(E.LineColor));
+    add(entryColorText(E.LineColor));
     add(QString::number(E.LineWidth));
     add(QString::number(E.FillStyle)); // 15
     add(QString::number(E.Rounding));
@@ -198,7 +198,7 @@ QString NewEntryTail(int DpiX, int DpiY, int SizeX, int SizeY, int ViewerVersion
     s += u',';
     s += QString::number(PointStyle);
     s += u',';
-    s += colorText(LineColor);
+    s += entryColorText(LineColor);
     s += u',';
     s += QString::number(LineWidth);
     s += u',';

@@ -52,7 +52,7 @@ constexpr std::array<char16_t, 32> Cp1252High = {
 };
 
 // Lines end at CR, LF or CR LF; a last line without an end counts when it holds text.
-QStringList splitLines(const QString& text)
+QStringList splitStyleLines(const QString& text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -271,7 +271,7 @@ void TStyleStringList::FromBytes(const QByteArray& Bytes)
     } else {
         text = DecodeWindows1252(Bytes);
     }
-    Lines = splitLines(text);
+    Lines = splitStyleLines(text);
     Encoding = encoding;
     ReplacePointStyle(StylePointCustomOnDisk, StylePointCustom);
     // "012" and the like are the custom symbol too: its one text in memory is "12".

@@ -12,7 +12,7 @@ TKroMultiTakeoffMachine::TKroMultiTakeoffMachine(
 {
 }
 
-static bool isMeasuring(TTabletAction Mode)
+static bool isMeasuringMode(TTabletAction Mode)
 {
     return Mode >= taCount && Mode <= taArea;
 }
@@ -47,7 +47,7 @@ void TKroMultiTakeoffMachine::AddTakeoffPoint(bool Closing, double X, double Y)
             multiHost_->PlaceObject(mode, X, Y);
         return;
     }
-    if (isMeasuring(mode) && multiHost_ && multiHost_->EntityTakeoffActive()) {
+    if (isMeasuringMode(mode) && multiHost_ && multiHost_->EntityTakeoffActive()) {
         multiHost_->TakeoffFromEntity();
         return;
     }

@@ -17,21 +17,21 @@ namespace {
 
 const QString MagnifierZoomKey = QStringLiteral("Magnifier Zoom");
 
-int nearest(double Value)
+int nearestInt(double Value)
 {
     return static_cast<int>(std::nearbyint(Value));
 }
 
-struct NavUpdate {
+struct PanNavUpdate {
     TKroCustomNav* nav;
-    explicit NavUpdate(TKroCustomNav* n)
+    explicit PanNavUpdate(TKroCustomNav* n)
         : nav(n)
     {
         nav->BeginUpdate();
     }
-    ~NavUpdate() { nav->EndUpdate(); }
-    NavUpdate(const NavUpdate&) = delete;
-    NavUpdate& operator=(const NavUpdate&) = delete;
+    ~PanNavUpdate() { nav->EndUpdate(); }
+    PanNavUpdate(const PanNavUpdate&) = delete;
+    PanNavUpdate& operator=(const PanNavUpdate&) = delete;
 };
 
 // Clicks on the "Zoom:" label.
@@ -115,7 +115,7 @@ void TfrmAdvCMagPan_Base::SetTrackBarPosition(double Value)
     else if (Value > 100)
         TrackBar1->setValue(100);
     else
-        TrackBar1->setValue(std::max(1, nearest(Value)));
+        TrackBar1->setValue(std::max(1, nearestInt(Value)));
 }
 
 double TfrmAdvCMagPan_Base::Zoom() const
@@ -139,7 +139,7 @@ void TfrmAdvCMagPan_Base::SetZoom(double Value)
 void TfrmAdvCMagPan_Base::SetCADGraphic(std::shared_ptr<cad::CadDocument> Value)
 {
     TKroCustomNav* nav = PaintBox1->Navigator();
-    NavUpdate update(nav);
+    PanNavUpdate update(nav);
     PaintBox1->SetPicture(nullptr);
     nav->VportOpened = false;
     if (!Value)
@@ -159,8 +159,8 @@ void TfrmAdvCMagPan_Base::SetCADGraphic(std::shared_ptr<cad::CadDocument> Value)
     options.monochrome = false;
     options.blackBackground = false;
     const TFRect r = nav->ViewingRect();
-    drawingHeight_ = nearest(std::fabs(r.Top - r.Bottom));
-    drawingWidth_ = nearest(std::fabs(r.Right - r.Left));
+    drawingHeight_ = nearestInt(std::fabs(r.Top - r.Bottom));
+    drawingWidth_ = nearestInt(std::fabs(r.Right - r.Left));
     timResize->stop();
     timResize->setInterval(1000);
     if (!resizing_)
@@ -303,7 +303,7 @@ void TfrmAdvCPan::AfterResize()
     resizing_ = true;
     const int frame = width() - pnlDlgMain->width();
     const int viewHeight = std::max(1, PaintBox1->height());
-    resize(std::max(minimumWidth(), nearest(viewHeight * DrawingWidth() / DrawingHeight()) + frame), height());
+    resize(std::max(minimumWidth(), nearestInt(viewHeight * DrawingWidth() / DrawingHeight()) + frame), height());
     LayoutPanels();
     resizing_ = false;
     RefreshDrawing();
@@ -467,7 +467,7 @@ void TfrmAdvCMag::ScaleChanged()
     if (zoomChange_ || MaxZoom() <= 0)
         return;
     zoomChange_ = true;
-    setTrackQuietly(std::clamp(nearest(PaintBox1->Scale() * 100 / MaxZoom()), 0, 100));
+    setTrackQuietly(std::clamp(nearestInt(PaintBox1->Scale() * 100 / MaxZoom()), 0, 100));
     zoomChange_ = false;
 }
 
@@ -484,7 +484,7 @@ void TfrmAdvCMag::PanTo(double X, double Y)
     const QPoint s = PaintBox1->IntGetPoint(TFPoint { X, Y, 0 });
     const QRect v = DrawArea();
     TKroCustomNav* nav = PaintBox1->Navigator();
-    NavUpdate update(nav);
+    PanNavUpdate update(nav);
     PaintBox1->MovePictureRect(v.width() / 2 - s.x(), v.height() / 2 - s.y());
 }
 

@@ -15,12 +15,12 @@ namespace zorvex {
 
 namespace {
 
-class BusyCursor {
+class ViewerBusyCursor {
 public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+    ViewerBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ViewerBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    ViewerBusyCursor(const ViewerBusyCursor&) = delete;
+    ViewerBusyCursor& operator=(const ViewerBusyCursor&) = delete;
 };
 
 // Holds the navigator's repaints, and on the way out ends the load also when it throws.
@@ -111,7 +111,7 @@ void TKroDXFViewer_Base::SetFileNamePaged(
     recordedFileName_.clear();
     SetPageNo(-1);
     setLoaded(false);
-    BusyCursor busy;
+    ViewerBusyCursor busy;
     LoadBracket bracket(image ? image->Navigator() : nullptr, [this](bool on) { setLoading(on); });
 
     clearSelection();

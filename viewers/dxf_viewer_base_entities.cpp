@@ -18,21 +18,21 @@ using cad::CadEntityKind;
 // Half the side of a snap marker at 96 pixels per inch.
 constexpr int MarkerHalf = 6;
 
-class NavUpdate {
+class EntityNavUpdate {
 public:
-    explicit NavUpdate(TKrosgImage* image)
+    explicit EntityNavUpdate(TKrosgImage* image)
         : nav_(image ? image->Navigator() : nullptr)
     {
         if (nav_)
             nav_->BeginUpdate();
     }
-    ~NavUpdate()
+    ~EntityNavUpdate()
     {
         if (nav_)
             nav_->EndUpdate();
     }
-    NavUpdate(const NavUpdate&) = delete;
-    NavUpdate& operator=(const NavUpdate&) = delete;
+    EntityNavUpdate(const EntityNavUpdate&) = delete;
+    EntityNavUpdate& operator=(const EntityNavUpdate&) = delete;
 
 private:
     TKroCustomNav* nav_;
@@ -84,14 +84,14 @@ void TKroDXFViewer_Base::UpdateSnapMode()
     if (EntitySnap() || SelectEntityEnable()) {
         if (snapControl_.Mask == cad::SnapAll)
             return;
-        NavUpdate update(KroImage());
+        EntityNavUpdate update(KroImage());
         // Half an inch on the screen.
         snapControl_.Distance = ScreenInfo::current().pixelsPerInch / 2;
         snapControl_.Mask = cad::SnapAll;
     } else {
         if (snapControl_.Mask == cad::SnapNone)
             return;
-        NavUpdate update(KroImage());
+        EntityNavUpdate update(KroImage());
         snapControl_.Mask = cad::SnapNone;
         markerShown_ = false;
     }

@@ -20,14 +20,14 @@ namespace {
 
 constexpr int RowHeight = 22;
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+struct LayersBusyCursor {
+    LayersBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~LayersBusyCursor() { QApplication::restoreOverrideCursor(); }
+    LayersBusyCursor(const LayersBusyCursor&) = delete;
+    LayersBusyCursor& operator=(const LayersBusyCursor&) = delete;
 };
 
-QPixmap colorSquare(TColor Color, int Size)
+QPixmap layerColorSquare(TColor Color, int Size)
 {
     QPixmap pm(Size, Size);
     pm.fill(Qt::transparent);
@@ -148,7 +148,7 @@ void TfrmAdvLayers_II::fill()
         const int m = order[r];
         for (int c = 0; c < cols; ++c)
             asgLayers->setItem(r, c, new QTableWidgetItem);
-        asgLayers->item(r, 0)->setData(Qt::DecorationRole, colorSquare(colour(m), RowHeight));
+        asgLayers->item(r, 0)->setData(Qt::DecorationRole, layerColorSquare(colour(m), RowHeight));
         const QString n = name(m);
         asgLayers->item(r, cols - 1)->setText(n);
         asgLayers->item(r, cols - 1)->setData(Qt::UserRole, m);
@@ -229,7 +229,7 @@ void TfrmAdvLayers_II::ClickCell(int ARow, int ACol)
     const int m = MapIndex(ARow);
     if (m < 0)
         return;
-    BusyCursor busy;
+    LayersBusyCursor busy;
     const TOCGArrayEntry e = rows_[m];
     if (ACol == 1 && cad_) {
         if (!cad_->getIsFrozen(e.OCG)) {
@@ -261,7 +261,7 @@ void TfrmAdvLayers_II::ShowAll(bool AShow)
 {
     if (!filled_)
         fill();
-    BusyCursor busy;
+    LayersBusyCursor busy;
     if (cad_) {
         layer_strings::Pad(LayersVisible, cad_->LayerCount());
         cad_->BeginUpdate();
@@ -295,7 +295,7 @@ void TfrmAdvLayers_II::FreezeAll(bool AFreeze)
         return;
     if (!filled_)
         fill();
-    BusyCursor busy;
+    LayersBusyCursor busy;
     cad_->BeginUpdate();
     for (int r = 0; r < asgLayers->rowCount(); ++r) {
         const TOCGArrayEntry e = rows_[MapIndex(r)];

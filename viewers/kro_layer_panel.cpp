@@ -150,28 +150,28 @@ QToolButton* makeButton(QWidget* Parent, const QPixmap& Image, const QString& Hi
     return b;
 }
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+struct PanelBusyCursor {
+    PanelBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~PanelBusyCursor() { QApplication::restoreOverrideCursor(); }
+    PanelBusyCursor(const PanelBusyCursor&) = delete;
+    PanelBusyCursor& operator=(const PanelBusyCursor&) = delete;
 };
 
-struct UpdateBracket {
+struct ViewerUpdateBracket {
     TKroCustomViewer* viewer;
-    explicit UpdateBracket(TKroCustomViewer* v)
+    explicit ViewerUpdateBracket(TKroCustomViewer* v)
         : viewer(v)
     {
         if (viewer)
             viewer->BeginUpdate();
     }
-    ~UpdateBracket()
+    ~ViewerUpdateBracket()
     {
         if (viewer)
             viewer->EndUpdate();
     }
-    UpdateBracket(const UpdateBracket&) = delete;
-    UpdateBracket& operator=(const UpdateBracket&) = delete;
+    ViewerUpdateBracket(const ViewerUpdateBracket&) = delete;
+    ViewerUpdateBracket& operator=(const ViewerUpdateBracket&) = delete;
 };
 
 struct PdfInhibit {
@@ -306,7 +306,7 @@ void TKroLayerPanel_II::buttonClicked(QToolButton* Button)
     if (Button == sbShow || Button == sbHide) {
         if (!viewer_ && !pdf_)
             return;
-        BusyCursor busy;
+        PanelBusyCursor busy;
         ShowClick(Button == sbShow);
         const auto& event = Button == sbShow ? OnShowAllClick : OnShowNoneClick;
         if (event)
@@ -315,7 +315,7 @@ void TKroLayerPanel_II::buttonClicked(QToolButton* Button)
     }
     if (!cad_)
         return;
-    BusyCursor busy;
+    PanelBusyCursor busy;
     FreezeClick(Button == sbFreeze);
     if (OnShowAllClick)
         OnShowAllClick(this);
@@ -468,7 +468,7 @@ void TKroLayerPanel_II::HandleCADLayers(TKroDXFViewer_Base* V, QString& S, bool 
     Clear();
     std::vector<RowInfo> infos;
     {
-        UpdateBracket bracket(V);
+        ViewerUpdateBracket bracket(V);
         for (int i = 0; i < V->LayerCount(); ++i) {
             if (hideEmptyLayers_ && !V->getHasEntities(i)) {
                 V->setLayerVisible(i, false);
@@ -533,7 +533,7 @@ void TKroLayerPanel_II::UpdateCADLayers(TKroDXFViewer_Base* V, QString& S, bool 
     layer_strings::Pad(S, V->LayerCount());
     if (rows_.empty())
         return;
-    UpdateBracket bracket(V);
+    ViewerUpdateBracket bracket(V);
     for (int m = 0; m < static_cast<int>(rows_.size()); ++m) {
         const int i = rows_[m].OCG;
         if (V->getIsFrozen(i))
@@ -549,7 +549,7 @@ void TKroLayerPanel_II::UpdatePDFLayers(TKroPdfLayerViewer* V, QString& S, bool 
 {
     if (!V || !V->HasImage())
         return;
-    BusyCursor busy;
+    PanelBusyCursor busy;
     layer_strings::Pad(S, static_cast<int>(V->PageLayers(Page >= 2 ? Page - 1 : 0).size()));
     if (rows_.empty())
         return;
@@ -570,7 +570,7 @@ void TKroLayerPanel_II::ShowClick(bool AShow)
 {
     if (!viewer_ && !pdf_)
         return;
-    BusyCursor busy;
+    PanelBusyCursor busy;
     QString s;
     if (OnGetLayerVisibility)
         OnGetLayerVisibility(s, this);
@@ -587,13 +587,13 @@ void TKroLayerPanel_II::FreezeClick(bool AFreeze)
 {
     if (!cad_)
         return;
-    BusyCursor busy;
+    PanelBusyCursor busy;
     QString f;
     if (OnGetLayerFreeze)
         OnGetLayerFreeze(f, this);
     layer_strings::Pad(f, cad_->LayerCount());
     {
-        UpdateBracket bracket(cad_);
+        ViewerUpdateBracket bracket(cad_);
         if (!rows_.empty()) {
             for (int m = 0; m < static_cast<int>(rows_.size()); ++m) {
                 cad_->FreezeLayer(rows_[m].OCG, AFreeze);
@@ -620,7 +620,7 @@ void TKroLayerPanel_II::ClickCell(int ARow, int ACol)
     const int m = MapIndex(ARow);
     if (m < 0)
         return;
-    BusyCursor busy;
+    PanelBusyCursor busy;
     const TOCGArrayEntry entry = rows_[m];
     if (ACol == 1) {
         QString s;
@@ -658,7 +658,7 @@ void TKroLayerPanel_II::ClickCell(int ARow, int ACol)
             OnGetLayerFreeze(f, this);
         layer_strings::Pad(f, cad_->LayerCount());
         {
-            UpdateBracket bracket(cad_);
+            ViewerUpdateBracket bracket(cad_);
             const bool frozen = !cad_->getIsFrozen(entry.OCG);
             cad_->FreezeLayer(entry.OCG, frozen);
             setRowFrozen(m, frozen);
@@ -696,7 +696,7 @@ bool TKroLayerPanel_II::applyCAD(
     if (!V || V->LayerCount() == 0)
         return false;
     layer_strings::Pad(S, V->LayerCount());
-    UpdateBracket bracket(V);
+    ViewerUpdateBracket bracket(V);
     for (int m = 0; m < static_cast<int>(rows_.size()); ++m) {
         const bool visible = Want(rows_[m].OCG, rowVisible_[m]);
         V->setLayerVisible(rows_[m].OCG, visible);
@@ -807,7 +807,7 @@ void TKroLayerPanel_II::FreezeLayerListCAD(TKroDXFViewer_Base* V, const std::vec
     if (!V || V->LayerCount() == 0)
         return;
     {
-        UpdateBracket bracket(V);
+        ViewerUpdateBracket bracket(V);
         for (int m = 0; m < static_cast<int>(rows_.size()); ++m) {
             if (listed(L, rows_[m].OCG)) {
                 V->FreezeLayer(rows_[m].OCG, true);
@@ -825,7 +825,7 @@ void TKroLayerPanel_II::ThawLayerListCAD(TKroDXFViewer_Base* V, const std::vecto
         return;
     {
         // Thaws what is listed (as its name says) and freezes the rest.
-        UpdateBracket bracket(V);
+        ViewerUpdateBracket bracket(V);
         for (int m = 0; m < static_cast<int>(rows_.size()); ++m) {
             const bool frozen = !listed(L, rows_[m].OCG);
             V->FreezeLayer(rows_[m].OCG, frozen);

@@ -13,7 +13,7 @@ namespace zorvex::host {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString WorkbookLineBreak = QStringLiteral("\r\n");
 const QString Part2 = QStringLiteral("//Drawing Data Part 2//");
 
 } // namespace
@@ -110,14 +110,14 @@ QString TZorvexWorkbook::composeProject(
     if (header.contains(count))
         header.replace(count, QStringLiteral("\\1") + line);
     else
-        header += line + CRLF;
-    if (!header.endsWith(CRLF))
-        header += CRLF;
-    QString text = header + QStringLiteral("PathCount=") + QString::number(PathLines.size()) + CRLF + Part2 + CRLF;
+        header += line + WorkbookLineBreak;
+    if (!header.endsWith(WorkbookLineBreak))
+        header += WorkbookLineBreak;
+    QString text = header + QStringLiteral("PathCount=") + QString::number(PathLines.size()) + WorkbookLineBreak + Part2 + WorkbookLineBreak;
     for (const QString& l : PathLines)
-        text += l + CRLF;
+        text += l + WorkbookLineBreak;
     for (const QString& l : DrawingLines)
-        text += l + CRLF;
+        text += l + WorkbookLineBreak;
     return text;
 }
 

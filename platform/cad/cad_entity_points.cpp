@@ -1,4 +1,5 @@
 #include "platform/cad/cad_entity_points.h"
+#include "platform/cad/cad_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +7,6 @@
 namespace zorvex::cad {
 
 namespace {
-
-constexpr double TwoPi = 2 * M_PI;
 
 // A spline's stored fit points, or its curve when it has none.
 const std::vector<CadVertex>& splinePoints(const CadEntity& e)

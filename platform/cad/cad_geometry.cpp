@@ -5,10 +5,6 @@
 
 namespace zorvex::cad {
 
-namespace {
-constexpr double TwoPi = 2 * M_PI;
-}
-
 int circleSegments(double radius, double tolerance)
 {
     if (!(radius > 0) || !(tolerance > 0) || !std::isfinite(radius))

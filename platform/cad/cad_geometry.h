@@ -4,10 +4,13 @@
 
 #include <QPointF>
 
+#include <cmath>
 #include <vector>
 
 // Curves of the CAD model turned into points, shared by extents, rendering and the viewers.
 namespace zorvex::cad {
+
+inline constexpr double TwoPi = 2 * M_PI;
 
 // Segments for a full circle of the given radius so that no chord strays more than `tolerance`
 // from the curve; between 8 and 720.

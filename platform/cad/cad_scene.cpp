@@ -340,9 +340,9 @@ struct Prepared {
     double widestPen = 0;
 };
 
-class Builder {
+class SceneBuilder {
 public:
-    Builder(const CadDocument& doc, const CadRenderer& renderer, const CadRenderOptions& options)
+    SceneBuilder(const CadDocument& doc, const CadRenderer& renderer, const CadRenderOptions& options)
         : doc_(doc)
         , renderer_(renderer)
         , o_(options)
@@ -1151,7 +1151,7 @@ struct CadScene::Data : Prepared { };
 CadScene::CadScene(const CadDocument& doc, const CadRenderer& renderer, int blockIndex, const CadRenderOptions& options)
     : d_(std::make_unique<Data>())
 {
-    Builder builder(doc, renderer, options);
+    SceneBuilder builder(doc, renderer, options);
     builder.walk(blockIndex);
     builder.finish(*d_);
 }

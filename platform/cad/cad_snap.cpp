@@ -12,7 +12,6 @@ namespace zorvex::cad {
 
 namespace {
 
-constexpr double TwoPi = 2 * M_PI;
 // Ellipses and arcs that a stretching insert turns into ellipses become this many segments a turn.
 constexpr int SegmentsPerTurn = 128;
 // Beyond this many pieces the rest of a (hostile) layout is left out.

@@ -15,7 +15,7 @@ using namespace zorvex;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString HostLineEnd = QStringLiteral("\r\n");
 
 QString fixture(const QString& name)
 {
@@ -45,8 +45,8 @@ public:
     void loadProject(const QString& project)
     {
         data.SetDefaultData(project);
-        const QStringList lines = project.mid(project.indexOf(TZorvexDrawingData::Marker)).split(CRLF);
-        engine.DrawingListOS().SetPathData(lines[1] + CRLF);
+        const QStringList lines = project.mid(project.indexOf(TZorvexDrawingData::Marker)).split(HostLineEnd);
+        engine.DrawingListOS().SetPathData(lines[1] + HostLineEnd);
         for (int i = 2; i < lines.size(); ++i) {
             if (!lines[i].isEmpty())
                 engine.DrawingListOS().setDrawingInfo(i - 2, lines[i]);
@@ -84,7 +84,7 @@ TEST(EndToEnd, AnAreaCellWithADeductionAndAnArrow)
     EXPECT_EQ(host.engine.digCount(), 8);
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(host.data.DrawingData(),
-        TZorvexDrawingData::Marker + CRLF + fixture(QStringLiteral("cell_area_a1_written.txt")));
+        TZorvexDrawingData::Marker + HostLineEnd + fixture(QStringLiteral("cell_area_a1_written.txt")));
 }
 
 TEST(EndToEnd, AMetricLengthRoundedUpToTenCentimetres)
@@ -98,7 +98,7 @@ TEST(EndToEnd, AMetricLengthRoundedUpToTenCentimetres)
     EXPECT_EQ(host.engine.digLengthString(), "3.90");
     EXPECT_EQ(host.engine.DrawingListOS().DrawingIndex(), 1);
     const QString written = host.data.DrawingData();
-    EXPECT_TRUE(written.startsWith(TZorvexDrawingData::Marker + CRLF + QStringLiteral("1,=2,1:100,100,4,OS\r\n2,B7=")));
+    EXPECT_TRUE(written.startsWith(TZorvexDrawingData::Marker + HostLineEnd + QStringLiteral("1,=2,1:100,100,4,OS\r\n2,B7=")));
     EXPECT_TRUE(written.endsWith(QStringLiteral("\r\n3,1,0,0\r\n3,3,254,0\r\n3,3,381,0\r\n")));
 
     // The same drawing data appended to another cell is that cell's, and the first one stays.
@@ -114,7 +114,7 @@ TEST(EndToEnd, AMalformedCellLeavesTheProjectAsItWas)
     host.measure(QStringLiteral("Takeoff!$A$1"), fixture(QStringLiteral("cell_area_a1.txt")), taArea, 200);
     const QString before = host.data.DrawingData();
     host.data.Append(QStringLiteral("Takeoff!$A$1"),
-        TZorvexDrawingData::Marker + CRLF + QStringLiteral("1,=1,1/4\",48,4,OS\r\n2,A1=") + QString(30, u',')
+        TZorvexDrawingData::Marker + HostLineEnd + QStringLiteral("1,=1,1/4\",48,4,OS\r\n2,A1=") + QString(30, u',')
             + QStringLiteral("\r\n3,1,0,0\r\nnot a line\r\n"));
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0], "|Invalid drawing format in cell A1 on line 4 of 4 - \"not a line\".");

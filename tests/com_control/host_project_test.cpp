@@ -30,7 +30,7 @@ using zorvex::test::FakeDigitizer;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString ProjectLineEnd = QStringLiteral("\r\n");
 
 // The takeoff side with a drawing shown and the print hand-over recorded.
 class PrintDigitizer : public FakeDigitizer {
@@ -89,10 +89,10 @@ QString workbookProject(bool HideTiff = false)
     list.AddDrawingEntry(pdf.fileName(), 1, 200, 200, 3308, 2339, p1);
     QString text = QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nLastDrawing=0\r\nDrawingCount=2\r\n"
                                   "PathCount=2\r\n//Drawing Data Part 2//\r\n");
-    for (const QString& line : list.PathData().split(CRLF, Qt::SkipEmptyParts))
-        text += line + CRLF;
+    for (const QString& line : list.PathData().split(ProjectLineEnd, Qt::SkipEmptyParts))
+        text += line + ProjectLineEnd;
     for (int i = 0; i < 2; ++i)
-        text += list.getDrawingInfo(i).split(CRLF).value(0) + CRLF;
+        text += list.getDrawingInfo(i).split(ProjectLineEnd).value(0) + ProjectLineEnd;
     return text;
 }
 
@@ -100,7 +100,7 @@ QString workbookProject(bool HideTiff = false)
 QString areaCell(const QString& Cell, int Drawing)
 {
     QStringList lines = QString::fromUtf8(test::readFile(test::sourcePath(QStringLiteral("tests/data/takeoff/cell_area_a1.txt"))))
-                            .split(CRLF);
+                            .split(ProjectLineEnd);
     for (QString& line : lines) {
         if (!line.startsWith(QLatin1String("2,")))
             continue;
@@ -109,13 +109,13 @@ QString areaCell(const QString& Cell, int Drawing)
         fields[26] = QString::number(Drawing);
         line = QStringLiteral("2,") + Cell + u'=' + fields.join(u',');
     }
-    return lines.join(CRLF);
+    return lines.join(ProjectLineEnd);
 }
 
 // The control as a host holds it.
-class Host {
+class ProjectHost {
 public:
-    explicit Host(std::function<void(TZorvex_IF_Adv&)> Prepare = {})
+    explicit ProjectHost(std::function<void(TZorvex_IF_Adv&)> Prepare = {})
     {
         auto digitizer = std::make_unique<PrintDigitizer>();
         fake = digitizer.get();
@@ -134,9 +134,9 @@ public:
             Prepare(*form);
         control = new TIZorvex_IF(std::move(form));
     }
-    ~Host() { control->Release(); }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
+    ~ProjectHost() { control->Release(); }
+    ProjectHost(const ProjectHost&) = delete;
+    ProjectHost& operator=(const ProjectHost&) = delete;
 
     TZorvex_IF_Adv& form() { return static_cast<TIZorvex_IF*>(control)->Form(); }
 
@@ -209,17 +209,17 @@ public:
     // back), then every drawing's search paths.
     QString save()
     {
-        const QStringList paths = text(QStringLiteral("PathData")).split(CRLF, Qt::SkipEmptyParts);
+        const QStringList paths = text(QStringLiteral("PathData")).split(ProjectLineEnd, Qt::SkipEmptyParts);
         QString header = text(QStringLiteral("DefaultHeader"));
-        QString project = header + QStringLiteral("PathCount=") + QString::number(paths.size()) + CRLF
+        QString project = header + QStringLiteral("PathCount=") + QString::number(paths.size()) + ProjectLineEnd
             + QStringLiteral("//Drawing Data Part 2//\r\n");
         for (const QString& line : paths)
-            project += line + CRLF;
+            project += line + ProjectLineEnd;
         const int count = number(QStringLiteral("DrawingCount"));
         QString references;
         for (int n = 0; n < count; ++n) {
-            project += text(QStringLiteral("DrawingInfo"), {variantI4(n)}).split(CRLF).value(0) + CRLF;
-            references += QStringLiteral("//XRef//") + text(QStringLiteral("XRefSearchPaths"), {variantI4(n)}) + CRLF;
+            project += text(QStringLiteral("DrawingInfo"), {variantI4(n)}).split(ProjectLineEnd).value(0) + ProjectLineEnd;
+            references += QStringLiteral("//XRef//") + text(QStringLiteral("XRefSearchPaths"), {variantI4(n)}) + ProjectLineEnd;
         }
         return project + references;
     }
@@ -264,7 +264,7 @@ TEST(HostManager, OkAppliesTheTypedDescriptionAndHiddenDrawingAndTheSavedWorkboo
     test::ModalWatchdog watchdog;
     QString saved;
     {
-        Host host;
+        ProjectHost host;
         host.open(workbookProject(), workbookCells(), QStringLiteral("Sheet1!$A$1"));
         whenManagerShows(
             [](TdlgAdvDwgMgr_OS& m) {
@@ -291,7 +291,7 @@ TEST(HostManager, OkAppliesTheTypedDescriptionAndHiddenDrawingAndTheSavedWorkboo
             QStringLiteral("/pdf/qcad_flange_A3.pdf, Page 1")));
         saved = host.save();
     }
-    Host again;
+    ProjectHost again;
     const QString project = saved.left(saved.indexOf(QStringLiteral("//XRef//")));
     again.open(project, workbookCells(), QStringLiteral("Sheet1!$A$1"), project);
     EXPECT_EQ(again.save(), saved);
@@ -300,7 +300,7 @@ TEST(HostManager, OkAppliesTheTypedDescriptionAndHiddenDrawingAndTheSavedWorkboo
 TEST(HostManager, OkForAnExistingCellReturnsToTheDrawingCurrentBefore)
 {
     test::ModalWatchdog watchdog;
-    Host host;
+    ProjectHost host;
     // The TIFF hidden first: the PDF is absolute 1, visible 0.
     host.open(workbookProject(true), workbookCells(), QStringLiteral("Sheet1!$B$1"));
     ASSERT_TRUE(host.flag(QStringLiteral("Hidden"), {variantI4(0)}));
@@ -314,7 +314,7 @@ TEST(HostManager, OkForAnExistingCellReturnsToTheDrawingCurrentBefore)
 TEST(HostManager, OkOnAHiddenDrawingForANewCellIsNoError)
 {
     test::ModalWatchdog watchdog;
-    Host host;
+    ProjectHost host;
     host.open(workbookProject(true), workbookCells(), QStringLiteral("Sheet1!$C$9"));
     whenManagerShows([](TdlgAdvDwgMgr_OS& m) { m.SetDrawingIndex(0); }, true);
     VARIANT result;
@@ -328,7 +328,7 @@ TEST(HostManager, OkOnAHiddenDrawingForANewCellIsNoError)
 TEST(HostManager, CancelAfterAScaleAndADescriptionEditLeavesEveryEntryAsItWas)
 {
     test::ModalWatchdog watchdog;
-    Host host;
+    ProjectHost host;
     // Only a drawing without takeoffs can be scaled: the TIFF's cells are left out.
     host.open(workbookProject(), {workbookCells()[2]}, QStringLiteral("Sheet1!$B$1"));
     const QString paths = host.text(QStringLiteral("PathData"));
@@ -361,7 +361,7 @@ TEST(HostManager, CancelAfterAScaleAndADescriptionEditLeavesEveryEntryAsItWas)
 TEST(HostManager, AnErrorInsideTheManagerIsShownThereAndTheManagerGoesOn)
 {
     test::ModalWatchdog watchdog;
-    Host host;
+    ProjectHost host;
     host.open(workbookProject(), {workbookCells()[2]}, QStringLiteral("Sheet1!$B$1"));
     host.fake->windowless = true;
     bool stillOpen = false;
@@ -381,7 +381,7 @@ TEST(HostManager, AnErrorInsideTheManagerIsShownThereAndTheManagerGoesOn)
 
 TEST(HostManager, ManagerPropertiesWithoutAnOpenManagerAreAnErrorWithAReason)
 {
-    Host host;
+    ProjectHost host;
     host.open(workbookProject(), workbookCells(), QStringLiteral("Sheet1!$A$1"));
     for (const char* name : {"ManagerDrawingInfo", "ManagerPathData"}) {
         VARIANT result;
@@ -401,7 +401,7 @@ TEST(HostManager, ManagerPropertiesWithoutAnOpenManagerAreAnErrorWithAReason)
 TEST(HostManager, TheDefaultsRequestTakesTheDualScaleDefaultsFromTheSettings)
 {
     test::ModalWatchdog watchdog;
-    Host host;
+    ProjectHost host;
     host.form().Digitizer().UseDualScaleDefault = true;
     host.form().Digitizer().DualScaleDefault = true;
     host.form().Digitizer().ReportTitle1 = QStringLiteral("Job:");
@@ -451,7 +451,7 @@ protected:
             host.call(QStringLiteral("Print_Append"), {variantBstr(workbookCells()[std::size_t(i)].second)});
         return host.call(QStringLiteral("digitize_Print")).lVal;
     }
-    Host host;
+    ProjectHost host;
     QStringList titleCaptions;
     int titleAnswer = mrOk;
 };
@@ -536,7 +536,7 @@ TEST_F(HostPrint, TabletEditionTextsAddNothing)
 
 TEST(HostProperties, CellDrawingAndProjectProperties)
 {
-    Host host;
+    ProjectHost host;
     host.open(workbookProject(), workbookCells(), QStringLiteral("Sheet1!$A$1"));
     TKroCellInfoOS& cell = host.form().CurrentCell();
 
@@ -609,7 +609,7 @@ TEST(HostProperties, CellDrawingAndProjectProperties)
 
 TEST(HostProperties, WebShellOpensTheConfiguredAddressesOnly)
 {
-    Host host;
+    ProjectHost host;
     for (int code : {3, -1, 0, 1, 2})
         host.put(QStringLiteral("WebShell"), {variantI4(code)});
     ASSERT_EQ(host.opened.size(), 3);
@@ -620,7 +620,7 @@ TEST(HostProperties, WebShellOpensTheConfiguredAddressesOnly)
 
 TEST(HostProperties, NewProjectEmptiesTheTakeoffAndTheTitles)
 {
-    Host host;
+    ProjectHost host;
     host.open(workbookProject(), workbookCells(), QStringLiteral("Sheet1!$A$1"));
     host.form().Digitizer().SetJob(QStringLiteral("Harbour Hall"));
     host.call(QStringLiteral("NewProject"));

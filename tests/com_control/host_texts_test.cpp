@@ -12,12 +12,12 @@ using namespace zorvex::test;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString TextsLineEnd = QStringLiteral("\r\n");
 
 QString cellText(const QString& Token, int Commas)
 {
-    return QStringLiteral("//Drawing Data//\r\n1,Sheet1=1,1/8,96,4,") + Token + CRLF + QStringLiteral("2,C5=")
-        + QString(Commas, u',') + CRLF;
+    return QStringLiteral("//Drawing Data//\r\n1,Sheet1=1,1/8,96,4,") + Token + TextsLineEnd + QStringLiteral("2,C5=")
+        + QString(Commas, u',') + TextsLineEnd;
 }
 
 } // namespace
@@ -101,7 +101,7 @@ TEST(HostTexts, HeaderWithoutCaptionsAsksForTheTitleDialog)
     h.CreatedWithVersion = QStringLiteral("9.1.6.0");
     h.UpdatedWithVersion = QStringLiteral("9.1.6.0");
     h.ShowPrintTitleDialog = false;
-    const QStringList lines = h.text().split(CRLF);
+    const QStringList lines = h.text().split(TextsLineEnd);
     EXPECT_EQ(lines.value(0), QStringLiteral("//Drawing Data//"));
     EXPECT_EQ(lines.value(1), QStringLiteral("Source=OS"));
     EXPECT_EQ(lines.value(5), QStringLiteral("Version=3"));

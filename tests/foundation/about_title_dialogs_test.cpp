@@ -21,7 +21,7 @@ using namespace zorvex;
 
 namespace {
 
-struct Message {
+struct AboutMessage {
     QString caption;
     QString text;
     TMsgDlgType type;
@@ -47,7 +47,7 @@ protected:
 
     QTemporaryDir dir;
     QString iniPath;
-    std::vector<Message> messages;
+    std::vector<AboutMessage> messages;
     test::ModalWatchdog watchdog;
 };
 

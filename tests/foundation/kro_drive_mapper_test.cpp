@@ -10,7 +10,7 @@ using namespace zorvex;
 
 namespace {
 
-struct Message {
+struct MapperMessage {
     QString caption;
     QString text;
     TMsgDlgType type = mtWarning;
@@ -33,7 +33,7 @@ protected:
         mapper_.Mounts().setGvfsFolder(dir_.filePath(QStringLiteral("gvfs")));
         mapper_.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType type,
                                      TMsgDlgButtons buttons, int help, TMsgDlgBtn def, int&, TSender sender) {
-            messages_.push_back(Message { caption, text, type, buttons, help, def, sender });
+            messages_.push_back(MapperMessage { caption, text, type, buttons, help, def, sender });
         };
     }
 
@@ -41,7 +41,7 @@ protected:
 
     QTemporaryDir dir_;
     TKroDriveMapper mapper_;
-    std::vector<Message> messages_;
+    std::vector<MapperMessage> messages_;
 };
 
 } // namespace
@@ -65,7 +65,7 @@ TEST_F(DriveMapperTest, UnmountedShareIsReportedAndNothingIsConnected)
 {
     EXPECT_EQ(mapper_.MapDrive(QStringLiteral("\\\\srv\\nothing\\x")), QString());
     ASSERT_EQ(messages_.size(), 1u);
-    const Message& m = messages_[0];
+    const MapperMessage& m = messages_[0];
     EXPECT_EQ(m.caption, QStringLiteral("Map Drive Error"));
     EXPECT_EQ(m.text, QStringLiteral("Error 53 mapping drive to \"\\\\srv\\nothing\\x\""));
     EXPECT_EQ(m.type, mtError);

@@ -16,7 +16,7 @@ using namespace zorvex;
 
 namespace {
 
-struct Message {
+struct EditorMessage {
     QString caption;
     QString text;
     TMsgDlgType type;
@@ -63,7 +63,7 @@ protected:
 
     QObject owner;
     QList<QAction*> actions;
-    std::vector<Message> messages;
+    std::vector<EditorMessage> messages;
     test::ModalWatchdog watchdog;
 };
 

@@ -14,7 +14,7 @@ using namespace zorvex;
 
 namespace {
 
-const QColor White(Qt::white);
+const QColor PaperWhite(Qt::white);
 
 // An annotation painting onto its own image, drawing units mapped one to one onto pixels.
 class Sheet {
@@ -108,7 +108,7 @@ TEST(AnnotationDraw, NeedsACanvasAndTheConversion)
     s.a.AddComment(comment(10, 10, { QStringLiteral("Hello") }));
     s.a.OffsetScalePointEvent = nullptr;
     s.draw();
-    EXPECT_EQ(s.count(White), s.image.width() * s.image.height());
+    EXPECT_EQ(s.count(PaperWhite), s.image.width() * s.image.height());
     s.a.Draw(); // no canvas at all
     EXPECT_EQ(s.a.getCommentInfo(0).Box, TRect());
 }
@@ -288,7 +288,7 @@ TEST(AnnotationDraw, HighlightShapesAndFills)
         EXPECT_NEAR(polygonFill, 0.2, 0.03);
         EXPECT_EQ(s.at(100, 60), QColor(Qt::blue));
         EXPECT_EQ(s.at(20, 60), QColor(Qt::blue));
-        EXPECT_EQ(s.at(60, 19), White);
+        EXPECT_EQ(s.at(60, 19), PaperWhite);
     }
 }
 
@@ -299,14 +299,14 @@ TEST(AnnotationDraw, CircleThroughThreePointsAndCollinearOnesSkipped)
     s.draw();
     EXPECT_EQ(s.at(20, 60), QColor(Qt::blue));
     EXPECT_EQ(s.at(60, 20), QColor(Qt::blue));
-    EXPECT_EQ(s.at(105, 60), White);
+    EXPECT_EQ(s.at(105, 60), PaperWhite);
 
     Sheet line;
     line.a.AddHighlight(highlight(daCircle1, { { 10, 10 }, { 50, 50 }, { 90, 90 } }));
     line.a.AddHighlight(highlight(daCircle1, { { 10, 10 }, { 10, 10 }, { 10, 10 } }));
     line.a.AddHighlight(highlight(daCircleCtr, { { 30, 30 }, { 30, 30 } }));
     line.draw();
-    EXPECT_EQ(line.count(White), 240 * 160 - line.count(QColor(Qt::blue), QRect(29, 29, 3, 3)));
+    EXPECT_EQ(line.count(PaperWhite), 240 * 160 - line.count(QColor(Qt::blue), QRect(29, 29, 3, 3)));
     EXPECT_LE(line.count(QColor(Qt::blue)), 4);
 }
 
@@ -340,5 +340,5 @@ TEST(AnnotationDraw, AbsurdStoredSizesStillPaint)
     s.a.AddComment(big);
     s.a.AddComment(comment(10, 10, { QStringLiteral("tiny") }, -5));
     s.draw();
-    EXPECT_GT(s.count(White), 0);
+    EXPECT_GT(s.count(PaperWhite), 0);
 }

@@ -21,7 +21,7 @@ using zorvex::test::EngineTest;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString FilesLineEnd = QStringLiteral("\r\n");
 
 } // namespace
 

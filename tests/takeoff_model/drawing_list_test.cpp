@@ -12,9 +12,9 @@ using namespace zorvex;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString ListLineEnd = QStringLiteral("\r\n");
 
-QStringList entryFields(const QString& line)
+QStringList listEntryFields(const QString& line)
 {
     return test::fieldsAfterKey(line, DrawingEntryKeyEnd(line));
 }
@@ -31,7 +31,7 @@ QString drawingText(const QString& name, int page, int path, bool hidden = false
     e.Factor = 100;
     e.Units = 2;
     e.LayersVisible = QStringLiteral("11111111");
-    return MakeDrawingEntryLine(e, 0) + CRLF + annotations;
+    return MakeDrawingEntryLine(e, 0) + ListLineEnd + annotations;
 }
 
 QString cellLine(const QString& ref, const QString& scale)
@@ -72,11 +72,11 @@ TEST(DrawingList, AddDrawingPoolsTheDirectoryAndCountsIndexes)
     EXPECT_EQ(list.Strings(0),
         "P1.tif,0,0=0,200,200,1700,2200,0,1,,0.0,1,0,0,0,0,0,0,0,0,3,1,FF,-1,-1,0,0,4,0,-1,0,4,,**,0,"
         "0.0,,0.0,1,200,200,0,10.0,0,1");
-    EXPECT_EQ(list.PathData(), "C:\\Jobs\\A\\" + CRLF);
+    EXPECT_EQ(list.PathData(), "C:\\Jobs\\A\\" + ListLineEnd);
     EXPECT_EQ(list.DrawingIndex(), 0);
     EXPECT_EQ(list.FileName(), "C:\\Jobs\\A\\P1.tif");
     list.AddDrawing(QStringLiteral("c:\\jobs\\a\\P2.tif"), 2, 4, 2);
-    EXPECT_EQ(entryFields(list.Strings(1))[0], "1");
+    EXPECT_EQ(listEntryFields(list.Strings(1))[0], "1");
     EXPECT_EQ(list.getPath(1), 0);
     EXPECT_EQ(list.getPage(1), 2);
     EXPECT_EQ(list.ViewerVersion(), 2);
@@ -95,23 +95,23 @@ TEST(DrawingList, SetDrawingInfoAppendsUpToTheIndex)
 {
     TKroDrawingListOS list;
     list.AddDrawing(QStringLiteral("C:\\a\\one.pdf"), 1, 4, 4);
-    const QString text = drawingText(QStringLiteral("four.pdf"), 4, 0, false, QStringLiteral("20|1|2|3|0") + CRLF);
+    const QString text = drawingText(QStringLiteral("four.pdf"), 4, 0, false, QStringLiteral("20|1|2|3|0") + ListLineEnd);
     list.setDrawingInfo(3, text);
     EXPECT_EQ(list.DrawingCount(), 4);
     EXPECT_EQ(list.DrawingIndex(), 3);
     EXPECT_EQ(list.getDrawingInfo(3), text);
-    EXPECT_EQ(list.getDrawingInfo(1), CRLF);
+    EXPECT_EQ(list.getDrawingInfo(1), ListLineEnd);
     EXPECT_EQ(list.getDrawingInfo(4), "");
     EXPECT_EQ(list.getDrawingInfo(-1), "");
-    EXPECT_EQ(list.getDrawingComments(3), "20|1|2|3|0" + CRLF);
+    EXPECT_EQ(list.getDrawingComments(3), "20|1|2|3|0" + ListLineEnd);
     EXPECT_EQ(list.Scale(), "1:100");
 
     // Without annotations: the entry line and one CR LF.
     const QString bare = drawingText(QStringLiteral("bare.pdf"), 0, 0);
     list.setDrawingInfo(0, bare);
     EXPECT_EQ(list.getDrawingInfo(0), bare);
-    EXPECT_TRUE(bare.endsWith(CRLF));
-    EXPECT_FALSE(bare.endsWith(CRLF + CRLF));
+    EXPECT_TRUE(bare.endsWith(ListLineEnd));
+    EXPECT_FALSE(bare.endsWith(ListLineEnd + ListLineEnd));
 }
 
 TEST(DrawingList, AHugeDrawingIndexFromAHostTextIsRefused)
@@ -150,15 +150,15 @@ TEST(DrawingList, DeleteKeepsTheLineSoNoIndexChanges)
     for (int i = 0; i < 3; ++i) {
         list.AddDrawing(QStringLiteral("C:\\p\\d%1.pdf").arg(i), 0, 4, 4);
         list.celllist()->AddLine(cellLine(QStringLiteral("A%1").arg(i + 1), QStringLiteral("1:1")));
-        list.setDrawingComments(i, QStringLiteral("20|0|0|1|0") + CRLF);
+        list.setDrawingComments(i, QStringLiteral("20|0|0|1|0") + ListLineEnd);
     }
     list.SetDrawingNo(2);
     list.Delete(1);
     ASSERT_EQ(list.DrawingCount(), 3);
     EXPECT_EQ(list.getDrawingFileName(2), "d2.pdf");
-    EXPECT_EQ(entryFields(list.Strings(2))[0], "2");
+    EXPECT_EQ(listEntryFields(list.Strings(2))[0], "2");
     EXPECT_EQ(list.FindDrawingNo(QStringLiteral("A3")), 2);
-    EXPECT_EQ(entryFields(list.Strings(1))[17], "1");
+    EXPECT_EQ(listEntryFields(list.Strings(1))[17], "1");
     EXPECT_EQ(list.getCellCount(1), 0);
     EXPECT_EQ(list.getDrawingComments(1), "");
     EXPECT_EQ(list.FindDrawingNo(QStringLiteral("A2")), -1);
@@ -182,13 +182,13 @@ TEST(DrawingList, DeleteKeepsTheLineSoNoIndexChanges)
 TEST(DrawingList, LoadingTheSameKeyReplacesTheDrawing)
 {
     TKroDrawingListOS list;
-    list.SetPathData(QStringLiteral("C:\\Jobs\\") + CRLF);
+    list.SetPathData(QStringLiteral("C:\\Jobs\\") + ListLineEnd);
     list.LoadDrawingInfo_V3(drawingText(QStringLiteral("Plan.pdf"), 3, 0));
     list.celllist()->AddLine(cellLine(QStringLiteral("A1"), QStringLiteral("1:1")));
-    list.LoadDrawingInfo_V3(drawingText(QStringLiteral("plan.PDF"), 3, 0, false, QStringLiteral("22") + CRLF));
+    list.LoadDrawingInfo_V3(drawingText(QStringLiteral("plan.PDF"), 3, 0, false, QStringLiteral("22") + ListLineEnd));
     EXPECT_EQ(list.DrawingCount(), 1);
     EXPECT_EQ(list.getDrawingFileName(0), "plan.PDF");
-    EXPECT_EQ(list.getDrawingComments(0), "22" + CRLF);
+    EXPECT_EQ(list.getDrawingComments(0), "22" + ListLineEnd);
     EXPECT_EQ(list.getCellCount(0), 1);
     list.LoadDrawingInfo_V3(drawingText(QStringLiteral("Plan.pdf"), 4, 0));
     EXPECT_EQ(list.DrawingCount(), 2);
@@ -207,7 +207,7 @@ TEST(DrawingList, TheOlderTextNamesTheFullPath)
 {
     TKroDrawingListOS list;
     list.LoadDrawingInfo(QStringLiteral("C:\\Jobs\\Plan.pdf,3=0,200,200,1700,2200,0,1,1:1,1"));
-    EXPECT_EQ(list.PathData(), "C:\\Jobs\\" + CRLF);
+    EXPECT_EQ(list.PathData(), "C:\\Jobs\\" + ListLineEnd);
     EXPECT_EQ(DrawingEntryKey(list.Strings(0)), QStringLiteral("Plan.pdf,3,0"));
     EXPECT_EQ(list.Page(), 3);
     list.LoadDrawingInfo(QStringLiteral("C:\\Jobs\\Plan.pdf,3=0,300,300,1700,2200,0,1,1:1,1"));
@@ -221,7 +221,7 @@ TEST(DrawingList, DirectoryPool)
 {
     TKroDrawingListOS list;
     list.SetPathData(
-        QStringLiteral("a\\") + CRLF + "b\\" + CRLF + "C:\\D\\" + CRLF + CRLF + "e\\" + CRLF + "c:\\d\\" + CRLF);
+        QStringLiteral("a\\") + ListLineEnd + "b\\" + ListLineEnd + "C:\\D\\" + ListLineEnd + ListLineEnd + "e\\" + ListLineEnd + "c:\\d\\" + ListLineEnd);
     EXPECT_EQ(list.PathCount(), 6);
     EXPECT_EQ(list.AddPath(QStringLiteral("C:\\d\\")), 2);
     EXPECT_EQ(list.FindPath(QStringLiteral("C:\\D\\"), -1), 5);
@@ -235,10 +235,10 @@ TEST(DrawingList, DirectoryPool)
     list.LoadPath(QStringLiteral("nope"), 99);
     list.LoadPathInfo(QStringLiteral("g\\"));
     EXPECT_EQ(list.PathData(),
-        "a\\" + CRLF + "B2\\" + CRLF + "C:\\D\\" + CRLF + CRLF + "e\\" + CRLF + "c:\\d\\" + CRLF + "f\\" + CRLF + "g\\"
-            + CRLF);
+        "a\\" + ListLineEnd + "B2\\" + ListLineEnd + "C:\\D\\" + ListLineEnd + ListLineEnd + "e\\" + ListLineEnd + "c:\\d\\" + ListLineEnd + "f\\" + ListLineEnd + "g\\"
+            + ListLineEnd);
     list.SetPathCount(2);
-    EXPECT_EQ(list.PathData(), "a\\" + CRLF + "B2\\" + CRLF);
+    EXPECT_EQ(list.PathData(), "a\\" + ListLineEnd + "B2\\" + ListLineEnd);
 }
 
 TEST(DrawingList, UpdateDrawingPaths)
@@ -291,17 +291,17 @@ TEST(DrawingList, GettersFollowTheCurrentCellOrTheDrawing)
     EXPECT_EQ(test::fieldsAfterKey(cells->CellString())[10], "1:5  metric");
     list.SetZoom(2.5);
     EXPECT_EQ(cells->Zoom(), 2.5);
-    EXPECT_EQ(entryFields(list.Strings(0))[22], "2.5");
+    EXPECT_EQ(listEntryFields(list.Strings(0))[22], "2.5");
     list.SetOriginX(10.5);
     EXPECT_EQ(list.OriginX(), 10);
-    EXPECT_EQ(entryFields(list.Strings(0))[23], "0");
+    EXPECT_EQ(listEntryFields(list.Strings(0))[23], "0");
 }
 
 TEST(DrawingList, DescriptionsAndTheirEvent)
 {
     TKroDrawingListOS list;
     list.AddDrawingString(drawingText(QStringLiteral("p.pdf"), 0, -1));
-    const QStringList before = entryFields(list.Strings(0));
+    const QStringList before = listEntryFields(list.Strings(0));
     int events = 0;
     QString seen;
     TSender sender = nullptr;
@@ -317,7 +317,7 @@ TEST(DrawingList, DescriptionsAndTheirEvent)
     EXPECT_EQ(events, 1);
     EXPECT_EQ(seen, "East wing  level 2");
     EXPECT_EQ(sender, &list);
-    const QStringList after = entryFields(list.Strings(0));
+    const QStringList after = listEntryFields(list.Strings(0));
     ASSERT_EQ(after.size(), 43);
     EXPECT_EQ(after.mid(31), before.mid(31));
     EXPECT_EQ(after.mid(0, 30), before.mid(0, 30));
@@ -350,9 +350,9 @@ TEST(DrawingList, LayersOfTheCurrentDrawing)
     list.AddDrawing(QStringLiteral("C:\\cad\\a.dwg"), 0, 4, 4);
     EXPECT_EQ(list.LayerCount(), 8);
     list.setLayerVisible(9, false);
-    EXPECT_EQ(entryFields(list.Strings(0))[20], "FFBF");
+    EXPECT_EQ(listEntryFields(list.Strings(0))[20], "FFBF");
     list.SetLayersFrozen(QStringLiteral("01"));
-    EXPECT_EQ(entryFields(list.Strings(0))[41], "40");
+    EXPECT_EQ(listEntryFields(list.Strings(0))[41], "40");
     list.SetDrawingIndex(-1);
     list.SetDrawingNo(0);
     EXPECT_FALSE(list.getLayerVisible(9));
@@ -370,8 +370,8 @@ TEST(DrawingList, ProjectTextsRoundTripByteForByte)
     source.SetDescription(QStringLiteral("ignored until setDescription"));
     source.setDescription(0, QStringLiteral("Ground"));
     source.setDrawingComments(0,
-        QStringLiteral("20|10|20|2|0") + CRLF + QStringLiteral("27|0|0|1,255,-13,Arial,0,0,10,1,0,0,0") + CRLF
-            + QStringLiteral("22") + CRLF);
+        QStringLiteral("20|10|20|2|0") + ListLineEnd + QStringLiteral("27|0|0|1,255,-13,Arial,0,0,10,1,0,0,0") + ListLineEnd
+            + QStringLiteral("22") + ListLineEnd);
     source.AddDrawing(QStringLiteral("/home/est/scan=1.tif"), 0, 4, 4);
     source.SetHide(true);
     source.SetLayersVisible(QStringLiteral("1101"));
@@ -434,7 +434,7 @@ TEST(DrawingList, CellsOfTheCurrentDrawing)
     list.SetLastTakeoffCell(QStringLiteral("b2"));
     EXPECT_TRUE(list.LastTakeoffCellInfo().startsWith(QStringLiteral("B2=")));
     EXPECT_EQ(cells->CellIndex(), 1);
-    EXPECT_EQ(entryFields(list.Strings(1))[31], "b2");
+    EXPECT_EQ(listEntryFields(list.Strings(1))[31], "b2");
 
     EXPECT_EQ(list.FindDrawingNo(QStringLiteral("B1")), 1);
     EXPECT_EQ(list.FindDrawingNo(QStringLiteral("Q1")), -1);
@@ -455,7 +455,7 @@ TEST(DrawingList, ReferenceSearchPathsAndEmptying)
     list.AddDrawing(QStringLiteral("C:\\a\\one.dwg"), 0, 4, 4);
     list.setXRefSearchPaths(0, QStringLiteral("C:\\x;D:\\y"));
     list.setXRefSearchPaths(3, QStringLiteral("ignored"));
-    EXPECT_EQ(list.getXRefSearchPaths(0), "C:\\x" + CRLF + "D:\\y" + CRLF);
+    EXPECT_EQ(list.getXRefSearchPaths(0), "C:\\x" + ListLineEnd + "D:\\y" + ListLineEnd);
     list.setXRefSearchPaths(0, QStringLiteral("C:\\only"));
     EXPECT_EQ(list.getXRefSearchPaths(0), "C:\\only");
 
@@ -466,7 +466,7 @@ TEST(DrawingList, ReferenceSearchPathsAndEmptying)
     EXPECT_EQ(list.DrawingIndex(), -1);
     EXPECT_EQ(list.getXRefSearchPaths(0), "");
     list.AddDrawing(QStringLiteral("C:\\a\\again.dwg"), 0, 4, 4);
-    EXPECT_EQ(entryFields(list.Strings(0))[0], "0");
+    EXPECT_EQ(listEntryFields(list.Strings(0))[0], "0");
 }
 
 TEST(DrawingList, AcrobatMultiplierFallsBackToTheLastOneSet)
@@ -477,5 +477,5 @@ TEST(DrawingList, AcrobatMultiplierFallsBackToTheLastOneSet)
     list.AddDrawing(QStringLiteral("C:\\a\\two.pdf"), 0, 4, 4);
     EXPECT_EQ(list.Acrobat_Multiplier(), -1);
     EXPECT_EQ(list.getAcrobatMultiplier(), 2.5);
-    EXPECT_EQ(entryFields(list.Strings(1))[27], "2.5");
+    EXPECT_EQ(listEntryFields(list.Strings(1))[27], "2.5");
 }

@@ -40,9 +40,9 @@ const char* const kDrawings[] = {
 };
 
 // Answers every message box that comes up while it lives, keeping the texts and captions.
-class MessageCatcher {
+class EditMessageCatcher {
 public:
-    MessageCatcher()
+    EditMessageCatcher()
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -218,7 +218,7 @@ protected:
     TfrmAdvOSTakeoffMulti window;
     test::ModalWatchdog watchdog { 240000 };
     // Answers every box; a failed step must not leave the run waiting.
-    MessageCatcher messages;
+    EditMessageCatcher messages;
     int cell_ = 0;
 };
 

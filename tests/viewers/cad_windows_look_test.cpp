@@ -19,7 +19,7 @@ using namespace zorvex;
 // Each window as a person sees it, left under test-artefacts/cad_windows for a look.
 namespace {
 
-void settle()
+void settleWindows()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -27,7 +27,7 @@ void settle()
 
 void save(QWidget& w, const QString& name)
 {
-    settle();
+    settleWindows();
     const QPixmap shot = w.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(test::artefactPath(QStringLiteral("cad_windows/%1.png").arg(name))));
@@ -58,12 +58,12 @@ TEST(CadWindowsLook, ViewerWithItsWindowsAndTheLayerPanel)
     viewer->SetPanWindowVisible(true);
     viewer->SetMagWindowVisible(true);
     viewer->SetEntitySnap(true);
-    settle();
+    settleWindows();
     viewer->KroImage()->AlterScale(2, false, QPoint(300, 250));
     viewer->UpdatePanWindow();
     QTest::mouseClick(viewer->KroImage()->Navigator(), Qt::LeftButton, {}, QPoint(300, 250));
     QTest::qWait(1200);
-    settle();
+    settleWindows();
     save(form, QStringLiteral("viewer_and_layer_panel"));
     save(*viewer->KroCPan()->PanWindow(), QStringLiteral("pan_window"));
     save(*viewer->KroCMag()->PanWindow(), QStringLiteral("magnifier"));

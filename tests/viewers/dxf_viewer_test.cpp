@@ -204,7 +204,7 @@ std::shared_ptr<CadDocument> loadSmallDxf(const QTemporaryDir& dir)
     return std::make_shared<CadDocument>(loadCadFile(path));
 }
 
-void settle()
+void settleViewer()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
@@ -223,7 +223,7 @@ struct Shown {
         v.OnStatusChange = [this](TSender) { ++statusChanges; };
         v.SetFileNamePaged(name, 0, std::move(doc));
         v.RestoreToFullSize();
-        settle();
+        settleViewer();
     }
     TKroCustomNav* nav() { return v.KroImage()->Navigator(); }
     QPoint screenOf(double x, double y) { return v.GetPoint(TFPoint { x, y, 0 }); }
@@ -287,13 +287,13 @@ TEST(CadViewer, PanClickWithoutMovingOnlyRepaints)
     Shown s(rectangle(1000, 500));
     s.v.ZoomAt(200, 150, s.v.Scale() * 4);
     s.v.setAllTools(3, 0, 0, 0);
-    settle();
+    settleViewer();
     const QRect view = s.v.PictureRect();
     const double scale = s.v.Scale();
     s.draws = 0;
     s.statusChanges = 0;
     QTest::mouseClick(s.nav(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    settle();
+    settleViewer();
     EXPECT_EQ(s.v.PictureRect(), view);
     EXPECT_EQ(s.v.Scale(), scale);
     EXPECT_EQ(s.statusChanges, 0);
@@ -540,14 +540,14 @@ TEST(CadViewerLoading, VisibilityAndFrozenStrings)
 
     s.v.FreezeLayers(QStringLiteral("101"));
     EXPECT_EQ(s.v.CreateFrozenLayerString(), QStringLiteral("101"));
-    settle();
+    settleViewer();
     s.draws = 0;
     s.v.FreezeLayers(QStringLiteral("101"));
-    settle();
+    settleViewer();
     EXPECT_EQ(s.draws, 0);
     s.v.FreezeLayers(QString());
     EXPECT_EQ(s.v.CreateFrozenLayerString(), QStringLiteral("000"));
-    settle();
+    settleViewer();
     EXPECT_GE(s.draws, 1);
 }
 
@@ -567,13 +567,13 @@ TEST(CadViewerLoading, LayersByIndex)
     EXPECT_FALSE(s.v.getHasEntities(7));
     // With changes held back, nothing redraws until they are let go.
     s.v.SetLayerChangeInhibit(true);
-    settle();
+    settleViewer();
     s.draws = 0;
     s.v.setLayerVisible(1, false);
-    settle();
+    settleViewer();
     EXPECT_EQ(s.draws, 0);
     s.v.SetLayerChangeInhibit(false);
-    settle();
+    settleViewer();
     EXPECT_GE(s.draws, 1);
 }
 
@@ -686,14 +686,14 @@ TEST(CadViewerSnap, SnapDistanceIsHalfAnInchAndSetUpOnce)
     EXPECT_EQ(s.v.SnapControl().Mask, SnapNone);
     s.draws = 0;
     s.v.SetEntitySnap(true);
-    settle();
+    settleViewer();
     EXPECT_EQ(s.v.SnapControl().Distance, 48);
     EXPECT_EQ(s.v.SnapControl().Mask, SnapAll);
     EXPECT_GE(s.draws, 1);
     s.draws = 0;
     s.v.SetEntitySnap(true);
     s.v.SetSelectEntityEnable(true);
-    settle();
+    settleViewer();
     EXPECT_EQ(s.draws, 0);
     s.v.SetEntitySnap(false);
     EXPECT_EQ(s.v.SnapControl().Mask, SnapAll); // selection still wants it
@@ -804,7 +804,7 @@ TEST(CadViewerSnap, SelectedEntityIsDrawnByTheOwnerWhereItIsPlaced)
     const TFPoint p = s.v.GetDrawingCoords(onLine.x(), onLine.y(), units);
     EXPECT_EQ(p.X, raw.X);
     EXPECT_EQ(p.Y, raw.Y);
-    settle();
+    settleViewer();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().first.X, 0);
     EXPECT_EQ(lines.back().second.X, 100);
@@ -813,7 +813,7 @@ TEST(CadViewerSnap, SelectedEntityIsDrawnByTheOwnerWhereItIsPlaced)
     lines.clear();
     const QPoint inInsert = s.screenOf(50, 45) + QPoint(2, 0);
     s.v.GetDrawingCoords(inInsert.x(), inInsert.y(), units);
-    settle();
+    settleViewer();
     ASSERT_FALSE(lines.empty());
     EXPECT_NEAR(lines.back().first.X, 50, 1e-9);
     EXPECT_NEAR(lines.back().first.Y, 40, 1e-9);
@@ -822,7 +822,7 @@ TEST(CadViewerSnap, SelectedEntityIsDrawnByTheOwnerWhereItIsPlaced)
     // A bulged polyline segment is a curve through its arc's middle.
     const QPoint onArc = s.screenOf(10, 10) + QPoint(0, 2);
     s.v.GetDrawingCoords(onArc.x(), onArc.y(), units);
-    settle();
+    settleViewer();
     ASSERT_FALSE(curves.empty());
     EXPECT_NEAR(curves.back().X, 10, 1e-9);
     EXPECT_NEAR(curves.back().Y, 10, 1e-9);

@@ -14,7 +14,7 @@
 namespace zorvex::test {
 namespace {
 
-const char* const kThreePages = "raster/pillow_g4-multi_3pages_3307x4677.tiff";
+const char* const kThreePageTiff = "raster/pillow_g4-multi_3pages_3307x4677.tiff";
 const char* const kPdf = "pdf/qcad_flange_A3.pdf";
 
 // A grey picture of that size and resolution, written as PNG.
@@ -127,7 +127,7 @@ TEST_F(OpenDialogBuffers, ARasterWithTwoResolutionsIsRefused)
 
 TEST_F(OpenDialogBuffers, ReloadedTellsWhetherAPageWasRead)
 {
-    const QString three = copyCorpus(QString::fromLatin1(kThreePages), QStringLiteral("three.tif"));
+    const QString three = copyCorpus(QString::fromLatin1(kThreePageTiff), QStringLiteral("three.tif"));
     ASSERT_TRUE(dialog->LoadLead(three, 1));
     EXPECT_TRUE(dialog->Reloaded());
     ASSERT_TRUE(dialog->LoadLead(three, 1));
