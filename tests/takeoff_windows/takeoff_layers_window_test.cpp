@@ -29,7 +29,7 @@ namespace {
 
 using C = TKroLayerCommand;
 
-QString corpus(const char* relative)
+QString layersCorpus(const char* relative)
 {
     return test::corpusPath(QString::fromLatin1(relative));
 }
@@ -163,7 +163,7 @@ protected:
 
 TEST_F(LayersWindow, LayerListAndTheLayersDialogAreAlternatives)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     window.actViewLayerList->setChecked(true);
     during([&] {
         window.ViewLayerListClick();
@@ -191,7 +191,7 @@ TEST_F(LayersWindow, LayerListAndTheLayersDialogAreAlternatives)
 
 TEST_F(LayersWindow, HideLayerOnAPickedCadEntityIsStoredAndComesBackOnReopening)
 {
-    const QString dxf = corpus(kHouse);
+    const QString dxf = layersCorpus(kHouse);
     ASSERT_TRUE(open(dxf));
     const int dxfIndex = window.DrawListN().DrawingIndex();
     int layer = -1;
@@ -224,7 +224,7 @@ TEST_F(LayersWindow, HideLayerOnAPickedCadEntityIsStoredAndComesBackOnReopening)
 
     // Another drawing, then the house again: the layer comes back hidden from the entry alone.
     const QString scan = QDir(folder.path()).filePath(QStringLiteral("scan.tif"));
-    ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
+    ASSERT_TRUE(QFile::copy(layersCorpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
     openSecond(scan);
     ASSERT_NE(window.DrawListN().DrawingIndex(), dxfIndex);
     window.DXFViewer->setLayerVisible(layer, true);
@@ -237,7 +237,7 @@ TEST_F(LayersWindow, HideLayerOnAPickedCadEntityIsStoredAndComesBackOnReopening)
 
 TEST_F(LayersWindow, SelectLayersOnThenOffGivesSnapSelectionAndModeBack)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     struct Case {
         bool snap;
         bool selection;
@@ -277,7 +277,7 @@ TEST_F(LayersWindow, SelectLayersOnThenOffGivesSnapSelectionAndModeBack)
 
 TEST_F(LayersWindow, ClosingTheWindowEndsLayerSelection)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     during([&] {
         window.actSelectLayers->trigger();
         ASSERT_TRUE(window.SelectingLayers());
@@ -290,7 +290,7 @@ TEST_F(LayersWindow, ClosingTheWindowEndsLayerSelection)
 
 TEST_F(LayersWindow, TheDisplayListStartsEmptyAndShowStaysDisabledUntilALayerIsAdded)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     during([&] {
         window.actSelectLayers->trigger();
         EXPECT_TRUE(window.LayerList().empty());
@@ -323,7 +323,7 @@ TEST_F(LayersWindow, TheDisplayListStartsEmptyAndShowStaysDisabledUntilALayerIsA
 
 TEST_F(LayersWindow, FreezingTheDisplayListIsKeptInTheFrozenStringNotTheVisibleOne)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     during([&] {
         window.actSelectLayers->trigger();
         const int layer = pickCADEntity();
@@ -357,7 +357,7 @@ TEST_F(LayersWindow, FreezingTheDisplayListIsKeptInTheFrozenStringNotTheVisibleO
 
 TEST_F(LayersWindow, HideEmptyWrittenTrueTwiceStaysHidden)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     TKroAdvDXFViewer* v = window.DXFViewer;
     int withEntities = 0;
     for (int i = 0; i < v->LayerCount(); ++i)
@@ -382,7 +382,7 @@ TEST_F(LayersWindow, HideEmptyWrittenTrueTwiceStaysHidden)
 
 TEST_F(LayersWindow, AStoredStringOfOddCharactersHidesThoseLayersAndComesBackAsFlags)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     window.SetHideEmptyLayers(false);
     TKroAdvDXFViewer* v = window.DXFViewer;
     const int count = v->LayerCount();
@@ -400,7 +400,7 @@ TEST_F(LayersWindow, AStoredStringOfOddCharactersHidesThoseLayersAndComesBackAsF
 
 TEST_F(LayersWindow, ExternalReferencesAndHatchesAreOfferedForDwgFilesOnly)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     struct Case {
         const char* file;
         bool enabled;
@@ -428,7 +428,7 @@ TEST_F(LayersWindow, ExternalReferencesAndHatchesAreOfferedForDwgFilesOnly)
 
 TEST_F(LayersWindow, TheHatchButtonDrawsHatchesWhenCheckedOrDisabledAndStoresIt)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     struct Case {
         bool enabled;
         bool checked;
@@ -444,14 +444,14 @@ TEST_F(LayersWindow, TheHatchButtonDrawsHatchesWhenCheckedOrDisabledAndStoresIt)
     }
     // Loading a DXF disables the button and draws hatches whatever the entry says.
     window.DrawListN().SetEnableHatches(false);
-    ASSERT_TRUE(window.LoadTakeoffDrawing(corpus(kHouse), 1));
+    ASSERT_TRUE(window.LoadTakeoffDrawing(layersCorpus(kHouse), 1));
     EXPECT_FALSE(window.actCADShowHatches->isEnabled());
     EXPECT_TRUE(window.DXFViewer->EnableHatches());
 }
 
 TEST_F(LayersWindow, CadDisplayFlagsAreStoredInTheEntryAndReturnWithTheNextCell)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     TKroAdvDXFViewer* v = window.DXFViewer;
     TKroAdvDrawListN& e = window.DrawListN();
     struct Case {
@@ -491,7 +491,7 @@ TEST_F(LayersWindow, CadDisplayFlagsAreStoredInTheEntryAndReturnWithTheNextCell)
 
 TEST_F(LayersWindow, ALayoutChosenFromPaperSpaceStoresItsIndexAndOpensAgain)
 {
-    const QString dxf = corpus("dxf/qcad_bath-plan_ac2010.dxf");
+    const QString dxf = layersCorpus("dxf/qcad_bath-plan_ac2010.dxf");
     ASSERT_TRUE(open(dxf));
     TKroAdvDXFViewer* v = window.DXFViewer;
     ASSERT_GT(v->LayoutCount(), 1);
@@ -558,7 +558,7 @@ TEST_F(LayersWindow, HideLayerOnAPickedPdfEntityIsStoredAndComesBackOnReopening)
     EXPECT_EQ(visible().at(doors), QLatin1Char('0'));
 
     const QString scan = QDir(folder.path()).filePath(QStringLiteral("scan.tif"));
-    ASSERT_TRUE(QFile::copy(corpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
+    ASSERT_TRUE(QFile::copy(layersCorpus("raster/pillow_pport_g4_scan_2548x3296.tif"), scan));
     openSecond(scan);
     ASSERT_NE(window.DrawListN().DrawingIndex(), pdfIndex);
     window.DrawListN().SetDrawingIndex(pdfIndex);
@@ -573,7 +573,7 @@ TEST_F(LayersWindow, HideLayerOnAPickedPdfEntityIsStoredAndComesBackOnReopening)
 
 TEST_F(LayersWindow, TheWindowWithTheLayerPanelLooksRight)
 {
-    ASSERT_TRUE(open(corpus(kHouse)));
+    ASSERT_TRUE(open(layersCorpus(kHouse)));
     window.actViewLayerList->setChecked(true);
     QImage shot;
     during([&] {
