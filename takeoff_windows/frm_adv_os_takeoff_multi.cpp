@@ -2088,16 +2088,22 @@ void TfrmAdvOSTakeoffMulti::RotateDrawing(int Angle)
     RepaintViewer();
     if (OnAfterRotate && TabletAction() != taRotateDeskew)
         OnAfterRotate(this);
+    followViewerRotation(*v);
+}
+
+void TfrmAdvOSTakeoffMulti::followViewerRotation(TKroCustomViewer& View)
+{
+    // The entry's rotation and sizes, and the grid, follow the turned drawing.
     TKroAdvDrawListN& e = engineOS();
-    e.SetRotation(v->Rotation());
-    const TKroRealPoint extents = v->DrawingExtents();
+    e.SetRotation(View.Rotation());
+    const TKroRealPoint extents = View.DrawingExtents();
     e.SetSizeX(roundHalfEvenInt(extents.X));
     e.SetSizeY(roundHalfEvenInt(extents.Y));
-    if (v == DXFViewer) {
+    if (&View == DXFViewer) {
         const TFRect r = DXFViewer->DrawingRectangle();
         setGrid(r.Left, r.Top, r.Right, r.Bottom);
     } else {
-        setGrid(0, 0, v->SizeX(), v->SizeY());
+        setGrid(0, 0, View.SizeX(), View.SizeY());
     }
 }
 
@@ -3047,21 +3053,11 @@ void TfrmAdvOSTakeoffMulti::rotateLoadedDrawing(int Angle)
     TKroCustomViewer* v = SelectedViewer();
     if (!v || Angle == 0)
         return;
-    TKroAdvDrawListOS& e = engineOS();
     {
         FlagScope fitting(restoring_);
         v->doRotate(Angle, 0xFFFFFF);
     }
-    e.SetRotation(v->Rotation());
-    const TKroRealPoint extents = v->DrawingExtents();
-    e.SetSizeX(roundHalfEvenInt(extents.X));
-    e.SetSizeY(roundHalfEvenInt(extents.Y));
-    if (v == DXFViewer) {
-        const TFRect r = DXFViewer->DrawingRectangle();
-        setGrid(r.Left, r.Top, r.Right, r.Bottom);
-    } else {
-        setGrid(0, 0, v->SizeX(), v->SizeY());
-    }
+    followViewerRotation(*v);
 }
 
 void TfrmAdvOSTakeoffMulti::fillLayouts()

@@ -236,6 +236,7 @@ private:
     void giveImageToViewer(TKroViewerType Type, const QString& FileName, int Page);
     void setGrid(double X0, double Y0, double X1, double Y1);
     void cacheFinishLoad(int DrawingIndex);
+    void followViewerRotation(TKroCustomViewer& View);
     void rotateLoadedDrawing(int Angle);
     void fillLayouts();
     void applyCADDisplaySettings();
