@@ -1843,7 +1843,8 @@ void TZorvex_IF_Adv::ResetTabletAction()
 
 void TZorvex_IF_Adv::AddSelectedCell(const QString& SRC)
 {
-    digitizer_->AddSelectedCell(SRC);
+    // The engine names its cells by address alone ("C5"), and so must its selection.
+    digitizer_->AddSelectedCell(CellPartOf(SRC));
 }
 
 } // namespace zorvex

@@ -38,6 +38,7 @@ public:
     void PurgeCache() override;
     int GetShortCut(const QString& Name) override;
     std::unique_ptr<TKroDwgMgrViewerSeam> MakeManagerViewer() override;
+    void ResizeTIF(double& Multiplier) override;
     bool Digitize_RotateDrawingFile(const QString& FileName, int Page) override;
     bool DrawingLoaded() override;
     void PrintInitiate() override;

@@ -81,6 +81,9 @@ public:
     // Set by the manager: mouse presses and moves on the viewer (widget pixels), and the paint hook
     // drawing over the shown drawing.
     std::function<void(const QPoint& P, Qt::MouseButton Button)> OnPress;
+    // Set by the manager: a raster loaded afresh asks for its multiplier (-1: the automatic size)
+    // and is told the one that now applies.
+    std::function<void(double& Multiplier)> OnResizeTif;
     std::function<void(const QPoint& P)> OnMove;
     // A press on the viewer asks for its help topic; true when help mode took the press.
     std::function<bool(int Topic)> OnHelpPress;
@@ -114,9 +117,6 @@ public:
     void SetZoomRectangle(bool Value) override;
     void FitToWindow() override;
     void SetScrollBars(bool Value) override;
-
-    // A raster loaded afresh asks for its multiplier (-1: the automatic size).
-    std::function<void(double& Multiplier)> OnResizeTif;
 
     int MaxZoom() const { return maxZoom_; }
     // The turn applied at the last load (hundredths of a degree).
