@@ -40,6 +40,14 @@ void TZorvexWindowDigitizer::SetWindowSettings(const QString& IniFile, const QSt
     interface_->SetHelpFile(HelpFile);
 }
 
+void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Result)> Handler)
+{
+    interface_->OnExecuteTitleDialog = [Handler = std::move(Handler)](int& Result, TSender) {
+        if (Handler)
+            Handler(Result);
+    };
+}
+
 TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
 
 TKroAdvDrawListOS& TZorvexWindowDigitizer::Engine()

@@ -18,6 +18,7 @@ public:
     TKroAdvDigitizer_InterfaceOSM& Interface() { return *interface_; }
     TKroAdvDrawListOS& Engine() override;
     void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
+    void SetTitleDialogHandler(std::function<void(int& Result)> Handler) override;
 
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;
