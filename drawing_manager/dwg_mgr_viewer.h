@@ -81,13 +81,13 @@ public:
     // Set by the manager: mouse presses and moves on the viewer (widget pixels), and the paint hook
     // drawing over the shown drawing.
     std::function<void(const QPoint& P, Qt::MouseButton Button)> OnPress;
-    // Set by the manager: a raster loaded afresh asks for its multiplier (-1: the automatic size)
-    // and is told the one that now applies.
-    std::function<void(double& Multiplier)> OnResizeTif;
     std::function<void(const QPoint& P)> OnMove;
     // A press on the viewer asks for its help topic; true when help mode took the press.
     std::function<bool(int Topic)> OnHelpPress;
     std::function<void(QPainter& Canvas)> OnDraw;
+    // Set by the manager: a raster loaded afresh asks for its multiplier (-1: the automatic size)
+    // and is told the one that now applies.
+    std::function<void(double& Multiplier)> OnResizeTif;
 };
 
 // Shows the drawings the control's open dialog loads: rasters and PDF pages from its raster
