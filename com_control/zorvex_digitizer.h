@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zorvex {
@@ -123,6 +124,8 @@ public:
     void ClearCells() { Engine().ClearCellLists(); }
     // The settings file and section the takeoff window keeps its settings in, and its help file.
     virtual void SetWindowSettings(const QString&, const QString&, const QString&) { }
+    // The title dialog the takeoff window's own File > Print asks for (result 1: go on printing).
+    virtual void SetTitleDialogHandler(std::function<void(int& Result)>) { }
     // Empties the drawing list before a project's drawings are read.
     virtual void InitDrawingData();
     void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }

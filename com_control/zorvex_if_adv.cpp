@@ -357,6 +357,7 @@ TZorvex_IF_Adv::TZorvex_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWid
     digitizer_->Engine().AppProgram = QStringLiteral("Created with Zorvex from Kelvane, Inc.");
     digitizer_->HelpFile = helpFile_;
     digitizer_->SetWindowSettings(settingsFile_, QStringLiteral("Main"), helpFile_);
+    digitizer_->SetTitleDialogHandler([this](int& Result) { ExecuteTitleDialog(Result); });
     currentCell_ = std::make_unique<TKroCellInfoOS>(digitizer_->DefaultUnits);
     Clear(false);
 }
@@ -1843,7 +1844,8 @@ void TZorvex_IF_Adv::ResetTabletAction()
 
 void TZorvex_IF_Adv::AddSelectedCell(const QString& SRC)
 {
-    digitizer_->AddSelectedCell(SRC);
+    // The engine names its cells by address alone ("C5"), and so must its selection.
+    digitizer_->AddSelectedCell(CellPartOf(SRC));
 }
 
 } // namespace zorvex

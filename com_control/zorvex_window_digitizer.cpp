@@ -10,6 +10,7 @@
 #include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "takeoff_windows/osm_window_adapter.h"
+#include "viewers/dlg_shell_open_adv.h"
 
 #include <QFileInfo>
 
@@ -37,6 +38,14 @@ void TZorvexWindowDigitizer::SetWindowSettings(const QString& IniFile, const QSt
     interface_->SetINIFile(IniFile);
     interface_->SetINISection(Section);
     interface_->SetHelpFile(HelpFile);
+}
+
+void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Result)> Handler)
+{
+    interface_->OnExecuteTitleDialog = [Handler = std::move(Handler)](int& Result, TSender) {
+        if (Handler)
+            Handler(Result);
+    };
 }
 
 TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
@@ -190,6 +199,14 @@ std::unique_ptr<TKroDwgMgrViewerSeam> TZorvexWindowDigitizer::MakeManagerViewer(
     if (!window || !window->OpenDialog())
         return nullptr;
     return std::make_unique<TKroDwgMgrOpenDialogViewer>(*window->OpenDialog());
+}
+
+void TZorvexWindowDigitizer::ResizeTIF(double& Multiplier)
+{
+    // The manager's viewer loads through the window's open dialog: that image is the one to size.
+    auto* window = dynamic_cast<TfrmAdvOSTakeoffMulti*>(interface_->OSWindow());
+    if (window && window->OpenDialog())
+        window->OpenDialog()->ResizeTIF(Multiplier, false);
 }
 
 int TZorvexWindowDigitizer::GetShortCut(const QString& Name)

@@ -18,6 +18,7 @@ public:
     TKroAdvDigitizer_InterfaceOSM& Interface() { return *interface_; }
     TKroAdvDrawListOS& Engine() override;
     void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
+    void SetTitleDialogHandler(std::function<void(int& Result)> Handler) override;
 
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;
@@ -38,6 +39,7 @@ public:
     void PurgeCache() override;
     int GetShortCut(const QString& Name) override;
     std::unique_ptr<TKroDwgMgrViewerSeam> MakeManagerViewer() override;
+    void ResizeTIF(double& Multiplier) override;
     bool Digitize_RotateDrawingFile(const QString& FileName, int Page) override;
     bool DrawingLoaded() override;
     void PrintInitiate() override;

@@ -352,6 +352,7 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
     popDrawing->addSeparator();
     popDrawing->addAction(actShowLayers);
 
+    // Every new arrow or highlight starts free of the last arrow's comment and position.
     const auto start = [this](TAnnotationType Kind) {
         annotator_.AssociatedComment = -1;
         annotator_.AssociatedLocation = 0;
@@ -361,7 +362,7 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
     bindAction(actAddHighlightCircleCR, [start] { start(at_HighlightCtrRad); });
     bindAction(actAddHighlightCircle3Pt, [start] { start(at_HighlightCirc3Pt); });
     bindAction(actAddHighlightRectangle, [start] { start(at_HighlightRect); });
-    bindAction(actAddArrow, [this] { startArrowOrHighlight(at_Arrow); });
+    bindAction(actAddArrow, [start] { start(at_Arrow); });
     bindAction(actAddComment, [this] { addComment(); });
     bindAction(actClose, [this] {
         if (annotator_.Close())
@@ -781,6 +782,10 @@ void TdlgAdvDwgMgr_OS::SetViewerSeam(TKroDwgMgrViewerSeam* Seam)
     seam_->OnMove = [this](const QPoint& P) { viewerMove(P); };
     seam_->OnHelpPress = [this](int Topic) { return ShowContextHelp(Topic); };
     seam_->OnDraw = [this](QPainter& Canvas) { viewerDraw(Canvas); };
+    seam_->OnResizeTif = [this](double& Multiplier) {
+        if (OnResizeTif)
+            OnResizeTif(Multiplier, this);
+    };
 }
 
 double TdlgAdvDwgMgr_OS::AnnotationZoom() const

@@ -85,6 +85,9 @@ public:
     // A press on the viewer asks for its help topic; true when help mode took the press.
     std::function<bool(int Topic)> OnHelpPress;
     std::function<void(QPainter& Canvas)> OnDraw;
+    // Set by the manager: a raster loaded afresh asks for its multiplier (-1: the automatic size)
+    // and is told the one that now applies.
+    std::function<void(double& Multiplier)> OnResizeTif;
 };
 
 // Shows the drawings the control's open dialog loads: rasters and PDF pages from its raster
@@ -114,9 +117,6 @@ public:
     void SetZoomRectangle(bool Value) override;
     void FitToWindow() override;
     void SetScrollBars(bool Value) override;
-
-    // A raster loaded afresh asks for its multiplier (-1: the automatic size).
-    std::function<void(double& Multiplier)> OnResizeTif;
 
     int MaxZoom() const { return maxZoom_; }
     // The turn applied at the last load (hundredths of a degree).

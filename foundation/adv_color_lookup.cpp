@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace zorvex {
 
 namespace {
@@ -100,6 +102,12 @@ void TKroAdvColorLookup::textChangedNow()
     if (found != clNone) {
         selectedColor_ = found;
         selectedColorName_ = ColorToName(found);
+        // The typed name becomes the table's spelling at once; typing goes on where it was.
+        if (text() != selectedColorName_) {
+            const int cursor = cursorPosition();
+            showText(selectedColorName_);
+            setCursorPosition(std::min(cursor, int(selectedColorName_.size())));
+        }
     }
     update();
     if (OnChange)

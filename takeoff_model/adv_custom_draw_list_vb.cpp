@@ -88,7 +88,10 @@ QString TKroAdvCustomDrawListVB::GetScale() const
 
 void TKroAdvCustomDrawListVB::SetScale(const QString& Value)
 {
-    const bool listDiffers = DrawingList() && DrawingList()->Scale() != Value;
+    // The scale lives in the drawing list only: without one there is nothing to set.
+    if (!DrawingList())
+        return;
+    const bool listDiffers = DrawingList()->Scale() != Value;
     if (!listDiffers && scale_ == Value)
         return;
     if (listDiffers)

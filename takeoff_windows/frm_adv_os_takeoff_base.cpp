@@ -119,6 +119,7 @@ void TfrmAdvOSTakeoff_Base::buildOnScreenParts()
     actSave = action(QStringLiteral("Save..."), file, QKeySequence(Qt::CTRL | Qt::Key_S), 0);
     actSaveAs = action(QStringLiteral("Save As..."), file, QKeySequence(), 0);
     actViewTakeoffSelection = action(QStringLiteral("Selection"), view, QKeySequence(), 0);
+    actViewTakeoffSelection->setObjectName(QStringLiteral("actViewTakeoffSelection"));
     actViewTakeoffSelection->setCheckable(true);
     actViewTakeoffAll->actionGroup()->addAction(actViewTakeoffSelection);
     bindAction(actViewTakeoffAll, [this] { engineN_->SelectedCells = false; });

@@ -141,6 +141,32 @@ TfrmAdvOSTakeoffMulti::~TfrmAdvOSTakeoffMulti()
     MultiMachine().SetMultiHost(nullptr);
 }
 
+namespace {
+// Reports a widget's width each time it is laid out on screen; a hidden widget keeps whatever
+// width it was made with, which says nothing about the user's choice.
+class LayerPanelWidthWatch : public QObject {
+public:
+    LayerPanelWidthWatch(QWidget* Watched, std::function<void(int)> Laid)
+        : QObject(Watched)
+        , laid_(std::move(Laid))
+    {
+        Watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Resize) {
+            const auto* w = static_cast<QWidget*>(Watched);
+            if (w->isVisible())
+                laid_(w->width());
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void(int)> laid_;
+};
+} // namespace
+
 void TfrmAdvOSTakeoffMulti::buildMultiParts()
 {
     LEADViewer = new TKroAdvVectorViewer();
@@ -161,6 +187,7 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splLayers);
     LayerPanel->resize(78, LayerPanel->height());
+    new LayerPanelWidthWatch(LayerPanel, [this](int Width) { layerPanelWidth_ = Width; });
 
     for (TKroCustomViewer* v : { static_cast<TKroCustomViewer*>(LEADViewer), static_cast<TKroCustomViewer*>(DXFViewer) }) {
         v->SetTakeoffCursor(kroCursor(crKroCursor1));
@@ -635,6 +662,9 @@ void TfrmAdvOSTakeoffMulti::RestoreSettings(TKroSaver* Sender)
     actShowMagWindow->setChecked(s.restoreBool(QStringLiteral("Show Magnifier Window"), false));
     actViewLayerList->setChecked(s.restoreBool(QStringLiteral("Show Layer Panel"), true));
     const int panel = s.restoreInteger(QStringLiteral("Layer Panel Width"), 78);
+    // The splitter applies it at its next layout; until the panel is laid out the stored width
+    // stands.
+    layerPanelWidth_ = panel;
     splLayers->setSizes({ std::max(1, splLayers->width() - panel), panel });
     DXFViewer->SetEntitySnap(s.restoreBool(QStringLiteral("CAD Snap Entity Point"), true));
     DXFViewer->SelectEntity = s.restoreInteger(QStringLiteral("CAD Entity Selection Type"), 2);
@@ -693,7 +723,7 @@ void TfrmAdvOSTakeoffMulti::SaveSettings(TKroSaver* Sender)
     s.saveBool(QStringLiteral("Show Pan Window"), actShowPanWindow->isChecked());
     s.saveBool(QStringLiteral("Show Magnifier Window"), actShowMagWindow->isChecked());
     s.saveBool(QStringLiteral("Show Layer Panel"), actViewLayerList->isChecked());
-    s.saveInteger(QStringLiteral("Layer Panel Width"), LayerPanel->width());
+    s.saveInteger(QStringLiteral("Layer Panel Width"), layerPanelWidth_);
     s.saveBool(QStringLiteral("CAD Snap Entity Point"), DXFViewer->EntitySnap());
     s.saveInteger(QStringLiteral("CAD Entity Selection Type"), DXFViewer->SelectEntity);
     s.saveBool(QStringLiteral("CAD Entity Selection"), DXFViewer->SelectEntityEnable());
@@ -1808,6 +1838,7 @@ void TfrmAdvOSTakeoffMulti::buildViewParts()
     // File menu.
     const QString file = QStringLiteral("File");
     actFilePrint = makeAction(QStringLiteral("Print..."), file, QKeySequence(), 0);
+    actFilePrint->setObjectName(QStringLiteral("actFilePrint"));
     actFilePrintSetup = makeAction(QStringLiteral("Print Setup..."), file, QKeySequence(), 1000);
     connect(actFilePrint, &QAction::triggered, this, [this] {
         if (!ShowHelpInHelpMode(7170))

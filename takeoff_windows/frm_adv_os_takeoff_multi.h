@@ -275,6 +275,8 @@ private:
     bool selectEntity_ = false;
     bool restoreAfterShow_ = false;
     bool settingsRead_ = false;
+    // The layer panel's width as last laid out on screen, else as stored.
+    int layerPanelWidth_ = 78;
     bool destroying_ = false;
     int lastPaperSize_ = 0;
     int leadPage_ = -1;

@@ -155,9 +155,11 @@ public:
     QString EntityType() const override;
     double getSelectedEntityElevation(bool AIsContour) const;
     double getEntityElevation(const cad::CadEntity* AEntity, bool AIsContour) const;
-    // Walks the current layout's entities with the owner's import events.
+    // Walks the current layout's entities with the owner's import events. Every entity is offered;
+    // one on a hidden or frozen layer, or inside a frozen insert, comes with UseEntity already
+    // false, and the owner may still take it.
     void IterateEntities();
-    int EntityIteration(const cad::CadDocument::Visit& AVisit);
+    int EntityIteration(const cad::CadDocument::Visit& AVisit, bool AInFrozenInsert = false);
     void IterateEntityPoints() override;
     bool ShowElevation = true;
 

@@ -505,21 +505,26 @@ void TKroDXFViewer_Base::IterateEntities()
     const cad::CadDocument* doc = CADImage();
     if (!doc)
         return;
+    // What a frozen insert holds is not drawn: it is offered as refused, whatever its own layer.
+    // The walk is depth first, so the insert's parts follow it at greater depths.
+    int frozenInsertDepth = -1;
     doc->forEachEntity(doc->currentBlock(), [&](const cad::CadDocument::Visit& v) {
-        // What a frozen insert holds is not drawn, so it is not walked either.
+        if (frozenInsertDepth >= 0 && v.depth <= frozenInsertDepth)
+            frozenInsertDepth = -1;
+        const bool inFrozen = frozenInsertDepth >= 0;
         const cad::CadLayer* layer = getLayer(v.layer);
-        if (layer && layer->frozen)
-            return cad::CadDocument::VisitResult::SkipChildren;
-        EntityIteration(v);
+        if (!inFrozen && layer && layer->frozen && v.entity.kind == CadEntityKind::Insert)
+            frozenInsertDepth = v.depth;
+        EntityIteration(v, inFrozen);
         return cad::CadDocument::VisitResult::Continue;
     });
 }
 
-int TKroDXFViewer_Base::EntityIteration(const cad::CadDocument::Visit& AVisit)
+int TKroDXFViewer_Base::EntityIteration(const cad::CadDocument::Visit& AVisit, bool AInFrozenInsert)
 {
     const cad::CadEntity& e = AVisit.entity;
-    bool useEntity
-        = layerShownAndThawed(AVisit.layer) && e.kind != CadEntityKind::Insert && e.kind != CadEntityKind::Dimension;
+    bool useEntity = !AInFrozenInsert && layerShownAndThawed(AVisit.layer) && e.kind != CadEntityKind::Insert
+        && e.kind != CadEntityKind::Dimension;
     if (!OnImportEntity)
         return 0;
     OnImportEntity(&e, useEntity, this);

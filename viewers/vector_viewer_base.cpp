@@ -601,7 +601,7 @@ void TKroVectorViewer_Base::UpdateLayersVisible(QString& AVisibility)
     while (AVisibility.size() < count + 1)
         AVisibility += QLatin1Char('1');
     for (int i = 1; i <= count; ++i)
-        setLayerVisible(GetPDFOCGItemID(i), AVisibility.at(i) == QLatin1Char('1'));
+        setLayerVisible(GetPDFOCGItemID(i), AVisibility.at(i - 1) == QLatin1Char('1'));
 }
 
 void TKroVectorViewer_Base::DeleteDrawing(const QString& AFileName, int APage)

@@ -1,5 +1,7 @@
 #include "viewers/vector_viewer_base.h"
 
+#include "foundation/screen_info.h"
+
 #include <QGuiApplication>
 
 #include <cmath>
@@ -34,6 +36,8 @@ void TKroVectorViewer_Base::RebuildSnapMatrix()
     } finish { *this, *image };
     // A viewer without width or height has an empty grid.
     snapMatrix_.Resize(std::max(0, width() - 1), std::max(0, height() - 1));
+    // Half an inch of screen, whatever screen the viewer is on now.
+    snapMatrix_.SetFindRadius(ScreenInfo::current().pixelsPerInch / 2);
     SnapEntitySet(SelectEntity, TakeoffMode(), entitySet_);
     const int page = std::max(0, image->Page() - 1);
     image->SetOnEnumerateEntity([this](const TKroPDFEntity& entity, TSender) { addEntity(entity); });

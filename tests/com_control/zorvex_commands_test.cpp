@@ -165,6 +165,15 @@ TEST(ZorvexCommands, OpeningANewDrawingGivesItTheProjectDefaults)
     EXPECT_FALSE(f.form->digitize_OpenDwgFile());
 }
 
+TEST(ZorvexCommands, TheHostsSelectedCellsReachTheEngineAsCellAddresses)
+{
+    FormFixture f;
+    loadDrawing(f);
+    for (const char* ref : {"Sheet1!$C$5", "Takeoff!B12", "$D$7", "E9", "'Q1 Plan'!$AA$100"})
+        f.form->AddSelectedCell(QLatin1String(ref));
+    EXPECT_EQ(f.fake->Engine().CellSelection, QStringList({"C5", "B12", "D7", "E9", "AA100"}));
+}
+
 TEST(ZorvexCommands, CommandsThatNeedTheWindowSayWhy)
 {
     FormFixture f(std::make_unique<FakeDigitizer>());

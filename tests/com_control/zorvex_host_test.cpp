@@ -292,6 +292,33 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     page.save(test::artefactPath(QStringLiteral("host/print_two_cells_of_the_scan.png")));
 }
 
+TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyThoseOnThePage)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("selection.pdf"));
+    QString out;
+    // Beside the length (C5) and the area (C6), a square of 8 by 8 feet (C7). The host selects C5
+    // and C7 by their whole references; a count run shows the selection and prints it.
+    ASSERT_TRUE(runScript(home.path(),
+        measuredScan(book)
+            + QStringLiteral("click-drawing 400 400\nclick-drawing 600 400\nclick-drawing 600 600\n"
+                             "click-drawing 400 600\naction actCloseArea_EndLine\naction actClose\n"
+                             "measure Sheet1!$C$7 Area\nexpect 1 64\n"
+                             "invoke AddSelectedCell s:Sheet1!$C$5\ninvoke AddSelectedCell s:Sheet1!$C$7\n"
+                             "action actViewTakeoffSelection\naction actFilePrint\n"
+                             "type edProject Harbour Hall\npush btnOK\naction sbPDF\nfile %1\naction sbClose\n"
+                             "action actClose\nmeasure Sheet1!$C$8 Count\n")
+                  .arg(pdf),
+        out))
+        << qPrintable(out);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << qPrintable(out);
+    const QString text = PdfPageText(test::readFile(pdf), 1);
+    EXPECT_TRUE(text.contains(QLatin1String("64.00"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QLatin1String("24.00"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QLatin1String("128.00"))) << qPrintable(text);
+}
+
 TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
 {
     // PDF pages count from 1, raster pages from 0.

@@ -3,10 +3,12 @@
 #include "com_control/zorvex_window_digitizer.h"
 
 #include "com_control/zorvex_if_adv.h"
+#include "drawing_manager/dwg_mgr_os.h"
 #include "drawing_manager/dwg_mgr_viewer.h"
 
 #include "foundation/screen_info.h"
 #include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_model/drawing_list.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "tests/foundation/modal_helper.h"
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTabWidget>
 
 using namespace zorvex;
 
@@ -109,4 +113,36 @@ TEST_F(WindowDigitizer, TheManagerGetsAViewerOverTheWindowsOpenDialog)
     ASSERT_NE(viewer, nullptr);
     EXPECT_NE(dynamic_cast<TKroDwgMgrOpenDialogViewer*>(viewer.get()), nullptr);
     EXPECT_NE(viewer->Widget(), nullptr);
+}
+
+TEST_F(WindowDigitizer, ARasterFirstOpenedInTheManagerIsGivenItsMultiplier)
+{
+    auto digitizer = std::make_unique<TZorvexWindowDigitizer>();
+    TZorvex_IF_Adv form(std::move(digitizer));
+    const QFileInfo scan(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    TKroDrawingListOS list;
+    const int path = list.AddPath(scan.absolutePath() + u'/');
+    list.AddDrawingEntry(scan.fileName(), 0, 200, 200, 2548, 3296, path);
+    ASSERT_EQ(list.Acrobat_Multiplier(), -1);
+    const QString crlf = QStringLiteral("\r\n");
+    form.SetDefaultHeader(QString());
+    form.SetDefaultData(QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nLastDrawing=0\r\n"
+                                       "DrawingCount=1\r\nPathCount=1\r\n//Drawing Data Part 2//\r\n")
+        + list.PathData().split(crlf, Qt::SkipEmptyParts).value(0) + crlf + list.getDrawingInfo(0).split(crlf).value(0)
+        + crlf);
+    form.SetSRC(QStringLiteral("Sheet1!$C$5"));
+    form.Load(QString());
+
+    double shown = 0;
+    form.RunManager = [&](TdlgAdvDwgMgr_OS& m) {
+        m.show();
+        m.pager->setCurrentIndex(1);
+        m.SelectRow(0);
+        m.DrawingList().SetDrawingNo(0);
+        shown = m.DrawingList().Acrobat_Multiplier();
+        return int(mrOk);
+    };
+    ASSERT_TRUE(form.digitize_ManageDrawings(true));
+    // Asked with -1, the open dialog leaves an image under 10000 pixels alone and says 1.
+    EXPECT_EQ(shown, 1);
 }

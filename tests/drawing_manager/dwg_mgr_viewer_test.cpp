@@ -82,10 +82,6 @@ protected:
         openDialog->SetFilter(QString::fromLatin1(ControlOpenFilter));
         openDialog->SetFilterIndex(ControlOpenFilterIndex);
         viewer = std::make_unique<TKroDwgMgrOpenDialogViewer>(*openDialog);
-        viewer->OnResizeTif = [this](double& m) {
-            resizes.push_back(m);
-            m = 1;
-        };
     }
     void TearDown() override
     {
@@ -101,6 +97,12 @@ protected:
         manager = std::make_unique<TdlgAdvDwgMgr_OS>();
         manager->SetINIFile(dir.filePath(QStringLiteral("Zorvex.ini")));
         manager->SetViewerSeam(viewer.get());
+        // The caller answers through the manager's own event.
+        manager->OnResizeTif = [this](double& m, TSender Sender) {
+            EXPECT_EQ(Sender, static_cast<TSender>(manager.get()));
+            resizes.push_back(m);
+            m = 1;
+        };
         if (!realDialogs) {
             manager->AskMissingFile = nullptr;
             manager->AskUpdateLocation = nullptr;
@@ -515,6 +517,61 @@ TEST_F(ManagerViewer, ACommentIsPlacedByThePressAfterItsDialog)
     EXPECT_EQ(m.Annotator().LastLineColor, TColor(0xFF0000));
     EXPECT_TRUE(m.actOpenDrawing->isEnabled());
     EXPECT_TRUE(m.actSelectObject->isEnabled());
+}
+
+TEST_F(ManagerViewer, AddArrowStartsFreeOfTheLastArrowsComment)
+{
+    realDialogs = true;
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0) });
+    QWidget* panel = viewer->ClickTarget();
+    m.EditComment = [](TCommentInfo& c) {
+        c.Comment = QStringList{ QStringLiteral("Door 12") };
+        return true;
+    };
+    m.actAddComment->trigger();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(250, 150));
+    ASSERT_EQ(m.Annotation1.CommentCount(), 1);
+
+    // The first arrow is attached to the comment at position 3 and starts there.
+    test::whenModal([](QWidget* box) {
+        auto* dlg = qobject_cast<TdlgAdvLineStyle*>(box);
+        ASSERT_NE(dlg, nullptr);
+        dlg->SetAssociatedComment(0);
+        dlg->SetAssociatedLocation(3);
+        dlg->SetAssociatedArrow(true);
+        dlg->done(1);
+    });
+    m.actAddArrow->trigger();
+    EXPECT_EQ(m.Annotator().Points().size(), 1u);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(400, 400));
+    m.actClose->trigger();
+    ASSERT_EQ(m.Annotation1.ArrowCount(), 1);
+    EXPECT_EQ(m.Annotation1.getArrowInfo(0).Associated, 0);
+    EXPECT_EQ(m.Annotation1.getArrowInfo(0).AssociatedPosition, 3);
+
+    // The next one is offered unattached at position 0, and starts with no point placed.
+    bool attached = true;
+    int comment = 0, location = -1;
+    test::whenModal([&](QWidget* box) {
+        auto* dlg = qobject_cast<TdlgAdvLineStyle*>(box);
+        ASSERT_NE(dlg, nullptr);
+        attached = dlg->AssociatedArrow();
+        comment = dlg->AssociatedComment();
+        location = dlg->AssociatedLocation();
+        dlg->done(1);
+    });
+    m.actAddArrow->trigger();
+    EXPECT_FALSE(attached);
+    EXPECT_EQ(comment, -1);
+    EXPECT_EQ(location, 0);
+    EXPECT_TRUE(m.Annotator().Points().empty());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(300, 420));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(360, 470));
+    m.actClose->trigger();
+    ASSERT_EQ(m.Annotation1.ArrowCount(), 2);
+    EXPECT_EQ(m.Annotation1.getArrowInfo(1).Associated, -1);
+    EXPECT_EQ(m.Annotation1.getArrowInfo(1).AssociatedPosition, 0);
+    EXPECT_EQ(m.Annotation1.getArrowInfo(1).PointList.size(), 2u);
 }
 
 // Unreplaced, the questions are the manager's own dialogs.

@@ -305,13 +305,37 @@ TEST(ColorLookup, TypedNamesSelectAndLeavingShowsTheName)
     EXPECT_EQ(changes, 0) << "SetSelection does no change handling";
     lookup.setText(QStringLiteral("alice blue"));
     EXPECT_EQ(lookup.SelectedColor(), fromHtmlRgb(0xF0F8FF));
+    EXPECT_EQ(lookup.text(), "Alice Blue") << "a found name takes the table's spelling at once";
+    EXPECT_EQ(lookup.SelectedColorName(), "Alice Blue");
     lookup.setText(QStringLiteral("alice bl"));
+    EXPECT_EQ(lookup.text(), "alice bl");
     EXPECT_EQ(lookup.SelectedColor(), fromHtmlRgb(0xF0F8FF));
     EXPECT_EQ(changes, 2);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(&lookup, &out);
     EXPECT_EQ(lookup.text(), "Alice Blue");
     EXPECT_EQ(exits, 1);
+}
+
+TEST(ColorLookup, ANameTypedKeyByKeyBecomesTheTablesName)
+{
+    TKroAdvColorLookup lookup;
+    lookup.SetSelection(255, QString());
+    QStringList seen;
+    lookup.OnChange = [&](TSender) { seen << lookup.text(); };
+    lookup.selectAll();
+    QTest::keyClicks(&lookup, QStringLiteral("dark RED"));
+    EXPECT_EQ(lookup.text(), "Dark Red");
+    EXPECT_EQ(lookup.SelectedColor(), NameToColor(QStringLiteral("Dark Red")));
+    // One change per key; the owner sees the table's spelling as soon as the name is whole.
+    ASSERT_EQ(seen.size(), 8);
+    EXPECT_EQ(seen.back(), "Dark Red");
+    // A name that begins a longer one: typing goes on after it.
+    lookup.selectAll();
+    QTest::keyClicks(&lookup, QStringLiteral("orange red"));
+    EXPECT_EQ(seen[seen.size() - 5], "Orange");
+    EXPECT_EQ(lookup.text(), "Orange Red");
+    EXPECT_EQ(lookup.SelectedColor(), fromHtmlRgb(0xFF4500));
 }
 
 TEST(ColorLookup, TheOwnersButtonHandlerReplacesTheDialogAndAFreedDialogIsForgotten)

@@ -16,6 +16,8 @@ public:
     QString compressDrawing() override { return {}; }
     bool GetRoundUp() const override { return false; }
     void SetRoundUp(bool) override { }
+    // The engine's own scale field, which this layer leaves to the drawing list.
+    const QString& ScaleField() const { return scale_; }
 
 protected:
     void ParseDrawing(const QStringList&, const QString&) override { }
@@ -59,6 +61,17 @@ TEST(StyledEngineAlone, ReadsItsFixedValuesWithoutADrawingList)
     EXPECT_FALSE(engine.getHidden(0));
     engine.SetFactor(48);
     EXPECT_EQ(engine.GetFactor(), 0) << "the engine's own field is not read";
+}
+
+TEST(StyledEngineAlone, SetScaleWithoutADrawingListTouchesNothing)
+{
+    BareStyledEngine engine;
+    int edits = 0;
+    engine.OnSetEdit = [&](TSender) { ++edits; };
+    engine.SetScale(QStringLiteral("1/8\" = 1'-0\""));
+    EXPECT_EQ(engine.GetScale(), "");
+    EXPECT_EQ(engine.ScaleField(), "") << "the engine's own field is not written";
+    EXPECT_EQ(edits, 0);
 }
 
 TEST(StyledEngineAlone, SelectRadiusIsFifteenScreenPixelsRoundedHalfToEven)

@@ -1,5 +1,6 @@
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 
+#include "platform/core/ini_file.h"
 #include "foundation/screen_info.h"
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/raster_status.h"
@@ -35,6 +36,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -532,6 +534,45 @@ TEST_F(MultiWindow, NeitherAcrobatNorVectorInTheSettingsOpensPdfsAsVector)
     window.RestoreSettingsOnce();
     EXPECT_TRUE(window.UseVector());
     EXPECT_FALSE(window.UseAcrobat());
+}
+
+TEST_F(MultiWindow, TheLayerPanelWidthIsKeptUntilThePanelIsLaidOut)
+{
+    test::writeFile(iniName, "[Main]\nLayer Panel Width=150\n");
+    window.RestoreSettingsOnce();
+    const auto stored = [&] {
+        return IniFile(iniName).readInteger(QStringLiteral("Main"), QStringLiteral("Layer Panel Width"), -1);
+    };
+
+    // A run on a raster: the panel never shows, and the stored width stays.
+    const QString scan = QDir(folder.path()).filePath(QStringLiteral("white.tif"));
+    writeWhiteTiff(scan, 400, 300);
+    ASSERT_TRUE(open(scan));
+    bool panelShown = true;
+    QTimer::singleShot(0, &window, [&] {
+        panelShown = window.LayerPanel->isVisible();
+        window.actClose->trigger();
+    });
+    window.StartFunction(QStringLiteral("Count"), taCount);
+    EXPECT_FALSE(panelShown);
+    EXPECT_EQ(stored(), 150);
+
+    // A run on a CAD drawing shows the panel at that width; the user's new width is stored.
+    ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
+    int shownWidth = -1;
+    int draggedWidth = -1;
+    QTimer::singleShot(0, &window, [&] {
+        QCoreApplication::processEvents();
+        shownWidth = window.LayerPanel->isVisible() ? window.LayerPanel->width() : -1;
+        const int total = window.splLayers->width();
+        window.splLayers->setSizes({ total - 230, 230 });
+        draggedWidth = window.LayerPanel->width();
+        window.actClose->trigger();
+    });
+    window.StartFunction(QStringLiteral("Count"), taCount);
+    EXPECT_EQ(shownWidth, 150);
+    EXPECT_NE(draggedWidth, 150);
+    EXPECT_EQ(stored(), draggedWidth);
 }
 
 TEST_F(MultiWindow, StylesWithoutALastLineColourGiveBlueLinesOfWidthTwo)

@@ -912,3 +912,54 @@ TEST(CadViewerSnap, IterateEntitiesWithTheOwnersChoiceInAnyOrder)
     s.v.IterateEntities();
     EXPECT_EQ(offered.size(), 9u);
 }
+
+TEST(CadViewerSnap, FrozenEntitiesAreOfferedRefusedAndTheOwnerMayTakeThem)
+{
+    // Layers 0, A (1) and B (2); an insert on B holds a line on A.
+    auto doc = drawing({ line(0, 0, 10, 0, 0), line(0, 5, 10, 5, 2) });
+    CadBlock block;
+    block.name = QStringLiteral("MARK");
+    block.entities = { line(0, 0, 3, 0, 1) };
+    doc->blocks.push_back(block);
+    CadEntity insert;
+    insert.kind = CadEntityKind::Insert;
+    insert.layer = 2;
+    insert.block = 2;
+    insert.points = { { 20, 20, 0 } };
+    doc->blocks[0].entities.push_back(insert);
+    doc->blocks[0].entities.push_back(line(0, 9, 10, 9, 1));
+    Shown s(doc);
+    const std::vector<CadEntity>& model = doc->blocks[0].entities;
+    const CadEntity* inBlock = &doc->blocks[2].entities[0];
+    const CadEntity* frozenLine = &model[1];
+
+    std::vector<std::pair<const CadEntity*, bool>> offered;
+    std::vector<const CadEntity*> after;
+    int points = 0;
+    s.v.OnImportEntity = [&](const CadEntity* e, bool& use, TSender) {
+        offered.emplace_back(e, use);
+        if (e == frozenLine)
+            use = true; // the owner takes it all the same
+    };
+    s.v.OnAfterImportEntity = [&](const CadEntity* e, int index, TSender) {
+        EXPECT_EQ(index, -1);
+        after.push_back(e);
+    };
+    s.v.OnIteratePoint = [&](const TFPoint&, bool, bool, int, TSender) { ++points; };
+
+    s.v.FreezeLayer(2, true);
+    s.v.IterateEntities();
+    const std::vector<std::pair<const CadEntity*, bool>> frozen
+        = { { &model[0], true }, { frozenLine, false }, { &model[2], false }, { inBlock, false }, { &model[3], true } };
+    EXPECT_EQ(offered, frozen);
+    EXPECT_EQ(after, (std::vector<const CadEntity*> { &model[0], frozenLine, &model[3] }));
+    // A frozen layer's entity reports no points even when taken.
+    EXPECT_EQ(points, 4);
+
+    offered.clear();
+    s.v.FreezeLayer(2, false);
+    s.v.IterateEntities();
+    const std::vector<std::pair<const CadEntity*, bool>> thawed
+        = { { &model[0], true }, { frozenLine, true }, { &model[2], false }, { inBlock, true }, { &model[3], true } };
+    EXPECT_EQ(offered, thawed);
+}

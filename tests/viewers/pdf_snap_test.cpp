@@ -1,3 +1,4 @@
+#include "foundation/screen_info.h"
 #include "tests/pdf_library_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/viewers/viewer_fixtures.h"
@@ -186,7 +187,6 @@ struct LayeredPage {
         image.SetMaxZoom(800);
         viewer.SetViewerType(tv_Vector);
         showFitted(viewer, &image, 700, 820);
-        viewer.SnapMatrix().SetFindRadius(48);
     }
     TFPoint snapNear(const TKroRealPoint& p, int dx, int dy)
     {
@@ -234,6 +234,36 @@ TEST(PdfSnap, SnapsToTheExactPointOfAVisibleEntity)
     r = page.snapNear(end, 6, -4);
     EXPECT_NE(r.X, end.X);
     EXPECT_EQ(page.viewer.EntityType(), QStringLiteral("No Entity Selected"));
+}
+
+TEST(PdfSnap, TheSearchReachesHalfAnInchOfTheScreen)
+{
+    LayeredPage page;
+    ASSERT_TRUE(page.image.IsVector());
+    const TKroRealPoint end { 300, 792 - 150 };
+    struct Case {
+        int ppi;
+        QPoint offset;
+        bool snaps;
+    };
+    // Strictly nearer than radius + 1 pixels: 48 qualifies at 96 ppi, (48, 10) at about 49.03 not.
+    const Case cases[] = {
+        { 96, { 48, 0 }, true },
+        { 96, { 48, 10 }, false },
+        { 144, { 72, 0 }, true },
+        { 144, { 72, 13 }, false },
+        { 144, { 0, -60 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ppi << " ppi, " << c.offset.x() << ", " << c.offset.y());
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, c.ppi });
+        page.viewer.SetSnapMatrixValid(false);
+        const TFPoint r = page.snapNear(end, c.offset.x(), c.offset.y());
+        EXPECT_EQ(page.viewer.SnapMatrix().FindRadius(), c.ppi / 2);
+        EXPECT_EQ(r.X == end.X && r.Y == end.Y, c.snaps);
+        EXPECT_EQ(page.viewer.EntityType() != QStringLiteral("No Entity Selected"), c.snaps);
+    }
+    ScreenInfo::setOverride(std::nullopt);
 }
 
 TEST(PdfSnap, KindsFollowTheTakeoffMode)
@@ -311,15 +341,27 @@ TEST(PdfViewerLayers, VisibilityTextPadsAndReadsOrderItems)
 {
     LayeredPage page;
     ASSERT_EQ(page.viewer.LayerCount(), 3);
-    QString text = "0";
-    page.viewer.UpdateLayersVisible(text);
-    EXPECT_EQ(text, QStringLiteral("0111"));
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_TRUE(page.viewer.getLayerVisible(page.viewer.GetPDFOCGItemID(i))) << i;
-    text = "10";
-    page.viewer.UpdateLayersVisible(text);
-    EXPECT_FALSE(page.viewer.getLayerVisible(page.viewer.GetPDFOCGItemID(1)));
-    EXPECT_TRUE(page.viewer.getLayerVisible(page.viewer.GetPDFOCGItemID(2)));
+    // The first character is the first order item; the text is padded with "1" to LayerCount + 1.
+    struct Case {
+        const char* text;
+        const char* padded;
+        bool visible[3];
+    };
+    const Case cases[] = {
+        { "0", "0111", { false, true, true } },
+        { "1011", "1011", { true, false, true } },
+        { "110", "1101", { true, true, false } },
+        { "x1", "x111", { false, true, true } },
+        { "", "1111", { true, true, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromLatin1(c.text);
+        page.viewer.UpdateLayersVisible(text);
+        EXPECT_EQ(text, QString::fromLatin1(c.padded));
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(page.viewer.getLayerVisible(page.viewer.GetPDFOCGItemID(i)), c.visible[i - 1]) << i;
+    }
     QLocale::setDefault(QLocale::c());
     const QString info = page.viewer.DrawingInfo();
     EXPECT_TRUE(info.contains("Vector PDF\n\n")) << info.toStdString();
