@@ -15,6 +15,7 @@
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "viewers/adv_dxf_viewer.h"
 #include "viewers/custom_nav.h"
 #include "viewers/lead_viewer.h"
 
@@ -199,7 +200,7 @@ TEST_F(AutoScale, AKnownDistanceOnEachKindOfDrawingSetsTheCellsScaleAndTheNextLe
     };
     int row = 5;
     for (const auto& c : cases) {
-        SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName() + (c.metric ? u" metric" : u" imperial")));
+        SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName() + (c.metric ? QStringLiteral(" metric") : QStringLiteral(" imperial"))));
         // The host's road: the project, no cells yet, then a new cell of its own.
         form->SetDefaultData(projectOf(c.file, c.page));
         form->ClearCells();

@@ -10,6 +10,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "takeoff_windows/dlg_adv_scale_dist.h"
+#include "takeoff_windows/kro_band_overlay.h"
 #include "takeoff_windows/takeoff_arithmetic.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
@@ -756,6 +757,59 @@ TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSam
         EXPECT_NEAR(e.digArea(), area, area * 1e-9) << text.toStdString();
     }
     EXPECT_EQ(messages.texts, QStringList());
+}
+
+// Whether W is stacked over every shown sibling it overlaps.
+bool overItsSiblings(const QWidget* W)
+{
+    const QObjectList& siblings = W->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(W) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (sibling && sibling->isVisible() && sibling->geometry().intersects(W->geometry()))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(MultiWindow, TheBandFollowsTheMouseOverEachKindOfDrawingThroughRepaints)
+{
+    const struct {
+        const char* file;
+        TTabletAction mode;
+        int segments;
+    } cases[] = { { "raster/pillow_pport_g4_scan_2548x3296.tif", taContLine, 1 },
+        { "pdf/qcad_flange_A3.pdf", taArea, 2 }, { "dxf/qcad_flange_ac2013.dxf", taContLine, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(corpus(c.file)));
+        bool looked = false;
+        QTimer::singleShot(0, &window, [&] {
+            noEntityModes(window);
+            click({ 150, 160 });
+            click({ 420, 170 });
+            mouse(QEvent::MouseMove, { 300, 380 }, Qt::NoButton);
+            // Every move repaints the viewer under the band on a real screen; the band stays.
+            viewer()->repaint();
+            QCoreApplication::processEvents();
+            const TKroBandOverlay* overlay = window.BandOverlay;
+            const auto onOverlay = [&](QPoint p) { return overlay->mapFromGlobal(mouseTarget()->mapToGlobal(p)); };
+            EXPECT_TRUE(window.KroRubberband().RubberBandOn());
+            EXPECT_TRUE(overlay->isVisible());
+            EXPECT_TRUE(overItsSiblings(overlay));
+            if (overlay->Band()) {
+                EXPECT_LE((overlay->Band()->A - onOverlay({ 420, 170 })).manhattanLength(), 1);
+                EXPECT_LE((overlay->Band()->B - onOverlay({ 300, 380 })).manhattanLength(), 1);
+                EXPECT_EQ(overlay->Band()->Count, c.segments);
+            } else {
+                ADD_FAILURE() << "no band over the drawing";
+            }
+            looked = true;
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("Takeoff"), c.mode);
+        EXPECT_TRUE(looked);
+        EXPECT_FALSE(window.KroRubberband().RubberBandOn());
+    }
 }
 
 TEST_F(MultiWindow, ASectionLineFromAFourPointPolylineTakesThreeSections)
