@@ -105,8 +105,14 @@ protected:
             QString why;
             QObject* pointer = window->findChild<QObject*>(QStringLiteral("ZorvexDrawingPointer"));
             ASSERT_NE(pointer, nullptr);
-            QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
-                Q_ARG(double, P.X), Q_ARG(double, P.Y));
+            // A view that is still being zoomed to full size settles once its events are through.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
+                    Q_ARG(double, P.X), Q_ARG(double, P.Y));
+                if (why.isEmpty())
+                    break;
+                QCoreApplication::processEvents();
+            }
             EXPECT_EQ(why, QString());
             return;
         }
@@ -127,9 +133,14 @@ protected:
         const QString& Distance = QString())
     {
         bool clicked = false;
+        bool settled = false;
         bool scaled = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        // A timer is not fired again while its handler runs, and the handler runs the nested
+        // windows: each look is armed anew, before it acts. The pending look dies with its guard.
+        QObject guard;
+        std::function<void()> poll;
+        poll = [&] {
+            QTimer::singleShot(5, &guard, poll);
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<TdlgAdvMessage*>(modal)) {
                 messages << box->windowTitle() + u'|' + box->Message();
@@ -148,14 +159,19 @@ protected:
                 dialog->btnOK->click();
             } else if (modal == window && !clicked && window->isVisible()
                 && window->OSMachine().MouseAction() == osm_Draw) {
+                // The window shows its drawing once its first resize has fitted the view.
+                if (!settled) {
+                    settled = true;
+                    return;
+                }
                 clicked = true;
                 for (const TKroRealPoint& p : Clicks)
                     clickAt(p);
                 if (window->TabletAction() != taScale)
                     window->actClose->trigger();
             }
-        });
-        poll.start(5);
+        };
+        QTimer::singleShot(5, &guard, poll);
         Command();
         EXPECT_TRUE(clicked);
     }
@@ -220,8 +236,9 @@ TEST_F(AutoScale, AKnownDistanceOnEachKindOfDrawingSetsTheCellsScaleAndTheNextLe
         EXPECT_EQ(form->Units(), units);
         EXPECT_EQ(form->Scale(), shownScale);
         EXPECT_NE(form->Scale(), QStringLiteral("1/8\""));
-        if (c.file == scan)
+        if (c.file == scan) {
             EXPECT_EQ(form->Scale(), c.metric ? QStringLiteral("1:50") : QStringLiteral("3/16\""));
+        }
         if (c.file != dxf) {
             int index = -1;
             QString nearest;
