@@ -1464,7 +1464,8 @@ void TfrmAdvOSTakeoffMulti::viewChanged()
     TKroCustomViewer* v = SelectedViewer();
     if (!v)
         return;
-    OSMachine().RubberBandOff();
+    // The band follows the view to where its points now show.
+    KroRubberband().Refresh();
     StoreDrawingView();
     OSMachine().UpdateViewStatus();
     TKroAdvDrawListN& e = engineOS();

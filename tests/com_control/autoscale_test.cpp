@@ -216,7 +216,8 @@ TEST_F(AutoScale, AKnownDistanceOnEachKindOfDrawingSetsTheCellsScaleAndTheNextLe
     };
     int row = 5;
     for (const auto& c : cases) {
-        SCOPED_TRACE(qPrintable(QFileInfo(c.file).fileName() + (c.metric ? QStringLiteral(" metric") : QStringLiteral(" imperial"))));
+        SCOPED_TRACE(qPrintable(
+            QFileInfo(c.file).fileName() + (c.metric ? QStringLiteral(" metric") : QStringLiteral(" imperial"))));
         // The host's road: the project, no cells yet, then a new cell of its own.
         form->SetDefaultData(projectOf(c.file, c.page));
         form->ClearCells();

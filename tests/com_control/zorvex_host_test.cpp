@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -276,11 +276,11 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
         const char* check;
         const char* length;
     } cases[] = {
-        {scan, "", "10", "invoke Units\nexpect 1\ninvoke Scale\nexpect 3/16\"\ninvoke Factor\nexpect 60\n", "15"},
-        {scan, "push rbMetric\n", "2.54", "invoke Units\nexpect 2\ninvoke Scale\nexpect 1:50\ninvoke Factor\nexpect 50\n",
-            "3.81"},
-        {pdf, "", "10", "invoke Units\nexpect 1\n", "15"},
-        {pdf, "push rbMetric\n", "2.54", "invoke Units\nexpect 2\n", "3.81"},
+        { scan, "", "10", "invoke Units\nexpect 1\ninvoke Scale\nexpect 3/16\"\ninvoke Factor\nexpect 60\n", "15" },
+        { scan, "push rbMetric\n", "2.54",
+            "invoke Units\nexpect 2\ninvoke Scale\nexpect 1:50\ninvoke Factor\nexpect 50\n", "3.81" },
+        { pdf, "", "10", "invoke Units\nexpect 1\n", "15" },
+        { pdf, "push rbMetric\n", "2.54", "invoke Units\nexpect 2\n", "3.81" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.drawing).fileName() + QLatin1String(c.units)));

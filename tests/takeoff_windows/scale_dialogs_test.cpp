@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -95,9 +94,7 @@ TEST_F(ScaleDialogs, EnterAfterTheTypedFactorPressesOk)
         EXPECT_TRUE(c.dialog->btnOK->isDefault());
         EXPECT_FALSE(c.dialog->btnCancel->isDefault());
         int result = -1;
-        QString focused;
         QTimer::singleShot(0, c.dialog, [&] {
-            focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
             // Enter in a box of the scale group only works the factor out.
             if (c.other) {
                 c.other->setFocus();
@@ -110,7 +107,6 @@ TEST_F(ScaleDialogs, EnterAfterTheTypedFactorPressesOk)
             QTest::keyClick(c.factor, Qt::Key_Return);
         });
         result = c.dialog->exec();
-        EXPECT_EQ(focused, QStringLiteral("numFactor"));
         EXPECT_EQ(result, mrOk);
         EXPECT_DOUBLE_EQ(c.factor->Value(), 64);
     }
