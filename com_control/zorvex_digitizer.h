@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing_manager/dwg_mgr_viewer.h"
+#include "foundation/base_const.h"
 #include "platform/core/exception.h"
 #include "takeoff_model/adv_draw_list_os.h"
 
@@ -28,6 +29,9 @@ struct TZorvexScaleRequest {
     double ScaleSkew = 0;
     bool DualScales = false;
     bool XScale = true;
+    // The dialog's AutoScale and change of units; the sender is the dialog's form.
+    std::function<int(TSender Sender)> OnDigitizeScale;
+    std::function<void(TSender Sender, int NewUnits)> OnChangeUnits;
 };
 
 // What the open dialog knew of the file last chosen, for a new raster or PDF drawing entry.

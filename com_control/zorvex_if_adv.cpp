@@ -4,9 +4,9 @@
 #include "com_control/zorvex_interface.h"
 #include "com_control/zorvex_themes.h"
 #include "com_control/zorvex_toolbar_images.h"
-#include "foundation/adv_about_box.h"
 #include "drawing_manager/dwg_mgr_os.h"
 #include "drawing_manager/dwg_mgr_viewer.h"
+#include "foundation/adv_about_box.h"
 #include "foundation/adv_message_dialog.h"
 #include "foundation/adv_title_dlg.h"
 #include "foundation/form_styler.h"
@@ -21,6 +21,7 @@
 #include "platform/registry/registry_store.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/kro_screen_const.h"
+#include "takeoff_windows/dlg_adv_scale.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -866,6 +867,8 @@ int TZorvex_IF_Adv::RunScaleDialog(
     request.ScaleSkew = Skew;
     request.DualScales = Dual;
     request.XScale = Horizontal;
+    request.OnDigitizeScale = [this](TSender Sender) { return ScaleDlgDigitizeScale(Sender); };
+    request.OnChangeUnits = [this](TSender Sender, int NewUnits) { ScaleDlgChangeUnits(Sender, NewUnits); };
     const int r = digitizer_->RunScaleDialog(request);
     if (r == 1 || r == 4) {
         Units = request.Units;
@@ -874,6 +877,42 @@ int TZorvex_IF_Adv::RunScaleDialog(
         Skew = request.ScaleSkew;
     }
     return r;
+}
+
+int TZorvex_IF_Adv::ScaleDlgDigitizeScale(TSender Sender)
+{
+    auto* dialog = static_cast<TdlgAdvScale_base*>(const_cast<void*>(Sender));
+    if (!dialog)
+        return 3;
+    try {
+        TZorvexDigitizer& d = *digitizer_;
+        d.SetUnits(dialog->Units());
+        int units = d.Units();
+        QString scale;
+        double factor = 0;
+        double skew = 0;
+        const int r = d.Digitize_Scale_N(units, scale, factor, skew);
+        if (r == 1) {
+            dialog->SetUnits(units);
+            dialog->SetScale(scale);
+            dialog->SetAutoScaleFactor(factor);
+            if (dialog->DualScales() && dialog->XScale())
+                dialog->SetScaleSkew(skew);
+        }
+        return r;
+    } catch (const Exception& e) {
+        reportException(e.message());
+    } catch (const std::exception& e) {
+        // Called from the dialog's button: nothing may leave through the event handler.
+        reportException(QString::fromUtf8(e.what()));
+    }
+    return 3;
+}
+
+void TZorvex_IF_Adv::ScaleDlgChangeUnits(TSender Sender, int)
+{
+    if (const auto* dialog = static_cast<const TdlgAdvScale_base*>(Sender))
+        digitizer_->SetUnits(dialog->Units());
 }
 
 int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)

@@ -206,6 +206,11 @@ public:
     bool digitize_BrowseRefFile() { return true; }
     bool digitize_SelectDrawing(int& Drawing);
     int SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager);
+    // The scale dialog's AutoScale: a known distance measured in the takeoff window becomes the
+    // dialog's units, scale and factor (Sender is the dialog's form). 1 measured, 2 cancelled, 3 error.
+    int ScaleDlgDigitizeScale(TSender Sender);
+    // The scale dialog's change of units reaches the takeoff side.
+    void ScaleDlgChangeUnits(TSender Sender, int NewUnits);
     bool OpenDrawing(bool ShowNew, bool FromManager);
 
     // Project, cells and drawings.

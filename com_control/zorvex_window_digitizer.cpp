@@ -147,21 +147,10 @@ int TZorvexWindowDigitizer::RunScaleDialog(TZorvexScaleRequest& Request)
         d.SetScale(Request.Scale);
         d.SetFactor(Request.Factor);
     }
-    // Measuring a known distance runs the window's scale command.
-    d.OnDigitizeScale = [this, &d](TSender) {
-        int units = d.Units();
-        QString scale;
-        double factor = 0;
-        double skew = 0;
-        const int r = interface_->Digitize_Scale_N(units, scale, factor, skew);
-        if (r == 1) {
-            d.SetUnits(units);
-            d.SetScale(scale);
-            d.SetFactor(factor);
-            d.ScaleSkew = skew;
-        }
-        return r;
-    };
+    // AutoScale and a change of units are answered by the control form, which writes a measured
+    // scale into the dialog's form so that OK keeps it.
+    d.OnDigitizeScale = Request.OnDigitizeScale;
+    d.OnChangeUnits = Request.OnChangeUnits;
     const int r = Request.XScale ? d.Execute_Int() : d.Execute_2();
     if (r == 1 || r == 4) {
         Request.Units = d.Units();

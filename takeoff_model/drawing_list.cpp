@@ -344,6 +344,15 @@ void TKroCustomDrawingList::SetHide(bool Value)
     UpdateDrawingEntry();
 }
 
+void TKroCustomDrawingList::SetNewDrawingDefaults()
+{
+    SetDefaultLineColor(NewDrawingLineColor);
+    SetDefaultLineWidth(NewDrawingLineWidth);
+    SetDefaultLineStyle(NewDrawingLineStyle);
+    SetDefaultFillStyle(NewDrawingFillStyle);
+    SetDefaultPointStyle(NewDrawingPointStyle);
+}
+
 void TKroCustomDrawingList::SetDefaultFillStyle(int Value)
 {
     defaultFillStyle_ = Value;

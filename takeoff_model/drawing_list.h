@@ -113,6 +113,16 @@ public:
     int LastLineWidth() const { return cur_.LineWidth; }
     int LastPointStyle() const { return cur_.PointStyle; }
 
+    // The style the takeoff window gives new drawings until the user chooses another: blue lines
+    // two pixels wide, solid, fill pattern 5 (a hatch), the cross point symbol.
+    static constexpr TColor NewDrawingLineColor = 16711680;
+    static constexpr int NewDrawingLineWidth = 2;
+    static constexpr int NewDrawingLineStyle = 0;
+    static constexpr int NewDrawingFillStyle = 5;
+    static constexpr int NewDrawingPointStyle = 0;
+    // Makes that style the default of new entries.
+    void SetNewDrawingDefaults();
+
     // Defaults for new entries; while the list is empty they also set the list-level value.
     int DefaultFillStyle() const { return defaultFillStyle_; }
     void SetDefaultFillStyle(int Value);

@@ -36,6 +36,10 @@ TdlgAdvGetFactor::TdlgAdvGetFactor(QWidget* parent)
     numFactor = new TKroAdvNumberBox(4, gbFactor);
     numFactor->setObjectName(QStringLiteral("numFactor"));
     numFactor->SetValue(0);
+    // The factor typed and Enter pressed is the answer: OK, not Cancel, is the default button.
+    numFactor->DefaultHandling = true;
+    btnCancel->setDefault(false);
+    btnOK->setDefault(true);
     lblFactor->setBuddy(numFactor);
 
     connect(numInches, &QLineEdit::textChanged, this, [this] { scaleChanged(); });
@@ -60,6 +64,13 @@ void TdlgAdvGetFactor::SetUnits(int Value)
     lblInches->setText(metric ? QStringLiteral("cm") : QStringLiteral("in"));
     lblFeet->setText(metric ? QStringLiteral("m") : QStringLiteral("ft"));
     numFactor->SetValue(metric ? 100 : 12);
+}
+
+void TdlgAdvGetFactor::showEvent(QShowEvent* event)
+{
+    TdlgAdvBaseNP::showEvent(event);
+    numFactor->setFocus();
+    numFactor->selectAll();
 }
 
 void TdlgAdvGetFactor::scaleChanged()

@@ -38,6 +38,7 @@ public:
 
 protected:
     void LayoutPanels() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void scaleChanged();

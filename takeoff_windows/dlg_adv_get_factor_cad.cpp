@@ -18,6 +18,10 @@ TdlgAdvGetFactorCAD::TdlgAdvGetFactorCAD(QWidget* parent)
     numFactor = new TKroAdvNumberBox(4, gbFactor);
     numFactor->setObjectName(QStringLiteral("numFactor"));
     numFactor->SetValue(0);
+    // The factor typed and Enter pressed is the answer: OK, not Cancel, is the default button.
+    numFactor->DefaultHandling = true;
+    btnCancel->setDefault(false);
+    btnOK->setDefault(true);
     lblFactor->setBuddy(numFactor);
     setTabOrder(numFactor, btnOK);
     setTabOrder(btnOK, btnCancel);

@@ -38,7 +38,7 @@ bool TKroAdvNumberBox::HasNumber() const
 
 void TKroAdvNumberBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!DefaultHandling && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         return;
     }

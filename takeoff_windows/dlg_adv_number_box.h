@@ -6,7 +6,8 @@ namespace zorvex {
 
 // A number box of the scale dialogs: a float edit that keeps the exact value it was last given
 // while its text is the one that value was shown as, so that a value shown rounded (an eighth of
-// an inch as "0.13") is read back whole. Enter in it does not press the dialog's default button.
+// an inch as "0.13") is read back whole. Enter in it presses the dialog's default button only with
+// DefaultHandling.
 class TKroAdvNumberBox : public TKroAdvEdit {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     bool HasNumber() const;
     // The text with the shortest form of the number instead of fixed decimals.
     bool Shortest = false;
+    // Enter is passed on to the dialog (its default button) instead of being swallowed.
+    bool DefaultHandling = false;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -83,6 +83,9 @@ TdlgAdvScale_base::TdlgAdvScale_base(QWidget* parent)
     rgUnits->SetCaption(QStringLiteral("Units"));
     rgUnits->SetItems({ QStringLiteral("English"), QStringLiteral("Metric") });
     rgUnits->SetItemIndex(0);
+    // Named, so that a host's script can choose the units as a person would.
+    rgUnits->Button(0)->setObjectName(QStringLiteral("rbEnglish"));
+    rgUnits->Button(1)->setObjectName(QStringLiteral("rbMetric"));
 
     gbAutoScale = new TKroAdvGroupBox(pnlDlgMain);
     gbAutoScale->setObjectName(QStringLiteral("gbAutoScale"));

@@ -693,21 +693,26 @@ void TfrmAdvOSTakeoffMulti::RestoreSettings(TKroSaver* Sender)
     if (UseStyles()) {
         // Only missing keys give the list its defaults; present ones leave it as it is.
         if (s.restoreInteger(QStringLiteral("Last Line Color"), -1) == -1)
-            list.SetDefaultLineColor(16711680);
+            list.SetDefaultLineColor(TKroDrawingListOS::NewDrawingLineColor);
         if (s.restoreInteger(QStringLiteral("Last Line Width"), -1) == -1)
-            list.SetDefaultLineWidth(2);
+            list.SetDefaultLineWidth(TKroDrawingListOS::NewDrawingLineWidth);
         if (s.restoreInteger(QStringLiteral("Last Line Style"), -1) == -1)
-            list.SetDefaultLineStyle(0);
+            list.SetDefaultLineStyle(TKroDrawingListOS::NewDrawingLineStyle);
         if (s.restoreInteger(QStringLiteral("Last Fill Pattern"), -1) == -1)
-            list.SetDefaultFillStyle(5);
+            list.SetDefaultFillStyle(TKroDrawingListOS::NewDrawingFillStyle);
         if (s.restoreInteger(QStringLiteral("Last Point Style"), -1) == -1)
-            list.SetDefaultPointStyle(0);
+            list.SetDefaultPointStyle(TKroDrawingListOS::NewDrawingPointStyle);
     } else {
-        list.SetDefaultLineColor(TColor(s.restoreInteger(QStringLiteral("Last Line Color"), 16711680)));
-        list.SetDefaultLineWidth(s.restoreInteger(QStringLiteral("Last Line Width"), 2));
-        list.SetDefaultLineStyle(s.restoreInteger(QStringLiteral("Last Line Style"), 0));
-        list.SetDefaultFillStyle(s.restoreInteger(QStringLiteral("Last Fill Pattern"), 5));
-        list.SetDefaultPointStyle(s.restoreInteger(QStringLiteral("Last Point Style"), 0));
+        list.SetDefaultLineColor(
+            TColor(s.restoreInteger(QStringLiteral("Last Line Color"), int(TKroDrawingListOS::NewDrawingLineColor))));
+        list.SetDefaultLineWidth(
+            s.restoreInteger(QStringLiteral("Last Line Width"), TKroDrawingListOS::NewDrawingLineWidth));
+        list.SetDefaultLineStyle(
+            s.restoreInteger(QStringLiteral("Last Line Style"), TKroDrawingListOS::NewDrawingLineStyle));
+        list.SetDefaultFillStyle(
+            s.restoreInteger(QStringLiteral("Last Fill Pattern"), TKroDrawingListOS::NewDrawingFillStyle));
+        list.SetDefaultPointStyle(
+            s.restoreInteger(QStringLiteral("Last Point Style"), TKroDrawingListOS::NewDrawingPointStyle));
     }
     LEADViewer->SetAnti_Aliasing(true);
     settingsRead_ = true;
@@ -1489,7 +1494,8 @@ void TfrmAdvOSTakeoffMulti::viewChanged()
     TKroCustomViewer* v = SelectedViewer();
     if (!v)
         return;
-    OSMachine().RubberBandOff();
+    // The band follows the view to where its points now show.
+    KroRubberband().Refresh();
     StoreDrawingView();
     OSMachine().UpdateViewStatus();
     TKroAdvDrawListN& e = engineOS();
@@ -1549,7 +1555,9 @@ void TfrmAdvOSTakeoffMulti::drawTakeoff()
     const bool paints = (mode >= taCount && mode <= taPrint) || mode == taAnnotate || mode == taHighlight
         || (mode >= taSelectLayer && mode <= taMoveObject) || e.EditObject();
     if (paints && v->DrawCanvas()) {
-        OSMachine().RubberBandOff();
+        // The band lies over the drawing, not in it: a repaint keeps it (taking it off here
+        // would take it off at every repaint its own move causes), only in step with the view.
+        KroRubberband().Refresh();
         e.SetDrawCanvas(v->DrawCanvas());
         e.Draw();
         e.SetDrawCanvas(nullptr);

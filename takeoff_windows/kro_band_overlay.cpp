@@ -32,9 +32,14 @@ void TKroBandOverlay::Attach(QWidget* Viewer)
 
 bool TKroBandOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        raise();
+    if (watched == parentWidget()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        // A child the viewer gains later (the CAD image of a newly loaded drawing) goes on top of
+        // its siblings: the overlay goes back over it.
+        if (type == QEvent::Resize || type == QEvent::ChildAdded || type == QEvent::ChildPolished)
+            raise();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -78,6 +78,22 @@ void TKroRubberband::Rubberband(
     }
 }
 
+void TKroRubberband::Refresh()
+{
+    if (rubberBanding_ || !rubberBandOn_)
+        return;
+    const TKroBandShape now = shape(band1_, band2_, band3_, snap_, bandCount_);
+    if (now == shown_)
+        return;
+    rubberBanding_ = true;
+    if (canvas_) {
+        canvas_->EraseBand(shown_);
+        canvas_->DrawBand(now);
+    }
+    shown_ = now;
+    rubberBanding_ = false;
+}
+
 void TKroRubberband::BandOff(bool bSnap)
 {
     Rubberband(band1_, band2_, band3_, false, bSnap, bandCount_);

@@ -83,6 +83,10 @@ public:
         bool bSnap, int Count);
     // Takes the band off; the stored snap flag becomes bSnap.
     void BandOff(bool bSnap = false);
+    // Moves the band that is on to where its drawing points now show (the view zoomed or moved);
+    // nothing when it shows there already. A repaint of the drawing keeps the band, which lies
+    // over the drawing rather than in it.
+    void Refresh();
 
     // The screen point of a drawing point; (0, 0) without a conversion.
     QPoint OffsetScalePoint(double X, double Y) const;

@@ -301,6 +301,9 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList&
     if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
         return false;
     TKroDrawingListOS list;
+    // The new drawings take the style the control gives a drawing it opens itself; the bare
+    // list's zeros would paint every takeoff black, an area filled solid over the drawing.
+    list.SetNewDrawingDefaults();
     QStringList entries;
     for (const QString& drawing : Drawings) {
         const QFileInfo info(drawing);

@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -238,6 +239,13 @@ TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemB
         }
         for (const QString& p : c.points)
             EXPECT_TRUE(points.contains(p)) << qPrintable(p + QStringLiteral(" in ") + points.join(u' '));
+        // The new drawing's style: blue (FF0000), fill pattern 5, a hatch that leaves the drawing
+        // under an area in sight, not a solid black fill.
+        const QString cellLine = lines.filter(QRegularExpression(QStringLiteral("^2,"))).value(0);
+        const QStringList fields = cellLine.mid(cellLine.indexOf(u'=') + 1).split(u',');
+        ASSERT_GT(fields.size(), 8) << qPrintable(cellLine);
+        EXPECT_EQ(fields[4], QStringLiteral("16711680")) << qPrintable(cellLine);
+        EXPECT_EQ(fields[8], QStringLiteral("5")) << qPrintable(cellLine);
     }
 
     // A fresh host reopening the workbook gives each cell's text to the control and reads the
@@ -253,6 +261,48 @@ TEST(HostProgram, TakesALengthAndAnAreaOffTheScanByClicksAndAFreshHostReadsThemB
                   .arg(book),
         out))
         << qPrintable(out);
+}
+
+TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
+{
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
+    // The known dimension from (400, 400) to (800, 400) is two inches of the sheet at 200 dpi; the
+    // length then runs along it and 200 drawing points on, one and a half times its distance.
+    const struct {
+        QString drawing;
+        const char* units;
+        const char* distance;
+        const char* check;
+        const char* length;
+    } cases[] = {
+        { scan, "", "10", "invoke Units\nexpect 1\ninvoke Scale\nexpect 3/16\"\ninvoke Factor\nexpect 60\n", "15" },
+        { scan, "push rbMetric\n", "2.54",
+            "invoke Units\nexpect 2\ninvoke Scale\nexpect 1:50\ninvoke Factor\nexpect 50\n", "3.81" },
+        { pdf, "", "10", "invoke Units\nexpect 1\n", "15" },
+        { pdf, "push rbMetric\n", "2.54", "invoke Units\nexpect 2\n", "3.81" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(QFileInfo(c.drawing).fileName() + QLatin1String(c.units)));
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QString out;
+        EXPECT_TRUE(runScript(home.path(),
+            opening() + QStringLiteral("new-workbook %1 %2 200\ncell Sheet1!$C$5\n").arg(book, c.drawing)
+                + QLatin1String(c.units)
+                + QStringLiteral("push btnDigScale\n"
+                                 "# \"Digitize 2 points a known distance apart.\"\n"
+                                 "ok\nclick-drawing 400 400\nclick-drawing 800 400\n"
+                                 "type numDistance %1\npush btnOK\n"
+                                 "# the scale dialog, showing the measured scale\n"
+                                 "push btnOK\ninvoke digitize_Scale\nexpect 1\n")
+                      .arg(QLatin1String(c.distance))
+                + QLatin1String(c.check) + lengthClicks
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 %1\n")
+                      .arg(QLatin1String(c.length)),
+            out))
+            << qPrintable(out);
+    }
 }
 
 TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)

@@ -128,3 +128,32 @@ TEST_F(Rubberband, ACallFromInsideADrawIsIgnored)
 }
 
 } // namespace
+
+TEST_F(Rubberband, ARefreshMovesTheBandWithTheViewAndOnlyThen)
+{
+    band.Rubberband(a, b, c, true, false, 2);
+    // A repaint with the view unchanged leaves the band as it is.
+    band.Refresh();
+    ASSERT_EQ(canvas.calls.size(), 1u);
+
+    // The view zoomed: one drawing unit is now a whole pixel.
+    band.OnGetScaledPoint = [](double X, double Y, QPoint& P, TSender) { P = QPoint(int(X), int(Y)); };
+    band.Refresh();
+    ASSERT_EQ(canvas.calls.size(), 3u);
+    EXPECT_FALSE(canvas.calls[1].draw);
+    EXPECT_EQ(canvas.calls[1].band, canvas.calls[0].band);
+    EXPECT_TRUE(canvas.calls[2].draw);
+    EXPECT_EQ(canvas.calls[2].band.A, QPoint(10, 10));
+    EXPECT_EQ(canvas.calls[2].band.B, QPoint(100, 40));
+    EXPECT_EQ(canvas.calls[2].band.C, QPoint(20, 200));
+    EXPECT_TRUE(band.RubberBandOn());
+    EXPECT_EQ(band.Point2(), b);
+
+    // The moved band comes off as it went on; a band that is off stays off.
+    band.BandOff();
+    ASSERT_EQ(canvas.calls.size(), 4u);
+    EXPECT_EQ(canvas.calls[3].band, canvas.calls[2].band);
+    band.Refresh();
+    EXPECT_EQ(canvas.calls.size(), 4u);
+    EXPECT_FALSE(band.RubberBandOn());
+}

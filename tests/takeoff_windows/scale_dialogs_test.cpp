@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace zorvex;
@@ -67,17 +68,48 @@ TEST_F(ScaleDialogs, MetricFactorFromCentimetresAndMetres)
     EXPECT_DOUBLE_EQ(dialog.Factor(), 50);
 }
 
-TEST_F(ScaleDialogs, TheFactorDialogsKeepCancelAsDefaultAndTheCADOneTakesFractions)
+TEST_F(ScaleDialogs, TheCADFactorDialogTakesFractions)
 {
     TdlgAdvGetFactor factor;
-    EXPECT_TRUE(factor.btnCancel->isDefault());
     EXPECT_EQ(factor.INISection(), QStringLiteral("Scale Factor Dialog"));
     TdlgAdvGetFactorCAD cad;
-    EXPECT_TRUE(cad.btnCancel->isDefault());
     EXPECT_EQ(cad.INISection(), QStringLiteral("CAD Scale Factor Dialog"));
     EXPECT_EQ(cad.numFactor->text(), QStringLiteral("0.0000"));
     cad.numFactor->setText(QStringLiteral("0.5"));
     EXPECT_DOUBLE_EQ(cad.Factor(), 0.5);
+}
+
+TEST_F(ScaleDialogs, EnterAfterTheTypedFactorPressesOk)
+{
+    TdlgAdvGetFactor plain;
+    plain.SetUnits(1);
+    TdlgAdvGetFactorCAD cad;
+    const struct {
+        TdlgAdvBaseNP* dialog;
+        TKroAdvNumberBox* factor;
+        TKroAdvNumberBox* other;
+    } cases[] = { { &plain, plain.numFactor, plain.numInches }, { &cad, cad.numFactor, nullptr } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        EXPECT_TRUE(c.dialog->btnOK->isDefault());
+        EXPECT_FALSE(c.dialog->btnCancel->isDefault());
+        int result = -1;
+        QTimer::singleShot(0, c.dialog, [&] {
+            // Enter in a box of the scale group only works the factor out.
+            if (c.other) {
+                c.other->setFocus();
+                QTest::keyClick(c.other, Qt::Key_Return);
+                EXPECT_TRUE(c.dialog->isVisible());
+                c.factor->setFocus();
+            }
+            c.factor->selectAll();
+            QTest::keyClicks(c.factor, QStringLiteral("64"));
+            QTest::keyClick(c.factor, Qt::Key_Return);
+        });
+        result = c.dialog->exec();
+        EXPECT_EQ(result, mrOk);
+        EXPECT_DOUBLE_EQ(c.factor->Value(), 64);
+    }
 }
 
 TEST_F(ScaleDialogs, DistanceInFeetTakesInchesFromTheFraction)

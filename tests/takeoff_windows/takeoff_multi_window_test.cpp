@@ -1,31 +1,32 @@
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 
-#include "platform/core/ini_file.h"
-#include "foundation/screen_info.h"
-#include "platform/imaging/raster_bitmap.h"
-#include "platform/imaging/raster_status.h"
-#include "takeoff_windows/takeoff_window_services.h"
-#include "viewers/custom_nav.h"
 #include "foundation/adv_message_dialog.h"
+#include "foundation/screen_info.h"
+#include "platform/core/ini_file.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_file.h"
+#include "platform/imaging/raster_status.h"
 #include "platform/imaging/tiff_writer.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
+#include "takeoff_windows/blank_sheets.h"
 #include "takeoff_windows/dlg_adv_scale_dist.h"
+#include "takeoff_windows/kro_band_overlay.h"
 #include "takeoff_windows/takeoff_arithmetic.h"
+#include "takeoff_windows/takeoff_multi_rules.h"
+#include "takeoff_windows/takeoff_window_services.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/pdf_text_builder.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
+#include "viewers/adv_lmag_pan.h"
 #include "viewers/adv_vector_viewer.h"
+#include "viewers/custom_nav.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/drawing_dialogs.h"
-#include "platform/imaging/raster_file.h"
-#include "takeoff_windows/blank_sheets.h"
-#include "takeoff_windows/takeoff_multi_rules.h"
-#include "tests/pdf_text_builder.h"
-#include "viewers/adv_lmag_pan.h"
+#include "viewers/kro_jam_shell_list.h"
 #include "viewers/kro_layer_panel.h"
 #include "viewers/open_file_types.h"
-#include "viewers/kro_jam_shell_list.h"
 
 #include <gtest/gtest.h>
 
@@ -797,6 +798,59 @@ TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSam
         EXPECT_NEAR(e.digArea(), area, area * 1e-9) << text.toStdString();
     }
     EXPECT_EQ(messages.texts, QStringList());
+}
+
+// Whether W is stacked over every shown sibling it overlaps.
+bool overItsSiblings(const QWidget* W)
+{
+    const QObjectList& siblings = W->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(W) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (sibling && sibling->isVisible() && sibling->geometry().intersects(W->geometry()))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(MultiWindow, TheBandFollowsTheMouseOverEachKindOfDrawingThroughRepaints)
+{
+    const struct {
+        const char* file;
+        TTabletAction mode;
+        int segments;
+    } cases[] = { { "raster/pillow_pport_g4_scan_2548x3296.tif", taContLine, 1 },
+        { "pdf/qcad_flange_A3.pdf", taArea, 2 }, { "dxf/qcad_flange_ac2013.dxf", taContLine, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(open(corpus(c.file)));
+        bool looked = false;
+        QTimer::singleShot(0, &window, [&] {
+            noEntityModes(window);
+            click({ 150, 160 });
+            click({ 420, 170 });
+            mouse(QEvent::MouseMove, { 300, 380 }, Qt::NoButton);
+            // Every move repaints the viewer under the band on a real screen; the band stays.
+            viewer()->repaint();
+            QCoreApplication::processEvents();
+            const TKroBandOverlay* overlay = window.BandOverlay;
+            const auto onOverlay = [&](QPoint p) { return overlay->mapFromGlobal(mouseTarget()->mapToGlobal(p)); };
+            EXPECT_TRUE(window.KroRubberband().RubberBandOn());
+            EXPECT_TRUE(overlay->isVisible());
+            EXPECT_TRUE(overItsSiblings(overlay));
+            if (overlay->Band()) {
+                EXPECT_LE((overlay->Band()->A - onOverlay({ 420, 170 })).manhattanLength(), 1);
+                EXPECT_LE((overlay->Band()->B - onOverlay({ 300, 380 })).manhattanLength(), 1);
+                EXPECT_EQ(overlay->Band()->Count, c.segments);
+            } else {
+                ADD_FAILURE() << "no band over the drawing";
+            }
+            looked = true;
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("Takeoff"), c.mode);
+        EXPECT_TRUE(looked);
+        EXPECT_FALSE(window.KroRubberband().RubberBandOn());
+    }
 }
 
 TEST_F(MultiWindow, ASectionLineFromAFourPointPolylineTakesThreeSections)

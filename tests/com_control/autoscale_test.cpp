@@ -1,0 +1,258 @@
+// AutoScale from the control's scale command down to the takeoff window and back: two clicks on a
+// known dimension, the distance typed, the dialog showing the measured scale, OK storing it in the
+// cell, and a length measured afterwards at that scale.
+#include "com_control/zorvex_if_adv.h"
+#include "com_control/zorvex_window_digitizer.h"
+
+#include "foundation/adv_message_dialog.h"
+#include "foundation/screen_info.h"
+#include "takeoff_model/drawing_list.h"
+#include "takeoff_model/gkernel.h"
+#include "takeoff_model/point_list.h"
+#include "takeoff_windows/dlg_adv_scale.h"
+#include "takeoff_windows/dlg_adv_scale_dist.h"
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "takeoff_windows/kro_adv_digif_osm.h"
+#include "tests/foundation/modal_helper.h"
+#include "tests/test_support.h"
+#include "viewers/adv_dxf_viewer.h"
+#include "viewers/custom_nav.h"
+#include "viewers/lead_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <functional>
+
+using namespace zorvex;
+
+namespace {
+
+const QString AutoScaleLineEnd = QStringLiteral("\r\n");
+
+// A project of one drawing, as the host keeps it.
+QString projectOf(const QString& File, int Page)
+{
+    TKroDrawingListOS list;
+    list.SetNewDrawingDefaults();
+    const QFileInfo info(File);
+    list.AddDrawingEntry(info.fileName(), Page, 200, 200, 2548, 3296, list.AddPath(info.absolutePath() + u'/'));
+    return QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nLastDrawing=0\r\nDrawingCount=1\r\n"
+                          "PathCount=1\r\n//Drawing Data Part 2//\r\n")
+        + list.PathData().split(AutoScaleLineEnd, Qt::SkipEmptyParts).value(0) + AutoScaleLineEnd
+        + list.getDrawingInfo(0).split(AutoScaleLineEnd).value(0) + AutoScaleLineEnd;
+}
+
+// Lines on layer 0 from (0, 0) to (400, 0) and on to (400, 200), inside a frame.
+QByteArray knownLinesDxf()
+{
+    QStringList pairs;
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        pairs << QStringLiteral("0") << QStringLiteral("LINE") << QStringLiteral("8") << QStringLiteral("0");
+        for (const auto& [code, v] : { std::pair { 10, x1 }, { 20, y1 }, { 11, x2 }, { 21, y2 } })
+            pairs << QString::number(code) << QString::number(v, 'g', 17);
+    };
+    pairs << QStringLiteral("0") << QStringLiteral("SECTION") << QStringLiteral("2") << QStringLiteral("ENTITIES");
+    line(0, 0, 400, 0);
+    line(400, 0, 400, 200);
+    line(-100, -100, 500, -100);
+    line(500, -100, 500, 300);
+    line(500, 300, -100, 300);
+    line(-100, 300, -100, -100);
+    pairs << QStringLiteral("0") << QStringLiteral("ENDSEC") << QStringLiteral("0") << QStringLiteral("EOF");
+    return (pairs.join(u'\n') + u'\n').toUtf8();
+}
+
+class AutoScale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+        GKernel::ResetGeomState();
+        GKernel::SetGeomTolerance(1e-12);
+        auto owned = std::make_unique<TZorvexWindowDigitizer>();
+        digitizer = owned.get();
+        form = std::make_unique<TZorvex_IF_Adv>(std::move(owned));
+        form->MessageAnswer = [this](const QString& Caption, const QString& Text, TMsgDlgType, TMsgDlgButtons, int,
+                                  TMsgDlgBtn, int& Result, TSender) {
+            messages << Caption + u'|' + Text;
+            Result = mrOk;
+        };
+        window = dynamic_cast<TfrmAdvOSTakeoffMulti*>(digitizer->Interface().OSWindow());
+        ASSERT_NE(window, nullptr);
+        window->resize(1000, 800);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ScreenInfo::setOverride(std::nullopt);
+        GKernel::ResetGeomState();
+    }
+
+    // Clicks drawing point P in the running takeoff window: exactly where the drawing pointer can
+    // reach it, else on the pixel that shows it (the CAD viewer then snaps to the entity's end).
+    void clickAt(TKroRealPoint P)
+    {
+        if (window->SelectedViewer() != window->DXFViewer) {
+            QString why;
+            QObject* pointer = window->findChild<QObject*>(QStringLiteral("ZorvexDrawingPointer"));
+            ASSERT_NE(pointer, nullptr);
+            // A view that is still being zoomed to full size settles once its events are through.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
+                    Q_ARG(double, P.X), Q_ARG(double, P.Y));
+                if (why.isEmpty())
+                    break;
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(why, QString());
+            return;
+        }
+        QWidget* target = window->DXFViewer->findChild<TKroCustomNav*>();
+        const QPoint at = window->GetScaledPoint(P.X, P.Y);
+        for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        }
+    }
+
+    // Runs Command while the windows it opens are answered: the scale dialog (Metric chosen when
+    // asked, AutoScale pressed, what it then shows kept, OK), the takeoff window (Clicks, then
+    // Close for a length), the message boxes (OK) and the distance dialog (Distance typed).
+    void drive(const std::function<void()>& Command, const std::vector<TKroRealPoint>& Clicks, bool Metric = false,
+        const QString& Distance = QString())
+    {
+        bool clicked = false;
+        bool settled = false;
+        bool scaled = false;
+        // A timer is not fired again while its handler runs, and the handler runs the nested
+        // windows: each look is armed anew, before it acts. The pending look dies with its guard.
+        QObject guard;
+        std::function<void()> poll;
+        poll = [&] {
+            QTimer::singleShot(5, &guard, poll);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<TdlgAdvMessage*>(modal)) {
+                messages << box->windowTitle() + u'|' + box->Message();
+                box->done(mrOk);
+            } else if (auto* dist = qobject_cast<TdlgAdvScaleDist*>(modal)) {
+                instruction = dist->Instruction();
+                dist->numDistance->setText(Distance);
+                dist->btnOK->click();
+            } else if (auto* dialog = qobject_cast<TdlgAdvScale_base*>(modal); dialog && !scaled) {
+                scaled = true;
+                if (Metric)
+                    dialog->findChild<QAbstractButton*>(QStringLiteral("rbMetric"))->click();
+                dialog->btnDigScale->click();
+                shownScale = dialog->cmbScale->currentText();
+                shownFactor = dialog->lblFactor->text();
+                dialog->btnOK->click();
+            } else if (modal == window && !clicked && window->isVisible()
+                && window->OSMachine().MouseAction() == osm_Draw) {
+                // The window shows its drawing once its first resize has fitted the view.
+                if (!settled) {
+                    settled = true;
+                    return;
+                }
+                clicked = true;
+                for (const TKroRealPoint& p : Clicks)
+                    clickAt(p);
+                if (window->TabletAction() != taScale)
+                    window->actClose->trigger();
+            }
+        };
+        QTimer::singleShot(5, &guard, poll);
+        Command();
+        EXPECT_TRUE(clicked);
+    }
+
+    std::unique_ptr<TZorvex_IF_Adv> form;
+    TZorvexWindowDigitizer* digitizer = nullptr;
+    TfrmAdvOSTakeoffMulti* window = nullptr;
+    QStringList messages;
+    QString instruction;
+    QString shownScale;
+    QString shownFactor;
+    test::ScopedDataHome home;
+    test::ModalWatchdog watchdog { 120000 };
+};
+
+TEST_F(AutoScale, AKnownDistanceOnEachKindOfDrawingSetsTheCellsScaleAndTheNextLengthFollowsIt)
+{
+    const QString dxf = QDir(home.path()).filePath(QStringLiteral("known_lines.dxf"));
+    test::writeFile(dxf, knownLinesDxf());
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
+    // The known dimension runs from P1 to P2; the length afterwards goes along it and half as far
+    // again at a right angle, one and a half times the known distance.
+    const struct {
+        QString file;
+        int page;
+        bool metric;
+        const char* distance;
+        TKroRealPoint p1, p2, p3;
+        const char* instruction;
+        double length;
+    } cases[] = {
+        { scan, 0, false, "10", { 400, 400 }, { 800, 400 }, { 800, 600 }, "Enter the distance in feet.", 15 },
+        { scan, 0, true, "2.54", { 400, 400 }, { 800, 400 }, { 800, 600 },
+            "Enter the distance in meters or millimeters.", 3.81 },
+        { pdf, 1, false, "10", { 400, 400 }, { 800, 400 }, { 800, 600 }, "Enter the distance in feet.", 15 },
+        { pdf, 1, true, "2.54", { 400, 400 }, { 800, 400 }, { 800, 600 },
+            "Enter the distance in meters or millimeters.", 3.81 },
+        { dxf, 0, false, "10", { 0, 0 }, { 400, 0 }, { 400, 200 }, "Enter the distance in feet.", 15 },
+        { dxf, 0, true, "2.54", { 0, 0 }, { 400, 0 }, { 400, 200 }, "Enter the distance in meters or millimeters.",
+            3.81 },
+    };
+    int row = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(
+            QFileInfo(c.file).fileName() + (c.metric ? QStringLiteral(" metric") : QStringLiteral(" imperial"))));
+        // The host's road: the project, no cells yet, then a new cell of its own.
+        form->SetDefaultData(projectOf(c.file, c.page));
+        form->ClearCells();
+        form->CellsLoaded();
+        form->ApplyDefaults();
+        form->SetSRC(QStringLiteral("Sheet1!$C$%1").arg(row++));
+        form->SetDrawingData(QString());
+        messages.clear();
+        instruction.clear();
+        int r = 0;
+        drive([&] { r = form->digitize_Scale(); }, { c.p1, c.p2 }, c.metric, QString::fromLatin1(c.distance));
+        ASSERT_EQ(r, 1) << qPrintable(messages.join(u'\n'));
+        EXPECT_EQ(instruction, QString::fromLatin1(c.instruction));
+
+        // The dialog showed what was measured, and OK gave it to the cell.
+        const int units = c.metric ? 2 : 1;
+        EXPECT_EQ(form->Units(), units);
+        EXPECT_EQ(form->Scale(), shownScale);
+        EXPECT_NE(form->Scale(), QStringLiteral("1/8\""));
+        if (c.file == scan) {
+            EXPECT_EQ(form->Scale(), c.metric ? QStringLiteral("1:50") : QStringLiteral("3/16\""));
+        }
+        if (c.file != dxf) {
+            int index = -1;
+            QString nearest;
+            NearestScaleName(units, form->Factor(), nearest, index);
+            EXPECT_EQ(form->Scale(), nearest);
+            EXPECT_EQ(shownFactor.toDouble(), std::round(form->Factor() * 10000) / 10000) << qPrintable(shownFactor);
+        }
+
+        double length = 0;
+        drive([&] { r = form->digitize_ContLen(length); }, { c.p1, c.p2, c.p3 });
+        ASSERT_EQ(r, 1) << qPrintable(messages.join(u'\n'));
+        EXPECT_NEAR(length, c.length, c.length * 1e-6);
+    }
+}
+
+} // namespace
