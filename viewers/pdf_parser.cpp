@@ -90,51 +90,89 @@ PdfObject TPDFParser::resource(std::string_view category, std::string_view name)
     return pageDict_.resource(category, resourceKey(name));
 }
 
-double TPDFParser::ReadNumber(std::string_view t)
+namespace {
+
+bool isDigit(char c)
 {
-    // Leading blanks, then signs: any "-" makes the value negative, "+" is read as a sign too.
-    // Then digits and an optional fraction; anything else ends the number.
-    std::size_t i = 0;
-    const std::size_t n = t.size();
-    while (i < n && t[i] == ' ')
-        ++i;
-    bool negative = false;
-    while (i < n && (t[i] == '-' || t[i] == '+')) {
-        negative = negative || t[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The digits and fraction of [start, end) (no sign), when they are too many for the quick way.
+double longNumber(const char* start, const char* end)
+{
     std::uint64_t mantissa = 0;
     int significant = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
-        significant += (t[i] != '0' || significant > 0) ? 1 : 0;
-        ++i;
-    }
     int fraction = 0;
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && t[i] >= '0' && t[i] <= '9') {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
-            significant += (t[i] != '0' || significant > 0) ? 1 : 0;
-            ++fraction;
-            ++i;
+    bool inFraction = false;
+    for (const char* p = start; p < end; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
         }
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        significant += (*p != '0' || significant > 0) ? 1 : 0;
+        fraction += inFraction ? 1 : 0;
     }
-    double value;
+    double value = 0;
     if (significant <= 18 && fraction <= 18) {
-        // Both parts exact, so the one division rounds correctly.
         value = static_cast<double>(mantissa) / kPow10[fraction];
     } else {
-        value = 0;
-        std::string digits(t.substr(start, i - start));
+        std::string digits(start, end);
         if (!digits.empty() && digits.front() == '.')
             digits.insert(digits.begin(), '0');
         std::from_chars(digits.data(), digits.data() + digits.size(), value);
     }
-    if (!std::isfinite(value))
-        value = 0;
-    return negative ? -value : value;
+    return std::isfinite(value) ? value : 0;
+}
+
+// A number as content operands are read: leading blanks, then signs (any "-" makes the value
+// negative, "+" is read as a sign too), then digits and an optional fraction; anything else ends
+// it. Gives where the number ended. One pass: the tokenizer reads every operand with it as it
+// finds the operand's end.
+const char* scanNumber(const char* p, const char* end, double& value)
+{
+    while (p < end && *p == ' ')
+        ++p;
+    bool negative = false;
+    while (p < end && (*p == '-' || *p == '+')) {
+        negative = negative || *p == '-';
+        ++p;
+    }
+    const char* start = p;
+    std::uint64_t mantissa = 0;
+    while (p < end && isDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    std::ptrdiff_t digits = p - start;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        while (p < end && isDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+        }
+        fraction = p - first;
+        digits += fraction;
+    }
+    double v;
+    if (digits <= 18) {
+        // Both parts exact, so the one division rounds correctly.
+        v = static_cast<double>(mantissa) / kPow10[fraction];
+    } else {
+        v = longNumber(start, p);
+    }
+    value = negative ? -v : v;
+    return p;
+}
+
+} // namespace
+
+double TPDFParser::ReadNumber(std::string_view t)
+{
+    double value;
+    scanNumber(t.data(), t.data() + t.size(), value);
+    return value;
 }
 
 std::string TPDFParser::DecodeLiteralString(std::string_view t)
@@ -296,12 +334,35 @@ std::string_view TPDFParser::nextToken()
     case ']':
         ++p;
         break;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '+':
+    case '-':
+    case '.': {
+        double number;
+        p = static_cast<std::size_t>(scanNumber(s + p, s + n, number) - s);
+        // What follows the number up to the token's end ("1.2.3", "7e3") does not count.
+        while (p < n && !(kClasses.of[static_cast<unsigned char>(s[p])] & kStop))
+            ++p;
+        pos_ = p;
+        tokenNumber_ = number;
+        return { s + start, p - start };
+    }
     default:
         ++p;
         while (p < n && !(kClasses.of[static_cast<unsigned char>(s[p])] & kStop))
             ++p;
     }
     pos_ = p;
+    tokenNumber_ = 0;
     return { s + start, p - start };
 }
 
@@ -309,9 +370,18 @@ std::string_view TPDFParser::popText()
 {
     if (operands_.empty())
         return {};
-    const std::string_view t = operands_.back();
+    const std::string_view t = operands_.back().text;
     operands_.pop_back();
     return t;
+}
+
+double TPDFParser::popNumber()
+{
+    if (operands_.empty())
+        return 0;
+    const double n = operands_.back().number;
+    operands_.pop_back();
+    return n;
 }
 
 void TPDFParser::readArray()
@@ -321,7 +391,7 @@ void TPDFParser::readArray()
         const std::string_view t = nextToken();
         if (t.empty() || t == "]")
             break;
-        operands_.push_back(t);
+        operands_.push_back({ t, tokenNumber_ });
         ++arrayCount_;
     }
 }
@@ -544,7 +614,7 @@ void TPDFParser::setDash(double phase, std::size_t first, std::size_t count)
     gs_.DashPhase = phase;
     gs_.DashArray.clear();
     for (std::size_t i = 0; i < count; ++i)
-        gs_.DashArray.push_back(ReadNumber(operands_[first + i]));
+        gs_.DashArray.push_back(operands_[first + i].number);
 }
 
 void TPDFParser::applyExtGState(std::string_view name)
@@ -912,7 +982,9 @@ void TPDFParser::execute(std::string_view t)
             return;
         case '"': {
             nextLine();
-            const std::string_view s = popText();
+            const Operand s = operands_.empty() ? Operand() : operands_.back();
+            if (!operands_.empty())
+                operands_.pop_back();
             gs_.CharSpacing = popNumber();
             gs_.WordSpacing = popNumber();
             operands_.push_back(s);
@@ -1153,7 +1225,7 @@ void TPDFParser::execute(std::string_view t)
     default:
         break;
     }
-    operands_.push_back(t);
+    operands_.push_back({ t, tokenNumber_ });
 }
 
 } // namespace zorvex

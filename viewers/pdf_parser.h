@@ -159,9 +159,14 @@ private:
     void interpret();
     void execute(std::string_view op);
 
-    // Operands
+    // Operands: each token with the number it reads as (ReadNumber of its text), taken while the
+    // token was scanned.
+    struct Operand {
+        std::string_view text;
+        double number = 0;
+    };
     std::string_view popText();
-    double popNumber() { return ReadNumber(popText()); }
+    double popNumber();
     void readArray();
 
     // Paths and entities
@@ -219,7 +224,8 @@ private:
     const char* text_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
-    std::vector<std::string_view> operands_;
+    std::vector<Operand> operands_;
+    double tokenNumber_ = 0; // the number of the token nextToken gave last
     std::size_t arrayCount_ = 0;
     TKroPDFGraphicsState gs_;
     std::vector<TKroPDFGraphicsState> stateStack_;
