@@ -1,9 +1,12 @@
 #include "platform/core/number_text.h"
 
+#include "platform/core/number_chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -98,62 +101,90 @@ QString formatGeneral(double value)
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-QString formatFixed(double value, int decimals)
+int formatFixedChars(double value, int decimals, char* Out)
 {
-    if (!std::isfinite(value))
-        return nonFinite(value);
+    if (!std::isfinite(value)) {
+        const char* text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+        const int length = static_cast<int>(std::strlen(text));
+        std::memcpy(Out, text, static_cast<std::size_t>(length));
+        return length;
+    }
     decimals = qBound(0, decimals, 18);
 
     // Round the 17-digit decimal expansion, not the binary value: 0.125 gives 0.13 and
     // 2.675 (stored as 2.67499...) gives 2.67, as a person reading the digits expects.
-    DecimalDigits d = decimalDigits(value, 17);
-    // Integer part digits and fraction digits as one digit string with a known point position.
-    std::string digits;
-    int pointPos; // number of digits before the decimal point
-    if (d.exponent >= 0) {
-        digits = d.digits;
-        pointPos = d.exponent + 1;
-        if (static_cast<int>(digits.size()) < pointPos)
-            digits.append(static_cast<std::size_t>(pointPos - static_cast<int>(digits.size())), '0');
-    } else {
-        digits = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
-        pointPos = 1;
+    char expansion[32];
+    const auto [end, ec] = std::to_chars(
+        expansion, expansion + sizeof expansion, std::fabs(value), std::chars_format::scientific, 16);
+    char significant[17];
+    int count = 0;
+    int exponent = 0;
+    if (ec == std::errc()) {
+        const char* p = expansion;
+        for (; p < end && *p != 'e'; ++p) {
+            if (*p != '.' && count < 17)
+                significant[count++] = *p;
+        }
+        if (p < end) {
+            const char* q = p + 1;
+            if (q < end && *q == '+')
+                ++q;
+            std::from_chars(q, end, exponent);
+        }
     }
+    // The digits as one string with a known point position: leading zeros before a value below
+    // one, zeros after the expansion. Digit i of that string:
+    const auto digitAt = [&](int i) {
+        const int j = exponent >= 0 ? i : i + exponent;
+        return j >= 0 && j < count ? significant[j] : '0';
+    };
+    int pointPos = exponent >= 0 ? exponent + 1 : 1; // digits before the decimal point
     const int keep = pointPos + decimals;
-    if (static_cast<int>(digits.size()) < keep)
-        digits.append(static_cast<std::size_t>(keep - static_cast<int>(digits.size())), '0');
-    const bool roundUp = static_cast<int>(digits.size()) > keep && digits[static_cast<std::size_t>(keep)] >= '5';
-    digits.resize(static_cast<std::size_t>(keep));
-    if (roundUp) {
+    // Kept digits, with room for a carry out of the first.
+    char digits[FixedChars];
+    char* kept = digits + 1;
+    for (int i = 0; i < keep; ++i)
+        kept[i] = digitAt(i);
+    int keptCount = keep;
+    if (digitAt(keep) >= '5') {
         int i = keep - 1;
         for (; i >= 0; --i) {
-            if (digits[static_cast<std::size_t>(i)] == '9') {
-                digits[static_cast<std::size_t>(i)] = '0';
+            if (kept[i] == '9') {
+                kept[i] = '0';
             } else {
-                ++digits[static_cast<std::size_t>(i)];
+                ++kept[i];
                 break;
             }
         }
         if (i < 0) {
-            digits.insert(digits.begin(), '1');
+            *--kept = '1';
+            ++keptCount;
             ++pointPos;
         }
     }
-    std::string intPart = digits.substr(0, static_cast<std::size_t>(pointPos));
-    std::size_t firstNonZero = intPart.find_first_not_of('0');
-    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
-    const std::string fracPart = digits.substr(static_cast<std::size_t>(pointPos));
-
-    const bool isZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
-    std::string out;
+    int firstNonZero = 0;
+    while (firstNonZero < pointPos - 1 && kept[firstNonZero] == '0')
+        ++firstNonZero;
+    bool isZero = true;
+    for (int i = firstNonZero; i < keptCount && isZero; ++i)
+        isZero = kept[i] == '0';
+    char* out = Out;
     if (value < 0 && !isZero)
-        out.push_back('-');
-    out += intPart;
+        *out++ = '-';
+    for (int i = firstNonZero; i < pointPos; ++i)
+        *out++ = kept[i];
     if (decimals > 0) {
-        out.push_back('.');
-        out += fracPart;
+        *out++ = '.';
+        for (int i = pointPos; i < keptCount; ++i)
+            *out++ = kept[i];
     }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return static_cast<int>(out - Out);
+}
+
+QString formatFixed(double value, int decimals)
+{
+    char text[FixedChars];
+    return QString::fromLatin1(text, formatFixedChars(value, decimals, text));
 }
 
 QString formatFixedPrecision(double value, int precision, int decimals)
@@ -244,11 +275,17 @@ QString formatFixedWidth(double value, int width, int decimals)
     return text.size() < width ? QString(width - text.size(), u' ') + text : text;
 }
 
-QString formatCoordinate(double value)
+int formatCoordinateChars(double value, char* Out)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<qint64>(value));
-    return formatFixed(value, 3);
+        return static_cast<int>(std::to_chars(Out, Out + FixedChars, static_cast<qint64>(value)).ptr - Out);
+    return formatFixedChars(value, 3, Out);
+}
+
+QString formatCoordinate(double value)
+{
+    char text[FixedChars];
+    return QString::fromLatin1(text, formatCoordinateChars(value, text));
 }
 
 qint64 roundHalfEven(double value)
