@@ -110,9 +110,12 @@ void TKroPDFEntityArray::appendParsed(
         r.extra = static_cast<std::int32_t>(extras_.size() - 1);
     }
     records_.push_back(r);
+    const std::size_t first = points_.size();
+    points_.resize(first + count);
+    pointTypes_.resize(first + count);
     for (std::size_t i = 0; i < count; ++i) {
-        points_.push_back(pts[i].Point);
-        pointTypes_.push_back(static_cast<std::uint8_t>(pts[i].PointType));
+        points_[first + i] = pts[i].Point;
+        pointTypes_[first + i] = static_cast<std::uint8_t>(pts[i].PointType);
     }
 }
 

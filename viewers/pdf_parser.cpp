@@ -98,7 +98,7 @@ bool isDigit(char c)
 }
 
 // The digits and fraction of [start, end) (no sign), when they are too many for the quick way.
-double longNumber(const char* start, const char* end)
+[[gnu::noinline]] double longNumber(const char* start, const char* end)
 {
     std::uint64_t mantissa = 0;
     int significant = 0;
@@ -125,14 +125,11 @@ double longNumber(const char* start, const char* end)
     return std::isfinite(value) ? value : 0;
 }
 
-// A number as content operands are read: leading blanks, then signs (any "-" makes the value
-// negative, "+" is read as a sign too), then digits and an optional fraction; anything else ends
-// it. Gives where the number ended. One pass: the tokenizer reads every operand with it as it
-// finds the operand's end.
-const char* scanNumber(const char* p, const char* end, double& value)
+// A number as content operands are read: signs (any "-" makes the value negative, "+" is read as
+// a sign too), then digits and an optional fraction; anything else ends it. Gives where the number
+// ended. One pass: the tokenizer reads every operand with it as it finds the operand's end.
+inline const char* scanNumber(const char* p, const char* end, double& value)
 {
-    while (p < end && *p == ' ')
-        ++p;
     bool negative = false;
     while (p < end && (*p == '-' || *p == '+')) {
         negative = negative || *p == '-';
@@ -170,8 +167,13 @@ const char* scanNumber(const char* p, const char* end, double& value)
 
 double TPDFParser::ReadNumber(std::string_view t)
 {
+    // Leading blanks first: a token never has them, a text given here may.
+    const char* p = t.data();
+    const char* end = p + t.size();
+    while (p < end && *p == ' ')
+        ++p;
     double value;
-    scanNumber(t.data(), t.data() + t.size(), value);
+    scanNumber(p, end, value);
     return value;
 }
 
@@ -354,6 +356,7 @@ std::string_view TPDFParser::nextToken()
             ++p;
         pos_ = p;
         tokenNumber_ = number;
+        tokenIsNumber_ = true;
         return { s + start, p - start };
     }
     default:
@@ -363,6 +366,7 @@ std::string_view TPDFParser::nextToken()
     }
     pos_ = p;
     tokenNumber_ = 0;
+    tokenIsNumber_ = false;
     return { s + start, p - start };
 }
 
@@ -531,7 +535,11 @@ void TPDFParser::interpret()
         const std::string_view token = nextToken();
         if (token.empty())
             return;
-        execute(token);
+        // No operator starts like a number: a number is an operand without looking further.
+        if (tokenIsNumber_)
+            operands_.push_back({ token, tokenNumber_ });
+        else
+            execute(token);
     }
 }
 

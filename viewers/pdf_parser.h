@@ -226,6 +226,7 @@ private:
     std::size_t pos_ = 0;
     std::vector<Operand> operands_;
     double tokenNumber_ = 0; // the number of the token nextToken gave last
+    bool tokenIsNumber_ = false; // and whether it starts as a number does
     std::size_t arrayCount_ = 0;
     TKroPDFGraphicsState gs_;
     std::vector<TKroPDFGraphicsState> stateStack_;

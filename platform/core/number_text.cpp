@@ -66,6 +66,12 @@ QString formatGeneral(double value)
         return nonFinite(value);
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers of up to 15 digits are their own 15-digit expansion.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    // The largest double stands for an unset bound in every new takeoff cell.
+    if (std::fabs(value) == std::numeric_limits<double>::max())
+        return value > 0 ? QStringLiteral("1.79769313486232E308") : QStringLiteral("-1.79769313486232E308");
 
     DecimalDigits d = decimalDigits(value, 15);
     stripTrailingZeros(d.digits);
@@ -101,8 +107,90 @@ QString formatGeneral(double value)
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
+namespace {
+
+// Fixed text of a value with at most three decimals and below 1E13, worked out in integers: the
+// 17-digit expansion is |value|·10^s rounded half to even (as to_chars rounds it), then the kept
+// digits are rounded at the first dropped digit. Exactly the general way's text, at a fraction of
+// its cost (coordinates are written by the million). False outside that range.
+bool smallFixedChars(double value, int decimals, char* Out, int& Length)
+{
+    const double a = std::fabs(value);
+    if (decimals > 3 || !(a < 1e13) || a == 0)
+        return false;
+    using u128 = unsigned __int128;
+    static constexpr double Tiny[] = { 1e-1, 1e-2, 1e-3, 1e-4 };
+    char* out = Out;
+    if (a < Tiny[decimals]) {
+        // Every kept digit and the first dropped one are zeros, whatever the expansion holds.
+        *out++ = '0';
+        if (decimals > 0) {
+            *out++ = '.';
+            for (int i = 0; i < decimals; ++i)
+                *out++ = '0';
+        }
+        Length = static_cast<int>(out - Out);
+        return true;
+    }
+    static const u128 Pow10[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+        10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+        1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+        10000000000000000000ULL, u128(10000000000000000000ULL) * 10, u128(10000000000000000000ULL) * 100 };
+    int binaryExponent;
+    const double fraction = std::frexp(a, &binaryExponent);
+    // a = mantissa · 2^-shift exactly.
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binaryExponent;
+    int exponent = static_cast<int>(std::floor(std::log10(a)));
+    std::uint64_t expansion = 0;
+    for (;;) {
+        const int s = 16 - exponent;
+        if (s < 0 || s > 21 || shift <= 0 || shift > 127)
+            return false;
+        const u128 scaled = u128(mantissa) * Pow10[s];
+        u128 n = scaled >> shift;
+        const u128 rest = scaled - (n << shift);
+        const u128 half = u128(1) << (shift - 1);
+        if (rest > half || (rest == half && (n & 1) != 0))
+            ++n;
+        if (n >= Pow10[17]) {
+            ++exponent;
+        } else if (n < Pow10[16]) {
+            --exponent;
+        } else {
+            expansion = static_cast<std::uint64_t>(n);
+            break;
+        }
+    }
+    const int drop = 16 - exponent - decimals;
+    if (drop < 0 || drop > 21)
+        return false;
+    u128 kept = expansion / Pow10[drop];
+    if (drop > 0 && expansion % Pow10[drop] >= 5 * Pow10[drop - 1])
+        ++kept;
+    if (value < 0 && kept != 0)
+        *out++ = '-';
+    const auto whole = static_cast<std::uint64_t>(kept / Pow10[decimals]);
+    out = std::to_chars(out, Out + FixedChars, whole).ptr;
+    if (decimals > 0) {
+        *out++ = '.';
+        auto part = static_cast<std::uint64_t>(kept % Pow10[decimals]);
+        for (int i = decimals - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + part % 10);
+            part /= 10;
+        }
+        out += decimals;
+    }
+    Length = static_cast<int>(out - Out);
+    return true;
+}
+
+} // namespace
+
 int formatFixedChars(double value, int decimals, char* Out)
 {
+    if (int length; smallFixedChars(value, decimals, Out, length))
+        return length;
     if (!std::isfinite(value)) {
         const char* text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
         const int length = static_cast<int>(std::strlen(text));

@@ -356,8 +356,9 @@ TEST(CellList, LookupsFollowEveryChangeOfTheLines)
             EXPECT_EQ(list.IndexOfCell(ref), expected) << step.what << ": " << qPrintable(ref);
             const int current = list.CellIndex();
             EXPECT_EQ(list.FindCellInfo(ref), expected) << step.what << ": " << qPrintable(ref);
-            if (expected >= 0)
+            if (expected >= 0) {
                 EXPECT_EQ(list.CellRef(), list.Names(expected)) << step.what;
+            }
             list.SetCellIndex(current);
         }
     }
