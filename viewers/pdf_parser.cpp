@@ -18,9 +18,12 @@ TPDFXForm operator*(const TPDFXForm& A, const TPDFXForm& B)
 
 namespace {
 
-// The byte classes of content text: whitespace, and what ends a plain token.
+// The byte classes of content text: whitespace, what ends a plain token, what starts a number,
+// and what starts a token that is not plain.
 constexpr unsigned char kSpace = 1;
 constexpr unsigned char kStop = 2;
+constexpr unsigned char kNumber = 4;
+constexpr unsigned char kSpecial = 8;
 
 struct ByteClasses {
     unsigned char of[256] {};
@@ -30,6 +33,10 @@ struct ByteClasses {
             of[c] = kSpace | kStop;
         for (unsigned char c : { '(', '/', '<', '[', ']', '%' })
             of[c] = kStop;
+        for (unsigned char c : { '(', '<', '[', ']', '\'' })
+            of[c] |= kSpecial;
+        for (unsigned char c : { '+', '-', '.', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9' })
+            of[c] = kNumber;
     }
 };
 constexpr ByteClasses kClasses;
@@ -131,34 +138,40 @@ bool isDigit(char c)
 inline const char* scanNumber(const char* p, const char* end, double& value)
 {
     bool negative = false;
-    while (p < end && (*p == '-' || *p == '+')) {
-        negative = negative || *p == '-';
-        ++p;
+    if (p < end && !isDigit(*p)) {
+        while (p < end && (*p == '-' || *p == '+')) {
+            negative = negative || *p == '-';
+            ++p;
+        }
     }
     const char* start = p;
     std::uint64_t mantissa = 0;
-    while (p < end && isDigit(*p)) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++p;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned { '0' };
+        if (digit > 9)
+            break;
+        mantissa = mantissa * 10 + digit;
     }
     std::ptrdiff_t digits = p - start;
     std::ptrdiff_t fraction = 0;
     if (p < end && *p == '.') {
         const char* first = ++p;
-        while (p < end && isDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-            ++p;
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned { '0' };
+            if (digit > 9)
+                break;
+            mantissa = mantissa * 10 + digit;
         }
         fraction = p - first;
         digits += fraction;
     }
     double v;
-    if (digits <= 18) {
-        // Both parts exact, so the one division rounds correctly.
-        v = static_cast<double>(mantissa) / kPow10[fraction];
-    } else {
+    if (digits > 18)
         v = longNumber(start, p);
-    }
+    else if (fraction == 0)
+        v = static_cast<double>(mantissa);
+    else
+        v = static_cast<double>(mantissa) / kPow10[fraction]; // both exact: the one division rounds right
     value = negative ? -v : v;
     return p;
 }
@@ -265,25 +278,44 @@ std::string TPDFParser::DecodeHexString(std::string_view t)
     return out;
 }
 
-std::string_view TPDFParser::nextToken()
+// Most tokens are numbers and operators: those are read here, in line with the interpreter's
+// loop; strings, dictionaries and array brackets by specialToken.
+inline TPDFParser::Token TPDFParser::nextToken()
+{
+    const char* const s = text_;
+    const char* const end = s + size_;
+    const char* p = s + pos_;
+    for (;;) {
+        while (p < end && (kClasses.of[static_cast<unsigned char>(*p)] & kSpace))
+            ++p;
+        if (p >= end) {
+            pos_ = size_;
+            return {};
+        }
+        if (*p != '%')
+            break;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+    }
+    const char* const start = p;
+    const unsigned char kind = kClasses.of[static_cast<unsigned char>(*p)];
+    if (kind & kSpecial)
+        return specialToken(static_cast<std::size_t>(p - s));
+    double number = 0;
+    if (kind & kNumber)
+        p = scanNumber(p, end, number); // what follows the number ("1.2.3", "7e3") does not count
+    else
+        ++p;
+    while (p < end && !(kClasses.of[static_cast<unsigned char>(*p)] & kStop))
+        ++p;
+    pos_ = static_cast<std::size_t>(p - s);
+    return { { start, static_cast<std::size_t>(p - start) }, number, (kind & kNumber) != 0 };
+}
+
+TPDFParser::Token TPDFParser::specialToken(std::size_t p)
 {
     const char* s = text_;
     const std::size_t n = size_;
-    std::size_t p = pos_;
-    for (;;) {
-        while (p < n && (kClasses.of[static_cast<unsigned char>(s[p])] & kSpace))
-            ++p;
-        if (p < n && s[p] == '%') {
-            while (p < n && s[p] != '\n' && s[p] != '\r')
-                ++p;
-            continue;
-        }
-        break;
-    }
-    if (p >= n) {
-        pos_ = n;
-        return {};
-    }
     const std::size_t start = p;
     auto skipLiteral = [&] {
         int depth = 1;
@@ -331,43 +363,12 @@ std::string_view TPDFParser::nextToken()
             p = close ? static_cast<std::size_t>(static_cast<const char*>(close) - s) + 1 : n;
         }
         break;
-    case '\'':
-    case '[':
-    case ']':
+    default: // "'", "[" and "]" stand alone
         ++p;
         break;
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-    case '+':
-    case '-':
-    case '.': {
-        double number;
-        p = static_cast<std::size_t>(scanNumber(s + p, s + n, number) - s);
-        // What follows the number up to the token's end ("1.2.3", "7e3") does not count.
-        while (p < n && !(kClasses.of[static_cast<unsigned char>(s[p])] & kStop))
-            ++p;
-        pos_ = p;
-        tokenNumber_ = number;
-        tokenIsNumber_ = true;
-        return { s + start, p - start };
-    }
-    default:
-        ++p;
-        while (p < n && !(kClasses.of[static_cast<unsigned char>(s[p])] & kStop))
-            ++p;
     }
     pos_ = p;
-    tokenNumber_ = 0;
-    tokenIsNumber_ = false;
-    return { s + start, p - start };
+    return { { s + start, p - start } };
 }
 
 std::string_view TPDFParser::popText()
@@ -379,23 +380,14 @@ std::string_view TPDFParser::popText()
     return t;
 }
 
-double TPDFParser::popNumber()
-{
-    if (operands_.empty())
-        return 0;
-    const double n = operands_.back().number;
-    operands_.pop_back();
-    return n;
-}
-
 void TPDFParser::readArray()
 {
     arrayCount_ = 0;
     for (;;) {
-        const std::string_view t = nextToken();
-        if (t.empty() || t == "]")
+        const Token t = nextToken();
+        if (t.text.empty() || t.text == "]")
             break;
-        operands_.push_back({ t, tokenNumber_ });
+        operands_.push_back({ t.text, t.number });
         ++arrayCount_;
     }
 }
@@ -532,14 +524,14 @@ std::vector<int> TPDFParser::UsedLayers() const
 void TPDFParser::interpret()
 {
     for (;;) {
-        const std::string_view token = nextToken();
-        if (token.empty())
+        const Token token = nextToken();
+        if (token.text.empty())
             return;
         // No operator starts like a number: a number is an operand without looking further.
-        if (tokenIsNumber_)
-            operands_.push_back({ token, tokenNumber_ });
+        if (token.isNumber)
+            operands_.push_back({ token.text, token.number });
         else
-            execute(token);
+            execute(token.text);
     }
 }
 
@@ -776,7 +768,7 @@ void TPDFParser::skipInlineImage()
     bool mask = false;
     std::string_view key;
     for (;;) {
-        const std::string_view t = nextToken();
+        const std::string_view t = nextToken().text;
         if (t.empty())
             return;
         if (t == "ID")
@@ -803,7 +795,7 @@ void TPDFParser::skipInlineImage()
         if (t == "[") {
             // A filter array: skip to its end.
             filtered = filtered || key == "/F" || key == "/Filter";
-            while (!nextToken().empty() && text_[pos_ - 1] != ']') { }
+            while (!nextToken().text.empty() && text_[pos_ - 1] != ']') { }
         }
         key = {};
     }
@@ -1233,7 +1225,7 @@ void TPDFParser::execute(std::string_view t)
     default:
         break;
     }
-    operands_.push_back({ t, tokenNumber_ });
+    operands_.push_back({ t, 0 }); // an operator this parser does not know: read as 0, as any such text
 }
 
 } // namespace zorvex

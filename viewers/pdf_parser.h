@@ -154,19 +154,33 @@ private:
 
     // Set-up and tokens
     void setupPage();
-    std::string_view nextToken();
+    // A token, with the number it reads as (ReadNumber of its text), taken while it was scanned;
+    // no text at the end of the content.
+    struct Token {
+        std::string_view text;
+        double number = 0;
+        bool isNumber = false;
+    };
+    Token nextToken();
+    Token specialToken(std::size_t at);
     void skipInlineImage();
     void interpret();
     void execute(std::string_view op);
 
-    // Operands: each token with the number it reads as (ReadNumber of its text), taken while the
-    // token was scanned.
+    // Operands: each token with the number it reads as.
     struct Operand {
         std::string_view text;
         double number = 0;
     };
     std::string_view popText();
-    double popNumber();
+    double popNumber()
+    {
+        if (operands_.empty())
+            return 0;
+        const double n = operands_.back().number;
+        operands_.pop_back();
+        return n;
+    }
     void readArray();
 
     // Paths and entities
@@ -225,8 +239,6 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::vector<Operand> operands_;
-    double tokenNumber_ = 0; // the number of the token nextToken gave last
-    bool tokenIsNumber_ = false; // and whether it starts as a number does
     std::size_t arrayCount_ = 0;
     TKroPDFGraphicsState gs_;
     std::vector<TKroPDFGraphicsState> stateStack_;
