@@ -132,6 +132,53 @@ bool isDigit(char c)
     return std::isfinite(value) ? value : 0;
 }
 
+// Eight bytes as one word, the first in the lowest byte.
+std::uint64_t eightBytes(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The value of a word's first Count bytes (1..7), all decimal digits, converted at once.
+std::uint64_t digitsValue(std::uint64_t word, int Count)
+{
+    word <<= 8 * (8 - Count); // the digits to the top, zeros before them
+    word = ((word & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    word = ((word & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return ((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+
+// A number of digits, a point and digits that ends within the eight bytes at p ("345.67 ") read
+// from one word: most content numbers are such. Null when the number is longer.
+const char* shortNumber(const char* p, std::uint64_t& mantissa, int& fraction)
+{
+    const std::uint64_t word = eightBytes(p);
+    const std::uint64_t x = word ^ 0x3030303030303030ULL;
+    // The high bit of every byte that is no digit (a carry from one only reaches later bytes).
+    const std::uint64_t others = ((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+    if (others == 0)
+        return nullptr;
+    const int first = __builtin_ctzll(others) >> 3;
+    std::uint64_t digits = word;
+    int count = first;
+    int end = first;
+    fraction = 0;
+    if (p[first] == '.') {
+        // No carry leaves a point: the next flagged byte is the first after the fraction.
+        const std::uint64_t after = others & (others - 1);
+        if (after == 0)
+            return nullptr;
+        end = __builtin_ctzll(after) >> 3;
+        const std::uint64_t below = first == 0 ? 0 : ~0ULL >> (64 - 8 * first);
+        digits = (word & below) | ((word >> 8) & ~below); // the point taken out
+        count = end - 1;
+        fraction = end - first - 1;
+    }
+    mantissa = count > 0 ? digitsValue(digits, count) : 0;
+    return p + end;
+}
+
 // A number as content operands are read: signs (any "-" makes the value negative, "+" is read as
 // a sign too), then digits and an optional fraction; anything else ends it. Gives where the number
 // ended. One pass: the tokenizer reads every operand with it as it finds the operand's end.
@@ -145,6 +192,16 @@ inline const char* scanNumber(const char* p, const char* end, double& value)
         }
     }
     const char* start = p;
+    if (end - p >= 8) {
+        std::uint64_t mantissa;
+        int fraction;
+        if (const char* stop = shortNumber(p, mantissa, fraction)) {
+            const double v = fraction == 0 ? static_cast<double>(mantissa)
+                                           : static_cast<double>(mantissa) / kPow10[fraction];
+            value = negative ? -v : v;
+            return stop;
+        }
+    }
     std::uint64_t mantissa = 0;
     for (; p < end; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned { '0' };
@@ -299,8 +356,10 @@ inline TPDFParser::Token TPDFParser::nextToken()
     }
     const char* const start = p;
     const unsigned char kind = kClasses.of[static_cast<unsigned char>(*p)];
-    if (kind & kSpecial)
-        return specialToken(static_cast<std::size_t>(p - s));
+    if (kind & kSpecial) {
+        pos_ = specialTokenEnd(static_cast<std::size_t>(p - s));
+        return { { start, pos_ - static_cast<std::size_t>(p - s) } };
+    }
     double number = 0;
     if (kind & kNumber)
         p = scanNumber(p, end, number); // what follows the number ("1.2.3", "7e3") does not count
@@ -312,11 +371,10 @@ inline TPDFParser::Token TPDFParser::nextToken()
     return { { start, static_cast<std::size_t>(p - start) }, number, (kind & kNumber) != 0 };
 }
 
-TPDFParser::Token TPDFParser::specialToken(std::size_t p)
+std::size_t TPDFParser::specialTokenEnd(std::size_t p) const
 {
     const char* s = text_;
     const std::size_t n = size_;
-    const std::size_t start = p;
     auto skipLiteral = [&] {
         int depth = 1;
         ++p;
@@ -367,8 +425,7 @@ TPDFParser::Token TPDFParser::specialToken(std::size_t p)
         ++p;
         break;
     }
-    pos_ = p;
-    return { { s + start, p - start } };
+    return p;
 }
 
 std::string_view TPDFParser::popText()
@@ -494,6 +551,7 @@ bool TPDFParser::Parse()
     text_ = pageString_.data();
     size_ = pageString_.size();
     pos_ = 0;
+    widthKnown_ = false;
     bool ok = true;
     try {
         interpret();
@@ -535,26 +593,14 @@ void TPDFParser::interpret()
     }
 }
 
-void TPDFParser::beginPathIfClosed()
+// Inline: the library is position independent, so a member defined here is not inlined into
+// the interpreter unless it says so, and these run for every path operator.
+inline void TPDFParser::beginPathIfClosed()
 {
     if (!pathOpen_) {
         Picasso.BeginPath();
         pathOpen_ = true;
     }
-}
-
-void TPDFParser::strokeSetup()
-{
-    Picasso.SetStrokeColor(gs_.StrokeColor);
-    const TKroRealPoint a = toDevice(0, 0);
-    const TKroRealPoint b = toDevice(0, gs_.LineWidth);
-    Picasso.SetLineWidth(std::hypot(b.X - a.X, b.Y - a.Y));
-}
-
-void TPDFParser::setFillMode(std::uint8_t mode)
-{
-    gs_.FillMode = mode;
-    Picasso.SetFillMode(mode);
 }
 
 void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::TextFields* text)
@@ -565,11 +611,7 @@ void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::Te
     TKroPDFEntityArray& array = (*entities_)[layer];
     std::vector<std::uint32_t>& ids = layerNameIds_[layer];
     auto local = [&](std::uint32_t id) {
-        if (id >= ids.size())
-            ids.resize(id + 1, 0);
-        if (ids[id] == 0)
-            ids[id] = array.nameId(QString::fromLatin1(names_[id].data(), static_cast<int>(names_[id].size()))) + 1;
-        return ids[id] - 1;
+        return id < ids.size() && ids[id] != 0 ? ids[id] - 1 : newLocalName(layer, id);
     };
     TKroPDFEntityArray::ParsedFields f;
     f.LineWidth = gs_.LineWidth;
@@ -584,7 +626,17 @@ void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::Te
     Picasso.NullPath();
 }
 
-void TPDFParser::emitPath(TKroPDFEntityType kind)
+std::uint32_t TPDFParser::newLocalName(std::size_t layer, std::uint32_t id)
+{
+    std::vector<std::uint32_t>& ids = layerNameIds_[layer];
+    if (id >= ids.size())
+        ids.resize(id + 1, 0);
+    ids[id] = (*entities_)[layer].nameId(QString::fromLatin1(names_[id].data(), static_cast<int>(names_[id].size())))
+        + 1;
+    return ids[id] - 1;
+}
+
+inline void TPDFParser::emitPath(TKroPDFEntityType kind)
 {
     emitEntity(kind);
     pathOpen_ = false;

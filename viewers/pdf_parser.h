@@ -6,6 +6,7 @@
 #include "viewers/pdf_parse_picasso.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -162,7 +163,8 @@ private:
         bool isNumber = false;
     };
     Token nextToken();
-    Token specialToken(std::size_t at);
+    // Where a string, dictionary or array bracket starting at At ends.
+    std::size_t specialTokenEnd(std::size_t At) const;
     void skipInlineImage();
     void interpret();
     void execute(std::string_view op);
@@ -186,10 +188,32 @@ private:
     // Paths and entities
     TKroRealPoint toDevice(double x, double y) const { return transformPoint(CanvasMat_, x, y); }
     void beginPathIfClosed();
-    void strokeSetup();
-    void setFillMode(std::uint8_t mode);
+    // In the class: run for every stroke and fill, and a member defined in the source is not
+    // inlined in a position-independent library.
+    void strokeSetup()
+    {
+        Picasso.SetStrokeColor(gs_.StrokeColor);
+        // Most strokes of a page share their matrix and width: the device width is worked out
+        // again only when either changed.
+        if (!(CanvasMat_ == widthMatrix_) || gs_.LineWidth != widthOf_ || !widthKnown_) {
+            const TKroRealPoint a = toDevice(0, 0);
+            const TKroRealPoint b = toDevice(0, gs_.LineWidth);
+            deviceWidth_ = std::hypot(b.X - a.X, b.Y - a.Y);
+            widthMatrix_ = CanvasMat_;
+            widthOf_ = gs_.LineWidth;
+            widthKnown_ = true;
+        }
+        Picasso.SetLineWidth(deviceWidth_);
+    }
+    void setFillMode(std::uint8_t mode)
+    {
+        gs_.FillMode = mode;
+        Picasso.SetFillMode(mode);
+    }
     void emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::TextFields* text = nullptr);
     void emitPath(TKroPDFEntityType kind);
+    // The id of name Id in the names of layer Layer's entity array, given it there the first time.
+    std::uint32_t newLocalName(std::size_t Layer, std::uint32_t Id);
 
     // Graphics state
     void saveState();
@@ -246,6 +270,11 @@ private:
     bool visible_ = true;
     int layer_ = 1;
     bool pathOpen_ = false;
+    // The stroke width in device units, for the matrix and width it was worked out for.
+    TPDFXForm widthMatrix_;
+    double widthOf_ = 0;
+    double deviceWidth_ = 0;
+    bool widthKnown_ = false;
     bool colorsLocked_ = false; // set by d1 for the rest of the content
     TPDFParsePicasso Picasso;
 
