@@ -151,7 +151,7 @@ std::uint64_t digitsValue(std::uint64_t word, int Count)
 
 // A number of digits, a point and digits that ends within the eight bytes at p ("345.67 ") read
 // from one word: most content numbers are such. Null when the number is longer.
-const char* shortNumber(const char* p, std::uint64_t& mantissa, int& fraction)
+[[gnu::always_inline]] inline const char* shortNumber(const char* p, std::uint64_t& mantissa, int& fraction)
 {
     const std::uint64_t word = eightBytes(p);
     const std::uint64_t x = word ^ 0x3030303030303030ULL;
@@ -164,7 +164,7 @@ const char* shortNumber(const char* p, std::uint64_t& mantissa, int& fraction)
     int count = first;
     int end = first;
     fraction = 0;
-    if (p[first] == '.') {
+    if (((word >> (8 * first)) & 0xFF) == '.') {
         // No carry leaves a point: the next flagged byte is the first after the fraction.
         const std::uint64_t after = others & (others - 1);
         if (after == 0)
