@@ -163,7 +163,6 @@ protected:
 
     // The record for the list's own setters, which rewrite the line after changing it.
     TKroCustomCellInfo& record() { return *cellInfo_; }
-    const TKroCustomCellInfo& record() const { return *cellInfo_; }
 
     template <typename T> bool change(T& field, const T& value)
     {
