@@ -30,7 +30,8 @@ struct Road {
     std::vector<QString> refs;
     std::vector<QString> texts;
 
-    Road()
+    // The one drawing of the project: a folder and a file name in it.
+    explicit Road(const QString& Folder = QStringLiteral("/drawings/"), const QString& File = QStringLiteral("plan.tif"))
     {
         IClassFactory* factory = nullptr;
         ZorvexGetClassObject(CLSID_IZorvex_IF, IID_IClassFactory, reinterpret_cast<void**>(&factory));
@@ -41,8 +42,8 @@ struct Road {
         form->MessageAnswer = [](const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn,
                                   int& Result, TSender) { Result = mrCancel; };
         TKroDrawingListOS list;
-        const int path = list.AddPath(QStringLiteral("/drawings/"));
-        list.AddDrawingEntry(QStringLiteral("plan.tif"), 0, 200, 200, 17000, 22000, path);
+        const int path = list.AddPath(Folder);
+        list.AddDrawingEntry(File, 0, 200, 200, 17000, 22000, path);
         const QString crlf = QStringLiteral("\r\n");
         form->SetDefaultHeader(QString());
         form->SetDefaultData(QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nLastDrawing=0\r\n"
@@ -100,13 +101,16 @@ HRESULT invokeByName(IIZorvex_IF* c, const char16_t* Name, WORD Flags, VARIANT* 
     return c->Invoke(id, IID_NULL, 0x409, Flags, &params, Result, nullptr, nullptr);
 }
 
-// A workbook of the given number of area cells, loaded into a control of its own.
+// A workbook of the given number of area cells, loaded into a control of its own. Reading a
+// quantity shows the cell's drawing in the takeoff window, so the drawing is a real one: the
+// corpus scan.
 struct Workbook {
     std::unique_ptr<Road> road;
     std::vector<QString> refs;
 
     explicit Workbook(int Cells)
-        : road(std::make_unique<Road>())
+        : road(std::make_unique<Road>(
+            QStringLiteral(ZORVEX_SOURCE_DIR "/../shared/corpus/raster/"), QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")))
     {
         for (int i = 0; i < Cells; ++i) {
             refs.push_back(Road::cellReference(i));
