@@ -160,12 +160,8 @@ void TKroAdvCustomDrawListVB::Append(const QString& buffer, const QString& Appen
         return;
     QString sheet, address;
     ParseCellRef(AppendCell, sheet, address);
-    for (int i = 0; i < cells->Count(); ++i) {
-        if (cells->Names(i).compare(address, Qt::CaseInsensitive) == 0) {
-            cells->Delete(i);
-            return;
-        }
-    }
+    if (const int line = cells->IndexOfCell(address); line >= 0)
+        cells->Delete(line);
 }
 
 void TKroAdvCustomDrawListVB::MeasureOnScreen()

@@ -99,13 +99,7 @@ QString addressOf(const QString& AppendCell)
 
 bool holdsCell(const TKroCustomCellList* cells, const QString& Address)
 {
-    if (!cells)
-        return false;
-    for (int i = 0; i < cells->Count(); ++i) {
-        if (cells->Names(i).compare(Address, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return cells && cells->IndexOfCell(Address) >= 0;
 }
 
 } // namespace
@@ -743,8 +737,10 @@ std::unique_ptr<TKroCustomCellList> TKroAdvDrawListOS::CreateCellList() const
 
 int TKroAdvDrawListOS::holderOf(const QString& Address) const
 {
+    const TKroCellKey key(Address);
     for (int i = 0; i < ownedList_->DrawingCount(); ++i) {
-        if (holdsCell(ownedList_->getCells(i), Address))
+        const TKroCellListOS* cells = ownedList_->getCells(i);
+        if (cells && cells->IndexOfCell(key) >= 0)
             return i;
     }
     return -1;

@@ -21,7 +21,27 @@ QStringView keyOf(const QString& line)
     return equals < 0 ? QStringView(line) : QStringView(line).left(equals);
 }
 
+// A key in one letter case, so that keys equal without regard to case (as QString compares them)
+// are equal. Cell addresses are plain ASCII nearly always.
+QString foldedKey(QStringView key)
+{
+    QString folded(key.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return key.toString().toCaseFolded();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    }
+    return folded;
+}
+
 } // namespace
+
+TKroCellKey::TKroCellKey(QStringView CellRef)
+    : folded_(foldedKey(CellRef))
+{
+}
 
 TKroCustomCellList::TKroCustomCellList(std::unique_ptr<TKroCustomCellInfo> Record)
     : cellInfo_(std::move(Record))
@@ -43,6 +63,8 @@ void TKroCustomCellList::requireLine(int Index) const
 const QString& TKroCustomCellList::Strings(int Index) const
 {
     requireLine(Index);
+    if (Index == cellIndex_)
+        flushLine();
     return lines_[static_cast<std::size_t>(Index)].text;
 }
 
@@ -57,11 +79,62 @@ TKroPointList* TKroCustomCellList::PointListAt(int Index) const
     return lines_[static_cast<std::size_t>(Index)].points.get();
 }
 
+void TKroCustomCellList::flushLine() const
+{
+    if (!lineBehind_)
+        return;
+    lineBehind_ = false;
+    if (validLine(cellIndex_))
+        storeLine(static_cast<std::size_t>(cellIndex_), cellInfo_->MakeCellInfoString(CellInfoStringVersion));
+}
+
+void TKroCustomCellList::storeLine(std::size_t Index, QString Text) const
+{
+    QString& line = lines_[Index].text;
+    // A line whose key changes may have been the first of its key or may now come before it.
+    if (keyIndexValid_ && keyOf(line) != keyOf(Text))
+        keyIndexValid_ = false;
+    line = std::move(Text);
+}
+
+void TKroCustomCellList::appendLine(QString Text, std::unique_ptr<TKroPointList> Points)
+{
+    if (keyIndexValid_)
+        keyIndex_.try_emplace(foldedKey(keyOf(Text)), Count());
+    lines_.push_back({ std::move(Text), std::move(Points) });
+}
+
+void TKroCustomCellList::eraseLine(std::size_t Index)
+{
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(Index));
+    // The lines after it move up one place: the index is made again when next asked.
+    keyIndexValid_ = false;
+}
+
+int TKroCustomCellList::IndexOfCell(const TKroCellKey& Key) const
+{
+    flushLine();
+    if (!keyIndexValid_) {
+        keyIndex_.clear();
+        keyIndex_.reserve(lines_.size());
+        for (int i = 0; i < Count(); ++i)
+            keyIndex_.try_emplace(foldedKey(keyOf(lines_[static_cast<std::size_t>(i)].text)), i);
+        keyIndexValid_ = true;
+    }
+    const auto it = keyIndex_.find(Key.Folded());
+    return it == keyIndex_.end() ? -1 : it->second;
+}
+
+int TKroCustomCellList::IndexOfCell(const QString& CellRef) const
+{
+    return IndexOfCell(TKroCellKey(CellRef));
+}
+
 int TKroCustomCellList::AddLine(const QString& Line, std::unique_ptr<TKroPointList> Points)
 {
     if (!Points)
         Points = std::make_unique<TKroPointList>();
-    lines_.push_back({ Line, std::move(Points) });
+    appendLine(Line, std::move(Points));
     return Count() - 1;
 }
 
@@ -70,25 +143,30 @@ void TKroCustomCellList::Delete(int Index)
     requireLine(Index);
     if (Index == cellIndex_) {
         cellIndex_ = -1;
+        lineBehind_ = false;
         cellInfo_->borrowPointList(nullptr);
     } else if (Index < cellIndex_) {
         --cellIndex_;
     }
-    lines_.erase(lines_.begin() + Index);
+    eraseLine(static_cast<std::size_t>(Index));
 }
 
 void TKroCustomCellList::Clear()
 {
     cellIndex_ = -1;
+    lineBehind_ = false;
     cellInfo_->borrowPointList(nullptr);
     while (!lines_.empty())
         lines_.pop_back();
+    keyIndex_.clear();
+    keyIndexValid_ = true;
 }
 
 void TKroCustomCellList::Assign(const TKroCustomCellList& Source)
 {
     if (&Source == this)
         return;
+    flushLine();
     cellInfo_->assign(*Source.cellInfo_);
 }
 
@@ -96,6 +174,7 @@ void TKroCustomCellList::SetCellIndex(int Value)
 {
     if (Value < -1 || Value >= Count())
         invalidIndex(Value);
+    flushLine();
     cellIndex_ = Value;
     if (Value == -1) {
         cellInfo_->borrowPointList(nullptr);
@@ -108,15 +187,17 @@ void TKroCustomCellList::SetCellIndex(int Value)
 
 int TKroCustomCellList::FindCellInfo(const QString& CellRef)
 {
-    cellIndex_ = -1;
-    cellInfo_->borrowPointList(nullptr);
-    for (int i = 0; i < Count(); ++i) {
-        if (keyOf(lines_[static_cast<std::size_t>(i)].text).compare(CellRef, Qt::CaseInsensitive) == 0) {
-            cellIndex_ = i;
-            extractCellInfo();
-            break;
-        }
-    }
+    return FindCellInfo(TKroCellKey(CellRef));
+}
+
+int TKroCustomCellList::FindCellInfo(const TKroCellKey& Key)
+{
+    const int found = IndexOfCell(Key);
+    cellIndex_ = found;
+    if (found < 0)
+        cellInfo_->borrowPointList(nullptr);
+    else
+        extractCellInfo();
     return cellIndex_;
 }
 
@@ -124,6 +205,7 @@ void TKroCustomCellList::extractCellInfo()
 {
     if (cellIndex_ == -1)
         throw eCellRefException(QStringLiteral("Sheet List entry does not exist"));
+    flushLine();
     Line& line = lines_[static_cast<std::size_t>(cellIndex_)];
     cellInfo_->borrowPointList(line.points.get());
     cellInfo_->ExtractFromString(version_, line.text);
@@ -132,14 +214,14 @@ void TKroCustomCellList::extractCellInfo()
 void TKroCustomCellList::UpdateCellString()
 {
     if (validLine(cellIndex_))
-        lines_[static_cast<std::size_t>(cellIndex_)].text = cellInfo_->MakeCellInfoString(CellInfoStringVersion);
+        lineBehind_ = true;
 }
 
 void TKroCustomCellList::newCellInfo(const QString& CellRef)
 {
-    auto points = std::make_unique<TKroPointList>();
-    const QString line = cellInfo_->MakeDefaultString(CellInfoStringVersion, stored::lineSafe(CellRef));
-    lines_.push_back({ line, std::move(points) });
+    flushLine();
+    appendLine(cellInfo_->MakeDefaultString(CellInfoStringVersion, stored::lineSafe(CellRef)),
+        std::make_unique<TKroPointList>());
     SetCellIndex(Count() - 1);
 }
 
@@ -163,7 +245,7 @@ void TKroCustomCellList::PurgePhantoms()
         SetCellIndex(i);
         if (cellInfo_->CellRef == QLatin1String("**") || cellInfo_->TabletAction == taNone) {
             SetCellIndex(-1);
-            lines_.erase(lines_.begin() + i);
+            eraseLine(static_cast<std::size_t>(i));
             if (original <= current)
                 ++removedUpToCurrent;
         } else {
@@ -220,6 +302,7 @@ void TKroCustomCellList::SetCellRef(const QString& Value)
 
 QString TKroCustomCellList::CellString() const
 {
+    flushLine();
     return validLine(cellIndex_) ? lines_[static_cast<std::size_t>(cellIndex_)].text : QString();
 }
 
@@ -227,7 +310,8 @@ void TKroCustomCellList::SetCellString(const QString& Value)
 {
     if (!validLine(cellIndex_))
         return;
-    lines_[static_cast<std::size_t>(cellIndex_)].text = Value;
+    lineBehind_ = false;
+    storeLine(static_cast<std::size_t>(cellIndex_), Value);
     extractCellInfo();
 }
 
@@ -355,48 +439,45 @@ TKroCellList::TKroCellList()
 
 void TKroCellList::SetLineColor(TColor Value)
 {
-    if (change(CellInfo().LineColor, Value))
-        CellInfo().StyleModified = true;
+    if (change(record().LineColor, Value))
+        record().StyleModified = true;
 }
 
 void TKroCellList::SetPointStyle(int Value)
 {
-    if (change(CellInfo().PointStyle, Value))
-        CellInfo().StyleModified = true;
+    if (change(record().PointStyle, Value))
+        record().StyleModified = true;
 }
 
 void TKroCellList::SetLineStyle(int Value)
 {
-    if (change(CellInfo().LineStyle, Value))
-        CellInfo().StyleModified = true;
+    if (change(record().LineStyle, Value))
+        record().StyleModified = true;
 }
 
 void TKroCellList::SetLineWidth(int Value)
 {
-    if (change(CellInfo().LineWidth, Value))
-        CellInfo().StyleModified = true;
+    if (change(record().LineWidth, Value))
+        record().StyleModified = true;
 }
 
 void TKroCellList::SetFillStyle(int Value)
 {
-    if (change(CellInfo().FillStyle, Value))
-        CellInfo().StyleModified = true;
+    if (change(record().FillStyle, Value))
+        record().StyleModified = true;
 }
 
 void TKroCellList::SetDrawingIndex(int Value)
 {
-    if (CellInfo().CellRef.isEmpty())
+    if (record().CellRef.isEmpty())
         return;
-    change(CellInfo().DrawingIndex, Value);
+    change(record().DrawingIndex, Value);
 }
 
 TKroPointList* TKroCellList::getCellInfo(const QString& CellRef) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (keyOf(Strings(i)).compare(CellRef, Qt::CaseInsensitive) == 0)
-            return PointListAt(i);
-    }
-    return nullptr;
+    const int line = IndexOfCell(CellRef);
+    return line < 0 ? nullptr : PointListAt(line);
 }
 
 TKroCellListOS::TKroCellListOS()
@@ -412,78 +493,78 @@ bool TKroCellListOS::IsEmpty() const
 
 void TKroCellListOS::SetPDFConverted(bool Value)
 {
-    change(CellInfoOS().PDFConverted, Value);
+    change(recordOS().PDFConverted, Value);
 }
 
 void TKroCellListOS::SetShowColors(bool Value)
 {
-    CellInfoOS().ShowColors = Value;
+    recordOS().ShowColors = Value;
     UpdateCellString();
 }
 
 void TKroCellListOS::SetShowThickLines(bool Value)
 {
-    CellInfoOS().ShowThickLines = Value;
+    recordOS().ShowThickLines = Value;
     UpdateCellString();
 }
 
 void TKroCellListOS::SetWhiteBackground(bool Value)
 {
-    CellInfoOS().WhiteBackground = Value;
+    recordOS().WhiteBackground = Value;
     UpdateCellString();
 }
 
 void TKroCellListOS::SetSnapAngle(int Value)
 {
-    change(CellInfoOS().SnapAngle, Value);
+    change(recordOS().SnapAngle, Value);
 }
 
 void TKroCellListOS::SetSnapGrid(int Value)
 {
-    change(CellInfoOS().SnapGrid, Value);
+    change(recordOS().SnapGrid, Value);
 }
 
 void TKroCellListOS::SetSnapObject(bool Value)
 {
-    change(CellInfoOS().SnapObject, Value);
+    change(recordOS().SnapObject, Value);
 }
 
 void TKroCellListOS::SetZoom(double Value)
 {
-    change(CellInfoOS().Zoom, Value);
+    change(recordOS().Zoom, Value);
 }
 
 void TKroCellListOS::SetZoomOrigin(const QPoint& Value)
 {
-    change(CellInfoOS().ZoomOrigin, Value);
+    change(recordOS().ZoomOrigin, Value);
 }
 
 void TKroCellListOS::setZoomInfo(double OrgX, double OrgY, double Zoom)
 {
-    CellInfoOS().ZoomOrigin = QPoint(roundHalfEvenInt(OrgX), roundHalfEvenInt(OrgY));
-    CellInfoOS().Zoom = Zoom;
+    recordOS().ZoomOrigin = QPoint(roundHalfEvenInt(OrgX), roundHalfEvenInt(OrgY));
+    recordOS().Zoom = Zoom;
     UpdateCellString();
 }
 
 void TKroCellListOS::setSnapInfo(int SnapAngle, int SnapGrid, bool SnapObject)
 {
-    CellInfoOS().SnapAngle = SnapAngle;
-    CellInfoOS().SnapGrid = SnapGrid;
-    CellInfoOS().SnapObject = SnapObject;
+    recordOS().SnapAngle = SnapAngle;
+    recordOS().SnapGrid = SnapGrid;
+    recordOS().SnapObject = SnapObject;
     UpdateCellString();
 }
 
 void TKroCellListOS::setCADInfo(bool ShowColors, bool ShowThickLines, const QString& LayersVisible)
 {
-    CellInfoOS().ShowColors = ShowColors;
-    CellInfoOS().ShowThickLines = ShowThickLines;
-    CellInfoOS().LayersVisible = LayersVisible;
+    recordOS().ShowColors = ShowColors;
+    recordOS().ShowThickLines = ShowThickLines;
+    recordOS().LayersVisible = LayersVisible;
     UpdateCellString();
 }
 
 void TKroCellListOS::setLayerVisible(int Index, bool Visible)
 {
-    CellInfoOS().setLayerVisible(Index, Visible);
+    recordOS().setLayerVisible(Index, Visible);
     UpdateCellString();
 }
 

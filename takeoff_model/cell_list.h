@@ -7,9 +7,21 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zorvex {
+
+// A cell reference as the cell lists look it up (without regard to letter case): made once when
+// many lists are asked for the same cell.
+class TKroCellKey {
+public:
+    explicit TKroCellKey(QStringView CellRef);
+    const QString& Folded() const { return folded_; }
+
+private:
+    QString folded_;
+};
 
 // The takeoff cells of one drawing: one cell-info string per cell, keyed by the cell address
 // before "=", each line owning that cell's point list. One cell is current at a time; its line is
@@ -18,6 +30,10 @@ namespace zorvex {
 //
 // While CellIndex >= 0 the record holds the parsed current line and borrows that line's point
 // list; without a current cell the record keeps its last values but no point list.
+//
+// A setter only marks the current line as behind its record; the line is written once, when
+// anything reads it or another cell becomes current. Cells are found through an index of the
+// keys (folded to one letter case) that every change of the lines keeps right.
 class TKroCustomCellList {
 public:
     virtual ~TKroCustomCellList();
@@ -30,6 +46,10 @@ public:
     const QString& Strings(int Index) const;
     // The cell address of a line (the text before its first "=").
     QString Names(int Index) const;
+    // The first line keyed CellRef (any letter case), -1 when there is none; the current cell
+    // does not change.
+    int IndexOfCell(const QString& CellRef) const;
+    int IndexOfCell(const TKroCellKey& Key) const;
     TKroPointList* PointListAt(int Index) const;
     // Appends a line as stored with its point list (a new empty one when none is given); the
     // current cell does not change. Returns the new line's index.
@@ -46,7 +66,13 @@ public:
     const QString& DrawingComments() const { return drawingComments_; }
     void SetDrawingComments(const QString& Value) { drawingComments_ = Value; }
 
-    TKroCustomCellInfo& CellInfo() { return *cellInfo_; }
+    // Writing the record directly does not rewrite the line: the line is brought up to date first,
+    // so what a setter did before is kept and what is written now is not.
+    TKroCustomCellInfo& CellInfo()
+    {
+        flushLine();
+        return *cellInfo_;
+    }
     const TKroCustomCellInfo& CellInfo() const { return *cellInfo_; }
     // Passed to the record's reader (fill styles of versions below 2 are mapped); 4 when created.
     int Version() const { return version_; }
@@ -58,9 +84,10 @@ public:
     // Makes the first line keyed CellRef (any letter case) current; -1 and no current cell when
     // there is none. The point-list cursor is not moved.
     int FindCellInfo(const QString& CellRef);
+    int FindCellInfo(const TKroCellKey& Key);
     // Parses the current line into the record; raises "Sheet List entry does not exist" without one.
     virtual void extractCellInfo();
-    // Rewrites the current line from the record.
+    // Rewrites the current line from the record (when the line is next read).
     virtual void UpdateCellString();
     // Appends a cell keyed CellRef with the current record's settings (takeoff kind none) and an
     // empty point list, and makes it current.
@@ -134,6 +161,9 @@ public:
 protected:
     explicit TKroCustomCellList(std::unique_ptr<TKroCustomCellInfo> Record);
 
+    // The record for the list's own setters, which rewrite the line after changing it.
+    TKroCustomCellInfo& record() { return *cellInfo_; }
+
     template <typename T> bool change(T& field, const T& value)
     {
         if (field == value)
@@ -145,13 +175,27 @@ protected:
     bool validLine(int Index) const { return Index >= 0 && Index < Count(); }
     void requireLine(int Index) const;
 
+    // Writes the current line when a setter has left it behind the record.
+    void flushLine() const;
+
 private:
     struct Line {
         QString text;
         std::unique_ptr<TKroPointList> points;
     };
 
-    std::vector<Line> lines_;
+    // Every change of a line's text goes through these, so that the key index follows.
+    void storeLine(std::size_t Index, QString Text) const;
+    void appendLine(QString Text, std::unique_ptr<TKroPointList> Points);
+    void eraseLine(std::size_t Index);
+
+    // Mutable: reading a line writes it first when its record is ahead of it.
+    mutable std::vector<Line> lines_;
+    mutable bool lineBehind_ = false;
+    // Folded key -> first line with that key; rebuilt on the next lookup after a change that
+    // moves lines or renames one.
+    mutable std::unordered_map<QString, int> keyIndex_;
+    mutable bool keyIndexValid_ = true;
     std::unique_ptr<TKroCustomCellInfo> cellInfo_;
     QString drawingComments_;
     int version_ = CellInfoStringVersion;
@@ -165,8 +209,9 @@ public:
 
     TKroCellInfo& CellInfoTablet() { return static_cast<TKroCellInfo&>(CellInfo()); }
 
+    // StyleModified is no part of the line.
     bool StyleModified() const { return CellInfo().StyleModified; }
-    void SetStyleModified(bool Value) { CellInfo().StyleModified = Value; }
+    void SetStyleModified(bool Value) { record().StyleModified = Value; }
 
     void SetLineColor(TColor Value) override;
     void SetPointStyle(int Value) override;
@@ -217,6 +262,9 @@ public:
     void setCADInfo(bool ShowColors, bool ShowThickLines, const QString& LayersVisible);
     void setLayerVisible(int Index, bool Visible);
     bool getLayerVisible(int Index) const;
+
+private:
+    TKroCellInfoOS& recordOS() { return static_cast<TKroCellInfoOS&>(record()); }
 };
 
 } // namespace zorvex

@@ -1180,11 +1180,7 @@ void TKroDrawListOSPainter::Draw()
             }
         } else {
             for (const QString& address : engineOS_.CellSelection) {
-                int found = -1;
-                for (int c = 0; c < cells->Count() && found < 0; ++c) {
-                    if (cells->Names(c).compare(address, Qt::CaseInsensitive) == 0)
-                        found = c;
-                }
+                const int found = cells->IndexOfCell(address);
                 if (found < 0 || found == remembered)
                     continue;
                 cells->SetCellIndex(found);

@@ -451,9 +451,10 @@ void TKroCustomDrawingList::setDrawingComments(int iIndex, const QString& Value)
 
 int TKroCustomDrawingList::FindDrawingNo(const QString& RowCol)
 {
+    const TKroCellKey key(RowCol);
     for (int i = 0; i < DrawingCount(); ++i) {
         TKroCellListOS* cells = getCells(i);
-        if (cells && cells->FindCellInfo(RowCol) >= 0)
+        if (cells && cells->FindCellInfo(key) >= 0)
             return i;
     }
     return -1;

@@ -1,5 +1,6 @@
 #include "takeoff_model/point_list.h"
 
+#include "platform/core/number_chars.h"
 #include "platform/core/number_text.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/model_exceptions.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +27,56 @@ TDrawAction actionFromField(QStringView field)
 {
     // Only the low byte of the stored number is the action, as the original stored a byte.
     return static_cast<TDrawAction>(static_cast<std::uint8_t>(stored::toInt(field, 0)));
+}
+
+// Room for a point line: the action, two commas and two coordinates.
+constexpr int PointLineChars = 2 * FixedChars + 8;
+
+// The value reading gives a coordinate written as Text (length Length) from Value, worked out
+// without reading the text where that is exact; false where the text must be read.
+bool writtenCoordinate(double Value, const char* Text, int Length, double& Read)
+{
+    if (!std::isfinite(Value)) {
+        Read = 0; // "NAN" and "INF" read as unreadable
+        return true;
+    }
+    if (Value == std::trunc(Value) && std::fabs(Value) < 1e15) {
+        Read = Value + 0.0; // written as a whole number: -0 reads back as 0
+        return true;
+    }
+    // Fixed text with three decimals: the thousandths are exact in a double while they have at
+    // most fifteen digits, and one division rounds them as reading the text does.
+    const bool negative = Text[0] == '-';
+    const int digits = Length - (negative ? 1 : 0) - 1;
+    if (digits > 15)
+        return false;
+    std::uint64_t thousandths = 0;
+    for (int i = negative ? 1 : 0; i < Length; ++i) {
+        if (Text[i] != '.')
+            thousandths = thousandths * 10 + static_cast<std::uint64_t>(Text[i] - '0');
+    }
+    const double magnitude = static_cast<double>(thousandths) / 1000.0;
+    Read = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The point line of Action and Point, and the line as reading it gives it (false where the text
+// has to be read for that).
+bool writePointLine(TDrawAction Action, const TKroRealPoint& Point, QString& Line, TKroPointLine& Read)
+{
+    char text[PointLineChars];
+    char* at = std::to_chars(text, text + PointLineChars, static_cast<int>(Action)).ptr;
+    *at++ = ',';
+    const int xLength = formatCoordinateChars(Point.X, at);
+    const char* x = at;
+    at += xLength;
+    *at++ = ',';
+    const int yLength = formatCoordinateChars(Point.Y, at);
+    const char* y = at;
+    at += yLength;
+    Line = QString::fromLatin1(text, static_cast<qsizetype>(at - text));
+    Read.Action = Action;
+    return writtenCoordinate(Point.X, x, xLength, Read.Point.X) && writtenCoordinate(Point.Y, y, yLength, Read.Point.Y);
 }
 
 } // namespace
@@ -60,11 +112,26 @@ void TKroPointList::setLine(int Index, const QString& Line)
 
 void TKroPointList::insertLine(int Index, const QString& Line)
 {
+    insertParsed(Index, Line, parse(Line));
+}
+
+void TKroPointList::insertParsed(int Index, const QString& Line, const TKroPointLine& Parsed)
+{
     lines_.insert(Index, Line);
-    const TKroPointLine p = parse(Line);
-    markupLines_ += IsAnnotationAction(p.Action) ? 1 : 0;
-    parsed_.insert(parsed_.begin() + Index, p);
+    markupLines_ += IsAnnotationAction(Parsed.Action) ? 1 : 0;
+    parsed_.insert(parsed_.begin() + Index, Parsed);
     revision_ = nextRevision();
+}
+
+void TKroPointList::insertPoint(int Index, TDrawAction Action, const TKroRealPoint& Point)
+{
+    // The line is made once: what reading it gives is known from the writing.
+    QString line;
+    TKroPointLine parsed;
+    if (writePointLine(Action, Point, line, parsed))
+        insertParsed(Index, line, parsed);
+    else
+        insertLine(Index, line);
 }
 
 void TKroPointList::Add(const QString& Line)
@@ -125,7 +192,7 @@ void TKroPointList::Assign(const TKroPointList& Source)
 
 void TKroPointList::AddPoint(TDrawAction Action, const TKroRealPoint& Point)
 {
-    insertLine(Count(), MakePointLine(Action, Point));
+    insertPoint(Count(), Action, Point);
     ++pointCount_;
 }
 
@@ -181,11 +248,9 @@ double TKroPointList::getCoord(QStringView Text)
 
 QString TKroPointList::MakePointLine(TDrawAction Action, const TKroRealPoint& Point)
 {
-    QString line = QString::number(static_cast<int>(Action));
-    line += u',';
-    line += CoordToStr(Point.X);
-    line += u',';
-    line += CoordToStr(Point.Y);
+    QString line;
+    TKroPointLine unused;
+    writePointLine(Action, Point, line, unused);
     return line;
 }
 
@@ -395,7 +460,7 @@ void TKroEditPointList::setPointAction(int Index, TDrawAction Action)
 void TKroEditPointList::InsertPoint(TDrawAction Action, const TKroRealPoint& Point, int Index)
 {
     requireLine(Index);
-    insertLine(Index, MakePointLine(Action, Point));
+    insertPoint(Index, Action, Point);
     SetIndex(Index + 1);
     ++pointCount_;
 }

@@ -104,6 +104,8 @@ protected:
     // Every change of the lines goes through these, so that the parsed lines follow.
     void setLine(int Index, const QString& Line);
     void insertLine(int Index, const QString& Line);
+    // Inserts the point line of Action and Point.
+    void insertPoint(int Index, TDrawAction Action, const TKroRealPoint& Point);
     // After lines were removed: the cursor moves to the last line when it fell off the end and is
     // parsed again, so that a later StoreCursorLine never writes a deleted point over another.
     void resyncCursor();
@@ -117,6 +119,8 @@ protected:
 
 private:
     static TKroPointLine parse(QStringView Line);
+    // Parsed: the line as reading it gives it.
+    void insertParsed(int Index, const QString& Line, const TKroPointLine& Parsed);
 
     QStringList lines_;
     std::vector<TKroPointLine> parsed_;

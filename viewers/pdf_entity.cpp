@@ -103,13 +103,23 @@ void TKroPDFEntityArray::appendParsed(
 {
     if (!records_.empty() && f.EntityNumber < records_.back().entityNumber)
         ascending_ = false;
-    Record r { f.LineWidth, f.EntityNumber, static_cast<std::uint32_t>(points_.size()), f.FillColor, f.StrokeColor,
-        f.FillColorSpace, f.StrokeColorSpace, -1, f.EntityType, f.FillMode };
+    // Filled in place: a record built aside and copied in is read back before its parts are
+    // stored, which stalls every entity of a page.
+    Record& r = records_.emplace_back();
+    r.lineWidth = f.LineWidth;
+    r.entityNumber = f.EntityNumber;
+    r.firstPoint = static_cast<std::uint32_t>(points_.size());
+    r.fillColor = f.FillColor;
+    r.strokeColor = f.StrokeColor;
+    r.fillSpace = f.FillColorSpace;
+    r.strokeSpace = f.StrokeColorSpace;
+    r.extra = -1;
+    r.type = f.EntityType;
+    r.fillMode = f.FillMode;
     if (text) {
         extras_.push_back(Extra { *text });
         r.extra = static_cast<std::int32_t>(extras_.size() - 1);
     }
-    records_.push_back(r);
     for (std::size_t i = 0; i < count; ++i) {
         points_.push_back(pts[i].Point);
         pointTypes_.push_back(static_cast<std::uint8_t>(pts[i].PointType));

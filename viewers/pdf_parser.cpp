@@ -18,9 +18,12 @@ TPDFXForm operator*(const TPDFXForm& A, const TPDFXForm& B)
 
 namespace {
 
-// The byte classes of content text: whitespace, and what ends a plain token.
+// The byte classes of content text: whitespace, what ends a plain token, what starts a number,
+// and what starts a token that is not plain.
 constexpr unsigned char kSpace = 1;
 constexpr unsigned char kStop = 2;
+constexpr unsigned char kNumber = 4;
+constexpr unsigned char kSpecial = 8;
 
 struct ByteClasses {
     unsigned char of[256] {};
@@ -30,6 +33,10 @@ struct ByteClasses {
             of[c] = kSpace | kStop;
         for (unsigned char c : { '(', '/', '<', '[', ']', '%' })
             of[c] = kStop;
+        for (unsigned char c : { '(', '<', '[', ']', '\'' })
+            of[c] |= kSpecial;
+        for (unsigned char c : { '+', '-', '.', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9' })
+            of[c] = kNumber;
     }
 };
 constexpr ByteClasses kClasses;
@@ -90,51 +97,154 @@ PdfObject TPDFParser::resource(std::string_view category, std::string_view name)
     return pageDict_.resource(category, resourceKey(name));
 }
 
-double TPDFParser::ReadNumber(std::string_view t)
+namespace {
+
+bool isDigit(char c)
 {
-    // Leading blanks, then signs: any "-" makes the value negative, "+" is read as a sign too.
-    // Then digits and an optional fraction; anything else ends the number.
-    std::size_t i = 0;
-    const std::size_t n = t.size();
-    while (i < n && t[i] == ' ')
-        ++i;
-    bool negative = false;
-    while (i < n && (t[i] == '-' || t[i] == '+')) {
-        negative = negative || t[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The digits and fraction of [start, end) (no sign), when they are too many for the quick way.
+[[gnu::noinline]] double longNumber(const char* start, const char* end)
+{
     std::uint64_t mantissa = 0;
     int significant = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
-        significant += (t[i] != '0' || significant > 0) ? 1 : 0;
-        ++i;
-    }
     int fraction = 0;
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && t[i] >= '0' && t[i] <= '9') {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
-            significant += (t[i] != '0' || significant > 0) ? 1 : 0;
-            ++fraction;
-            ++i;
+    bool inFraction = false;
+    for (const char* p = start; p < end; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
         }
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        significant += (*p != '0' || significant > 0) ? 1 : 0;
+        fraction += inFraction ? 1 : 0;
     }
-    double value;
+    double value = 0;
     if (significant <= 18 && fraction <= 18) {
-        // Both parts exact, so the one division rounds correctly.
         value = static_cast<double>(mantissa) / kPow10[fraction];
     } else {
-        value = 0;
-        std::string digits(t.substr(start, i - start));
+        std::string digits(start, end);
         if (!digits.empty() && digits.front() == '.')
             digits.insert(digits.begin(), '0');
         std::from_chars(digits.data(), digits.data() + digits.size(), value);
     }
-    if (!std::isfinite(value))
-        value = 0;
-    return negative ? -value : value;
+    return std::isfinite(value) ? value : 0;
+}
+
+// Eight bytes as one word, the first in the lowest byte.
+std::uint64_t eightBytes(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The value of a word's first Count bytes (1..7), all decimal digits, converted at once.
+std::uint64_t digitsValue(std::uint64_t word, int Count)
+{
+    word <<= 8 * (8 - Count); // the digits to the top, zeros before them
+    word = ((word & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    word = ((word & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return ((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+
+// A number of digits, a point and digits that ends within the eight bytes at p ("345.67 ") read
+// from one word: most content numbers are such. Null when the number is longer.
+[[gnu::always_inline]] inline const char* shortNumber(const char* p, std::uint64_t& mantissa, int& fraction)
+{
+    const std::uint64_t word = eightBytes(p);
+    const std::uint64_t x = word ^ 0x3030303030303030ULL;
+    // The high bit of every byte that is no digit (a carry from one only reaches later bytes).
+    const std::uint64_t others = ((x + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+    if (others == 0)
+        return nullptr;
+    const int first = __builtin_ctzll(others) >> 3;
+    std::uint64_t digits = word;
+    int count = first;
+    int end = first;
+    fraction = 0;
+    if (((word >> (8 * first)) & 0xFF) == '.') {
+        // No carry leaves a point: the next flagged byte is the first after the fraction.
+        const std::uint64_t after = others & (others - 1);
+        if (after == 0)
+            return nullptr;
+        end = __builtin_ctzll(after) >> 3;
+        const std::uint64_t below = first == 0 ? 0 : ~0ULL >> (64 - 8 * first);
+        digits = (word & below) | ((word >> 8) & ~below); // the point taken out
+        count = end - 1;
+        fraction = end - first - 1;
+    }
+    mantissa = count > 0 ? digitsValue(digits, count) : 0;
+    return p + end;
+}
+
+// A number as content operands are read: signs (any "-" makes the value negative, "+" is read as
+// a sign too), then digits and an optional fraction; anything else ends it. Gives where the number
+// ended. One pass: the tokenizer reads every operand with it as it finds the operand's end.
+inline const char* scanNumber(const char* p, const char* end, double& value)
+{
+    bool negative = false;
+    if (p < end && !isDigit(*p)) {
+        while (p < end && (*p == '-' || *p == '+')) {
+            negative = negative || *p == '-';
+            ++p;
+        }
+    }
+    const char* start = p;
+    if (end - p >= 8) {
+        std::uint64_t mantissa;
+        int fraction;
+        if (const char* stop = shortNumber(p, mantissa, fraction)) {
+            const double v = fraction == 0 ? static_cast<double>(mantissa)
+                                           : static_cast<double>(mantissa) / kPow10[fraction];
+            value = negative ? -v : v;
+            return stop;
+        }
+    }
+    std::uint64_t mantissa = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned { '0' };
+        if (digit > 9)
+            break;
+        mantissa = mantissa * 10 + digit;
+    }
+    std::ptrdiff_t digits = p - start;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned { '0' };
+            if (digit > 9)
+                break;
+            mantissa = mantissa * 10 + digit;
+        }
+        fraction = p - first;
+        digits += fraction;
+    }
+    double v;
+    if (digits > 18)
+        v = longNumber(start, p);
+    else if (fraction == 0)
+        v = static_cast<double>(mantissa);
+    else
+        v = static_cast<double>(mantissa) / kPow10[fraction]; // both exact: the one division rounds right
+    value = negative ? -v : v;
+    return p;
+}
+
+} // namespace
+
+double TPDFParser::ReadNumber(std::string_view t)
+{
+    // Leading blanks first: a token never has them, a text given here may.
+    const char* p = t.data();
+    const char* end = p + t.size();
+    while (p < end && *p == ' ')
+        ++p;
+    double value;
+    scanNumber(p, end, value);
+    return value;
 }
 
 std::string TPDFParser::DecodeLiteralString(std::string_view t)
@@ -225,26 +335,46 @@ std::string TPDFParser::DecodeHexString(std::string_view t)
     return out;
 }
 
-std::string_view TPDFParser::nextToken()
+// Most tokens are numbers and operators: those are read here, in line with the interpreter's
+// loop; strings, dictionaries and array brackets by specialToken.
+inline TPDFParser::Token TPDFParser::nextToken()
+{
+    const char* const s = text_;
+    const char* const end = s + size_;
+    const char* p = s + pos_;
+    for (;;) {
+        while (p < end && (kClasses.of[static_cast<unsigned char>(*p)] & kSpace))
+            ++p;
+        if (p >= end) {
+            pos_ = size_;
+            return {};
+        }
+        if (*p != '%')
+            break;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+    }
+    const char* const start = p;
+    const unsigned char kind = kClasses.of[static_cast<unsigned char>(*p)];
+    if (kind & kSpecial) {
+        pos_ = specialTokenEnd(static_cast<std::size_t>(p - s));
+        return { { start, pos_ - static_cast<std::size_t>(p - s) } };
+    }
+    double number = 0;
+    if (kind & kNumber)
+        p = scanNumber(p, end, number); // what follows the number ("1.2.3", "7e3") does not count
+    else
+        ++p;
+    while (p < end && !(kClasses.of[static_cast<unsigned char>(*p)] & kStop))
+        ++p;
+    pos_ = static_cast<std::size_t>(p - s);
+    return { { start, static_cast<std::size_t>(p - start) }, number, (kind & kNumber) != 0 };
+}
+
+std::size_t TPDFParser::specialTokenEnd(std::size_t p) const
 {
     const char* s = text_;
     const std::size_t n = size_;
-    std::size_t p = pos_;
-    for (;;) {
-        while (p < n && (kClasses.of[static_cast<unsigned char>(s[p])] & kSpace))
-            ++p;
-        if (p < n && s[p] == '%') {
-            while (p < n && s[p] != '\n' && s[p] != '\r')
-                ++p;
-            continue;
-        }
-        break;
-    }
-    if (p >= n) {
-        pos_ = n;
-        return {};
-    }
-    const std::size_t start = p;
     auto skipLiteral = [&] {
         int depth = 1;
         ++p;
@@ -291,25 +421,18 @@ std::string_view TPDFParser::nextToken()
             p = close ? static_cast<std::size_t>(static_cast<const char*>(close) - s) + 1 : n;
         }
         break;
-    case '\'':
-    case '[':
-    case ']':
+    default: // "'", "[" and "]" stand alone
         ++p;
         break;
-    default:
-        ++p;
-        while (p < n && !(kClasses.of[static_cast<unsigned char>(s[p])] & kStop))
-            ++p;
     }
-    pos_ = p;
-    return { s + start, p - start };
+    return p;
 }
 
 std::string_view TPDFParser::popText()
 {
     if (operands_.empty())
         return {};
-    const std::string_view t = operands_.back();
+    const std::string_view t = operands_.back().text;
     operands_.pop_back();
     return t;
 }
@@ -318,10 +441,10 @@ void TPDFParser::readArray()
 {
     arrayCount_ = 0;
     for (;;) {
-        const std::string_view t = nextToken();
-        if (t.empty() || t == "]")
+        const Token t = nextToken();
+        if (t.text.empty() || t.text == "]")
             break;
-        operands_.push_back(t);
+        operands_.push_back({ t.text, t.number });
         ++arrayCount_;
     }
 }
@@ -428,6 +551,7 @@ bool TPDFParser::Parse()
     text_ = pageString_.data();
     size_ = pageString_.size();
     pos_ = 0;
+    widthKnown_ = false;
     bool ok = true;
     try {
         interpret();
@@ -458,33 +582,25 @@ std::vector<int> TPDFParser::UsedLayers() const
 void TPDFParser::interpret()
 {
     for (;;) {
-        const std::string_view token = nextToken();
-        if (token.empty())
+        const Token token = nextToken();
+        if (token.text.empty())
             return;
-        execute(token);
+        // No operator starts like a number: a number is an operand without looking further.
+        if (token.isNumber)
+            operands_.push_back({ token.text, token.number });
+        else
+            execute(token.text);
     }
 }
 
-void TPDFParser::beginPathIfClosed()
+// Inline: the library is position independent, so a member defined here is not inlined into
+// the interpreter unless it says so, and these run for every path operator.
+inline void TPDFParser::beginPathIfClosed()
 {
     if (!pathOpen_) {
         Picasso.BeginPath();
         pathOpen_ = true;
     }
-}
-
-void TPDFParser::strokeSetup()
-{
-    Picasso.SetStrokeColor(gs_.StrokeColor);
-    const TKroRealPoint a = toDevice(0, 0);
-    const TKroRealPoint b = toDevice(0, gs_.LineWidth);
-    Picasso.SetLineWidth(std::hypot(b.X - a.X, b.Y - a.Y));
-}
-
-void TPDFParser::setFillMode(std::uint8_t mode)
-{
-    gs_.FillMode = mode;
-    Picasso.SetFillMode(mode);
 }
 
 void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::TextFields* text)
@@ -495,11 +611,7 @@ void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::Te
     TKroPDFEntityArray& array = (*entities_)[layer];
     std::vector<std::uint32_t>& ids = layerNameIds_[layer];
     auto local = [&](std::uint32_t id) {
-        if (id >= ids.size())
-            ids.resize(id + 1, 0);
-        if (ids[id] == 0)
-            ids[id] = array.nameId(QString::fromLatin1(names_[id].data(), static_cast<int>(names_[id].size()))) + 1;
-        return ids[id] - 1;
+        return id < ids.size() && ids[id] != 0 ? ids[id] - 1 : newLocalName(layer, id);
     };
     TKroPDFEntityArray::ParsedFields f;
     f.LineWidth = gs_.LineWidth;
@@ -514,7 +626,17 @@ void TPDFParser::emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::Te
     Picasso.NullPath();
 }
 
-void TPDFParser::emitPath(TKroPDFEntityType kind)
+std::uint32_t TPDFParser::newLocalName(std::size_t layer, std::uint32_t id)
+{
+    std::vector<std::uint32_t>& ids = layerNameIds_[layer];
+    if (id >= ids.size())
+        ids.resize(id + 1, 0);
+    ids[id] = (*entities_)[layer].nameId(QString::fromLatin1(names_[id].data(), static_cast<int>(names_[id].size())))
+        + 1;
+    return ids[id] - 1;
+}
+
+inline void TPDFParser::emitPath(TKroPDFEntityType kind)
 {
     emitEntity(kind);
     pathOpen_ = false;
@@ -544,7 +666,7 @@ void TPDFParser::setDash(double phase, std::size_t first, std::size_t count)
     gs_.DashPhase = phase;
     gs_.DashArray.clear();
     for (std::size_t i = 0; i < count; ++i)
-        gs_.DashArray.push_back(ReadNumber(operands_[first + i]));
+        gs_.DashArray.push_back(operands_[first + i].number);
 }
 
 void TPDFParser::applyExtGState(std::string_view name)
@@ -698,7 +820,7 @@ void TPDFParser::skipInlineImage()
     bool mask = false;
     std::string_view key;
     for (;;) {
-        const std::string_view t = nextToken();
+        const std::string_view t = nextToken().text;
         if (t.empty())
             return;
         if (t == "ID")
@@ -725,7 +847,7 @@ void TPDFParser::skipInlineImage()
         if (t == "[") {
             // A filter array: skip to its end.
             filtered = filtered || key == "/F" || key == "/Filter";
-            while (!nextToken().empty() && text_[pos_ - 1] != ']') { }
+            while (!nextToken().text.empty() && text_[pos_ - 1] != ']') { }
         }
         key = {};
     }
@@ -912,7 +1034,9 @@ void TPDFParser::execute(std::string_view t)
             return;
         case '"': {
             nextLine();
-            const std::string_view s = popText();
+            const Operand s = operands_.empty() ? Operand() : operands_.back();
+            if (!operands_.empty())
+                operands_.pop_back();
             gs_.CharSpacing = popNumber();
             gs_.WordSpacing = popNumber();
             operands_.push_back(s);
@@ -1153,7 +1277,7 @@ void TPDFParser::execute(std::string_view t)
     default:
         break;
     }
-    operands_.push_back(t);
+    operands_.push_back({ t, 0 }); // an operator this parser does not know: read as 0, as any such text
 }
 
 } // namespace zorvex

@@ -6,6 +6,7 @@
 #include "viewers/pdf_parse_picasso.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -154,23 +155,65 @@ private:
 
     // Set-up and tokens
     void setupPage();
-    std::string_view nextToken();
+    // A token, with the number it reads as (ReadNumber of its text), taken while it was scanned;
+    // no text at the end of the content.
+    struct Token {
+        std::string_view text;
+        double number = 0;
+        bool isNumber = false;
+    };
+    Token nextToken();
+    // Where a string, dictionary or array bracket starting at At ends.
+    std::size_t specialTokenEnd(std::size_t At) const;
     void skipInlineImage();
     void interpret();
     void execute(std::string_view op);
 
-    // Operands
+    // Operands: each token with the number it reads as.
+    struct Operand {
+        std::string_view text;
+        double number = 0;
+    };
     std::string_view popText();
-    double popNumber() { return ReadNumber(popText()); }
+    double popNumber()
+    {
+        if (operands_.empty())
+            return 0;
+        const double n = operands_.back().number;
+        operands_.pop_back();
+        return n;
+    }
     void readArray();
 
     // Paths and entities
     TKroRealPoint toDevice(double x, double y) const { return transformPoint(CanvasMat_, x, y); }
     void beginPathIfClosed();
-    void strokeSetup();
-    void setFillMode(std::uint8_t mode);
+    // In the class: run for every stroke and fill, and a member defined in the source is not
+    // inlined in a position-independent library.
+    void strokeSetup()
+    {
+        Picasso.SetStrokeColor(gs_.StrokeColor);
+        // Most strokes of a page share their matrix and width: the device width is worked out
+        // again only when either changed.
+        if (!(CanvasMat_ == widthMatrix_) || gs_.LineWidth != widthOf_ || !widthKnown_) {
+            const TKroRealPoint a = toDevice(0, 0);
+            const TKroRealPoint b = toDevice(0, gs_.LineWidth);
+            deviceWidth_ = std::hypot(b.X - a.X, b.Y - a.Y);
+            widthMatrix_ = CanvasMat_;
+            widthOf_ = gs_.LineWidth;
+            widthKnown_ = true;
+        }
+        Picasso.SetLineWidth(deviceWidth_);
+    }
+    void setFillMode(std::uint8_t mode)
+    {
+        gs_.FillMode = mode;
+        Picasso.SetFillMode(mode);
+    }
     void emitEntity(TKroPDFEntityType kind, const TKroPDFEntityArray::TextFields* text = nullptr);
     void emitPath(TKroPDFEntityType kind);
+    // The id of name Id in the names of layer Layer's entity array, given it there the first time.
+    std::uint32_t newLocalName(std::size_t Layer, std::uint32_t Id);
 
     // Graphics state
     void saveState();
@@ -219,7 +262,7 @@ private:
     const char* text_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
-    std::vector<std::string_view> operands_;
+    std::vector<Operand> operands_;
     std::size_t arrayCount_ = 0;
     TKroPDFGraphicsState gs_;
     std::vector<TKroPDFGraphicsState> stateStack_;
@@ -227,6 +270,11 @@ private:
     bool visible_ = true;
     int layer_ = 1;
     bool pathOpen_ = false;
+    // The stroke width in device units, for the matrix and width it was worked out for.
+    TPDFXForm widthMatrix_;
+    double widthOf_ = 0;
+    double deviceWidth_ = 0;
+    bool widthKnown_ = false;
     bool colorsLocked_ = false; // set by d1 for the rest of the content
     TPDFParsePicasso Picasso;
 

@@ -122,7 +122,7 @@ void TPDFParser::showText(std::size_t first)
     double ox = 0;
     double oy = 0;
     for (std::size_t i = first; i < operands_.size(); ++i) {
-        const std::string_view operand = operands_[i];
+        const std::string_view operand = operands_[i].text;
         const bool literal = !operand.empty() && operand.front() == '(';
         const bool hex = operand.size() >= 1 && operand.front() == '<' && (operand.size() < 2 || operand[1] != '<');
         if (literal || hex) {
@@ -143,7 +143,7 @@ void TPDFParser::showText(std::size_t first)
             Picasso.NullPath();
             continue;
         }
-        const double n = ReadNumber(operand);
+        const double n = operands_[i].number;
         if (s == 0)
             continue;
         double term = -n * e / 1000 / s * std::fabs(gs_.TextScaling) / 100;

@@ -1,6 +1,7 @@
 // The host's road through the dispatch interface beside direct calls on the control form:
-// 10,000 cells of SRC, Load and DrawingData by name, CellType by a kept dispatch id, and a
-// 500-drawing project saved by name.
+// 10,000 cells of SRC, Load and DrawingData by name, CellType by a kept dispatch id, a
+// 500-drawing project saved by name, and workbooks of 2,500 to 20,000 cells each selected by SRC
+// and its quantity read (digitize_ChangeScale), whose time per cell must not grow with the workbook.
 #include "com_control/zorvex_com_object.h"
 #include "com_control/zorvex_if_adv.h"
 #include "takeoff_model/drawing_list.h"
@@ -10,6 +11,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,7 +30,8 @@ struct Road {
     std::vector<QString> refs;
     std::vector<QString> texts;
 
-    Road()
+    // The one drawing of the project: a folder and a file name in it.
+    explicit Road(const QString& Folder = QStringLiteral("/drawings/"), const QString& File = QStringLiteral("plan.tif"))
     {
         IClassFactory* factory = nullptr;
         ZorvexGetClassObject(CLSID_IZorvex_IF, IID_IClassFactory, reinterpret_cast<void**>(&factory));
@@ -37,8 +42,8 @@ struct Road {
         form->MessageAnswer = [](const QString&, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn,
                                   int& Result, TSender) { Result = mrCancel; };
         TKroDrawingListOS list;
-        const int path = list.AddPath(QStringLiteral("/drawings/"));
-        list.AddDrawingEntry(QStringLiteral("plan.tif"), 0, 200, 200, 17000, 22000, path);
+        const int path = list.AddPath(Folder);
+        list.AddDrawingEntry(File, 0, 200, 200, 17000, 22000, path);
         const QString crlf = QStringLiteral("\r\n");
         form->SetDefaultHeader(QString());
         form->SetDefaultData(QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nLastDrawing=0\r\n"
@@ -46,15 +51,24 @@ struct Road {
             + list.PathData().split(crlf, Qt::SkipEmptyParts).value(0) + crlf
             + list.getDrawingInfo(0).split(crlf).value(0) + crlf);
         for (int i = 0; i < CellCount; ++i) {
-            const QString cell = QStringLiteral("C%1").arg(i + 5);
-            refs.push_back(QStringLiteral("Sheet1!$C$%1").arg(i + 5));
-            texts.push_back(QStringLiteral("//Drawing Data//\r\n1,Sheet1=1,1/8\" = 1'-0\",96,4,OS\r\n2,") + cell
-                + QStringLiteral("=-1,-1,-1,-1,5,5,0,0,0,0,1/8\" = 1'-0\",96,0,RFU,,,-1.000,,,,,,0,,0,0,0,1,,1,3,1,"
-                                 "FF,,0,0,0,1,0,0,1/8\" = 1'-0\",96,4\r\n3,1,400,400\r\n3,3,800,400\r\n"
-                                 "3,3,800,600\r\n3,3,400,600\r\n3,4,400,400\r\n"));
+            refs.push_back(cellReference(i));
+            texts.push_back(cellText(i));
         }
     }
     ~Road() { control->Release(); }
+
+    static QString cellReference(int i) { return QStringLiteral("Sheet1!$C$%1").arg(i + 5); }
+    // An area cell of drawing 0: a rectangle whose width grows with i, so that every cell has its
+    // own quantity.
+    static QString cellText(int i)
+    {
+        const QString right = QString::number(800 + i % 1000);
+        return QStringLiteral("//Drawing Data//\r\n1,Sheet1=1,1/8\" = 1'-0\",96,4,OS\r\n2,C%1").arg(i + 5)
+            + QStringLiteral("=-1,-1,-1,-1,5,5,0,0,0,0,1/8\" = 1'-0\",96,0,RFU,,,-1.000,,,,,,0,,0,0,0,1,,1,3,1,"
+                             "FF,,0,0,0,1,0,0,1/8\" = 1'-0\",96,4\r\n3,1,400,400\r\n3,3,")
+            + right + QStringLiteral(",400\r\n3,3,") + right
+            + QStringLiteral(",600\r\n3,3,400,600\r\n3,4,400,400\r\n");
+    }
 };
 
 // The controls are released before the application goes: their windows need it.
@@ -86,6 +100,132 @@ HRESULT invokeByName(IIZorvex_IF* c, const char16_t* Name, WORD Flags, VARIANT* 
     }
     return c->Invoke(id, IID_NULL, 0x409, Flags, &params, Result, nullptr, nullptr);
 }
+
+// A workbook of the given number of area cells, loaded into a control of its own. Reading a
+// quantity shows the cell's drawing in the takeoff window, so the drawing is a real one: the
+// corpus scan.
+struct Workbook {
+    std::unique_ptr<Road> road;
+    std::vector<QString> refs;
+
+    explicit Workbook(int Cells)
+        : road(std::make_unique<Road>(
+            QStringLiteral(ZORVEX_SOURCE_DIR "/../shared/corpus/raster/"), QStringLiteral("pillow_pport_g4_scan_2548x3296.tif")))
+    {
+        for (int i = 0; i < Cells; ++i) {
+            refs.push_back(Road::cellReference(i));
+            road->form->SetSRC(refs.back());
+            road->form->Load(Road::cellText(i));
+        }
+    }
+};
+
+std::map<int, std::unique_ptr<Workbook>>& heldWorkbooks()
+{
+    static std::map<int, std::unique_ptr<Workbook>> held;
+    return held;
+}
+
+Workbook& workbook(int Cells)
+{
+    std::unique_ptr<Workbook>& w = heldWorkbooks()[Cells];
+    if (!w)
+        w = std::make_unique<Workbook>(Cells);
+    return *w;
+}
+
+const QString WorkbookScale = QStringLiteral("1/8\" = 1'-0\"");
+
+double quantitiesDirect(Workbook& w)
+{
+    double sum = 0;
+    for (const QString& ref : w.refs) {
+        w.road->form->SetSRC(ref);
+        sum += w.road->form->digitize_ChangeScale(1, WorkbookScale, WorkbookScale, 96, 96);
+    }
+    return sum;
+}
+
+double quantitiesByName(Workbook& w)
+{
+    IIZorvex_IF* c = w.road->control;
+    const OLECHAR* names[] = { u"SRC", u"digitize_ChangeScale" };
+    DISPID ids[2];
+    double sum = 0;
+    for (const QString& ref : w.refs) {
+        // The host asks for the ids by name on every call, as a script does.
+        c->GetIDsOfNames(IID_NULL, names, 1, 0x409, &ids[0]);
+        VARIANT src = variantBstr(ref);
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS put { &src, &named, 1, 1 };
+        c->Invoke(ids[0], IID_NULL, 0x409, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr);
+        VariantClear(&src);
+        c->GetIDsOfNames(IID_NULL, names + 1, 1, 0x409, &ids[1]);
+        // Arguments last first: iUnits, sScale, sScaleY, fFactor, fFactorY.
+        VARIANT args[5] = { variantR8(96), variantR8(96), variantBstr(WorkbookScale), variantBstr(WorkbookScale),
+            variantI4(1) };
+        DISPPARAMS call { args, nullptr, 5, 0 };
+        VARIANT result;
+        c->Invoke(ids[1], IID_NULL, 0x409, DISPATCH_METHOD, &call, &result, nullptr, nullptr);
+        for (VARIANT& a : args)
+            VariantClear(&a);
+        sum += result.dblVal;
+        VariantClear(&result);
+    }
+    return sum;
+}
+
+bool workbookSidesAgree(int Cells)
+{
+    static std::map<int, bool> agree;
+    const auto known = agree.find(Cells);
+    if (known != agree.end())
+        return known->second;
+    Workbook& w = workbook(Cells);
+    const double direct = quantitiesDirect(w);
+    const double byName = quantitiesByName(w);
+    // Each cell's area is read, not an error code (2) of a cell that was not found.
+    return agree[Cells] = direct > 2.0 * Cells && std::fabs(direct - byName) <= 1e-9 * direct;
+}
+
+void countCells(benchmark::State& state, int Cells)
+{
+    state.counters["per_cell"]
+        = benchmark::Counter(Cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_WorkbookQuantitiesByName(benchmark::State& state)
+{
+    const int cells = static_cast<int>(state.range(0));
+    if (!workbookSidesAgree(cells))
+        return state.SkipWithError("the roads read other quantities");
+    Workbook& w = workbook(cells);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quantitiesByName(w));
+    countCells(state, cells);
+}
+
+void BM_WorkbookQuantitiesDirect(benchmark::State& state)
+{
+    const int cells = static_cast<int>(state.range(0));
+    if (!workbookSidesAgree(cells))
+        return state.SkipWithError("the roads read other quantities");
+    Workbook& w = workbook(cells);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quantitiesDirect(w));
+    countCells(state, cells);
+}
+
+constexpr int WorkbookSizes[] = { 2500, 5000, 10000, 20000 };
+
+void workbookSizes(benchmark::internal::Benchmark* b)
+{
+    for (const int n : WorkbookSizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_WorkbookQuantitiesByName)->Apply(workbookSizes);
+BENCHMARK(BM_WorkbookQuantitiesDirect)->Apply(workbookSizes);
 
 void BM_CellsDirect(benchmark::State& state)
 {
@@ -272,6 +412,36 @@ void BM_ProjectSaveFromTheList(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectSaveFromTheList)->Unit(benchmark::kMillisecond);
 
+// Prints the usual table, then how the time per cell of the largest workbook compares with the
+// smallest's (flat is 1.0).
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("per_cell");
+            if (it != run.counters.end() && !run.error_occurred)
+                perCell_[run.run_name.function_name][run.run_name.args] = it->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const std::string smallest = std::to_string(WorkbookSizes[0]);
+        const std::string largest = std::to_string(WorkbookSizes[std::size(WorkbookSizes) - 1]);
+        for (auto& [name, times] : perCell_) {
+            if (times.count(smallest) && times.count(largest) && times[smallest] > 0)
+                std::printf("%-28s %6.2f us per cell at %s cells, %6.2f us at %s: %4.2fx\n", name.c_str(),
+                    times[smallest] * 1e6, smallest.c_str(), times[largest] * 1e6, largest.c_str(),
+                    times[largest] / times[smallest]);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> perCell_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -282,9 +452,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     heldRoad().reset();
     heldProject().reset();
+    heldWorkbooks().clear();
     return 0;
 }

@@ -5,11 +5,20 @@
 // fields and formats every one with QString::number into the same lines, checked byte for byte
 // against the model's texts before timing. Reading: the texts are split into lines and fields and
 // every field converted (QString::split, toDouble).
+//
+// Both sides allocate a few hundred megabytes per iteration and free them at its end. The C
+// library gives that memory back to the system, and the next iteration takes it again page by
+// page: run alone, that is most of either side's time (each side faults in about 150,000 pages an
+// iteration on a 4 KiB page), and run in one program, whichever runs second finds the heap grown
+// and looks three times faster. The heap is therefore kept once grown, so that both sides are
+// timed doing their own work in the same conditions.
 #include "takeoff_model/drawing_list.h"
 
 #include <benchmark/benchmark.h>
 #include <QString>
 #include <QStringList>
+
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -361,4 +370,12 @@ BENCHMARK(BM_PeerReadProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_MAX, 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,8 @@
-// The host's way of reading quantities: 10,000 area cells of 20 points, each selected by its cell
-// reference through the digitizer interface (SRC) and its quantity read back (Digitize_ChangeScale),
-// beside the engine alone selecting the same cells and calculating their perimeters and areas. Both
-// report cells per second and must sum the same quantities.
+// The host's way of reading quantities: workbooks of 2,500 to 20,000 area cells of 20 points, each
+// cell selected by its reference through the digitizer interface (SRC) and its quantity read back
+// (Digitize_ChangeScale), beside the engine alone selecting the same cells and calculating their
+// perimeters and areas. Both report the time per cell, which must not grow with the workbook, and
+// must sum the same quantities.
 #include "takeoff_model/cell_list.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
@@ -12,13 +13,16 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 using namespace zorvex;
 
 namespace {
 
-constexpr int CellCount = 10000;
+constexpr int CellCounts[] = { 2500, 5000, 10000, 20000 };
 constexpr int PointsPerCell = 20;
 
 class BenchWindow : public TfrmAdvOSTakeoff_Base, public IKroOSMTakeoffWindow {
@@ -52,7 +56,7 @@ struct Project {
     std::unique_ptr<TKroAdvDigitizer_InterfaceOSM> digitizer;
     QStringList refs;
 
-    Project()
+    explicit Project(int CellCount)
     {
         GKernel::SetGeomTolerance(1e-12);
         TKroOSMFactories factories;
@@ -85,10 +89,19 @@ struct Project {
     }
 };
 
-Project& project()
+// One project per size, kept for the run and freed before the application goes.
+std::map<int, std::unique_ptr<Project>>& projects()
 {
-    static Project p;
-    return p;
+    static std::map<int, std::unique_ptr<Project>> held;
+    return held;
+}
+
+Project& project(int CellCount)
+{
+    std::unique_ptr<Project>& p = projects()[CellCount];
+    if (!p)
+        p = std::make_unique<Project>(CellCount);
+    return *p;
 }
 
 double throughInterface(Project& p)
@@ -115,38 +128,85 @@ double engineAlone(Project& p)
     return sum;
 }
 
-bool sidesAgree()
+bool sidesAgree(int CellCount)
 {
-    static const bool agree = [] {
-        Project& p = project();
-        const double ours = throughInterface(p);
-        const double peer = engineAlone(p);
-        return ours > 0 && std::fabs(ours - peer) <= 1e-9 * std::fabs(peer);
-    }();
-    return agree;
+    static std::map<int, bool> agree;
+    const auto known = agree.find(CellCount);
+    if (known != agree.end())
+        return known->second;
+    Project& p = project(CellCount);
+    const double ours = throughInterface(p);
+    const double peer = engineAlone(p);
+    return agree[CellCount] = ours > 0 && std::fabs(ours - peer) <= 1e-9 * std::fabs(peer);
+}
+
+// Seconds per cell, shown as the time one cell takes.
+void countCells(benchmark::State& state, int CellCount)
+{
+    state.counters["per_cell"] = benchmark::Counter(
+        CellCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_InterfaceSrcAndQuantity(benchmark::State& state)
 {
-    if (!sidesAgree())
+    const int cells = static_cast<int>(state.range(0));
+    if (!sidesAgree(cells))
         return state.SkipWithError("the sides read other quantities");
-    Project& p = project();
+    Project& p = project(cells);
     for (auto _ : state)
         benchmark::DoNotOptimize(throughInterface(p));
-    state.counters["cells/s"] = benchmark::Counter(double(state.iterations()) * CellCount, benchmark::Counter::kIsRate);
+    countCells(state, cells);
 }
-BENCHMARK(BM_InterfaceSrcAndQuantity)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EngineAlone(benchmark::State& state)
 {
-    if (!sidesAgree())
+    const int cells = static_cast<int>(state.range(0));
+    if (!sidesAgree(cells))
         return state.SkipWithError("the sides read other quantities");
-    Project& p = project();
+    Project& p = project(cells);
     for (auto _ : state)
         benchmark::DoNotOptimize(engineAlone(p));
-    state.counters["cells/s"] = benchmark::Counter(double(state.iterations()) * CellCount, benchmark::Counter::kIsRate);
+    countCells(state, cells);
 }
-BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void cellCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int n : CellCounts)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_InterfaceSrcAndQuantity)->Apply(cellCounts);
+BENCHMARK(BM_EngineAlone)->Apply(cellCounts);
+
+// Prints the usual table, then how the time per cell of the largest workbook compares with the
+// smallest's (flat is 1.0).
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("per_cell");
+            if (it != run.counters.end() && !run.error_occurred)
+                perCell_[run.run_name.function_name][run.run_name.args] = it->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const std::string smallest = std::to_string(CellCounts[0]);
+        const std::string largest = std::to_string(CellCounts[std::size(CellCounts) - 1]);
+        for (auto& [name, times] : perCell_) {
+            if (times.count(smallest) && times.count(largest) && times[smallest] > 0)
+                std::printf("%-28s %6.2f us per cell at %s cells, %6.2f us at %s: %4.2fx\n", name.c_str(),
+                    times[smallest] * 1e6, smallest.c_str(), times[largest] * 1e6, largest.c_str(),
+                    times[largest] / times[smallest]);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> perCell_;
+};
 
 } // namespace
 
@@ -155,8 +215,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    project().digitizer.reset();
+    projects().clear();
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "platform/core/number_text.h"
 
+#include "platform/core/number_chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -63,6 +66,12 @@ QString formatGeneral(double value)
         return nonFinite(value);
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers of up to 15 digits are their own 15-digit expansion.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    // The largest double stands for an unset bound in every new takeoff cell.
+    if (std::fabs(value) == std::numeric_limits<double>::max())
+        return value > 0 ? QStringLiteral("1.79769313486232E308") : QStringLiteral("-1.79769313486232E308");
 
     DecimalDigits d = decimalDigits(value, 15);
     stripTrailingZeros(d.digits);
@@ -98,62 +107,172 @@ QString formatGeneral(double value)
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-QString formatFixed(double value, int decimals)
+namespace {
+
+// Fixed text of a value with at most three decimals and below 1E13, worked out in integers: the
+// 17-digit expansion is |value|·10^s rounded half to even (as to_chars rounds it), then the kept
+// digits are rounded at the first dropped digit. Exactly the general way's text, at a fraction of
+// its cost (coordinates are written by the million). False outside that range.
+bool smallFixedChars(double value, int decimals, char* Out, int& Length)
 {
-    if (!std::isfinite(value))
-        return nonFinite(value);
+    const double a = std::fabs(value);
+    if (decimals > 3 || !(a < 1e13) || a == 0)
+        return false;
+    using u128 = unsigned __int128;
+    static constexpr double Tiny[] = { 1e-1, 1e-2, 1e-3, 1e-4 };
+    char* out = Out;
+    if (a < Tiny[decimals]) {
+        // Every kept digit and the first dropped one are zeros, whatever the expansion holds.
+        *out++ = '0';
+        if (decimals > 0) {
+            *out++ = '.';
+            for (int i = 0; i < decimals; ++i)
+                *out++ = '0';
+        }
+        Length = static_cast<int>(out - Out);
+        return true;
+    }
+    static const u128 Pow10[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+        10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+        1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+        10000000000000000000ULL, u128(10000000000000000000ULL) * 10, u128(10000000000000000000ULL) * 100 };
+    int binaryExponent;
+    const double fraction = std::frexp(a, &binaryExponent);
+    // a = mantissa · 2^-shift exactly.
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binaryExponent;
+    int exponent = static_cast<int>(std::floor(std::log10(a)));
+    std::uint64_t expansion = 0;
+    for (;;) {
+        const int s = 16 - exponent;
+        if (s < 0 || s > 21 || shift <= 0 || shift > 127)
+            return false;
+        const u128 scaled = u128(mantissa) * Pow10[s];
+        u128 n = scaled >> shift;
+        const u128 rest = scaled - (n << shift);
+        const u128 half = u128(1) << (shift - 1);
+        if (rest > half || (rest == half && (n & 1) != 0))
+            ++n;
+        if (n >= Pow10[17]) {
+            ++exponent;
+        } else if (n < Pow10[16]) {
+            --exponent;
+        } else {
+            expansion = static_cast<std::uint64_t>(n);
+            break;
+        }
+    }
+    const int drop = 16 - exponent - decimals;
+    if (drop < 0 || drop > 21)
+        return false;
+    u128 kept = expansion / Pow10[drop];
+    if (drop > 0 && expansion % Pow10[drop] >= 5 * Pow10[drop - 1])
+        ++kept;
+    if (value < 0 && kept != 0)
+        *out++ = '-';
+    const auto whole = static_cast<std::uint64_t>(kept / Pow10[decimals]);
+    out = std::to_chars(out, Out + FixedChars, whole).ptr;
+    if (decimals > 0) {
+        *out++ = '.';
+        auto part = static_cast<std::uint64_t>(kept % Pow10[decimals]);
+        for (int i = decimals - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + part % 10);
+            part /= 10;
+        }
+        out += decimals;
+    }
+    Length = static_cast<int>(out - Out);
+    return true;
+}
+
+} // namespace
+
+int formatFixedChars(double value, int decimals, char* Out)
+{
+    if (int length; smallFixedChars(value, decimals, Out, length))
+        return length;
+    if (!std::isfinite(value)) {
+        const char* text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+        const int length = static_cast<int>(std::strlen(text));
+        std::memcpy(Out, text, static_cast<std::size_t>(length));
+        return length;
+    }
     decimals = qBound(0, decimals, 18);
 
     // Round the 17-digit decimal expansion, not the binary value: 0.125 gives 0.13 and
     // 2.675 (stored as 2.67499...) gives 2.67, as a person reading the digits expects.
-    DecimalDigits d = decimalDigits(value, 17);
-    // Integer part digits and fraction digits as one digit string with a known point position.
-    std::string digits;
-    int pointPos; // number of digits before the decimal point
-    if (d.exponent >= 0) {
-        digits = d.digits;
-        pointPos = d.exponent + 1;
-        if (static_cast<int>(digits.size()) < pointPos)
-            digits.append(static_cast<std::size_t>(pointPos - static_cast<int>(digits.size())), '0');
-    } else {
-        digits = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
-        pointPos = 1;
+    char expansion[32];
+    const auto [end, ec] = std::to_chars(
+        expansion, expansion + sizeof expansion, std::fabs(value), std::chars_format::scientific, 16);
+    char significant[17];
+    int count = 0;
+    int exponent = 0;
+    if (ec == std::errc()) {
+        const char* p = expansion;
+        for (; p < end && *p != 'e'; ++p) {
+            if (*p != '.' && count < 17)
+                significant[count++] = *p;
+        }
+        if (p < end) {
+            const char* q = p + 1;
+            if (q < end && *q == '+')
+                ++q;
+            std::from_chars(q, end, exponent);
+        }
     }
+    // The digits as one string with a known point position: leading zeros before a value below
+    // one, zeros after the expansion. Digit i of that string:
+    const auto digitAt = [&](int i) {
+        const int j = exponent >= 0 ? i : i + exponent;
+        return j >= 0 && j < count ? significant[j] : '0';
+    };
+    int pointPos = exponent >= 0 ? exponent + 1 : 1; // digits before the decimal point
     const int keep = pointPos + decimals;
-    if (static_cast<int>(digits.size()) < keep)
-        digits.append(static_cast<std::size_t>(keep - static_cast<int>(digits.size())), '0');
-    const bool roundUp = static_cast<int>(digits.size()) > keep && digits[static_cast<std::size_t>(keep)] >= '5';
-    digits.resize(static_cast<std::size_t>(keep));
-    if (roundUp) {
+    // Kept digits, with room for a carry out of the first.
+    char digits[FixedChars];
+    char* kept = digits + 1;
+    for (int i = 0; i < keep; ++i)
+        kept[i] = digitAt(i);
+    int keptCount = keep;
+    if (digitAt(keep) >= '5') {
         int i = keep - 1;
         for (; i >= 0; --i) {
-            if (digits[static_cast<std::size_t>(i)] == '9') {
-                digits[static_cast<std::size_t>(i)] = '0';
+            if (kept[i] == '9') {
+                kept[i] = '0';
             } else {
-                ++digits[static_cast<std::size_t>(i)];
+                ++kept[i];
                 break;
             }
         }
         if (i < 0) {
-            digits.insert(digits.begin(), '1');
+            *--kept = '1';
+            ++keptCount;
             ++pointPos;
         }
     }
-    std::string intPart = digits.substr(0, static_cast<std::size_t>(pointPos));
-    std::size_t firstNonZero = intPart.find_first_not_of('0');
-    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
-    const std::string fracPart = digits.substr(static_cast<std::size_t>(pointPos));
-
-    const bool isZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
-    std::string out;
+    int firstNonZero = 0;
+    while (firstNonZero < pointPos - 1 && kept[firstNonZero] == '0')
+        ++firstNonZero;
+    bool isZero = true;
+    for (int i = firstNonZero; i < keptCount && isZero; ++i)
+        isZero = kept[i] == '0';
+    char* out = Out;
     if (value < 0 && !isZero)
-        out.push_back('-');
-    out += intPart;
+        *out++ = '-';
+    for (int i = firstNonZero; i < pointPos; ++i)
+        *out++ = kept[i];
     if (decimals > 0) {
-        out.push_back('.');
-        out += fracPart;
+        *out++ = '.';
+        for (int i = pointPos; i < keptCount; ++i)
+            *out++ = kept[i];
     }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return static_cast<int>(out - Out);
+}
+
+QString formatFixed(double value, int decimals)
+{
+    char text[FixedChars];
+    return QString::fromLatin1(text, formatFixedChars(value, decimals, text));
 }
 
 QString formatFixedPrecision(double value, int precision, int decimals)
@@ -244,11 +363,17 @@ QString formatFixedWidth(double value, int width, int decimals)
     return text.size() < width ? QString(width - text.size(), u' ') + text : text;
 }
 
-QString formatCoordinate(double value)
+int formatCoordinateChars(double value, char* Out)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<qint64>(value));
-    return formatFixed(value, 3);
+        return static_cast<int>(std::to_chars(Out, Out + FixedChars, static_cast<qint64>(value)).ptr - Out);
+    return formatFixedChars(value, 3, Out);
+}
+
+QString formatCoordinate(double value)
+{
+    char text[FixedChars];
+    return QString::fromLatin1(text, formatCoordinateChars(value, text));
 }
 
 qint64 roundHalfEven(double value)

@@ -290,3 +290,126 @@ TEST(CellList, LayerAndViewSettingsOfTheCurrentCell)
     EXPECT_TRUE(reread.getLayerVisible(12));
     EXPECT_TRUE(reread.IsEmpty());
 }
+
+namespace {
+
+// The first line keyed Ref as a plain walk over the lines finds it: what the lookups must answer.
+int scannedLine(const TKroCustomCellList& list, const QString& ref)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Names(i).compare(ref, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(CellList, LookupsFollowEveryChangeOfTheLines)
+{
+    const QStringList refs = { "A1", "a1", "B2", "C3", "D4", "Z9", "ÄX1", "äx1", "**", "" };
+    TKroCellListOS list;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        { "load", [&] {
+             list.AddLine(cellLine(QStringLiteral("A1"), taCount));
+             list.AddLine(cellLine(QStringLiteral("b2"), taArea));
+             list.AddLine(cellLine(QStringLiteral("a1"), taArea));
+             list.AddLine(cellLine(QStringLiteral("ÄX1"), taArea));
+         } },
+        { "new cell", [&] { list.newCellInfo(QStringLiteral("C3")); } },
+        { "rename the current cell", [&] {
+             list.FindCellInfo(QStringLiteral("A1"));
+             list.SetCellRef(QStringLiteral("D4"));
+         } },
+        { "rename it back", [&] { list.SetCellRef(QStringLiteral("a1")); } },
+        { "replace the current line", [&] {
+             list.SetCellIndex(1);
+             list.SetCellString(cellLine(QStringLiteral("Z9"), taCount));
+         } },
+        { "delete before the current", [&] { list.Delete(0); } },
+        { "delete the current", [&] { list.Delete(list.CellIndex()); } },
+        { "copy a cell in", [&] {
+             TKroCellListOS other;
+             other.newCellInfo(QStringLiteral("Q1"));
+             list.AddCell(other, QStringLiteral("B2"));
+         } },
+        { "purge", [&] {
+             list.AddLine(cellLine(QStringLiteral("**"), taCount));
+             list.AddLine(cellLine(QStringLiteral("D4"), taNone));
+             list.AddLine(cellLine(QStringLiteral("äx1"), taArea));
+             list.SetCellIndex(0);
+             list.PurgePhantoms();
+         } },
+        { "clear", [&] { list.Clear(); } },
+        { "load again", [&] {
+             list.AddLine(cellLine(QStringLiteral("C3"), taCount));
+             list.AddLine(cellLine(QStringLiteral("c3"), taCount));
+         } },
+    };
+    for (const auto& step : steps) {
+        step.change();
+        for (const QString& ref : refs) {
+            const int expected = scannedLine(list, ref);
+            EXPECT_EQ(list.IndexOfCell(ref), expected) << step.what << ": " << qPrintable(ref);
+            const int current = list.CellIndex();
+            EXPECT_EQ(list.FindCellInfo(ref), expected) << step.what << ": " << qPrintable(ref);
+            if (expected >= 0) {
+                EXPECT_EQ(list.CellRef(), list.Names(expected)) << step.what;
+            }
+            list.SetCellIndex(current);
+        }
+    }
+}
+
+TEST(CellList, TheLineIsWrittenOnceButReadsAlwaysCurrent)
+{
+    TKroCellListOS list;
+    list.AddLine(cellLine(QStringLiteral("A1"), taCount));
+    list.newCellInfo(QStringLiteral("B2"));
+    list.SetTabletAction(taArea);
+    list.setScaleInfo(2, QStringLiteral("1:20"), 20);
+    list.SetMinX(5);
+    // Every way of reading the line sees what the setters did.
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1)).mid(0, 1), QStringList { "5" });
+    list.SetMaxX(6);
+    EXPECT_EQ(test::fieldsAfterKey(list.CellString())[1], "6");
+    list.SetMinY(7);
+    EXPECT_EQ(test::fieldsAfterKey(list.CellInfo().MakeCellInfoString(4))[2], "7");
+    list.SetMaxY(8);
+    EXPECT_EQ(list.Names(1), "B2");
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1))[3], "8");
+
+    // Switching cells writes the cell left behind; parsing the current line again reads it back.
+    list.SetFactor(21);
+    list.SetCellIndex(0);
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1))[11], "21");
+    list.SetCellIndex(1);
+    list.SetUnits(3);
+    list.extractCellInfo();
+    EXPECT_EQ(list.Units(), 3);
+    list.SetUnits(1);
+    EXPECT_EQ(list.FindCellInfo(QStringLiteral("a1")), 0);
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1))[29], "1");
+
+    // A record written directly is not the line: the setter's change before it is, the direct
+    // write is not, until the next setter.
+    list.SetCellIndex(1);
+    list.SetRounding(2);
+    list.CellInfo().Rounding = 3;
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1))[9], "2");
+    list.SetCellIndex(0);
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1))[9], "2");
+
+    // Copying another list's record does not rewrite the line either.
+    TKroCellListOS other;
+    other.newCellInfo(QStringLiteral("Q1"));
+    other.SetFactor(99);
+    list.SetCellIndex(1);
+    list.SetFactor(22);
+    list.Assign(other);
+    EXPECT_EQ(test::fieldsAfterKey(list.Strings(1))[11], "22");
+    EXPECT_EQ(list.Names(1), "B2");
+}

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -98,6 +99,31 @@ TEST(PointLine, WrittenLinesReadBackToTheSameBytes)
     for (int i = 0; i < list.Count(); ++i) {
         list.SetIndex(i);
         EXPECT_EQ(TKroPointList::MakePointLine(list.Action(), list.RealPoint()), list.Strings(i));
+    }
+}
+
+TEST(PointLine, AddedPointsHoldWhatTheirLinesRead)
+{
+    // Near ties of the third decimal, exact thousandths up to fifteen digits and past them,
+    // negative zero, the whole-number limit, huge, tiny and non-finite values.
+    const double values[] = { 0, -0.0, 0.0005, -0.0005, 2.0005, 2.675, 0.1 + 0.2, 33333.3335, 1e12 + 0.125,
+        999999999999.9995, -999999999999.9996, 9007199254740.993, -123456789012.3456, 1e15, -1e15, 1e15 + 2,
+        999999999999999.9, 1e20, 1.7976931348623157e308, -4.9e-324, 1e-300,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity() };
+    TKroEditPointList list;
+    for (double v : values) {
+        list.AddPoint(daLine, { v, -v });
+        list.InsertPoint(daMove, { v / 3, v * 7 }, 0);
+    }
+    ASSERT_EQ(list.Count(), 2 * static_cast<int>(std::size(values)));
+    for (int i = 0; i < list.Count(); ++i) {
+        TKroPointLine read;
+        TKroPointList::ParsePointLine(list.Strings(i), read.Action, read.Point);
+        const TKroPointLine& held = list.ParsedLines()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(held, read) << qPrintable(list.Strings(i));
+        EXPECT_EQ(std::signbit(held.Point.X), std::signbit(read.Point.X)) << qPrintable(list.Strings(i));
+        EXPECT_EQ(std::signbit(held.Point.Y), std::signbit(read.Point.Y)) << qPrintable(list.Strings(i));
     }
 }
 

@@ -4,6 +4,9 @@
 #include "tests/viewers/parse_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <QDir>
 
 using namespace zorvex;
@@ -247,9 +250,58 @@ TEST(PdfTokens, NumbersReadAsWritten)
         { "0.1", 0.1 },
         { "123456789012345678901234", 123456789012345678901234.0 },
         { "0.000000000000000000001", 1e-21 },
+        { "0.000001", 0.000001 },
+        { "+12", 12 },
+        { "1190.07", 1190.07 },
+        { "3.14159265358979323846", 3.14159265358979323846 },
+        { "00000000000000000000012.5", 12.5 },
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(TPDFParser::ReadNumber(c.text), c.value) << c.text;
+    // Well-formed numbers read as the nearest double, as the C library reads them.
+    for (const char* text : { "0.1", "0.000001", "1190.07", "-345.67", "3.14159265358979323846", "123456.789" })
+        EXPECT_EQ(TPDFParser::ReadNumber(text), std::strtod(text, nullptr)) << text;
+}
+
+namespace {
+
+// The graphics state after parsing Content on a one-page document.
+TKroPDFGraphicsState stateAfter(const std::string& content)
+{
+    OnePagePdf pdf;
+    pdf.content = content;
+    auto doc = PdfDocument::openMemory(pdf.build());
+    TPDFParser parser;
+    parser.SetPdfDocument(doc.get());
+    parser.SetPageDict(doc->page(1));
+    parser.SetPageString(pdf.content);
+    EXPECT_TRUE(parser.Parse()) << content;
+    return parser.GraphicsState();
+}
+
+} // namespace
+
+TEST(PdfTokens, OperandsReadExactlyAsTheirText)
+{
+    // Each text as an operand of M (the miter limit takes the number as it is read) must give,
+    // to the last bit, what ReadNumber gives for the same text: near the end of the content
+    // (where fewer than eight bytes are left) and in its middle.
+    const char* texts[] = { "-.5", "3.", "+12", "0.000001", "12.25", "345.67", "1190.00", ".5", ".", "-", "+-7",
+        "--0", "0", "-0", "1.2.3", "7e3", "12a", "1234567", "12345678", "123456789.25", "0.1234567",
+        "0.12345678", "9007199254740993", "123456789012345678901234", "0.000000000000000000001",
+        "00000000000000000000012.5", "3.14159265358979323846", "99999999999999999999.9", "1.7976931348623157e308" };
+    for (const char* text : texts) {
+        for (const std::string& tail : { std::string(), std::string(" 0 0 m 1 1 l S") }) {
+            const std::string content = std::string(text) + " M" + tail;
+            const double read = stateAfter(content).MiterLimit;
+            const double expected = TPDFParser::ReadNumber(text);
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << content << ": " << read << " " << expected;
+        }
+    }
+    // Every number of a dash array is read the same way.
+    const TKroPDFGraphicsState dashed = stateAfter("[.5 -3. 0.000001 12a 1.2.3] +2 d");
+    EXPECT_EQ(dashed.DashArray, (std::vector<double> { 0.5, -3, 0.000001, 12, 1.2 }));
+    EXPECT_EQ(dashed.DashPhase, 2);
 }
 
 TEST(PdfTokens, StringsDecode)
