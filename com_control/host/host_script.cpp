@@ -258,26 +258,29 @@ void TZorvexModalDriver::poll()
     // this call, and the next look must come from there.
     QTimer::singleShot(25, this, &TZorvexModalDriver::poll);
     QWidget* window = QApplication::activeModalWidget();
-    // A busy box waits for its work, not for a person: it is neither answered nor cancelled, and
-    // the steps wait for the window after it.
-    if (!window || !window->isVisible() || isBusyBox(window)) {
+    if (!window || !window->isVisible()) {
         waitingOn_ = nullptr;
         return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (waitingOn_ != window) {
-        // Seen first: answered from the next look on, once what its showing posted has run.
+        // Seen first: acted on from the next look on, once what its showing posted has run.
         waitingOn_ = window;
         waitingSince_ = now;
         return;
     }
-    while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle()) {
-        if (qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE"))
-            std::fprintf(stderr, "%s: %s dropped\n", qPrintable(window->windowTitle()),
-                qPrintable(steps_.front().description));
-        steps_.pop_front();
+    // A busy box waits for its work, not for a person: no step acts on it, and the steps wait for
+    // the window after it. Only one that stays far longer than any work should is cancelled.
+    const bool busy = isBusyBox(window);
+    if (!busy) {
+        while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle()) {
+            if (qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE"))
+                std::fprintf(stderr, "%s: %s dropped\n", qPrintable(window->windowTitle()),
+                    qPrintable(steps_.front().description));
+            steps_.pop_front();
+        }
     }
-    if (!steps_.empty()) {
+    if (!busy && !steps_.empty()) {
         // Off the queue while it acts: a window it opens is for the steps after it.
         Step step = std::move(steps_.front());
         steps_.pop_front();
@@ -292,11 +295,14 @@ void TZorvexModalDriver::poll()
         }
         steps_.push_front(std::move(step));
     }
-    if (now - waitingSince_ > waitMs) {
-        unanswered << (steps_.empty() ? window->windowTitle()
-                                      : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
-                                          + QStringLiteral(" did not act)"));
-        if (!steps_.empty())
+    if (now - waitingSince_ > (busy ? 10 * waitMs : waitMs)) {
+        if (busy)
+            unanswered << window->windowTitle() + QStringLiteral(" (busy for too long)");
+        else
+            unanswered << (steps_.empty() ? window->windowTitle()
+                                          : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
+                                              + QStringLiteral(" did not act)"));
+        if (!busy && !steps_.empty())
             steps_.pop_front();
         waitingOn_ = nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(window))

@@ -18,7 +18,7 @@ namespace zorvex::host {
 // active modal window that waits for a person (shown, and not a busy box) and is tried there
 // until it succeeds (a window may still be loading); a window is first acted on at the look after
 // the one that saw it appear. A window left without an action for the wait time, or whose action
-// never succeeds, is cancelled and reported.
+// never succeeds, is cancelled and reported; so is a busy box that stays ten times as long.
 class TZorvexModalDriver : public QObject {
     Q_OBJECT
 public:

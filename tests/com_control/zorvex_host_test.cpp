@@ -8,6 +8,7 @@
 #include "platform/pdf/pdf_renderer.h"
 #include "takeoff_model/cell_info.h"
 #include "takeoff_model/custom_style_set.h"
+#include "takeoff_model/drawing_entry.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -451,6 +453,111 @@ TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
     EXPECT_EQ(test::readFile(book), before);
 }
 
+namespace {
+
+double pathLength(const std::vector<QPointF>& Points)
+{
+    double length = 0;
+    for (std::size_t i = 1; i < Points.size(); ++i)
+        length += std::hypot(Points[i].x() - Points[i - 1].x(), Points[i].y() - Points[i - 1].y());
+    return length;
+}
+
+double polygonArea(const std::vector<QPointF>& Points)
+{
+    double twice = 0;
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        const QPointF& a = Points[i];
+        const QPointF& b = Points[(i + 1) % Points.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Clicks at the drawing points that are the points times Scale.
+QString clicksAt(const std::vector<QPointF>& Points, double Scale)
+{
+    QString text;
+    for (const QPointF& p : Points)
+        text += QStringLiteral("click-drawing %1 %2\n").arg(p.x() * Scale, 0, 'f', 0).arg(p.y() * Scale, 0, 'f', 0);
+    return text;
+}
+
+// The answer to the scale the first takeoff on a drawing asks for: 1/4" = 1'-0".
+const QString quarterInchScale = QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/4\"\npush btnOK\n");
+
+// A length along Path into Sheet1!$C$5 and an area of Shape into Sheet1!$C$6 on the workbook's
+// drawing, whose scale is set; each point times Scale is a drawing point.
+QString lengthAndArea(const std::vector<QPointF>& Path, const std::vector<QPointF>& Shape, double Scale)
+{
+    return clicksAt(Path, Scale) + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\n")
+        + clicksAt(Shape, Scale)
+        + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\n");
+}
+
+// The quantities the workbook stored for the length and the area.
+void expectLengthAndArea(const QString& Book, double Feet, double SquareFeet)
+{
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(Book);
+    ASSERT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$C$5")), 1u);
+    ASSERT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$C$6")), 1u);
+    EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, Feet, Feet * 1e-9);
+    EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, SquareFeet, SquareFeet * 1e-9);
+}
+
+} // namespace
+
+TEST(HostProgram, MeasuresALengthAndAnAreaOnAPdfPageInItsUserUnits)
+{
+    // A path and a shape in the page's user units (1/72 inch) on the flange's A3 page of 1191 by
+    // 842. At 1/4" = 1'-0" a user unit is 48/72 inch: 1/18 foot.
+    const std::vector<QPointF> path {{150, 120}, {600, 120}, {600, 420}, {930, 641}};
+    const std::vector<QPointF> shape {{200, 150}, {700, 150}, {700, 500}, {451, 700}, {200, 500}};
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
+    // The control opens a page at a resolution of its choosing and keeps it in the drawing's entry:
+    // a first, cancelled takeoff sets the scale and opens the page, and saving stores the entry.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2\n").arg(book, pdf) + quarterInchScale
+            + QStringLiteral("action actCancel\nmeasure Sheet1!$C$5 ContLen\nexpect 2 0\nsave\n"),
+        out))
+        << qPrintable(out);
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    const double dpi = DrawingEntryField(drawings.value(0), 2).toDouble();
+    ASSERT_GT(dpi, 0) << qPrintable(drawings.value(0));
+
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(book) + lengthAndArea(path, shape, dpi / 72), out))
+        << qPrintable(out);
+    expectLengthAndArea(book, pathLength(path) / 18, polygonArea(shape) / (18 * 18));
+}
+
+TEST(HostProgram, MeasuresALengthAndAnAreaOnARasterAtItsOwnResolution)
+{
+    // Pixels of the 300 dpi scan of the adapter plate; its resolution as the file gives it.
+    const QString scan = test::corpusPath(QStringLiteral("raster/edocr2_Adapterplatte_300dpi.jpg"));
+    const double dpi = QImage(scan).dotsPerMeterX() * 0.0254;
+    ASSERT_NEAR(dpi, 300, 0.5);
+    const std::vector<QPointF> path {{1000, 800}, {2500, 800}, {2500, 1700}, {3700, 2600}};
+    const std::vector<QPointF> shape {{1200, 900}, {3000, 900}, {3000, 2100}, {2100, 2900}, {1200, 2100}};
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    // The workbook's entry says 200 dpi; the control takes the file's own resolution.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan) + quarterInchScale
+            + lengthAndArea(path, shape, 1),
+        out))
+        << qPrintable(out);
+    // At 1/4" = 1'-0" an inch of paper is four feet.
+    const double feetPerPixel = 4 / std::round(dpi);
+    expectLengthAndArea(book, pathLength(path) * feetPerPixel, polygonArea(shape) * feetPerPixel * feetPerPixel);
+}
+
 TEST(HostProgram, RegistersAndTakesOffWithoutADisplayButTheDemoNeedsOne)
 {
     test::ScopedDataHome home;
@@ -537,18 +644,18 @@ TEST(HostProgram, AWorkbookOfAnotherDrawingKeepsEveryCellAndGainsTheDrawing)
     ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
     const TZorvexWorkbook before = TZorvexWorkbook::load(book);
 
-    // Made ready for the flange PDF, as the demo does: the scan's cells come back from the control
-    // byte for byte, the PDF is drawing 1 and a new cell goes on it.
+    // Made ready for the flange PDF, as the demo does: the PDF is drawing 1, a new cell goes on it,
+    // and the scan's cells come back from the control byte for byte.
     const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
     ASSERT_TRUE(runScript(home.path(),
         opening()
             + QStringLiteral("workbook %1 %2\n"
+                             "cell Sheet1!$C$9\ninvoke VisibleDrawingIndex\nexpect 1\n"
                              "invoke DrawingCount\nexpect 2\n"
                              "invoke VisibleDrawingName i:0\nexpect pillow_pport_g4_scan_2548x3296.tif, Page 0\n"
                              "invoke VisibleDrawingName i:1\nexpect qcad_flange_A3.pdf, Page 1\n"
                              "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\n"
-                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\n"
-                             "cell Sheet1!$C$9\ninvoke VisibleDrawingIndex\nexpect 1\n")
+                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\n")
                   .arg(book, pdf),
         out))
         << qPrintable(out);
