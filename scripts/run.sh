@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 drawing=$(realpath "${1:-"$root/../shared/corpus/pdf/qcad_flange_A3.pdf"}")
 bash "$root/scripts/install-deps.sh"
 build="$root/build/run"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF >/dev/null
+# A unity build compiles in about half the time; test-main-job.sh and run.sh configure this folder
+# alike, so that neither undoes the other's configuration.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build "$build" --target Zorvex zorvex-host
 bash "$root/scripts/main-job.sh" "$build/com_control/host/zorvex-host" "$build/com_control/libZorvex.so" "$drawing"

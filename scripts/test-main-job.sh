@@ -6,7 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF >/dev/null
+# A unity build compiles in about half the time; test-main-job.sh and run.sh configure this folder
+# alike, so that neither undoes the other's configuration.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build "$build" --target com_host_tests
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^Host(Workbook|Program|Script)\.'
 

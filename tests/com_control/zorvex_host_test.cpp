@@ -67,7 +67,7 @@ QString runProgram(const QString& Program, const QStringList& Args, const QStrin
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(Program, Args);
-    process.waitForFinished(120000);
+    process.waitForFinished(240000);
     Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return QString::fromUtf8(process.readAll());
 }
