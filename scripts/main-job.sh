@@ -18,6 +18,7 @@ trap 'rm -rf "$scratch"' EXIT
 cat >"$scratch/takeoff.txt" <<EOF
 create
 put ExcelVersion i:16
+# Only a style file that the settings name but that is gone is warned about; the takeoff goes on.
 answer 1 "Style File"
 invoke digitize_setVersion s:7.0.0 b:1
 new-workbook "$scratch/takeoff.zxwb" "$drawing" 200
