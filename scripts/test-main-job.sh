@@ -10,8 +10,10 @@ build="$root/build/run"
 # alike, so that neither undoes the other's configuration.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
-cmake --build "$build" --target com_host_tests
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^Host(Workbook|Program|Script)\.'
+# Every test program of the host (com_host_*_tests) and only what they need.
+mapfile -t programs < <(ninja -C "$build" -t targets all | sed -n 's/^\(com_host[a-z_]*_tests\): .*/\1/p' | sort -u)
+cmake --build "$build" --target "${programs[@]}"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^Host[A-Za-z]*\.'
 
 staged=$(mktemp -d)
 trap 'rm -rf "$staged"' EXIT
