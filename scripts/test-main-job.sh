@@ -9,9 +9,10 @@ build="$root/build/run"
 # A unity build compiles in about half the time; test-main-job.sh and run.sh configure this folder
 # alike, so that neither undoes the other's configuration.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DZORVEX_TESTS=ON >/dev/null
 # Every test program of the host (com_host_*_tests) and only what they need.
 mapfile -t programs < <(ninja -C "$build" -t targets all | sed -n 's/^\(com_host[a-z_]*_tests\): .*/\1/p' | sort -u)
+[ ${#programs[@]} -gt 0 ] || { echo "No host test program in $build." >&2; exit 1; }
 cmake --build "$build" --target "${programs[@]}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^Host[A-Za-z]*\.'
 
