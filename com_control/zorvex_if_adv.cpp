@@ -354,6 +354,7 @@ TZorvex_IF_Adv::TZorvex_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWid
                                    QString())
                                .value_or(QString());
     SetInstallPath(folderPart(server));
+    SeedStyleFile();
 
     digitizer_->Engine().AppProgram = QStringLiteral("Created with Zorvex from Kelvane, Inc.");
     digitizer_->HelpFile = helpFile_;
@@ -372,6 +373,20 @@ TZorvex_IF_Adv::~TZorvex_IF_Adv()
     }
     digitizer_->StyleFile.clear();
     driveMapper_->UnMapAll();
+}
+
+void TZorvex_IF_Adv::SeedStyleFile() const
+{
+    // The style set installed beside the control stands in for the shared one on a first start;
+    // a shared style file already there is never written over.
+    if (installPath_.isEmpty())
+        return;
+    const QString installed = installPath_ + QStringLiteral("StyleSets.ini");
+    const QString shared = QDir(publicDocumentsFolder()).filePath(QStringLiteral("Kelvane/Zorvex/StyleSets.ini"));
+    if (!QFileInfo::exists(installed) || QFileInfo::exists(shared))
+        return;
+    QDir().mkpath(QFileInfo(shared).absolutePath());
+    QFile::copy(installed, shared);
 }
 
 void TZorvex_IF_Adv::SetHelpFile(const QString& Value)

@@ -295,6 +295,8 @@ private:
     void ApplyProjectDefaultsToNewDrawings(int First, bool WithCAD);
     void LoadProjectCADDefaults();
     void LoadDefaultDrawingFolder();
+    // The installed StyleSets.ini copied to the shared style file when that does not exist yet.
+    void SeedStyleFile() const;
     void summarizeCell(const TKroCellInfoOS& Cell, int& DrawingNo, QString& CellScale, QString& FactorString) const;
     QString fileVersionText() const;
     // Manager handlers.

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace zorvex::host {
 
@@ -36,32 +40,43 @@ void refresh(QTableWidget& Table, const TZorvexWorkbook& Book)
         const auto found = Book.Cells.find(ref);
         Table.setItem(row, 0, new QTableWidgetItem(ref));
         Table.setItem(row, 1, new QTableWidgetItem(found == Book.Cells.end() ? QString() : found->second.Kind));
-        Table.setItem(row, 2,
-            new QTableWidgetItem(found == Book.Cells.end() ? QString() : QString::number(found->second.Quantity, 'f', 2)));
+        auto* quantity = new QTableWidgetItem(found == Book.Cells.end() ? QString() : found->second.quantityText());
+        quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Table.setItem(row, 2, quantity);
     }
 }
 
-} // namespace
+// A demo that cannot start says why on the terminal, and in a message box where there is a screen
+// to show one on.
+int refuse(const QString& Text)
+{
+    std::fputs(qPrintable(QStringLiteral("zorvex-host: ") + Text + u'\n'), stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("zorvex-host"), Text);
+    return 1;
+}
 
-int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& WorkbookFile)
+bool startControl(TZorvexHostControl& Control, QString& Error)
+{
+    if (!Control.create(Error))
+        return false;
+    std::vector<VARIANT> version {variantI4(16)};
+    if (!Control.put(QStringLiteral("ExcelVersion"), version, Error))
+        return false;
+    std::vector<VARIANT> setVersion {variantBstr(QStringLiteral("7.0.0")), variantBool(true)};
+    VARIANT result;
+    const bool ok = Control.call(QStringLiteral("digitize_setVersion"), setVersion, result, Error);
+    VariantClear(&setVersion[0]);
+    return ok;
+}
+
+int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString& WorkbookFile)
 {
     TZorvexHostSession session(Control);
     QString error;
-    // A workbook already kept for this drawing (a scripted takeoff, an earlier demo) is reopened
-    // with its cells; otherwise a new one is started.
-    bool reopened = false;
-    if (QFileInfo::exists(WorkbookFile)) {
-        try {
-            reopened = TZorvexWorkbook::load(WorkbookFile).Project.contains(QFileInfo(Drawing).fileName())
-                && session.openWorkbook(WorkbookFile, error);
-        } catch (const Exception&) {
-            reopened = false;
-        }
-    }
-    if (!reopened && !session.newWorkbook(WorkbookFile, {Drawing}, 200, error)) {
-        QMessageBox::critical(nullptr, QStringLiteral("zorvex-host"), error);
-        return 1;
-    }
+    if (!session.openWorkbookFor(WorkbookFile, Drawing, 200, error))
+        return refuse(error);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("zorvex-host — ") + WorkbookFile);
@@ -190,9 +205,31 @@ int runDemo(TZorvexHostControl& Control, const QString& Drawing, const QString& 
         else
             status->setText(failure);
     });
-    window.resize(560, 480);
+    window.resize(600, 480);
     window.show();
     return QApplication::exec();
+}
+
+} // namespace
+
+int runDemo(const QString& Drawing, const QString& WorkbookFile)
+{
+    // A workbook that cannot be read is refused before anything could write it.
+    if (QFileInfo::exists(WorkbookFile)) {
+        try {
+            TZorvexWorkbook::load(WorkbookFile);
+        } catch (const Exception& e) {
+            return refuse(e.message() + QStringLiteral(" The workbook is left as it is."));
+        }
+    }
+    QDir().mkpath(QFileInfo(WorkbookFile).absolutePath());
+    TZorvexHostControl control;
+    QString error;
+    if (!startControl(control, error))
+        return refuse(error);
+    const int code = runWindow(control, Drawing, WorkbookFile);
+    control.release();
+    return code;
 }
 
 } // namespace zorvex::host

@@ -1,6 +1,7 @@
 #include "com_control/host/host_script.h"
 
 #include "platform/core/exception.h"
+#include "takeoff_model/drawing_entry.h"
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_model/kro_screen_const.h"
 
@@ -17,10 +18,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-
-#include <cstdio>
 #include <QMouseEvent>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace zorvex::host {
 
@@ -117,7 +119,9 @@ TZorvexModalDriver::Action TZorvexModalDriver::click(int X, int Y)
 TZorvexModalDriver::Action TZorvexModalDriver::keys(const QString& Text)
 {
     return [Text](QWidget* Window) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Window;
+        // The window's own focus widget: the application's may still be the one of the window
+        // before, until this one is activated.
+        QWidget* target = Window->focusWidget() ? Window->focusWidget() : Window;
         for (const QChar c : Text) {
             const int key = c == u'\n' ? int(Qt::Key_Return) : c == u'\x1b' ? int(Qt::Key_Escape) : int(c.toUpper().unicode());
             const QString text = c == u'\x1b' ? QString() : QString(c);
@@ -232,9 +236,20 @@ TZorvexModalDriver::Action TZorvexModalDriver::file(const QString& FileName)
         if (!dialog)
             return false;
         dialog->selectFile(FileName);
+        // selectFile leaves the name box alone while it has the focus, and whether it has it yet
+        // depends on how soon the dialog was reached: the name is put into the box itself.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(FileName).absoluteFilePath());
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        return true;
+        // Acted only when the dialog took the file and closed; otherwise it is tried again.
+        return !dialog->isVisible();
     };
+}
+
+bool TZorvexModalDriver::isBusyBox(const QWidget* Window)
+{
+    // By class name: the control's classes live in its own library.
+    return Window->inherits("zorvex::TdlgAdvBusy") || Window->inherits("zorvex::TdlgBusy");
 }
 
 void TZorvexModalDriver::poll()
@@ -243,22 +258,29 @@ void TZorvexModalDriver::poll()
     // this call, and the next look must come from there.
     QTimer::singleShot(25, this, &TZorvexModalDriver::poll);
     QWidget* window = QApplication::activeModalWidget();
-    if (!window) {
+    if (!window || !window->isVisible()) {
         waitingOn_ = nullptr;
         return;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (waitingOn_ != window) {
+        // Seen first: acted on from the next look on, once what its showing posted has run.
         waitingOn_ = window;
         waitingSince_ = now;
+        return;
     }
-    while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle()) {
-        if (qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE"))
-            std::fprintf(stderr, "%s: %s dropped\n", qPrintable(window->windowTitle()),
-                qPrintable(steps_.front().description));
-        steps_.pop_front();
+    // A busy box waits for its work, not for a person: no step acts on it, and the steps wait for
+    // the window after it. Only one that stays far longer than any work should is cancelled.
+    const bool busy = isBusyBox(window);
+    if (!busy) {
+        while (!steps_.empty() && !steps_.front().title.isEmpty() && steps_.front().title != window->windowTitle()) {
+            if (qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE"))
+                std::fprintf(stderr, "%s: %s dropped\n", qPrintable(window->windowTitle()),
+                    qPrintable(steps_.front().description));
+            steps_.pop_front();
+        }
     }
-    if (!steps_.empty()) {
+    if (!busy && !steps_.empty()) {
         // Off the queue while it acts: a window it opens is for the steps after it.
         Step step = std::move(steps_.front());
         steps_.pop_front();
@@ -273,11 +295,14 @@ void TZorvexModalDriver::poll()
         }
         steps_.push_front(std::move(step));
     }
-    if (now - waitingSince_ > waitMs) {
-        unanswered << (steps_.empty() ? window->windowTitle()
-                                      : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
-                                          + QStringLiteral(" did not act)"));
-        if (!steps_.empty())
+    if (now - waitingSince_ > (busy ? 10 * waitMs : waitMs)) {
+        if (busy)
+            unanswered << window->windowTitle() + QStringLiteral(" (busy for too long)");
+        else
+            unanswered << (steps_.empty() ? window->windowTitle()
+                                          : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
+                                              + QStringLiteral(" did not act)"));
+        if (!busy && !steps_.empty())
             steps_.pop_front();
         waitingOn_ = nullptr;
         if (auto* dialog = qobject_cast<QDialog*>(window))
@@ -290,7 +315,21 @@ void TZorvexModalDriver::poll()
 // ---------------------------------------------------------------------------------------------
 // TZorvexHostSession
 
-bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error)
+namespace {
+
+// The folder of a drawing as the project's folder lines hold it.
+QString drawingFolder(const QFileInfo& Drawing)
+{
+    return QDir::toNativeSeparators(Drawing.absolutePath()) + u'/';
+}
+
+// PDF pages count from 1, the pages of raster files from 0.
+int firstPage(const QString& Drawing)
+{
+    return FileKindFromExtension(Drawing) == zxft_PDF ? 1 : 0;
+}
+
+bool requireDrawings(const QStringList& Drawings, QString& Error)
 {
     for (const QString& drawing : Drawings) {
         if (!QFileInfo(drawing).isFile()) {
@@ -298,6 +337,15 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList&
             return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error)
+{
+    if (!requireDrawings(Drawings, Error))
+        return false;
     if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
         return false;
     TKroDrawingListOS list;
@@ -307,10 +355,8 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList&
     QStringList entries;
     for (const QString& drawing : Drawings) {
         const QFileInfo info(drawing);
-        const int path = list.AddPath(QDir::toNativeSeparators(info.absolutePath()) + u'/');
-        // PDF pages count from 1, the pages of raster files from 0.
-        const int page = FileKindFromExtension(drawing) == zxft_PDF ? 1 : 0;
-        list.AddDrawingEntry(info.fileName(), page, Dpi, Dpi, 17000, 22000, path);
+        const int path = list.AddPath(drawingFolder(info));
+        list.AddDrawingEntry(info.fileName(), firstPage(drawing), Dpi, Dpi, 17000, 22000, path);
         entries << list.getDrawingInfo(list.DrawingCount() - 1).split(CRLF).value(0);
     }
     const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
@@ -318,6 +364,67 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList&
     Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, entries);
     BookFile = FileName;
     return save(Error) && loadProject(Error);
+}
+
+bool TZorvexHostSession::openWorkbookFor(const QString& FileName, const QString& Drawing, int Dpi, QString& Error)
+{
+    if (!requireDrawings({Drawing}, Error))
+        return false;
+    if (!QFileInfo::exists(FileName))
+        return newWorkbook(FileName, {Drawing}, Dpi, Error);
+    TZorvexWorkbook book;
+    try {
+        book = TZorvexWorkbook::load(FileName);
+    } catch (const Exception& e) {
+        Error = e.message() + QStringLiteral(" The workbook is left as it is.");
+        return false;
+    }
+    // The drawing is looked up by its key among the entries as they are, and a missing one is
+    // appended: every line already in the project is kept as it stands.
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(book.Project, paths, drawings);
+    const QFileInfo info(Drawing);
+    const QString folder = drawingFolder(info);
+    int path = -1;
+    for (int i = 0; i < paths.size() && path < 0; ++i) {
+        if (paths[i].compare(folder, Qt::CaseInsensitive) == 0)
+            path = i;
+    }
+    if (path < 0) {
+        paths << folder;
+        path = int(paths.size()) - 1;
+    }
+    const QString key = MakeDrawingEntryKey(info.fileName(), firstPage(Drawing), path);
+    int index = -1;
+    for (int i = 0; i < drawings.size() && index < 0; ++i) {
+        if (DrawingEntryKey(drawings[i]).compare(key, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0) {
+        // Read on a scratch list first, so the new drawing takes an index no drawing has.
+        TKroDrawingListOS list;
+        list.SetNewDrawingDefaults();
+        for (const QString& p : paths)
+            list.LoadPathInfo(p);
+        for (const QString& d : drawings)
+            list.LoadDrawingInfo_V3(d);
+        list.AddDrawingEntry(info.fileName(), firstPage(Drawing), Dpi, Dpi, 17000, 22000, path);
+        drawings << list.getDrawingInfo(list.DrawingCount() - 1).split(CRLF).value(0);
+        index = int(drawings.size()) - 1;
+    }
+    // The drawing the person named is the one new cells go on.
+    const QString header = TZorvexWorkbook::withHeaderValue(
+        TZorvexWorkbook::projectHeader(book.Project), QStringLiteral("LastDrawing"), QString::number(index));
+    const QString project = TZorvexWorkbook::composeProject(header, paths, drawings);
+    Book = std::move(book);
+    BookFile = FileName;
+    if (project != Book.Project) {
+        Book.Project = project;
+        if (!save(Error))
+            return false;
+    }
+    return loadProject(Error);
 }
 
 bool TZorvexHostSession::openWorkbook(const QString& FileName, QString& Error)
@@ -639,8 +746,11 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         return session_.newWorkbook(
             Words.value(1), QStringList {Words.value(2)} + Words.mid(4), Words.size() > 3 ? Words[3].toInt() : 200,
             Error);
-    if (command == QLatin1String("workbook"))
+    if (command == QLatin1String("workbook")) {
+        if (Words.size() > 2)
+            return session_.openWorkbookFor(Words[1], Words[2], Words.size() > 3 ? Words[3].toInt() : 200, Error);
         return session_.openWorkbook(Words.value(1), Error);
+    }
     if (command == QLatin1String("cell"))
         return session_.selectCell(Words.value(1), Error);
     if (command == QLatin1String("measure")) {

@@ -15,9 +15,10 @@ class QWidget;
 namespace zorvex::host {
 
 // Acts on the control's modal windows for a script: each queued action waits for the next
-// active modal window and is tried there until it succeeds (a window may still be loading). A
-// window left without an action for the wait time, or whose action never succeeds, is cancelled
-// and reported.
+// active modal window that waits for a person (shown, and not a busy box) and is tried there
+// until it succeeds (a window may still be loading); a window is first acted on at the look after
+// the one that saw it appear. A window left without an action for the wait time, or whose action
+// never succeeds, is cancelled and reported; so is a busy box that stays ten times as long.
 class TZorvexModalDriver : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ public:
 
 private:
     void poll();
+    static bool isBusyBox(const QWidget* Window);
 
     struct Step {
         QString description;
@@ -83,6 +85,11 @@ public:
     // writers.
     bool newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error);
     bool openWorkbook(const QString& FileName, QString& Error);
+    // The workbook made ready for Drawing: a missing workbook is started new; in an existing one
+    // every cell and drawing is kept, the drawing is added when the project does not name it, and
+    // it becomes the drawing of new cells. A workbook that cannot be read is refused and left as it
+    // is.
+    bool openWorkbookFor(const QString& FileName, const QString& Drawing, int Dpi, QString& Error);
     // Project into the control: header, project data, then every cell appended.
     bool loadProject(QString& Error);
     bool selectCell(const QString& Ref, QString& Error);
@@ -102,7 +109,8 @@ private:
 //   register LIB | create
 //   invoke NAME ARGS... | put NAME ARGS...   arguments i:, d:, b:, s:, r: before them by reference
 //   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
-//   new-workbook FILE DRAWING [DPI [DRAWING...]] | workbook FILE | cell REF | measure REF KIND | save
+//   new-workbook FILE DRAWING [DPI [DRAWING...]] | workbook FILE [DRAWING [DPI]] (made ready for DRAWING as
+//   the demo does) | cell REF | measure REF KIND | save
 //   cell-text REF | print-cell REF (Print_Append with REF's stored text)
 // Steps for the next modal windows, queued before the call that shows them:
 //   answer N [TITLE] | ok | cancel | click X Y | keys TEXT | click-drawing X Y | action NAME | push NAME

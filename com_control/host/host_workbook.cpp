@@ -2,12 +2,16 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/safe_file.h"
+#include "takeoff_model/cell_info.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zorvex::host {
 
@@ -100,17 +104,27 @@ void TZorvexWorkbook::save(const QString& FileName) const
     writeFileAtomically(FileName, toBytes());
 }
 
+QString TZorvexWorkbook::withHeaderValue(const QString& Header, const QString& Key, const QString& Value)
+{
+    const QRegularExpression line(QStringLiteral("(^|\r\n)") + QRegularExpression::escape(Key)
+            + QStringLiteral("=[^\r\n]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString header = Header;
+    const QString text = Key + u'=' + Value;
+    if (header.contains(line)) {
+        header.replace(line, QStringLiteral("\\1") + text);
+    } else {
+        if (!header.isEmpty() && !header.endsWith(WorkbookLineBreak))
+            header += WorkbookLineBreak;
+        header += text + WorkbookLineBreak;
+    }
+    return header;
+}
+
 QString TZorvexWorkbook::composeProject(
     const QString& Header, const QStringList& PathLines, const QStringList& DrawingLines)
 {
-    static const QRegularExpression count(QStringLiteral("(^|\r\n)DrawingCount=[^\r\n]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString header = Header;
-    const QString line = QStringLiteral("DrawingCount=") + QString::number(DrawingLines.size());
-    if (header.contains(count))
-        header.replace(count, QStringLiteral("\\1") + line);
-    else
-        header += line + WorkbookLineBreak;
+    QString header = withHeaderValue(Header, QStringLiteral("DrawingCount"), QString::number(DrawingLines.size()));
     if (!header.endsWith(WorkbookLineBreak))
         header += WorkbookLineBreak;
     QString text = header + QStringLiteral("PathCount=") + QString::number(PathLines.size()) + WorkbookLineBreak + Part2 + WorkbookLineBreak;
@@ -127,6 +141,65 @@ QString TZorvexWorkbook::projectHeader(const QString& Project)
     if (end < 0)
         end = Project.indexOf(Part2, 0, Qt::CaseInsensitive);
     return end < 0 ? Project : Project.left(end);
+}
+
+void TZorvexWorkbook::projectLines(const QString& Project, QStringList& PathLines, QStringList& DrawingLines)
+{
+    PathLines.clear();
+    DrawingLines.clear();
+    const QStringList lines = Project.split(WorkbookLineBreak);
+    const auto part2 = std::find_if(lines.begin(), lines.end(),
+        [](const QString& l) { return l.compare(Part2, Qt::CaseInsensitive) == 0; });
+    if (part2 == lines.end())
+        return;
+    const auto count = [&](QLatin1String Key) {
+        for (auto it = lines.begin(); it != part2; ++it) {
+            if (it->startsWith(Key, Qt::CaseInsensitive))
+                return std::max(0, it->mid(Key.size()).toInt());
+        }
+        return 0;
+    };
+    const qsizetype first = part2 - lines.begin() + 1;
+    const qsizetype paths = std::min<qsizetype>(count(QLatin1String("PathCount=")), lines.size() - first);
+    PathLines = lines.mid(first, paths);
+    DrawingLines = lines.mid(first + paths, count(QLatin1String("DrawingCount=")));
+}
+
+QString TZorvexWorkbookCell::quantityText() const
+{
+    // The cell line after the marker tells the takeoff kind and the units.
+    QStringList lines;
+    const qsizetype at = Text.indexOf(QStringLiteral("//Drawing Data//"));
+    if (at >= 0) {
+        for (const QString& l : Text.mid(at).split(WorkbookLineBreak)) {
+            if (!l.trimmed().isEmpty())
+                lines << l;
+        }
+    }
+    TKroCellInfoOS cell;
+    if (lines.size() > 2 && lines[2].startsWith(QLatin1String("2,")))
+        cell.ExtractFromString(CellInfoStringVersion, lines[2].mid(2));
+    const bool metric = cell.Units == 2;
+    QString unit;
+    switch (cell.TabletAction) {
+    case taCount:
+        return QString::number(Quantity, 'g', 15) + QStringLiteral(" each");
+    case taArea:
+        unit = metric ? QStringLiteral("m²") : QStringLiteral("sq ft");
+        break;
+    case taContLine:
+    case taSecLine:
+        unit = metric ? QStringLiteral("m") : QStringLiteral("ft");
+        break;
+    default:
+        return QString::number(Quantity, 'g', 15);
+    }
+    // Two decimals, more for a quantity below 10 so that three significant digits show.
+    int decimals = 2;
+    const double size = std::fabs(Quantity);
+    if (size > 0 && size < 10)
+        decimals = std::min(12, std::max(2, 2 - int(std::floor(std::log10(size)))));
+    return QString::number(Quantity, 'f', decimals) + u' ' + unit;
 }
 
 } // namespace zorvex::host

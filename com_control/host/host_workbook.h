@@ -13,6 +13,10 @@ struct TZorvexWorkbookCell {
     QString Kind;
     double Quantity = 0;
     QString Text;
+
+    // The quantity as a person reads it, with the unit of the cell's takeoff and units ("24.00 ft",
+    // "0.0312 sq ft", "3.50 m²", "4 each"): at least three significant digits.
+    QString quantityText() const;
 };
 
 // The host's workbook: the project text (the control's header, then the host's own
@@ -37,6 +41,10 @@ public:
     static QString composeProject(const QString& Header, const QStringList& PathLines, const QStringList& DrawingLines);
     // The project's header part (before "PathCount=" or the part-2 line).
     static QString projectHeader(const QString& Project);
+    // The folder lines and drawing lines of the part-2 block, as many as the header counts.
+    static void projectLines(const QString& Project, QStringList& PathLines, QStringList& DrawingLines);
+    // The header with Key's line set to Value (appended when the header has none).
+    static QString withHeaderValue(const QString& Header, const QString& Key, const QString& Value);
 };
 
 } // namespace zorvex::host

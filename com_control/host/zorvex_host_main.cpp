@@ -5,11 +5,13 @@
 #include "platform/core/app_folders.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace zorvex;
 using namespace zorvex::host;
@@ -31,66 +33,81 @@ void say(const QString& Text)
     std::fflush(stdout);
 }
 
+// A screen to show windows on: an X or Wayland display, or a Qt platform chosen by the caller.
+bool haveScreen()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
+int registerControl(const QString& Library)
+{
+    QString error;
+    if (!TZorvexHostControl::registerLibrary(QFileInfo(Library).absoluteFilePath(), error)) {
+        say(QStringLiteral("register failed: ") + error);
+        return 1;
+    }
+    say(QStringLiteral("registered ") + TZorvexHostControl::registeredLibrary());
+    return 0;
+}
+
+int runScriptFile(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        say(QStringLiteral("cannot read ") + FileName);
+        return 1;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    TZorvexHostControl control;
+    TZorvexModalDriver driver;
+    TZorvexHostScript script(control, driver);
+    QString error;
+    const bool ok = script.run(lines, error);
+    for (const QString& line : script.Output)
+        say(line);
+    control.release();
+    if (!ok) {
+        say(QStringLiteral("script failed: ") + error);
+        return 1;
+    }
+    say(QStringLiteral("script passed"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc < 3)
+        return usage();
+    const char* mode = argv[1];
+
+    // Registering shows no window: it needs no screen at all.
+    if (std::strcmp(mode, "--register") == 0) {
+        QCoreApplication app(argc, argv);
+        return registerControl(QCoreApplication::arguments().at(2));
+    }
+    if (std::strcmp(mode, "--demo") == 0 && !haveScreen()) {
+        std::fputs("zorvex-host: the demo window needs a display (run it on a desktop, or under xvfb-run).\n", stderr);
+        return 1;
+    }
+    // A script answers the control's windows itself: without a display they are drawn off screen.
+    if (std::strcmp(mode, "--script") == 0 && !haveScreen())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() < 3)
-        return usage();
-    const QString mode = args[1];
-    QString error;
-
-    if (mode == QLatin1String("--register")) {
-        if (!TZorvexHostControl::registerLibrary(QFileInfo(args[2]).absoluteFilePath(), error)) {
-            say(QStringLiteral("register failed: ") + error);
-            return 1;
-        }
-        say(QStringLiteral("registered ") + TZorvexHostControl::registeredLibrary());
-        return 0;
-    }
-
-    TZorvexHostControl control;
-    if (mode == QLatin1String("--script")) {
-        QFile file(args[2]);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            say(QStringLiteral("cannot read ") + args[2]);
-            return 1;
-        }
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        TZorvexModalDriver driver;
-        TZorvexHostScript script(control, driver);
-        const bool ok = script.run(lines, error);
-        for (const QString& line : script.Output)
-            say(line);
-        control.release();
-        if (!ok) {
-            say(QStringLiteral("script failed: ") + error);
-            return 1;
-        }
-        say(QStringLiteral("script passed"));
-        return 0;
-    }
-
-    if (mode == QLatin1String("--demo")) {
-        if (!control.create(error)) {
-            say(error);
-            return 1;
-        }
+    if (std::strcmp(mode, "--script") == 0)
+        return runScriptFile(args[2]);
+    if (std::strcmp(mode, "--demo") == 0) {
         const QString book = args.size() > 3
             ? args[3]
             : QDir(localAppDataFolder()).filePath(QStringLiteral("Kelvane/Zorvex/Demo.zxwb"));
-        QDir().mkpath(QFileInfo(book).absolutePath());
-        std::vector<com::VARIANT> version {com::variantI4(16)};
-        control.put(QStringLiteral("ExcelVersion"), version, error);
-        std::vector<com::VARIANT> setVersion {com::variantBstr(QStringLiteral("7.0.0")), com::variantBool(true)};
-        com::VARIANT result;
-        control.call(QStringLiteral("digitize_setVersion"), setVersion, result, error);
-        com::VariantClear(&setVersion[0]);
-        const int code = runDemo(control, QFileInfo(args[2]).absoluteFilePath(), book);
-        control.release();
-        return code;
+        return runDemo(QFileInfo(args[2]).absoluteFilePath(), QFileInfo(book).absoluteFilePath());
     }
     return usage();
 }

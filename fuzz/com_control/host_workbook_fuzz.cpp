@@ -1,4 +1,5 @@
-// Arbitrary bytes as a host workbook: a clear error or a workbook that writes and reads back the same.
+// Arbitrary bytes as a host workbook: a clear error or a workbook that writes and reads back the same,
+// whose cells and project lines read without harm.
 #include "com_control/host/host_workbook.h"
 
 #include "platform/core/exception.h"
@@ -24,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto found = back.Cells.find(ref);
         if (found == back.Cells.end() || found->second.Text != cell.Text || found->second.Kind != cell.Kind)
             std::abort();
+        // What the demo window shows of a cell, read from its text.
+        if (cell.quantityText().isEmpty())
+            std::abort();
     }
+    // The folders and drawings the demo looks a drawing up in.
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(book.Project, paths, drawings);
     return 0;
 }

@@ -6,6 +6,9 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_page_text.h"
 #include "platform/pdf/pdf_renderer.h"
+#include "takeoff_model/cell_info.h"
+#include "takeoff_model/custom_style_set.h"
+#include "takeoff_model/drawing_entry.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,19 +49,32 @@ QString controlLibrary()
     return QStringLiteral(ZORVEX_BUILD_DIR "/com_control/libZorvex.so");
 }
 
-QString runHost(const QStringList& Args, const QString& DataHome, int& Code)
+enum class Screen { Offscreen, None };
+
+// Runs a program with its data under DataHome, drawing off screen or on no screen at all; its
+// output, both channels.
+QString runProgram(const QString& Program, const QStringList& Args, const QString& DataHome, int& Code,
+    Screen Where = Screen::Offscreen)
 {
-    QProcess host;
+    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    if (Where == Screen::Offscreen)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(hostProgram(), Args);
-    host.waitForFinished(120000);
-    Code = host.exitCode();
-    return QString::fromUtf8(host.readAll());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Program, Args);
+    process.waitForFinished(240000);
+    Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+QString runHost(const QStringList& Args, const QString& DataHome, int& Code, Screen Where = Screen::Offscreen)
+{
+    return runProgram(hostProgram(), Args, DataHome, Code, Where);
 }
 
 } // namespace
@@ -85,6 +102,58 @@ TEST(HostWorkbook, ProjectTextCarriesTheHostsBlock)
                                       "PathCount=1\r\n//Drawing Data Part 2//\r\n/d/=0\r\nentry\r\n"));
     EXPECT_EQ(TZorvexWorkbook::projectHeader(project),
         QStringLiteral("//Drawing Data//\r\nSource=OS\r\nDrawingCount=1\r\nDefaultCADColor=1\r\n"));
+}
+
+TEST(HostWorkbook, ProjectLinesAreTheFoldersAndDrawingsTheHeaderCounts)
+{
+    const QString project = TZorvexWorkbook::composeProject(
+        QStringLiteral("//Drawing Data//\r\nLastDrawing=0\r\n"), {QStringLiteral("/d/"), QStringLiteral("/e/")},
+        {QStringLiteral("a.tif,0,0=0"), QStringLiteral("b.pdf,1,1=1")});
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(project + QStringLiteral("trailing\r\n"), paths, drawings);
+    EXPECT_EQ(paths, QStringList({QStringLiteral("/d/"), QStringLiteral("/e/")}));
+    EXPECT_EQ(drawings, QStringList({QStringLiteral("a.tif,0,0=0"), QStringLiteral("b.pdf,1,1=1")}));
+    // A header value is replaced where it stands, or appended.
+    const QString header = TZorvexWorkbook::projectHeader(project);
+    EXPECT_EQ(TZorvexWorkbook::withHeaderValue(header, QStringLiteral("LastDrawing"), QStringLiteral("1")),
+        QStringLiteral("//Drawing Data//\r\nLastDrawing=1\r\nDrawingCount=2\r\n"));
+    EXPECT_EQ(TZorvexWorkbook::withHeaderValue(QStringLiteral("//Drawing Data//"), QStringLiteral("Job"), QStringLiteral("x")),
+        QStringLiteral("//Drawing Data//\r\nJob=x\r\n"));
+    // Without the part-2 line there are none.
+    TZorvexWorkbook::projectLines(header, paths, drawings);
+    EXPECT_TRUE(paths.isEmpty() && drawings.isEmpty());
+}
+
+TEST(HostWorkbook, AQuantityReadsWithItsUnitAndThreeSignificantDigits)
+{
+    const struct {
+        int action;
+        int units;
+        double quantity;
+        const char* shown;
+    } cases[] = {
+        {taContLine, 1, 24, "24.00 ft"},
+        {taSecLine, 3, 1234.5678, "1234.57 ft"},
+        {taContLine, 2, 3.5, "3.50 m"},
+        {taArea, 1, 0.0312345, "0.0312 sq ft"},
+        {taArea, 3, 0.5, "0.500 sq ft"},
+        {taArea, 2, 128, "128.00 m²"},
+        {taArea, 2, 0.000125, "0.000125 m²"},
+        {taCount, 1, 4, "4 each"},
+    };
+    for (const auto& c : cases) {
+        TKroCellInfoOS info(c.units);
+        info.Units = c.units;
+        info.TabletAction = c.action;
+        info.CellRef = QStringLiteral("C5");
+        const TZorvexWorkbookCell cell {QStringLiteral("x"), c.quantity,
+            QStringLiteral("//Drawing Data//\r\n1,=1,1/8\",96,4,OS\r\n2,") + info.MakeCellInfoString(CellInfoStringVersion)
+                + QStringLiteral("\r\n")};
+        EXPECT_EQ(cell.quantityText(), QString::fromUtf8(c.shown)) << c.shown;
+    }
+    // A text that is not a cell's shows the bare number.
+    EXPECT_EQ((TZorvexWorkbookCell {QStringLiteral("x"), 2.5, QString()}).quantityText(), QStringLiteral("2.5"));
 }
 
 TEST(HostWorkbook, AHostKilledMidSaveLeavesAWholeWorkbook)
@@ -122,7 +191,6 @@ TEST(HostProgram, DrivesTheRegisteredControlByName)
     test::writeFile(script,
         QStringLiteral("create\n"
                        "put ExcelVersion i:16\n"
-                       "answer 1\n"
                        "invoke digitize_setVersion s:7.0.0 b:1\n"
                        "invoke ExcelVersion\nexpect 16\n"
                        "new-workbook %1 %2 200\n"
@@ -149,7 +217,7 @@ TEST(HostProgram, DrivesTheRegisteredControlByName)
     EXPECT_EQ(saved.References, QStringList(QStringLiteral("/refs/a")));
     const QByteArray savedBytes = test::readFile(book);
     test::writeFile(script,
-        QStringLiteral("create\nanswer 1\ninvoke digitize_setVersion s:7.0.0 b:1\nworkbook %1\n"
+        QStringLiteral("create\ninvoke digitize_setVersion s:7.0.0 b:1\nworkbook %1\n"
                        "invoke UpdateRequired\nexpect False\ncell Sheet1!$C$6\nsave\n")
             .arg(book)
             .toUtf8());
@@ -172,10 +240,11 @@ bool runScript(const QString& Home, const QString& Text, QString& Out)
 }
 
 // The host's opening: the control registered, created and started for a spreadsheet of version 16.
+// A first start shows no window: the style set installed with the control is in place, so a
+// warning about it would go unanswered and fail the script.
 QString opening()
 {
     return QStringLiteral("register %1\ncreate\nput ExcelVersion i:16\n"
-                          "answer 1 Style File\n"
                           "invoke digitize_setVersion s:7.0.0 b:1\n")
         .arg(controlLibrary());
 }
@@ -458,6 +527,268 @@ TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
         out))
         << qPrintable(out);
     EXPECT_EQ(test::readFile(book), before);
+}
+
+namespace {
+
+double pathLength(const std::vector<QPointF>& Points)
+{
+    double length = 0;
+    for (std::size_t i = 1; i < Points.size(); ++i)
+        length += std::hypot(Points[i].x() - Points[i - 1].x(), Points[i].y() - Points[i - 1].y());
+    return length;
+}
+
+double polygonArea(const std::vector<QPointF>& Points)
+{
+    double twice = 0;
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        const QPointF& a = Points[i];
+        const QPointF& b = Points[(i + 1) % Points.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Clicks at the drawing points that are the points times Scale.
+QString clicksAt(const std::vector<QPointF>& Points, double Scale)
+{
+    QString text;
+    for (const QPointF& p : Points)
+        text += QStringLiteral("click-drawing %1 %2\n").arg(p.x() * Scale, 0, 'f', 0).arg(p.y() * Scale, 0, 'f', 0);
+    return text;
+}
+
+// The answer to the scale the first takeoff on a drawing asks for: 1/4" = 1'-0".
+const QString quarterInchScale = QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/4\"\npush btnOK\n");
+
+// A length along Path into Sheet1!$C$5 and an area of Shape into Sheet1!$C$6 on the workbook's
+// drawing, whose scale is set; each point times Scale is a drawing point.
+QString lengthAndArea(const std::vector<QPointF>& Path, const std::vector<QPointF>& Shape, double Scale)
+{
+    return clicksAt(Path, Scale) + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\n")
+        + clicksAt(Shape, Scale)
+        + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\n");
+}
+
+// The quantities the workbook stored for the length and the area.
+void expectLengthAndArea(const QString& Book, double Feet, double SquareFeet)
+{
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(Book);
+    ASSERT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$C$5")), 1u);
+    ASSERT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$C$6")), 1u);
+    EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, Feet, Feet * 1e-9);
+    EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, SquareFeet, SquareFeet * 1e-9);
+}
+
+} // namespace
+
+TEST(HostProgram, MeasuresALengthAndAnAreaOnAPdfPageInItsUserUnits)
+{
+    // A path and a shape in the page's user units (1/72 inch) on the flange's A3 page of 1191 by
+    // 842. At 1/4" = 1'-0" a user unit is 48/72 inch: 1/18 foot.
+    const std::vector<QPointF> path {{150, 120}, {600, 120}, {600, 420}, {930, 641}};
+    const std::vector<QPointF> shape {{200, 150}, {700, 150}, {700, 500}, {451, 700}, {200, 500}};
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
+    // The control opens a page at a resolution of its choosing and keeps it in the drawing's entry:
+    // a first, cancelled takeoff sets the scale and opens the page, and saving stores the entry.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2\n").arg(book, pdf) + quarterInchScale
+            + QStringLiteral("action actCancel\nmeasure Sheet1!$C$5 ContLen\nexpect 2 0\nsave\n"),
+        out))
+        << qPrintable(out);
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    const double dpi = DrawingEntryField(drawings.value(0), 2).toDouble();
+    ASSERT_GT(dpi, 0) << qPrintable(drawings.value(0));
+
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(book) + lengthAndArea(path, shape, dpi / 72), out))
+        << qPrintable(out);
+    expectLengthAndArea(book, pathLength(path) / 18, polygonArea(shape) / (18 * 18));
+}
+
+TEST(HostProgram, MeasuresALengthAndAnAreaOnARasterAtItsOwnResolution)
+{
+    // Pixels of the 300 dpi scan of the adapter plate; its resolution as the file gives it.
+    const QString scan = test::corpusPath(QStringLiteral("raster/edocr2_Adapterplatte_300dpi.jpg"));
+    const double dpi = QImage(scan).dotsPerMeterX() * 0.0254;
+    ASSERT_NEAR(dpi, 300, 0.5);
+    const std::vector<QPointF> path {{1000, 800}, {2500, 800}, {2500, 1700}, {3700, 2600}};
+    const std::vector<QPointF> shape {{1200, 900}, {3000, 900}, {3000, 2100}, {2100, 2900}, {1200, 2100}};
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    // The workbook's entry says 200 dpi; the control takes the file's own resolution.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan) + quarterInchScale
+            + lengthAndArea(path, shape, 1),
+        out))
+        << qPrintable(out);
+    // At 1/4" = 1'-0" an inch of paper is four feet.
+    const double feetPerPixel = 4 / std::round(dpi);
+    expectLengthAndArea(book, pathLength(path) * feetPerPixel, polygonArea(shape) * feetPerPixel * feetPerPixel);
+}
+
+TEST(HostProgram, RegistersAndTakesOffWithoutADisplayButTheDemoNeedsOne)
+{
+    test::ScopedDataHome home;
+    int code = -1;
+    QString out = runHost({QStringLiteral("--register"), controlLibrary()}, home.path(), code, Screen::None);
+    ASSERT_EQ(code, 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QLatin1String("registered "))) << qPrintable(out);
+
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString script = QDir(home.path()).filePath(QStringLiteral("script.txt"));
+    test::writeFile(script, measuredScan(book).toUtf8());
+    out = runHost({QStringLiteral("--script"), script}, home.path(), code, Screen::None);
+    EXPECT_EQ(code, 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QLatin1String("script passed"))) << qPrintable(out);
+
+    const QString demoBook = QDir(home.path()).filePath(QStringLiteral("demo.zxwb"));
+    out = runHost({QStringLiteral("--demo"), test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")),
+                      demoBook},
+        home.path(), code, Screen::None);
+    EXPECT_EQ(code, 1) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QLatin1String("needs a display"))) << qPrintable(out);
+    EXPECT_FALSE(QFileInfo::exists(demoBook));
+}
+
+TEST(HostProgram, AFirstStartFindsTheInstalledStyleSetAndKeepsAPersonsOwn)
+{
+    test::ScopedDataHome home;
+    const QByteArray shipped = test::readFile(test::sourcePath(QStringLiteral("share/StyleSets.ini")));
+    // The style set is installed beside the control, where the control looks for it.
+    EXPECT_EQ(test::readFile(QFileInfo(controlLibrary()).absolutePath() + QStringLiteral("/StyleSets.ini")), shipped);
+
+    // No window at the first start (an unanswered one fails the script), and the shared style file
+    // is the installed one, which the style-set reader takes as the default set.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), opening(), out)) << qPrintable(out);
+    const QString shared = QDir(home.path()).filePath(QStringLiteral("Kelvane/Public/Kelvane/Zorvex/StyleSets.ini"));
+    EXPECT_EQ(test::readFile(shared), shipped);
+    TKroCustomStyleSet set;
+    set.StyleFile = shared;
+    set.LoadStyleSets();
+    EXPECT_EQ(set.SetList.Lines, QStringList({QStringLiteral("[Default]=0"), QStringLiteral("  Default=0,0,0,1,2,1")}));
+
+    // A style set of the person's own is never written over.
+    const QByteArray own("[Mine]=0\r\n  Walls=255,0,0,2,5,1\r\n");
+    test::writeFile(shared, own);
+    ASSERT_TRUE(runScript(home.path(), opening(), out)) << qPrintable(out);
+    EXPECT_EQ(test::readFile(shared), own);
+}
+
+TEST(HostProgram, ADamagedWorkbookIsRefusedByTheDemoAndAScriptAndKeepsItsBytes)
+{
+    test::ScopedDataHome home;
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString book = QDir(home.path()).filePath(QStringLiteral("book.zxwb"));
+    const QByteArray whole = sampleBook(3, QStringLiteral("A")).toBytes();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"truncated", whole.left(whole.size() / 2), "damaged at character"},
+        {"another format", R"({"format":"zorvex-workbook/2","project":""})", "not a Zorvex workbook"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(book, c.bytes);
+        int code = -1;
+        QString out = runHost({QStringLiteral("--demo"), drawing, book}, home.path(), code);
+        EXPECT_EQ(code, 1) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QLatin1String(c.why))) << qPrintable(out);
+        EXPECT_EQ(test::readFile(book), c.bytes);
+
+        EXPECT_FALSE(runScript(home.path(), opening() + QStringLiteral("workbook %1 %2\n").arg(book, drawing), out));
+        EXPECT_TRUE(out.contains(QLatin1String(c.why))) << qPrintable(out);
+        EXPECT_EQ(test::readFile(book), c.bytes);
+    }
+}
+
+TEST(HostProgram, AWorkbookOfAnotherDrawingKeepsEveryCellAndGainsTheDrawing)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    const TZorvexWorkbook before = TZorvexWorkbook::load(book);
+
+    // Made ready for the flange PDF, as the demo does: the PDF is drawing 1, a new cell goes on it,
+    // and the scan's cells come back from the control byte for byte.
+    const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1 %2\n"
+                             "cell Sheet1!$C$9\ninvoke VisibleDrawingIndex\nexpect 1\n"
+                             "invoke DrawingCount\nexpect 2\n"
+                             "invoke VisibleDrawingName i:0\nexpect pillow_pport_g4_scan_2548x3296.tif, Page 0\n"
+                             "invoke VisibleDrawingName i:1\nexpect qcad_flange_A3.pdf, Page 1\n"
+                             "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\n"
+                             "cell Sheet1!$C$6\ninvoke DrawingData\nexpect-cell Sheet1!$C$6\n")
+                  .arg(book, pdf),
+        out))
+        << qPrintable(out);
+    const TZorvexWorkbook after = TZorvexWorkbook::load(book);
+    ASSERT_EQ(after.Cells.size(), before.Cells.size());
+    for (const auto& [ref, cell] : before.Cells) {
+        SCOPED_TRACE(qPrintable(ref));
+        ASSERT_EQ(after.Cells.count(ref), 1u);
+        EXPECT_EQ(after.Cells.at(ref).Text, cell.Text);
+        EXPECT_EQ(after.Cells.at(ref).Kind, cell.Kind);
+        EXPECT_EQ(after.Cells.at(ref).Quantity, cell.Quantity);
+    }
+    QStringList paths;
+    QStringList drawingsBefore;
+    QStringList drawingsAfter;
+    TZorvexWorkbook::projectLines(before.Project, paths, drawingsBefore);
+    TZorvexWorkbook::projectLines(after.Project, paths, drawingsAfter);
+    ASSERT_EQ(drawingsAfter.size(), 2);
+    EXPECT_EQ(drawingsAfter[0], drawingsBefore.value(0));
+    EXPECT_TRUE(drawingsAfter[1].startsWith(QLatin1String("qcad_flange_A3.pdf,1,"))) << qPrintable(drawingsAfter[1]);
+
+    // Made ready for the same drawing again, the workbook keeps every byte.
+    const QByteArray bytes = test::readFile(book);
+    ASSERT_TRUE(runScript(home.path(), opening() + QStringLiteral("workbook %1 %2\n").arg(book, pdf), out))
+        << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), bytes);
+}
+
+TEST(HostProgram, TheMainJobRunsWithoutADisplayAndKeepsThePersonsWorkbook)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("Kelvane/Zorvex/Demo.zxwb"));
+    const QStringList job {test::sourcePath(QStringLiteral("scripts/main-job.sh")), hostProgram(), controlLibrary(),
+        test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"))};
+    static const QRegularExpression printed(QStringLiteral("measure Sheet1!\\$C\\$5 → 1 ([0-9.]+)\n"));
+
+    // The first run prints the quantity it took and starts the person's workbook with it.
+    int code = -1;
+    QString out = runProgram(QStringLiteral("bash"), job, home.path(), code, Screen::None);
+    ASSERT_EQ(code, 0) << qPrintable(out);
+    const QRegularExpressionMatch quantity = printed.match(out);
+    ASSERT_TRUE(quantity.hasMatch()) << qPrintable(out);
+    EXPECT_GT(quantity.captured(1).toDouble(), 0);
+    EXPECT_TRUE(out.contains(QLatin1String("No display"))) << qPrintable(out);
+    TZorvexWorkbook mine = TZorvexWorkbook::load(book);
+    ASSERT_EQ(mine.Cells.count(QStringLiteral("Sheet1!$C$5")), 1u);
+    EXPECT_DOUBLE_EQ(mine.Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, quantity.captured(1).toDouble());
+
+    // What the person measured since stays, byte for byte.
+    mine.Cells[QStringLiteral("Sheet1!$C$7")] = mine.Cells.at(QStringLiteral("Sheet1!$C$5"));
+    mine.Cells.erase(QStringLiteral("Sheet1!$C$5"));
+    mine.save(book);
+    const QByteArray bytes = test::readFile(book);
+    out = runProgram(QStringLiteral("bash"), job, home.path(), code, Screen::None);
+    ASSERT_EQ(code, 0) << qPrintable(out);
+    EXPECT_TRUE(printed.match(out).hasMatch()) << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), bytes);
 }
 
 TEST(HostScript, WordsAndEscapes)
