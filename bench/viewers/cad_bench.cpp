@@ -73,34 +73,19 @@ void loadDxflib(benchmark::State& state, const QString& path)
     }
 }
 
-void registerLoads()
-{
-    const QStringList files = QDir(corpusFolder()).entryList({ QStringLiteral("*.dxf") }, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const QString path = corpusFolder() + QLatin1Char('/') + file;
-        const std::string name = file.toStdString();
-        benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    }
-}
-
 struct Scene {
-    CadDocument doc = loadCadFile(largest());
+    explicit Scene(const QString& path)
+        : doc(loadCadFile(path))
+    {
+    }
+    CadDocument doc;
     QTransform view = CadRenderer::fitTransform(doc.extents(doc.currentLayout), QRectF(0, 0, 1920, 1080));
     QImage image { 1920, 1080, QImage::Format_RGB32 };
 };
 
 Scene& scene()
 {
-    static Scene s;
+    static Scene s(largest());
     return s;
 }
 
@@ -117,20 +102,6 @@ void BM_RepaintOurRenderer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The first paint of a drawing: preparing it, then painting.
-void BM_FirstPaintOurRenderer(benchmark::State& state)
-{
-    Scene& s = scene();
-    CadRenderOptions options;
-    for (auto _ : state) {
-        CadRenderer renderer(s.doc);
-        s.image.fill(Qt::white);
-        QPainter p(&s.image);
-        renderer.render(p, s.view, options, s.doc.currentLayout);
-    }
-}
-BENCHMARK(BM_FirstPaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Points of an entity's line work in drawing units, flattened for the view's scale.
 std::vector<QPointF> lineWork(const CadEntity& e, double tolerance)
@@ -397,13 +368,69 @@ BENCHMARK(BM_RepaintPreparedPathTextsAndFills)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The first paint of a drawing as a viewer shows it, fitted to a full HD window. Ours prepares its
+// scene (line work cut by pen, texts laid out, bands kept in drawing order) and paints it; the
+// peer flattens the same line work, fills and texts straight into paths and prepared texts and
+// paints them. Both prepare inside the loop: the pair compares the whole first paint.
+void firstPaintOurs(benchmark::State& state, const QString& path)
+{
+    Scene s(path);
+    const CadRenderOptions options;
+    for (auto _ : state) {
+        CadRenderer renderer(s.doc);
+        s.image.fill(Qt::white);
+        QPainter p(&s.image);
+        renderer.render(p, s.view, options, s.doc.currentLayout);
+    }
+}
+
+void firstPaintPeer(benchmark::State& state, const QString& path)
+{
+    Scene s(path);
+    for (auto _ : state) {
+        const FullPeer peer(s);
+        s.image.fill(Qt::white);
+        QPainter p(&s.image);
+        peer.paint(p);
+    }
+}
+
+void registerCorpus()
+{
+    const QStringList files = QDir(corpusFolder()).entryList({ QStringLiteral("*.dxf") }, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const QString path = corpusFolder() + QLatin1Char('/') + file;
+        const std::string name = file.toStdString();
+        benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_FirstPaintOurRenderer/" + name).c_str(), firstPaintOurs, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_FirstPaintPreparingPeer/" + name).c_str(), firstPaintPeer, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    registerLoads();
+    registerCorpus();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
