@@ -911,8 +911,8 @@ TEST(DxfKinds, SolidModelsAndEmbeddedObjectsAreCountedNotDrawn)
     EXPECT_DOUBLE_EQ(box.maxX, 1);
     ASSERT_EQ(doc.loadNotes.size(), 1);
     EXPECT_EQ(doc.loadNotes[0],
-        QStringLiteral("Not drawn: 2 REGION, 1 3DSOLID, 1 BODY, 1 OLE2FRAME (solid models and embedded objects "
-                       "cannot be read)."));
+        QStringLiteral("Not drawn: 2 REGION, 1 3DSOLID, 1 BODY, 1 OLE2FRAME (kinds of entity that cannot be read "
+                       "here)."));
 }
 
 TEST(CadGeometry, BulgeBecomesTheRightArc)
