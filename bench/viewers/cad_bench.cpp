@@ -166,10 +166,10 @@ void BM_RepaintPreparedPath(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintPreparedPath)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Peer doing the rest of our renderer's work too, prepared once outside its loop as ours is:
-// the same segments stroked per colour, width and line type, the hatches filled in their
-// colours, and the texts (TEXT, ATTRIB and every line of MTEXT at its attachment) drawn in their
-// colours from Qt's prepared texts in the same font.
+// Peer doing the rest of our renderer's work too: the same segments stroked per colour, width
+// and line type, the hatches filled in their colours, and the texts (TEXT and ATTRIB at their
+// alignment, MTEXT wrapped by Qt at its reference width and hung at its attachment) drawn in
+// their colours from Qt's prepared texts in the same font.
 struct FullPeer {
     using PenKey = std::tuple<QRgb, double, int, double>; // colour, width, line type, dash scale
     std::map<PenKey, QPainterPath> strokes;
@@ -248,35 +248,41 @@ struct FullPeer {
         t.translate(anchor.x, anchor.y);
         t.rotateRadians(e.rotation);
         t.scale(k * (mtext ? 1 : e.widthFactor), -k);
-        const QStringList lines = mtext ? e.text.split(QLatin1Char('\n')) : QStringList(e.text);
-        const int ap = std::clamp(e.vAlign, 1, 9);
-        const double step = 1.667 * cap;
-        const double total = cap + step * double(lines.size() - 1);
-        const double top = !mtext ? 0 : ((ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QStaticText text(lines[i]);
+        if (mtext) {
+            // Qt wraps the paragraphs at the reference width; stacked parts stand side by side.
+            QString plain = e.text;
+            plain.remove(QChar(StackOpen)).remove(QChar(StackClose));
+            for (char16_t mark : { StackOver, StackDiagonal, StackTolerance })
+                plain.replace(QChar(mark), QLatin1Char('/'));
+            QStaticText text(plain);
             text.setTextFormat(Qt::PlainText);
+            if (e.width > 0)
+                text.setTextWidth(e.width / k);
             text.prepare(t * m, font);
-            const double w = text.size().width();
-            double x = 0;
-            double baseline = 0;
-            if (mtext) {
-                x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -w / 2 : -w);
-                baseline = top + cap + step * double(i);
-            } else {
-                if (e.hAlign == 1 || e.hAlign == 4)
-                    x = -w / 2;
-                else if (e.hAlign == 2)
-                    x = -w;
-                if (e.vAlign == 1)
-                    baseline = -descent;
-                else if (e.vAlign == 2 || e.hAlign == 4)
-                    baseline = cap / 2;
-                else if (e.vAlign == 3)
-                    baseline = cap;
-            }
-            texts.push_back(Text { t * m, text, color, QPointF(x, baseline - ascent) });
+            const QSizeF size = text.size();
+            const int ap = std::clamp(e.vAlign, 1, 9);
+            const double x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -size.width() / 2 : -size.width());
+            const double top = (ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -size.height() / 2 : -size.height());
+            texts.push_back(Text { t * m, text, color, QPointF(x, top + cap - ascent) });
+            return;
         }
+        QStaticText text(e.text);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(t * m, font);
+        const double w = text.size().width();
+        double x = 0;
+        double baseline = 0;
+        if (e.hAlign == 1 || e.hAlign == 4)
+            x = -w / 2;
+        else if (e.hAlign == 2)
+            x = -w;
+        if (e.vAlign == 1)
+            baseline = -descent;
+        else if (e.vAlign == 2 || e.hAlign == 4)
+            baseline = cap / 2;
+        else if (e.vAlign == 3)
+            baseline = cap;
+        texts.push_back(Text { t * m, text, color, QPointF(x, baseline - ascent) });
     }
 
     // The pens of every line type, made once.
@@ -326,6 +332,7 @@ struct FullPeer {
     }
 };
 
+// The peer's repaints, prepared once outside its loop as ours is before its repaints.
 void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
 {
     Scene& s = scene();

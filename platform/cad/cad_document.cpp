@@ -330,33 +330,16 @@ CadBox entityBox(const CadEntity& e)
         }
         return box;
     case CadEntityKind::Arc:
-        if (!e.points.empty()) {
-            std::vector<QPointF> pts;
-            appendArc(
-                pts, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle, std::max(1e-9, e.radius * 1e-4));
-            for (const QPointF& p : pts)
-                box.add(p.x(), p.y());
-        }
+        if (!e.points.empty())
+            addArcBox(box, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle);
         return box;
     case CadEntityKind::Ellipse:
-        if (!e.points.empty()) {
-            std::vector<QPointF> pts;
-            double major = std::hypot(e.majorX, e.majorY);
-            appendEllipse(pts, e.points[0].x, e.points[0].y, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle,
-                std::max(1e-9, major * 1e-4));
-            for (const QPointF& p : pts)
-                box.add(p.x(), p.y());
-        }
+        if (!e.points.empty())
+            addEllipseBox(box, e.points[0].x, e.points[0].y, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle);
         return box;
-    case CadEntityKind::Polyline: {
-        CadBox raw;
-        for (const CadVertex& v : e.points)
-            raw.add(v.x, v.y);
-        double tol = std::max(1e-9, std::max(raw.width(), raw.height()) * 1e-4);
-        for (const QPointF& p : flattenPolyline(e.points, e.closed, tol))
-            box.add(p.x(), p.y());
+    case CadEntityKind::Polyline:
+        addPolylineBox(box, e.points, e.closed);
         return box;
-    }
     case CadEntityKind::Text:
     case CadEntityKind::Attrib:
         addTextBox(box, e);

@@ -102,6 +102,95 @@ std::vector<QPointF> flattenPolyline(const std::vector<CadVertex>& vertices, boo
     return out;
 }
 
+namespace {
+
+// The sweep `appendArc` and `appendEllipse` draw from a0 to a1: one turn at most, a whole one
+// when the ends meet; NaN when either is not finite.
+double sweepOf(double a0, double a1)
+{
+    double sweep = a1 - a0;
+    if (!std::isfinite(sweep))
+        return NAN;
+    sweep = std::fmod(sweep, TwoPi);
+    if (sweep <= 1e-12)
+        sweep += TwoPi;
+    return sweep;
+}
+
+// Whether angle `a` lies on the counter-clockwise sweep from `start`.
+bool onSweep(double a, double start, double sweep)
+{
+    double d = std::fmod(a - start, TwoPi);
+    if (d < 0)
+        d += TwoPi;
+    return d <= sweep;
+}
+
+// Points c + u·cos t + v·sin t for t from t0 over `sweep`: its ends and where x or y turns back.
+void addCurveBox(CadBox& box, double cx, double cy, double ux, double uy, double vx, double vy, double t0, double sweep)
+{
+    auto at = [&](double t) {
+        const double c = std::cos(t);
+        const double s = std::sin(t);
+        box.add(cx + ux * c + vx * s, cy + uy * c + vy * s);
+    };
+    at(t0);
+    at(t0 + sweep);
+    for (double turn : { std::atan2(vx, ux), std::atan2(vy, uy) })
+        for (double t : { turn, turn + M_PI })
+            if (onSweep(t, t0, sweep))
+                at(t);
+}
+
+} // namespace
+
+void addArcBox(CadBox& box, double cx, double cy, double r, double a0, double a1)
+{
+    const double sweep = sweepOf(a0, a1);
+    if (std::isfinite(sweep))
+        addCurveBox(box, cx, cy, r, 0, 0, r, a0, sweep);
+}
+
+void addEllipseBox(
+    CadBox& box, double cx, double cy, double majorX, double majorY, double ratio, double p0, double p1)
+{
+    const double sweep = sweepOf(p0, p1);
+    if (std::isfinite(sweep))
+        addCurveBox(box, cx, cy, majorX, majorY, -majorY * ratio, majorX * ratio, p0, sweep);
+}
+
+void addPolylineBox(CadBox& box, const std::vector<CadVertex>& vertices, bool closed)
+{
+    const size_t n = vertices.size();
+    if (n == 0)
+        return;
+    box.add(vertices[0].x, vertices[0].y);
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const CadVertex& a = vertices[i];
+        const CadVertex& b = vertices[(i + 1) % n];
+        box.add(b.x, b.y);
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        if (a.bulge == 0 || !std::isfinite(a.bulge) || !(chord > 0))
+            continue;
+        // As `appendBulge` turns it: about the centre on the chord's bisector, by 4·atan(bulge).
+        const double theta = 4 * std::atan(a.bulge);
+        const double radius = chord / (2 * std::sin(std::fabs(theta) / 2));
+        const double h = radius * std::cos(theta / 2);
+        const double nx = -(b.y - a.y) / chord;
+        const double ny = (b.x - a.x) / chord;
+        const double cx = (a.x + b.x) / 2 + nx * (a.bulge > 0 ? h : -h);
+        const double cy = (a.y + b.y) / 2 + ny * (a.bulge > 0 ? h : -h);
+        const double a0 = std::atan2(a.y - cy, a.x - cx);
+        const double start = theta > 0 ? a0 : a0 + theta;
+        for (int k = 0; k < 4; ++k) {
+            const double q = k * M_PI / 2;
+            if (onSweep(q, start, std::fabs(theta)))
+                box.add(cx + radius * std::cos(q), cy + radius * std::sin(q));
+        }
+    }
+}
+
 std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& knots,
     const std::vector<CadVertex>& control, const std::vector<double>& weights, int segmentsPerSpan)
 {

@@ -1112,6 +1112,51 @@ TEST(CadGeometry, BulgeBecomesTheRightArc)
         EXPECT_NEAR(std::hypot(p.x() - 10, p.y()), 10, 1e-9);
 }
 
+TEST(CadGeometry, CurveBoxesHoldTheirCurvesExactly)
+{
+    // Each box against the box of the curve drawn in the most chords there are: never smaller,
+    // larger by no more than the chords cut off.
+    struct Case {
+        const char* what;
+        std::function<void(CadBox&)> box;
+        std::function<void(std::vector<QPointF>&)> points;
+    };
+    const double fine = 1e-7;
+    const std::vector<CadVertex> bulged { { 0, 0, 1 }, { 10, 0, -std::tan(M_PI / 8) }, { 20, 10, 0.3 }, { 5, 12, 0 } };
+    const Case cases[] = {
+        { "quarter arc", [](CadBox& b) { addArcBox(b, 3, 4, 5, 0.2, 1.4); },
+            [&](auto& p) { appendArc(p, 3, 4, 5, 0.2, 1.4, fine); } },
+        { "arc across the x axis", [](CadBox& b) { addArcBox(b, 0, 0, 2, 5.5, 0.8); },
+            [&](auto& p) { appendArc(p, 0, 0, 2, 5.5, 0.8, fine); } },
+        { "whole circle from equal ends", [](CadBox& b) { addArcBox(b, 1, 1, 1, 2, 2); },
+            [&](auto& p) { appendArc(p, 1, 1, 1, 2, 2, fine); } },
+        { "turned ellipse arc", [](CadBox& b) { addEllipseBox(b, 0, 0, 6, 3, 0.4, 0.5, 4.0); },
+            [&](auto& p) { appendEllipse(p, 0, 0, 6, 3, 0.4, 0.5, 4.0, fine); } },
+        { "whole ellipse", [](CadBox& b) { addEllipseBox(b, 2, -1, 0, 4, 0.25, 0, 2 * M_PI); },
+            [&](auto& p) { appendEllipse(p, 2, -1, 0, 4, 0.25, 0, 2 * M_PI, fine); } },
+        { "polyline with bulges both ways", [&](CadBox& b) { addPolylineBox(b, bulged, true); },
+            [&](auto& p) { p = flattenPolyline(bulged, true, fine); } },
+    };
+    for (const Case& c : cases) {
+        CadBox exact;
+        c.box(exact);
+        std::vector<QPointF> points;
+        c.points(points);
+        CadBox drawn;
+        for (const QPointF& q : points)
+            drawn.add(q.x(), q.y());
+        ASSERT_TRUE(exact.valid) << c.what;
+        EXPECT_NEAR(exact.minX, drawn.minX, 2e-4) << c.what;
+        EXPECT_NEAR(exact.minY, drawn.minY, 2e-4) << c.what;
+        EXPECT_NEAR(exact.maxX, drawn.maxX, 2e-4) << c.what;
+        EXPECT_NEAR(exact.maxY, drawn.maxY, 2e-4) << c.what;
+        EXPECT_LE(exact.minX, drawn.minX + 1e-9) << c.what;
+        EXPECT_LE(exact.minY, drawn.minY + 1e-9) << c.what;
+        EXPECT_GE(exact.maxX, drawn.maxX - 1e-9) << c.what;
+        EXPECT_GE(exact.maxY, drawn.maxY - 1e-9) << c.what;
+    }
+}
+
 TEST(CadColors, IndexColours)
 {
     EXPECT_EQ(aciColor(1), QColor(255, 0, 0));
