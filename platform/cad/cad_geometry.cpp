@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zorvex::cad {
 
@@ -173,20 +174,28 @@ void addPolylineBox(CadBox& box, const std::vector<CadVertex>& vertices, bool cl
         const double chord = std::hypot(b.x - a.x, b.y - a.y);
         if (a.bulge == 0 || !std::isfinite(a.bulge) || !(chord > 0))
             continue;
-        // As `appendBulge` turns it: about the centre on the chord's bisector, by 4·atan(bulge).
-        const double theta = 4 * std::atan(a.bulge);
-        const double radius = chord / (2 * std::sin(std::fabs(theta) / 2));
-        const double h = radius * std::cos(theta / 2);
-        const double nx = -(b.y - a.y) / chord;
-        const double ny = (b.x - a.x) / chord;
-        const double cx = (a.x + b.x) / 2 + nx * (a.bulge > 0 ? h : -h);
-        const double cy = (a.y + b.y) / 2 + ny * (a.bulge > 0 ? h : -h);
-        const double a0 = std::atan2(a.y - cy, a.x - cx);
-        const double start = theta > 0 ? a0 : a0 + theta;
-        for (int k = 0; k < 4; ++k) {
-            const double q = k * M_PI / 2;
-            if (onSweep(q, start, std::fabs(theta)))
-                box.add(cx + radius * std::cos(q), cy + radius * std::sin(q));
+        // The arc is the part of its circle on the side of the chord where its middle lies: of
+        // the circle's leftmost, rightmost, lowest and highest points, those on that side.
+        const double k = a.bulge;
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double mx = (a.x + b.x) / 2 + k * dy / 2; // the arc's middle, as `bulgeMiddle` finds it
+        const double my = (a.y + b.y) / 2 - k * dx / 2;
+        const double radius = chord * (1 + k * k) / (4 * std::fabs(k));
+        // From the middle towards the chord, one radius on: the centre.
+        const double sagitta = std::fabs(k) * chord / 2;
+        const double cx = mx + ((a.x + b.x) / 2 - mx) / sagitta * radius;
+        const double cy = my + ((a.y + b.y) / 2 - my) / sagitta * radius;
+        const double middleSide = dx * (my - a.y) - dy * (mx - a.x);
+        for (const auto& [px, py] : { std::pair(cx - radius, cy), std::pair(cx + radius, cy), std::pair(cx, cy - radius),
+                 std::pair(cx, cy + radius) }) {
+            // An arc of half a turn or less lies within the circle over its chord (Thales): that
+            // keeps a nearly straight one's far-off centre from misleading the side test.
+            if (std::fabs(k) <= 1 && std::hypot(px - (a.x + b.x) / 2, py - (a.y + b.y) / 2) > chord / 2 * (1 + 1e-9))
+                continue;
+            const double side = dx * (py - a.y) - dy * (px - a.x);
+            if (side * middleSide > 0 && std::isfinite(px) && std::isfinite(py))
+                box.add(px, py);
         }
     }
 }

@@ -1123,6 +1123,7 @@ TEST(CadGeometry, CurveBoxesHoldTheirCurvesExactly)
     };
     const double fine = 1e-7;
     const std::vector<CadVertex> bulged { { 0, 0, 1 }, { 10, 0, -std::tan(M_PI / 8) }, { 20, 10, 0.3 }, { 5, 12, 0 } };
+    const std::vector<CadVertex> major { { 0, 0, -2.5 }, { 4, 1, 1e-12 }, { 9, 3, 0 } }; // most of a turn, then straight
     const Case cases[] = {
         { "quarter arc", [](CadBox& b) { addArcBox(b, 3, 4, 5, 0.2, 1.4); },
             [&](auto& p) { appendArc(p, 3, 4, 5, 0.2, 1.4, fine); } },
@@ -1136,6 +1137,8 @@ TEST(CadGeometry, CurveBoxesHoldTheirCurvesExactly)
             [&](auto& p) { appendEllipse(p, 2, -1, 0, 4, 0.25, 0, 2 * M_PI, fine); } },
         { "polyline with bulges both ways", [&](CadBox& b) { addPolylineBox(b, bulged, true); },
             [&](auto& p) { p = flattenPolyline(bulged, true, fine); } },
+        { "polyline with most of a turn and a nearly straight arc", [&](CadBox& b) { addPolylineBox(b, major, false); },
+            [&](auto& p) { p = flattenPolyline(major, false, fine); } },
     };
     for (const Case& c : cases) {
         CadBox exact;
