@@ -912,9 +912,10 @@ private:
             QList<quint32> indexes;
             QList<QPointF> positions;
             int bars = 0;
+            const bool ofGlyphs = font >= 0; // else of bars
             TextPiece* piece = nullptr;
             auto close = [&] {
-                if (piece && font >= 0) {
+                if (piece && ofGlyphs) {
                     piece->glyphs.setGlyphIndexes(indexes);
                     piece->glyphs.setPositions(positions);
                 }
@@ -939,7 +940,7 @@ private:
                 if (!piece) {
                     out.push_back(TextPiece { t.toBlock, QGlyphRun(), QPainterPath(), t.color, t.height, Box() });
                     piece = &out.back();
-                    if (font >= 0)
+                    if (ofGlyphs)
                         piece->glyphs.setRawFont(fonts_[size_t(font)]);
                     offset = QPointF();
                 }
