@@ -182,7 +182,8 @@ TEST_F(ResizoProgram, CmpIsRefusedFileByFileNamingEachFile)
         const QString other = QString::fromLatin1(names[1 - i]);
         const QString& text = refusals[i + 1];
         EXPECT_TRUE(text.contains(QStringLiteral(" saving file ") + out(name + QStringLiteral(".cmp"))
-            + QStringLiteral(" - format not supported.\r\n\r\n") + in(name + QStringLiteral(".tif")) + QStringLiteral("\r\n")))
+            + QStringLiteral(" - format not supported.\r\n\r\n") + in(name + QStringLiteral(".tif"))
+            + QStringLiteral("\r\n")))
             << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1Char('/') + other + QLatin1Char('.'))) << text.toStdString();
     }

@@ -242,8 +242,8 @@ protected:
         return test::httpReply(200, payload_);
     }
     // A form in the download state; the launcher records its file.
-    std::unique_ptr<TForm1> form(
-        const QString& fileName = QStringLiteral("setup.bin"), const QString& update = QStringLiteral("/updates/setup.bin"))
+    std::unique_ptr<TForm1> form(const QString& fileName = QStringLiteral("setup.bin"),
+        const QString& update = QStringLiteral("/updates/setup.bin"))
     {
         QStringList arguments = args(QStringLiteral("10"), QDir(dir_.path()).filePath(fileName));
         arguments[0] = update;
@@ -408,7 +408,8 @@ TEST_F(UpdaroDownload, CredentialsOnlyForLFilesFromAPrivateSettingsFile)
             seen = r.header("Authorization");
             return standard(r);
         });
-        writeSettings(QStringLiteral("http://127.0.0.1:%1").arg(server->port()), "User Name=estimator\r\nPassword=s3cret\r\n");
+        writeSettings(
+            QStringLiteral("http://127.0.0.1:%1").arg(server->port()), "User Name=estimator\r\nPassword=s3cret\r\n");
         auto f = form(QStringLiteral("L_setup.bin"),
             QStringLiteral("http://127.0.0.1:%1/updates/L_setup.bin").arg(other->port()));
         f->OKClick();

@@ -9,11 +9,10 @@ QString convertUsage()
 {
     return zorvex::TUtilCommandLine::BatchUsage(
         QStringLiteral("convert [--source PATH] [--target FOLDER] [--run [--answer yes|no]]"),
-        QStringLiteral(
-            "Converts the CPC files of a folder to TIFF files, one run of the converter command per file.\n"
-            "The command is set in Utilities.ini, section \"CPC Conversion\", key \"Converter Command\".\n"
-            "A source file converts every file of its type in its folder; a source folder, every .cpc\n"
-            "and .cpi file in it."),
+        QStringLiteral("Converts the CPC files of a folder to TIFF files, one run of the converter command per file.\n"
+                       "The command is set in Utilities.ini, section \"CPC Conversion\", key \"Converter Command\".\n"
+                       "A source file converts every file of its type in its folder; a source folder, every .cpc\n"
+                       "and .cpi file in it."),
         QString());
 }
 

@@ -261,8 +261,10 @@ bool TForm1::credentialsAllowed(const QUrl& server) const
     // The account belongs to the server of the settings: it goes nowhere else, and in the clear
     // only to this machine.
     const QUrl own = serverUrl(Settings.Server);
-    const bool ownServer = server.scheme() == own.scheme() && server.host().compare(own.host(), Qt::CaseInsensitive) == 0
-        && server.port() == own.port();
+    const int defaultPort = server.scheme() == QLatin1String("https") ? 443 : 80;
+    const bool ownServer = server.scheme() == own.scheme()
+        && server.host().compare(own.host(), Qt::CaseInsensitive) == 0
+        && server.port(defaultPort) == own.port(defaultPort);
     return ownServer && (server.scheme() == QLatin1String("https") || isLocalHost(server.host()));
 }
 
@@ -303,8 +305,8 @@ bool TForm1::DownloadUpdate()
     const QString downloaded = privateDir.filePath(name);
 
     TKroHTTPGet http;
-    http.SetServer(url.scheme() == QLatin1String("https") ? QStringLiteral("https://") + requestHost(url)
-                                                          : requestHost(url));
+    http.SetServer(
+        url.scheme() == QLatin1String("https") ? QStringLiteral("https://") + requestHost(url) : requestHost(url));
     if (url.port() > 0)
         http.SetPort(url.port());
     if (name.contains(QLatin1String("L_")) && credentialsAllowed(url)) {
