@@ -48,6 +48,12 @@ void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Resul
     };
 }
 
+void TZorvexWindowDigitizer::SetLoadMessageHandler(TKroMessageDialogEvent Handler)
+{
+    if (TdlgShellOpenAdv* dialog = interface_->OpenDialog())
+        dialog->OnMessageEvent = std::move(Handler);
+}
+
 TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
 
 TKroAdvDrawListOS& TZorvexWindowDigitizer::Engine()
@@ -211,6 +217,17 @@ bool TZorvexWindowDigitizer::Digitize_RotateDrawingFile(const QString& FileName,
 bool TZorvexWindowDigitizer::DrawingLoaded()
 {
     return interface_->DrawingLoaded();
+}
+
+bool TZorvexWindowDigitizer::LoadCurrentDrawing()
+{
+    TfrmAdvOSTakeoff_Base* window = interface_->OSWindow();
+    const TKroAdvDrawListOS& engine = Engine();
+    const QString file = engine.FullDrawingFileName();
+    if (!window || file.isEmpty() || !QFileInfo::exists(file))
+        return true;
+    window->LoadDrawing(file, engine.FullDrawingPage());
+    return window->DrawingLoaded();
 }
 
 void TZorvexWindowDigitizer::PrintInitiate()
