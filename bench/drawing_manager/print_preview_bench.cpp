@@ -79,10 +79,18 @@ struct Sheet {
     }
 };
 
+// Freed before the application goes: the preview's widgets need it.
+std::unique_ptr<Sheet>& heldSheet()
+{
+    static std::unique_ptr<Sheet> s;
+    return s;
+}
+
 Sheet& sheet()
 {
-    static Sheet s;
-    return s;
+    if (!heldSheet())
+        heldSheet() = std::make_unique<Sheet>();
+    return *heldSheet();
 }
 
 void BM_PreviewRepaint(benchmark::State& state)
@@ -152,5 +160,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    heldSheet().reset();
     return 0;
 }
