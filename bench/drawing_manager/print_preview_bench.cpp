@@ -61,7 +61,8 @@ struct Sheet {
             for (int p = 0; p < n; ++p) {
                 const double a = 2 * 3.141592653589793 * p / n;
                 const TDrawAction action = kind == 2 ? daPoint : p == 0 ? daMove : daLine;
-                points->AddPoint(action, TKroRealPoint { std::round(cx + 20 * std::cos(a)), std::round(cy + 30 * std::sin(a)) });
+                points->AddPoint(
+                    action, TKroRealPoint { std::round(cx + 20 * std::cos(a)), std::round(cy + 30 * std::sin(a)) });
             }
             if (kind == 0)
                 points->AddPoint(daClose, TKroRealPoint { cx + 20, cy });
