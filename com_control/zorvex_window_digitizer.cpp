@@ -9,7 +9,7 @@
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
-#include "takeoff_windows/osm_window_adapter.h"
+#include "com_control/osm_window_adapter.h"
 #include "viewers/dlg_shell_open_adv.h"
 
 #include <QFileInfo>

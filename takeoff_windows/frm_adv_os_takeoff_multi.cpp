@@ -179,10 +179,11 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     viewerLayout->setSpacing(0);
     viewerLayout->addWidget(LEADViewer);
     viewerLayout->addWidget(DXFViewer);
-    splLayers->addWidget(viewers);
+    // The layer panel sits at the left edge, the viewers take the rest.
     splLayers->addWidget(LayerPanel);
-    splLayers->setStretchFactor(0, 1);
-    splLayers->setStretchFactor(1, 0);
+    splLayers->addWidget(viewers);
+    splLayers->setStretchFactor(0, 0);
+    splLayers->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(pnlTakeoff);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splLayers);
@@ -665,7 +666,7 @@ void TfrmAdvOSTakeoffMulti::RestoreSettings(TKroSaver* Sender)
     // The splitter applies it at its next layout; until the panel is laid out the stored width
     // stands.
     layerPanelWidth_ = panel;
-    splLayers->setSizes({ std::max(1, splLayers->width() - panel), panel });
+    splLayers->setSizes({ panel, std::max(1, splLayers->width() - panel) });
     DXFViewer->SetEntitySnap(s.restoreBool(QStringLiteral("CAD Snap Entity Point"), true));
     DXFViewer->SelectEntity = s.restoreInteger(QStringLiteral("CAD Entity Selection Type"), 2);
     DXFViewer->SetSelectEntityEnable(s.restoreBool(QStringLiteral("CAD Entity Selection"), false));

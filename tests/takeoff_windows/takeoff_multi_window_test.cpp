@@ -562,16 +562,20 @@ TEST_F(MultiWindow, TheLayerPanelWidthIsKeptUntilThePanelIsLaidOut)
     ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
     int shownWidth = -1;
     int draggedWidth = -1;
+    bool panelLeftOfViewer = false;
     QTimer::singleShot(0, &window, [&] {
         QCoreApplication::processEvents();
         shownWidth = window.LayerPanel->isVisible() ? window.LayerPanel->width() : -1;
+        panelLeftOfViewer = window.LayerPanel->mapTo(&window, QPoint(window.LayerPanel->width(), 0)).x()
+            <= window.DXFViewer->mapTo(&window, QPoint(0, 0)).x();
         const int total = window.splLayers->width();
-        window.splLayers->setSizes({ total - 230, 230 });
+        window.splLayers->setSizes({ 230, total - 230 });
         draggedWidth = window.LayerPanel->width();
         window.actClose->trigger();
     });
     window.StartFunction(QStringLiteral("Count"), taCount);
     EXPECT_EQ(shownWidth, 150);
+    EXPECT_TRUE(panelLeftOfViewer);
     EXPECT_NE(draggedWidth, 150);
     EXPECT_EQ(stored(), draggedWidth);
 }
