@@ -1,8 +1,11 @@
 // A page of 2,000 takeoff cells (hatched areas, lines and counts) exported to PDF at 600 dpi on
 // 11 × 17 paper in landscape, through the engine and the report page as a user's export runs,
-// beside a peer that paints the same cells onto a page-sized image with plain QPainter calls from
-// prepared page points, pens and brushes (what printing through a page bitmap costs at the least).
-// Both report milliseconds per page and the peak memory one page adds (resident set, "peak_MB").
+// beside a peer writing the same vector page with QPdfWriter and plain QPainter calls from
+// prepared page points, pens and brushes (the cells and the title block, turned onto the paper as
+// the export turns it, the file written whole and renamed into place). Both pages are rendered
+// and compared before timing. The export without compression (rewritten through qpdf) is timed
+// beside the compressed one. Each reports milliseconds per page, the peak memory one page adds
+// (resident set, "peak_MB") and the file's size.
 #include "drawing_manager/frm_print_qr_a_port.h"
 #include "foundation/draw_primitives.h"
 #include "takeoff_model/adv_draw_list_os.h"
@@ -11,16 +14,24 @@
 #include "takeoff_model/gkernel.h"
 
 #include <benchmark/benchmark.h>
+#include <poppler-qt6.h>
+
+#include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +48,7 @@ constexpr double Margin = 0.25;
 // Drawing units at 200 dpi with factor 48, printed at scale 160: 0.9 page pixels per unit.
 constexpr double Factor = 48;
 constexpr double PrintScale = 160;
+const QString PrintScaleText = QStringLiteral("1/40\" = 1'");
 constexpr double Resolution = 200;
 constexpr double PixelsPerUnit = Factor * Dpi / (PrintScale * Resolution);
 
@@ -158,11 +170,10 @@ struct Export {
             = TfrmPrintQR_A_Port::Factory([](TfrmPrintQR_A_Port& page) { page.PrinterOverride = tabloid(); });
     }
 
-    void run() { engine.NewPrint(false, 0, 0, QStringLiteral("1/40\" = 1'"), PrintScale, true, file, -1); }
+    void run() { engine.NewPrint(false, 0, 0, PrintScaleText, PrintScale, true, file, -1); }
 };
 
-// The same cells as page points, pens and brushes made beforehand, painted onto an image of the
-// content turned onto the page (16.5 × 10.5 in at 600 dpi).
+// The same page from cells prepared as page points, pens and brushes, and the title block's texts.
 struct Peer {
     struct Cell {
         Kind kind;
@@ -172,8 +183,13 @@ struct Peer {
     };
     std::vector<Cell> cells;
     int half = (2 + 1) * Dpi / 32;
+    QFont font;
+    QFont small;
+    QStringList texts;
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("peer.pdf"));
 
-    Peer()
+    explicit Peer(const Export& Job)
     {
         for (const PreparedCell& c : geometry()) {
             Cell cell { c.kind, CreateStylePen(c.color, 2, 0), CreateGPHatchBrush(c.color, c.fillStyle, false), {} };
@@ -182,14 +198,19 @@ struct Peer {
                     QPoint(static_cast<int>(p.X * PixelsPerUnit), static_cast<int>(p.Y * PixelsPerUnit)));
             cells.push_back(std::move(cell));
         }
+        font = Job.printer.Font;
+        if (font.pixelSize() <= 0)
+            font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pointSizeF() * Dpi / 72))));
+        small = font;
+        small.setPixelSize(8 * Dpi / 72);
+        const TKroAdvDrawListOS& e = Job.engine;
+        texts = { e.ReportTitle1 + u' ' + e.Job, e.ReportTitle2 + u' ' + e.Location,
+            e.ReportTitle3 + u' ' + e.Measurement, QStringLiteral("Print Scale: ") + PrintScaleText, e.AppProgram,
+            QStringLiteral("Date: ") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) };
     }
 
-    void run() const
+    void paintCells(QPainter& painter) const
     {
-        QImage image(
-            static_cast<int>((17 - 2 * Margin) * Dpi), static_cast<int>((11 - 2 * Margin) * Dpi), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
         for (const Cell& c : cells) {
             painter.setPen(c.pen);
             switch (c.kind) {
@@ -212,10 +233,89 @@ struct Peer {
                 break;
             }
         }
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+    }
+
+    // Four ruled rows over the last inch of the content's right 7.5 inches, the last row in three.
+    void paintTitleBlock(QPainter& painter, int Width, int Height) const
+    {
+        const QRect block(QPoint(Width - 15 * Dpi / 2, Height - Dpi), QPoint(Width - 1, Height - 1));
+        painter.fillRect(block, Qt::white);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        const int row = Dpi / 4;
+        const int space = Dpi / 8;
+        const int x1 = block.left() + block.width() / 4;
+        const int x2 = block.right() + 1 - block.width() / 4;
+        for (int r = 0; r < 4; ++r)
+            painter.drawRect(block.left(), block.top() + r * row, block.width() - 1, row - 1);
+        painter.drawLine(x1, block.top() + 3 * row, x1, block.bottom());
+        painter.drawLine(x2, block.top() + 3 * row, x2, block.bottom());
+        const auto write = [&](int Left, int Top, int Right, const QString& Text) {
+            painter.save();
+            painter.setClipRect(QRect(QPoint(Left + space, Top + 1), QPoint(Right - space - 1, Top + row - 2)));
+            painter.drawText(QRect(Left + space, Top, block.width(), row), Qt::AlignLeft | Qt::AlignVCenter, Text);
+            painter.restore();
+        };
+        painter.setFont(font);
+        for (int r = 0; r < 3; ++r)
+            write(block.left(), block.top() + r * row, block.right() + 1, texts[r]);
+        write(block.left(), block.top() + 3 * row, x1, texts[3]);
+        write(x2, block.top() + 3 * row, block.right() + 1, texts[5]);
+        painter.setFont(small);
+        write(x1, block.top() + 3 * row, x2, texts[4]);
+    }
+
+    void run() const
+    {
+        const int margin = static_cast<int>(Margin * Dpi);
+        const int width = static_cast<int>((17 - 2 * Margin) * Dpi);
+        const int height = static_cast<int>((11 - 2 * Margin) * Dpi);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(Dpi);
+            QPageLayout paper(QPageSize(QSizeF(11, 17), QPageSize::Inch), QPageLayout::Portrait, QMarginsF());
+            paper.setMode(QPageLayout::FullPageMode);
+            writer.setPageLayout(paper);
+            QPainter painter(&writer);
+            // The landscape content turned a quarter anticlockwise onto the portrait paper.
+            painter.translate(margin, margin + width);
+            painter.rotate(-90);
+            painter.setClipRect(QRect(0, 0, width, height));
+            paintCells(painter);
+            paintTitleBlock(painter, width, height);
+        }
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() || !out.commit())
+            std::abort();
     }
 };
+
+// The first page of a PDF file at 30 dpi.
+QImage rendered(const QString& File)
+{
+    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(File);
+    if (!doc || doc->numPages() < 1)
+        return {};
+    const std::unique_ptr<Poppler::Page> page = doc->page(0);
+    return page ? page->renderToImage(30, 30).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The share of pixels on which two renderings differ clearly; 1 when their sizes differ.
+double differing(const QImage& A, const QImage& B)
+{
+    if (A.isNull() || A.size() != B.size())
+        return 1;
+    qint64 differ = 0;
+    for (int y = 0; y < A.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(A.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(B.constScanLine(y));
+        for (int x = 0; x < A.width(); ++x)
+            differ += std::abs(qGray(a[x]) - qGray(b[x])) > 64;
+    }
+    return double(differ) / (double(A.width()) * A.height());
+}
 
 template <typename Job> void measure(benchmark::State& state, Job& job)
 {
@@ -227,8 +327,24 @@ template <typename Job> void measure(benchmark::State& state, Job& job)
 void BM_ExportPage(benchmark::State& state)
 {
     Export job(true);
+    job.run();
+    const Peer peer(job);
+    peer.run();
+    const double differ = differing(rendered(job.file), rendered(peer.file));
+    state.counters["differing_pixels"] = differ;
+    // A page without its title block differs on about 0.8 % of the pixels.
+    if (differ > 0.002)
+        return state.SkipWithError("the peer's page differs from the export's");
     measure(state, job);
     state.counters["file_KB"] = static_cast<double>(QFile(job.file).size()) / 1024;
+}
+
+void BM_PeerPdfWriterPage(benchmark::State& state)
+{
+    const Export job(true);
+    const Peer peer(job);
+    measure(state, peer);
+    state.counters["file_KB"] = static_cast<double>(QFile(peer.file).size()) / 1024;
 }
 
 void BM_ExportPageUncompressed(benchmark::State& state)
@@ -238,17 +354,11 @@ void BM_ExportPageUncompressed(benchmark::State& state)
     state.counters["file_KB"] = static_cast<double>(QFile(job.file).size()) / 1024;
 }
 
-void BM_PeerPageImage(benchmark::State& state)
-{
-    const Peer peer;
-    measure(state, peer);
-}
-
 } // namespace
 
 BENCHMARK(BM_ExportPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerPdfWriterPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportPageUncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PeerPageImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -61,7 +61,8 @@ struct Sheet {
             for (int p = 0; p < n; ++p) {
                 const double a = 2 * 3.141592653589793 * p / n;
                 const TDrawAction action = kind == 2 ? daPoint : p == 0 ? daMove : daLine;
-                points->AddPoint(action, TKroRealPoint { std::round(cx + 20 * std::cos(a)), std::round(cy + 30 * std::sin(a)) });
+                points->AddPoint(
+                    action, TKroRealPoint { std::round(cx + 20 * std::cos(a)), std::round(cy + 30 * std::sin(a)) });
             }
             if (kind == 0)
                 points->AddPoint(daClose, TKroRealPoint { cx + 20, cy });
@@ -79,10 +80,18 @@ struct Sheet {
     }
 };
 
+// Freed before the application goes: the preview's widgets need it.
+std::unique_ptr<Sheet>& heldSheet()
+{
+    static std::unique_ptr<Sheet> s;
+    return s;
+}
+
 Sheet& sheet()
 {
-    static Sheet s;
-    return s;
+    if (!heldSheet())
+        heldSheet() = std::make_unique<Sheet>();
+    return *heldSheet();
 }
 
 void BM_PreviewRepaint(benchmark::State& state)
@@ -152,5 +161,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    heldSheet().reset();
     return 0;
 }

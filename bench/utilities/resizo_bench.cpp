@@ -1,8 +1,9 @@
 // Resizo's whole work on one 20000 x 15000 Group 4 page (file information, loading, shrinking to
 // 10000 x 7500, reduction to 8-bit grey and the PNG save) beside a peer doing the same with the
 // libraries alone: libtiff decoding the page into a one-bit QImage, QImage::scaled with
-// Qt::SmoothTransformation, conversion to Format_Grayscale8 and Qt's PNG writer. ImageMagick
-// ("convert" from the Debian package) runs as a second peer when it is installed.
+// Qt::SmoothTransformation, conversion to Format_Grayscale8 and Qt's PNG writer. There is no
+// ImageMagick peer: Debian's ImageMagick policy refuses pages over 16K pixels wide (and its pixel
+// cache limits refuse a page of this area), and a smaller page would not be the same work.
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/tiff_writer.h"
 #include "utilities/resizo/frm_resize.h"
@@ -11,10 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <tiffio.h>
 
@@ -122,18 +121,6 @@ void LibtiffAndQt(benchmark::State& state)
     }
 }
 
-void ImageMagick(benchmark::State& state)
-{
-    const QString out = QDir(targetFolder()).filePath(QStringLiteral("magick.png"));
-    for (auto _ : state) {
-        const int code = QProcess::execute(QStringLiteral("/usr/bin/convert"),
-            { sourceFile(), QStringLiteral("-resize"), QStringLiteral("10000x7500!"), QStringLiteral("-colorspace"),
-                QStringLiteral("Gray"), QStringLiteral("-depth"), QStringLiteral("8"), out });
-        if (code != 0)
-            state.SkipWithError("convert failed");
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,14 +135,6 @@ int main(int argc, char** argv)
     for (auto* b : { benchmark::RegisterBenchmark("Resizo/G4_20000x15000_to_PNG", Resizo),
              benchmark::RegisterBenchmark("LibtiffQtScaled/G4_20000x15000_to_PNG", LibtiffAndQt) })
         b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-    // Only the Debian package's ImageMagick; another "convert" on the path may be anything.
-    if (QFileInfo(QStringLiteral("/usr/bin/convert")).isExecutable()
-        && QFileInfo::exists(QStringLiteral("/usr/share/doc/imagemagick")))
-        benchmark::RegisterBenchmark("ImageMagick/G4_20000x15000_to_PNG", ImageMagick)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

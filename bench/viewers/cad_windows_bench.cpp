@@ -183,10 +183,18 @@ struct Frame {
     }
 };
 
+// Freed before the application goes: the viewer's windows need it.
+std::unique_ptr<Frame>& heldFrame()
+{
+    static std::unique_ptr<Frame> f;
+    return f;
+}
+
 Frame& frame()
 {
-    static Frame f;
-    return f;
+    if (!heldFrame())
+        heldFrame() = std::make_unique<Frame>();
+    return *heldFrame();
 }
 
 void BM_CadFrameWithBothWindows(benchmark::State& state)
@@ -231,5 +239,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    heldFrame().reset();
     return 0;
 }

@@ -2,11 +2,17 @@
 //
 // Frames: the viewer painting a 1920 x 1080 view (fit, 100 %, and one pan step) of the corpus's
 // 35000 x 35000 Group 4 page (wrapped as a TIFF, as bench_raster_load does) and of the flange A3
-// sheet, beside QPainter drawing the same region of the same cached picture.
+// sheet, beside plain Qt painting the same region of the same cached picture. At 100 % that is
+// one drawImage on either side. At fit the viewer averages the pixels each screen pixel covers (so
+// thin lines stay); so does the peer, with Qt's own tools: row bands of the picture converted and
+// scaled smoothly, one after another. The 100 % views look at drawn parts of the pages. One frame
+// of each side is compared before timing ("apart": their 8 x 8 pixel blocks' darkness; a frame
+// moved by a few pixels is far apart).
 //
 // Snapping: on a generated layered page of 120,000 entities shown at 3840 x 2160, one snap query
 // beside a linear scan over every projected point giving the same answer, and the rebuild of the
 // snap index after a view change; the index's memory is reported.
+#include "foundation/qt_color.h"
 #include "platform/imaging/cals_reader.h"
 #include "tests/pdf_text_builder.h"
 #include "viewers/adv_vector_viewer.h"
@@ -19,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -36,6 +43,8 @@ struct Shown {
     TKroVectorImage image;
     TKroAdvVectorViewer viewer;
     QImage target { 1920, 1080, QImage::Format_RGB32 };
+    // Where the 100 % views look, as shares of the page's width and height: on drawn parts.
+    QPointF focus;
     bool ok = false;
 };
 
@@ -53,6 +62,7 @@ Shown& hugeScan()
 {
     static Shown* s = [] {
         auto* made = new Shown;
+        made->focus = { 0.143, 0.132 }; // the page's line of text
         QFile f(corpusPath(QStringLiteral("pdf/ocrmypdf_hugemono_35000px_G4.pdf")));
         if (!f.open(QIODevice::ReadOnly))
             return made;
@@ -80,6 +90,7 @@ Shown& flange()
 {
     static Shown* s = [] {
         auto* made = new Shown;
+        made->focus = { 0.29, 0.30 }; // the flange's front view
         made->image.SetQuickPDF(&made->library);
         made->image.SetUsingPDFLibrary(true);
         if (!made->image.LoadPDFFile(corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")), 1, -1))
@@ -110,7 +121,113 @@ void setView(Shown& s, View view)
 {
     s.viewer.RestoreToFullSize();
     if (view != Fit)
-        s.viewer.ZoomCenter(s.image.BitmapWidth() / 2.0, s.image.BitmapHeight() / 2.0, 100);
+        s.viewer.ZoomCenter(s.image.BitmapWidth() * s.focus.x(), s.image.BitmapHeight() * s.focus.y(), 100);
+}
+
+// One frame of the viewer, at pan step Step.
+void viewerPaint(Shown& s, View view, int Step)
+{
+    if (view == PanStep)
+        s.viewer.ScrollBy((Step % 2) ? 40 : -40, 0, false);
+    QPainter painter(&s.target);
+    s.viewer.PaintView(painter);
+}
+
+// A reduction as plain Qt makes it: row bands of the picture turned to grey and scaled smoothly
+// (Qt averages the pixels each target pixel covers), one band after another.
+void reduceInBands(QPainter& Painter, const QImage& Picture, const QRect& Source, const QRect& Dest)
+{
+    constexpr int BandRows = 16;
+    const double rowsPerRow = double(Source.height()) / Dest.height();
+    for (int y = 0; y < Dest.height(); y += BandRows) {
+        const int rows = std::min(BandRows, Dest.height() - y);
+        const int top = Source.top() + int(std::lround(y * rowsPerRow));
+        const int bottom = Source.top() + int(std::lround((y + rows) * rowsPerRow));
+        const QImage band = Picture.copy(Source.left(), top, Source.width(), bottom - top)
+                                .convertToFormat(QImage::Format_RGB32)
+                                .scaled(Dest.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        Painter.drawImage(Dest.left(), Dest.top() + y, band);
+    }
+}
+
+// The same frame drawn by QPainter from the same cached picture: a reduction averaged in bands,
+// anything else scaled by drawImage.
+void peerPaint(Shown& s, View view, int Step)
+{
+    TRect dest = s.viewer.DestRect();
+    if (view == PanStep) {
+        const int dx = (Step % 2) ? 40 : -40;
+        dest.Left += dx;
+        dest.Right += dx;
+    }
+    QPainter painter(&s.target);
+    painter.fillRect(s.target.rect(), toQColor(s.image.Color()));
+    if (view == Fit) {
+        reduceInBands(painter, s.image.DrawingBitmap(), s.viewer.PictureRect(), toQRect(dest));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(toQRect(dest), s.image.DrawingBitmap(), s.viewer.PictureRect());
+}
+
+// How far apart two frames are: the darkness of their 8 x 8 pixel blocks compared, as a share
+// of their darkness (0 the same picture, 1 nothing in common). Compared by blocks, two reductions
+// made in other steps agree where they show the same lines.
+double apart(const QImage& A, const QImage& B)
+{
+    constexpr int Block = 8;
+    double diff = 0, total = 0;
+    for (int by = 0; by + Block <= A.height(); by += Block) {
+        for (int bx = 0; bx + Block <= A.width(); bx += Block) {
+            int a = 0, b = 0;
+            for (int y = by; y < by + Block; ++y) {
+                const QRgb* ra = reinterpret_cast<const QRgb*>(A.constScanLine(y));
+                const QRgb* rb = reinterpret_cast<const QRgb*>(B.constScanLine(y));
+                for (int x = bx; x < bx + Block; ++x) {
+                    a += 255 - qGray(ra[x]);
+                    b += 255 - qGray(rb[x]);
+                }
+            }
+            // Blocks alike in both (the page's white, the background around it) say nothing.
+            if (a != b) {
+                diff += std::abs(a - b);
+                total += a + b;
+            }
+        }
+    }
+    return total > 0 ? diff / total : 0;
+}
+
+// How far apart one frame of each side is; 1 when either shows none of the drawing. Each starts
+// on a frame of the background: the viewer leaves a pixel's width beside a reduced page as it was.
+double frameDifference(Shown& s, View view)
+{
+    const QColor background = toQColor(s.image.Color());
+    setView(s, view);
+    s.target.fill(background);
+    viewerPaint(s, view, 1);
+    const QImage ours = s.target.copy();
+    setView(s, view);
+    s.target.fill(background);
+    peerPaint(s, view, 1);
+    if (ink(ours) == 0 || ink(s.target) == 0)
+        return 1;
+    return apart(ours, s.target);
+}
+
+// Both sides show the same part of the drawing at the same place (worked out once for each view).
+bool framesAgree(benchmark::State& state, Shown& s, View view)
+{
+    static std::map<std::pair<Shown*, View>, double> known;
+    const auto key = std::make_pair(&s, view);
+    if (!known.count(key))
+        known[key] = frameDifference(s, view);
+    const double differ = known[key];
+    state.counters["apart"] = differ;
+    if (differ <= 0.3)
+        return true;
+    state.SkipWithError("the frames differ");
+    return false;
 }
 
 void BM_ViewerFrame(benchmark::State& state, Shown& (*drawing)(), View view)
@@ -118,14 +235,12 @@ void BM_ViewerFrame(benchmark::State& state, Shown& (*drawing)(), View view)
     Shown& s = drawing();
     if (!s.ok)
         return state.SkipWithError("drawing not loaded");
+    if (!framesAgree(state, s, view))
+        return;
     setView(s, view);
     int step = 0;
-    for (auto _ : state) {
-        if (view == PanStep)
-            s.viewer.ScrollBy((step++ % 2) ? 40 : -40, 0, false);
-        QPainter painter(&s.target);
-        s.viewer.PaintView(painter);
-    }
+    for (auto _ : state)
+        viewerPaint(s, view, step++);
     state.counters["ink"] = ink(s.target);
 }
 
@@ -134,21 +249,12 @@ void BM_QPainterFrame(benchmark::State& state, Shown& (*drawing)(), View view)
     Shown& s = drawing();
     if (!s.ok)
         return state.SkipWithError("drawing not loaded");
+    if (!framesAgree(state, s, view))
+        return;
     setView(s, view);
-    const QImage& cached = s.image.DrawingBitmap();
     int step = 0;
-    for (auto _ : state) {
-        TRect dest = s.viewer.DestRect();
-        if (view == PanStep) {
-            const int dx = (step++ % 2) ? 40 : -40;
-            dest.Left += dx;
-            dest.Right += dx;
-        }
-        QPainter painter(&s.target);
-        painter.fillRect(s.target.rect(), Qt::lightGray);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(toQRect(dest), cached, s.viewer.PictureRect());
-    }
+    for (auto _ : state)
+        peerPaint(s, view, step++);
     state.counters["ink"] = ink(s.target);
 }
 
