@@ -297,14 +297,16 @@ void TKroLEADImage::PaintCanvas(
     if (sW > 0 && sH > 0 && !ADestRect.isEmpty() && !FDrawingBitmap.isNull()) {
         drawStretched(ACanvas, FDrawingBitmap, ASrcRect, ADestRect, color.rgb());
     }
-    if (cL < dL - 1)
-        fillWinRect(ACanvas, 0, 0, dL - 1, cB, color);
-    if (dR + 1 < cR)
-        fillWinRect(ACanvas, dR + 1, 0, cR, cB, color);
-    if (cT < dT - 1)
-        fillWinRect(ACanvas, 0, cT, cR, dT - 1, color);
-    if (dB + 1 < cB)
-        fillWinRect(ACanvas, 0, dB + 1, cR, cB, color);
+    // Right and bottom edges are exclusive: the margins meet the picture without a gap, or a line
+    // of stale pixels would stay beside a reduced page.
+    if (cL < dL)
+        fillWinRect(ACanvas, 0, 0, dL, cB, color);
+    if (dR < cR)
+        fillWinRect(ACanvas, dR, 0, cR, cB, color);
+    if (cT < dT)
+        fillWinRect(ACanvas, 0, cT, cR, dT, color);
+    if (dB < cB)
+        fillWinRect(ACanvas, 0, dB, cR, cB, color);
     // The parts of the source outside the bitmap; an empty source has none to scale.
     if (sW <= 0 || sH <= 0)
         return;

@@ -209,6 +209,11 @@ TEST(TKroLEADImage, PaintCanvasFillsWhatTheSourceDoesNotCover)
     EXPECT_EQ(margin.pixel(150, 20), control);
     EXPECT_EQ(margin.pixel(50, 45), control);
     EXPECT_EQ(margin.pixel(50, 20), qRgb(0, 0, 0));
+    // Every pixel of the client is painted: no line of old pixels beside the picture.
+    for (const QPoint edge : { QPoint(19, 20), QPoint(120, 20), QPoint(50, 9), QPoint(50, 30) })
+        EXPECT_EQ(margin.pixel(edge), control) << edge.x() << "," << edge.y();
+    EXPECT_EQ(margin.pixel(20, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(margin.pixel(119, 29), qRgb(0, 0, 0));
 
     // Zoomed far in: the destination is much larger than the target, and only the visible part is
     // rendered. Source columns 0..9 span the 1000 target columns shown and more.
