@@ -1,8 +1,9 @@
 // Rendering every corpus PDF page through our page image (and two through the PDF library alone),
 // beside poppler alone rendering the same page at the same resolution with the same render hints
-// into its own 32-bit picture. Runs are repeated for a median. Each run on the huge scan reports
-// the peak memory it took beyond what the process held before it; the summary gives each pair's
-// ratio of medians.
+// into its own 32-bit picture; a small layered page shows what the page image adds to a page that
+// costs poppler little. Runs are repeated, in a random order across benchmarks, for a median. Each
+// run on the huge scan reports the peak memory it took beyond what the process held before it;
+// the summary gives each pair's ratio of medians.
 #include "platform/pdf/pdf_library.h"
 #include "viewers/vector_image.h"
 
@@ -14,7 +15,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -276,7 +279,16 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of every benchmark in a random order, so that a change of the machine's load
+    // during the run weighs on both sides of a pair alike (unless the caller chooses otherwise).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(),
+            [](const char* a) { return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0; }))
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     const QTemporaryDir dir;
     RatioReporter reporter(registerBenchmarks(writeLayeredPage(dir)));
     benchmark::RunSpecifiedBenchmarks(&reporter);

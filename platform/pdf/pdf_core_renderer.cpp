@@ -71,8 +71,8 @@ class PaintWatchingOutputDev : public SplashOutputDev {
 public:
     enum class Watch { StopAtColour, CollectColours };
 
-    // No paper colour keeps poppler from blending the paper in: the picture keeps how much of
-    // each pixel was painted (its alpha) for the caller to blend.
+    // Without a paper colour poppler leaves the paper out: the picture keeps how much of each
+    // pixel was painted (its alpha) for the caller to blend the paper in.
     PaintWatchingOutputDev(Watch watch, SplashColorMode mode, SplashColorPtr paper)
         : SplashOutputDev(mode, 4, false, paper, true, splashThinLineSolid, false)
         , watch_(watch)
@@ -386,7 +386,8 @@ bool PdfCoreRenderer::renderColour(int page, double dpi, const QSize& size, cons
     QImage target(size, QImage::Format_Indexed8);
     if (target.isNull())
         return false;
-    // Poppler's paper is white too; it only stays unblended.
+    // The paper is left out, to be blended in while mapping; what lies under it is white, as
+    // under poppler's own paper.
     PaintWatchingOutputDev out(PaintWatchingOutputDev::Watch::CollectColours, splashModeXBGR8, nullptr);
     SplashColor paper;
     paper[0] = paper[1] = paper[2] = paper[3] = 0xFF;
