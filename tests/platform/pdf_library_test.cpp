@@ -148,7 +148,7 @@ TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
 {
     QTemporaryDir dir;
     const QString unicodeName = dir.filePath(QStringLiteral("Grundriß ✓ Ebene.pdf"));
-    writeBytes(unicodeName, pagesPdf({ { "" }, { "" } }));
+    writeBytes(unicodeName, pagesPdf({ { "1 w" }, { "2 w" } }));
 
     PdfLibrary library;
     EXPECT_EQ(library.SelectedDocument(), 0);
@@ -156,8 +156,9 @@ TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
     EXPECT_EQ(library.SelectPage(1), 0);
     ASSERT_EQ(library.LoadFromFile(unicodeName), 1);
     const int a = library.SelectedDocument();
-    ASSERT_EQ(loadBytes(library, pagesPdf({ { "" }, { "" }, { "" } })), 1);
+    ASSERT_EQ(loadBytes(library, pagesPdf({ { "3 w" }, { "4 w" }, { "5 w" } })), 1);
     const int b = library.SelectedDocument();
+    EXPECT_EQ(library.GetPageContentToString(), "3 w");
     EXPECT_NE(a, b);
     EXPECT_EQ(library.DocumentCount(), 2);
     EXPECT_EQ(library.GetDocumentID(1), a);
@@ -171,9 +172,17 @@ TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
     EXPECT_EQ(library.SelectPage(4), 0);
     EXPECT_EQ(library.SelectPage(0), 0);
     EXPECT_EQ(library.SelectedPage(), 3);
+    // The content follows the selected page and document, however often it is asked for.
+    EXPECT_EQ(library.GetPageContentToString(), "5 w");
+    EXPECT_EQ(library.GetPageContentToString(), "5 w");
     ASSERT_EQ(library.SelectDocument(a), 1);
     EXPECT_EQ(library.PageCount(), 2);
     EXPECT_EQ(library.SelectedPage(), 1);
+    EXPECT_EQ(library.GetPageContentToString(), "1 w");
+    ASSERT_EQ(library.SelectPage(2), 1);
+    EXPECT_EQ(library.GetPageContentToString(), "2 w");
+    ASSERT_EQ(library.SelectPage(1), 1);
+    EXPECT_EQ(library.GetPageContentToString(), "1 w");
     EXPECT_EQ(library.SelectDocument(999), 0);
     EXPECT_EQ(library.SelectedDocument(), a);
 
