@@ -130,6 +130,8 @@ public:
     virtual void SetWindowSettings(const QString&, const QString&, const QString&) { }
     // The title dialog the takeoff window's own File > Print asks for (result 1: go on printing).
     virtual void SetTitleDialogHandler(std::function<void(int& Result)>) { }
+    // Where the messages of loading a drawing go (the open dialog's, which reads the files).
+    virtual void SetLoadMessageHandler(TKroMessageDialogEvent) { }
     // Empties the drawing list before a project's drawings are read.
     virtual void InitDrawingData();
     void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }
@@ -202,6 +204,10 @@ public:
     // The print hand-over: the preview is made by PrintInitiate, fed by PrintAppend and freed by
     // PrintTerminate; Digitize_Print shows it (1 printed, 2 not, 3 failed).
     virtual bool DrawingLoaded() { return false; }
+    // Reads the current drawing into the takeoff window, before anything is asked about it; false
+    // when its file is there but cannot be read, the reason shown. A missing file is left to the
+    // window, which offers to find it.
+    virtual bool LoadCurrentDrawing() { return true; }
     virtual void PrintInitiate();
     virtual void PrintSetup();
     virtual void PrintAppend(const QString& Buffer, const QString& Cell);

@@ -89,6 +89,9 @@ TQuor_IF_Adv::TQuor_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWidget*
     digitizer_->Engine().OnMessageEvent = [this](const QString& Caption, const QString& Text, TMsgDlgType Type,
                                                TMsgDlgButtons Buttons, int Help, TMsgDlgBtn Default, int& Result,
                                                TSender) { Result = Message(Caption, Text, Type, Buttons, Help, Default); };
+    digitizer_->SetLoadMessageHandler([this](const QString& Caption, const QString& Text, TMsgDlgType Type,
+                                          TMsgDlgButtons Buttons, int Help, TMsgDlgBtn Default, int& Result,
+                                          TSender) { Result = Message(Caption, Text, Type, Buttons, Help, Default); });
     toolbarImages_ = ZorvexToolbarImages();
     const QScreen* screen = QGuiApplication::primaryScreen();
     LoadDpiCursors(screen ? int(screen->logicalDotsPerInch()) : 96);
@@ -760,6 +763,13 @@ bool TZorvex_IF_Adv::EnsureDrawingLoaded()
     return currentCell_->DrawingIndex >= 0;
 }
 
+bool TZorvex_IF_Adv::ReadCellDrawing()
+{
+    // Nothing is asked about a drawing that cannot be read: its refusal comes first, and alone.
+    digitizer_->SetDrawingIndex(currentCell_->DrawingIndex);
+    return digitizer_->LoadCurrentDrawing();
+}
+
 bool TZorvex_IF_Adv::EnsureScaleSet()
 {
     const TKroCellInfoOS& c = *currentCell_;
@@ -799,7 +809,11 @@ int TZorvex_IF_Adv::measure(double& Value, TTabletAction Action, int (TZorvexDig
 {
     int r = 2;
     try {
-        if (EnsureDrawingLoaded() && EnsureScaleSet()) {
+        if (!EnsureDrawingLoaded())
+            return r;
+        if (!ReadCellDrawing())
+            return 3;
+        if (EnsureScaleSet()) {
             PushCurrentCell();
             const QString before = digitizer_->compressDrawing();
             double quantity = Value;
@@ -845,7 +859,7 @@ int TZorvex_IF_Adv::digitize_SecLen(double& Length)
 int TZorvex_IF_Adv::digitize_Scale()
 {
     try {
-        if (!EnsureDrawingLoaded())
+        if (!EnsureDrawingLoaded() || !ReadCellDrawing())
             return 3;
         TKroAdvDrawListOS& engine = digitizer_->Engine();
         currentCell_->TabletAction = engine.TabletAction();

@@ -286,6 +286,8 @@ protected:
 private:
     int measure(double& Value, TTabletAction Action, int (TZorvexDigitizer::*Operation)(double&));
     bool EnsureDrawingLoaded();
+    // The cell's drawing read into the takeoff window; false when it cannot be read (reason shown).
+    bool ReadCellDrawing();
     bool EnsureScaleSet();
     void PushCurrentCell();
     void StoreTakeoffResult(int Result, TTabletAction Action);

@@ -9,7 +9,7 @@
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
-#include "takeoff_windows/osm_window_adapter.h"
+#include "com_control/osm_window_adapter.h"
 #include "viewers/dlg_shell_open_adv.h"
 
 #include <QFileInfo>
@@ -46,6 +46,12 @@ void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Resul
         if (Handler)
             Handler(Result);
     };
+}
+
+void TZorvexWindowDigitizer::SetLoadMessageHandler(TKroMessageDialogEvent Handler)
+{
+    if (TdlgShellOpenAdv* dialog = interface_->OpenDialog())
+        dialog->OnMessageEvent = std::move(Handler);
 }
 
 TZorvexWindowDigitizer::~TZorvexWindowDigitizer() = default;
@@ -211,6 +217,17 @@ bool TZorvexWindowDigitizer::Digitize_RotateDrawingFile(const QString& FileName,
 bool TZorvexWindowDigitizer::DrawingLoaded()
 {
     return interface_->DrawingLoaded();
+}
+
+bool TZorvexWindowDigitizer::LoadCurrentDrawing()
+{
+    TfrmAdvOSTakeoff_Base* window = interface_->OSWindow();
+    const TKroAdvDrawListOS& engine = Engine();
+    const QString file = engine.FullDrawingFileName();
+    if (!window || file.isEmpty() || !QFileInfo::exists(file))
+        return true;
+    window->LoadDrawing(file, engine.FullDrawingPage());
+    return window->DrawingLoaded();
 }
 
 void TZorvexWindowDigitizer::PrintInitiate()

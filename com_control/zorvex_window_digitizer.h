@@ -19,6 +19,7 @@ public:
     TKroAdvDrawListOS& Engine() override;
     void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
     void SetTitleDialogHandler(std::function<void(int& Result)> Handler) override;
+    void SetLoadMessageHandler(TKroMessageDialogEvent Handler) override;
 
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;
@@ -42,6 +43,7 @@ public:
     void ResizeTIF(double& Multiplier) override;
     bool Digitize_RotateDrawingFile(const QString& FileName, int Page) override;
     bool DrawingLoaded() override;
+    bool LoadCurrentDrawing() override;
     void PrintInitiate() override;
     void PrintSetup() override;
     void PrintAppend(const QString& Buffer, const QString& Cell) override;

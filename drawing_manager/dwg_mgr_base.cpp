@@ -8,6 +8,7 @@
 #include "foundation/rounding_combo.h"
 #include "foundation/screen_info.h"
 #include "foundation/theme_manager.h"
+#include "platform/core/exception.h"
 #include "platform/help/help_system.h"
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_windows/takeoff_settings.h"
@@ -239,7 +240,15 @@ void TdlgAdvDwgMgr_Base::bindAction(QAction* Action, std::function<void()> Handl
             ShowContextHelp(ActionHelp(Action));
             return;
         }
-        Handler();
+        // Nothing may leave through Qt: an error is shown as the manager's commands show theirs,
+        // and the manager stays open.
+        try {
+            Handler();
+        } catch (const Exception& e) {
+            ShowMessage(QString(), e.message(), mtError, mbOKOnly, 0, mbOK);
+        } catch (const std::exception& e) {
+            ShowMessage(QString(), QString::fromUtf8(e.what()), mtError, mbOKOnly, 0, mbOK);
+        }
     });
 }
 

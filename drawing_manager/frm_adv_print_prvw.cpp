@@ -7,6 +7,7 @@
 #include "foundation/adv_base_dialog.h"
 #include "foundation/pos_saver.h"
 #include "foundation/screen_info.h"
+#include "platform/core/exception.h"
 #include "platform/help/help_system.h"
 #include "takeoff_model/adv_custom_draw_list_vb.h"
 #include "takeoff_model/adv_draw_list_os.h"
@@ -127,21 +128,21 @@ TfrmAdvPrintPrvw::TfrmAdvPrintPrvw(QWidget* parent)
     saver_->SetRegKey(QStringLiteral("software\\kelvane\\Zorvex\\Preview"));
     printFont_ = font();
 
-    connect(sbPrint, &QAction::triggered, this, [this] { sbPrintClick(); });
-    connect(sbPDF, &QAction::triggered, this, [this] { sbPDFClick(); });
-    connect(sbPrintSetup, &QAction::triggered, this, [this] { sbPrintSetupClick(); });
-    connect(sbOptions, &QAction::triggered, this, [this] { sbOptionsClick(); });
-    connect(sbMargins, &QAction::triggered, this, [this] { sbMarginsClick(); });
-    connect(sbPort_Land, &QAction::triggered, this, [this] { sbPort_LandClick(); });
-    connect(sbFont, &QAction::triggered, this, [this] { sbFontClick(); });
-    connect(sbRotCCW, &QAction::triggered, this, [this] { sbRotCCWClick(); });
-    connect(sbRotCW, &QAction::triggered, this, [this] { sbRotCWClick(); });
-    connect(sbBorder, &QAction::triggered, this, [this] { sbBorderClick(); });
-    connect(sbMeasurements, &QAction::triggered, this, [this] { sbMeasurementsClick(); });
-    connect(sbStyles, &QAction::triggered, this, [this] { sbStylesClick(); });
+    connect(sbPrint, &QAction::triggered, this, [this] { guarded([this] { sbPrintClick(); }); });
+    connect(sbPDF, &QAction::triggered, this, [this] { guarded([this] { sbPDFClick(); }); });
+    connect(sbPrintSetup, &QAction::triggered, this, [this] { guarded([this] { sbPrintSetupClick(); }); });
+    connect(sbOptions, &QAction::triggered, this, [this] { guarded([this] { sbOptionsClick(); }); });
+    connect(sbMargins, &QAction::triggered, this, [this] { guarded([this] { sbMarginsClick(); }); });
+    connect(sbPort_Land, &QAction::triggered, this, [this] { guarded([this] { sbPort_LandClick(); }); });
+    connect(sbFont, &QAction::triggered, this, [this] { guarded([this] { sbFontClick(); }); });
+    connect(sbRotCCW, &QAction::triggered, this, [this] { guarded([this] { sbRotCCWClick(); }); });
+    connect(sbRotCW, &QAction::triggered, this, [this] { guarded([this] { sbRotCWClick(); }); });
+    connect(sbBorder, &QAction::triggered, this, [this] { guarded([this] { sbBorderClick(); }); });
+    connect(sbMeasurements, &QAction::triggered, this, [this] { guarded([this] { sbMeasurementsClick(); }); });
+    connect(sbStyles, &QAction::triggered, this, [this] { guarded([this] { sbStylesClick(); }); });
     connect(sbHelp, &QAction::triggered, this, [this] { sbHelpClick(); });
     connect(sbClose, &QAction::triggered, this, [this] { close(); });
-    connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this] { cmbScaleClick(); });
+    connect(cmbScale, qOverload<int>(&QComboBox::activated), this, [this] { guarded([this] { cmbScaleClick(); }); });
     cmbScale->installEventFilter(this);
 }
 
@@ -264,6 +265,17 @@ int TfrmAdvPrintPrvw::Message(const QString& Caption, const QString& Text, TMsgD
         return result;
     }
     return KroAdvMsgDlg.KroMessageDlg(Caption, Text, Type, Buttons, 0);
+}
+
+void TfrmAdvPrintPrvw::guarded(const std::function<void()>& Handler)
+{
+    try {
+        Handler();
+    } catch (const Exception& e) {
+        Message(QString(), e.message(), mtError, mbOKOnly);
+    } catch (const std::exception& e) {
+        Message(QString(), QString::fromUtf8(e.what()), mtError, mbOKOnly);
+    }
 }
 
 int TfrmAdvPrintPrvw::runDialog(QDialog& Dialog)
@@ -725,8 +737,8 @@ TfrmAdvPrintPrvwOS::TfrmAdvPrintPrvwOS(QWidget* parent)
     sbTakeoff->setChecked(true);
     pnlControl->insertAction(sbStyles, sbDrawing);
     pnlControl->insertAction(sbStyles, sbTakeoff);
-    connect(sbDrawing, &QAction::triggered, this, [this] { sbBorderClick(); });
-    connect(sbTakeoff, &QAction::triggered, this, [this] { sbBorderClick(); });
+    connect(sbDrawing, &QAction::triggered, this, [this] { guarded([this] { sbBorderClick(); }); });
+    connect(sbTakeoff, &QAction::triggered, this, [this] { guarded([this] { sbBorderClick(); }); });
     saver_->Restoring = [this](TKroSaver* s) {
         RestoreSettings();
         sbDrawing->setChecked(s->restoreBool(QStringLiteral("Show Drawing"), true));

@@ -177,6 +177,8 @@ public:
     int Message(const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons);
 
 protected:
+    // Runs a command of the preview's buttons: an error it raises is shown, never left to Qt.
+    void guarded(const std::function<void()>& Handler);
     virtual void PrintPages(bool Export, const QString& FileName) = 0;
     virtual void ApplyPrintScale(TFRect& SourceRect, double Factor) = 0;
     virtual void UpdateDrawingView(TFRect SourceRect) = 0;

@@ -17,9 +17,11 @@ namespace zorvex {
 
 // The system's message box: an icon by message type, a word-wrapped message of at least four
 // lines and a button for every member of the button set. It answers with the pressed button's
-// modal result (OK 1, Cancel 2, Yes 6, No 7, ...); its close box answers Cancel (2).
+// modal result (OK 1, Cancel 2, Yes 6, No 7, ...); its close box answers Cancel (2). A host that
+// only loads the control reads the text by the property's name.
 class TdlgAdvMessage : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString message READ Message)
 public:
     explicit TdlgAdvMessage(QWidget* parent = nullptr);
 

@@ -1,4 +1,5 @@
 #include "takeoff_windows/frm_adv_dig_ctrl_vb.h"
+#include "platform/core/exception.h"
 
 #include "foundation/color_names.h"
 #include "foundation/qt_color.h"
@@ -227,9 +228,34 @@ void TfrmAdvDigCtrl_VB::bindAction(QAction* Action, std::function<void()> Handle
         }
         if (!machine_)
             return;
-        Handler();
-        DisplayChanged();
+        guarded([&] {
+            Handler();
+            DisplayChanged();
+        });
     });
+}
+
+void TfrmAdvDigCtrl_VB::guarded(const std::function<void()>& Handler)
+{
+    try {
+        Handler();
+    } catch (const std::exception& e) {
+        if (!isVisible()) {
+            const auto* error = dynamic_cast<const Exception*>(&e);
+            ShowMessage(QString(), error ? error->message() : QString::fromUtf8(e.what()), mtError, mbOKOnly, 0, mbOK);
+            return;
+        }
+        if (!pendingError_)
+            pendingError_ = std::current_exception();
+        // Closed once the handler's caller, which may be painting, is done with the window.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible())
+                    done(mrCancel);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TfrmAdvDigCtrl_VB::buildActions()
@@ -949,14 +975,7 @@ void TfrmAdvDigCtrl_VB::finishEntryPosted()
     finishPosted_ = false;
     if (!machine_)
         return;
-    try {
-        machine_->FinishTakeoff();
-    } catch (...) {
-        // The error reaches the caller of the takeoff once the window has closed.
-        pendingError_ = std::current_exception();
-        if (isVisible())
-            done(mrCancel);
-    }
+    guarded([this] { machine_->FinishTakeoff(); });
     DisplayChanged();
 }
 

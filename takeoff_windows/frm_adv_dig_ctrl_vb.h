@@ -298,6 +298,10 @@ protected:
     QAction* addToolbarWidget(QToolBar* Bar, QWidget* Widget);
     void setToolbarWidgetVisible(QWidget* Widget, bool Visible);
     void finishEntryPosted();
+    // Runs a handler of the window's events (actions, mouse, timers): an error it raises must not
+    // leave through Qt. During the window's run the run ends and the error reaches its caller, as
+    // a command's errors do; outside a run the message box shows it.
+    void guarded(const std::function<void()>& Handler);
     // The window's own message box, for the machine and every component.
     TKroMessageDialogEvent messageHandler();
 

@@ -50,7 +50,7 @@ TfrmAdvOSTakeoff_Base::TfrmAdvOSTakeoff_Base(QWidget* parent, const TMachineFact
         timDraw->stop();
         if (scrolling_) {
             scrolling_ = false;
-            RepaintTakeoff();
+            guarded([this] { RepaintTakeoff(); });
         }
     });
     for (int i = 0; i < 4; ++i) {

@@ -179,10 +179,11 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     viewerLayout->setSpacing(0);
     viewerLayout->addWidget(LEADViewer);
     viewerLayout->addWidget(DXFViewer);
-    splLayers->addWidget(viewers);
+    // The layer panel sits at the left edge, the viewers take the rest.
     splLayers->addWidget(LayerPanel);
-    splLayers->setStretchFactor(0, 1);
-    splLayers->setStretchFactor(1, 0);
+    splLayers->addWidget(viewers);
+    splLayers->setStretchFactor(0, 0);
+    splLayers->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(pnlTakeoff);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splLayers);
@@ -245,7 +246,7 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
 
     timScroll = new QTimer(this);
     timScroll->setObjectName(QStringLiteral("timScroll"));
-    connect(timScroll, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+    connect(timScroll, &QTimer::timeout, this, [this] { guarded([this] { AutoScrollTick(); }); });
     timSelect = new QTimer(this);
     timSelect->setInterval(100);
     connect(timSelect, &QTimer::timeout, timSelect, &QTimer::stop);
@@ -354,11 +355,13 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
 void TfrmAdvOSTakeoffMulti::bindViewer(TKroCustomViewer* Viewer)
 {
     Viewer->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y, TSender) {
-        ViewerMouseDownMulti(b, m, x, y);
+        guarded([&] { ViewerMouseDownMulti(b, m, x, y); });
     };
-    Viewer->OnMouseMove = [this](Qt::KeyboardModifiers m, int x, int y, TSender) { ViewerMouseMoveMulti(m, x, y); };
+    Viewer->OnMouseMove = [this](Qt::KeyboardModifiers m, int x, int y, TSender) {
+        guarded([&] { ViewerMouseMoveMulti(m, x, y); });
+    };
     Viewer->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y, TSender) {
-        ViewerMouseUpMulti(b, m, x, y);
+        guarded([&] { ViewerMouseUpMulti(b, m, x, y); });
     };
     Viewer->OnMouseEnter = [this, Viewer](TSender) {
         if (Viewer->focusPolicy() != Qt::NoFocus && Viewer->isVisible())
@@ -372,11 +375,11 @@ void TfrmAdvOSTakeoffMulti::bindViewer(TKroCustomViewer* Viewer)
     };
     Viewer->OnMouseExit = leave;
     Viewer->OnMouseLeave = leave;
-    Viewer->OnDraw = [this](TSender) { drawTakeoff(); };
+    Viewer->OnDraw = [this](TSender) { guarded([this] { drawTakeoff(); }); };
     Viewer->OnSizeChange = [this](TSender) { viewChanged(); };
     Viewer->OnStatusChange = [this](TSender) { viewChanged(); };
     Viewer->OnIteratePoint = [this](const TFPoint& P, bool First, bool Last, int Type, TSender) {
-        iteratePoint(P, First, Last, Type);
+        guarded([&] { iteratePoint(P, First, Last, Type); });
     };
     Viewer->OnDrawSelectedLine = [this](const TFPoint& P0, const TFPoint& P1, TSender) {
         TKroCustomViewer* v = SelectedViewer();
@@ -665,7 +668,7 @@ void TfrmAdvOSTakeoffMulti::RestoreSettings(TKroSaver* Sender)
     // The splitter applies it at its next layout; until the panel is laid out the stored width
     // stands.
     layerPanelWidth_ = panel;
-    splLayers->setSizes({ std::max(1, splLayers->width() - panel), panel });
+    splLayers->setSizes({ panel, std::max(1, splLayers->width() - panel) });
     DXFViewer->SetEntitySnap(s.restoreBool(QStringLiteral("CAD Snap Entity Point"), true));
     DXFViewer->SelectEntity = s.restoreInteger(QStringLiteral("CAD Entity Selection Type"), 2);
     DXFViewer->SetSelectEntityEnable(s.restoreBool(QStringLiteral("CAD Entity Selection"), false));
@@ -1850,7 +1853,7 @@ void TfrmAdvOSTakeoffMulti::buildViewParts()
     actFilePrintSetup = makeAction(QStringLiteral("Print Setup..."), file, QKeySequence(), 1000);
     connect(actFilePrint, &QAction::triggered, this, [this] {
         if (!ShowHelpInHelpMode(7170))
-            FilePrint();
+            guarded([this] { FilePrint(); });
     });
     bindAction(actFilePrintSetup, [this] {
         if (RunPrinterSetupDialog) {
@@ -1871,7 +1874,7 @@ void TfrmAdvOSTakeoffMulti::buildViewParts()
     for (QAction* a : mnuHelp->actions()) {
         if (a->text() == QLatin1String("&Drawing Info...")) {
             actDrawingInfo = a;
-            connect(a, &QAction::triggered, this, [this] { ShowDrawingInfo(); });
+            connect(a, &QAction::triggered, this, [this] { guarded([this] { ShowDrawingInfo(); }); });
         }
     }
 
@@ -1896,18 +1899,20 @@ void TfrmAdvOSTakeoffMulti::buildViewParts()
     // Only one of the magnifier and pan windows is shown at a time.
     const auto onlyOne = [this](QAction* Chosen, QAction* Other, bool Pan) {
         connect(Chosen, &QAction::triggered, this, [this, Chosen, Other, Pan] {
-            TKroCustomViewer* v = SelectedViewer();
-            if (Chosen->isChecked()) {
-                Other->setChecked(false);
-                if (v) {
-                    if (Pan)
-                        v->SetMagWindowVisible(false);
-                    else
-                        v->SetPanWindowVisible(false);
+            guarded([&] {
+                TKroCustomViewer* v = SelectedViewer();
+                if (Chosen->isChecked()) {
+                    Other->setChecked(false);
+                    if (v) {
+                        if (Pan)
+                            v->SetMagWindowVisible(false);
+                        else
+                            v->SetPanWindowVisible(false);
+                    }
                 }
-            }
-            if (v)
-                v->SetEntitySnap(v->EntitySnap() && SnapEntityPoint());
+                if (v)
+                    v->SetEntitySnap(v->EntitySnap() && SnapEntityPoint());
+            });
         });
     };
     onlyOne(actShowPanWindow, actShowMagWindow, true);
@@ -3445,8 +3450,10 @@ void TfrmAdvOSTakeoffMulti::bindLayerAction(QAction* Action, int HelpContext, st
             DisplayChanged();
             return;
         }
-        Handler();
-        DisplayChanged();
+        guarded([&] {
+            Handler();
+            DisplayChanged();
+        });
     });
 }
 
@@ -3517,7 +3524,7 @@ void TfrmAdvOSTakeoffMulti::buildLayerCommands()
         for (QAction* a : mnuCADLayouts->actions())
             a->setChecked(a->data().toInt() == cmbLayouts->currentIndex());
     });
-    connect(mnuCADLayouts, &QMenu::triggered, this, [this](QAction* a) { mnuCadLayoutClick(a); });
+    connect(mnuCADLayouts, &QMenu::triggered, this, [this](QAction* a) { guarded([&] { mnuCadLayoutClick(a); }); });
 
     mnuVector = new QMenu(QStringLiteral("Vector PDF"), this);
     mnuVector->setObjectName(QStringLiteral("mnuVector"));
@@ -3540,7 +3547,8 @@ void TfrmAdvOSTakeoffMulti::buildLayerCommands()
     for (QAction* a : { actCADBonW, actCADWonB, actViewLayerList, actSelectLayers, actHideEmpty, actSelectEntity,
              actSnapEntityPoint, actCADShowHatches })
         atbCAD->addAction(a);
-    connect(cmbLayouts, qOverload<int>(&QComboBox::activated), this, [this](int Index) { LayoutComboChange(Index); });
+    connect(cmbLayouts, qOverload<int>(&QComboBox::activated), this,
+        [this](int Index) { guarded([&] { LayoutComboChange(Index); }); });
 
     // The layer-selection menu.
     apmSelectLayer->clear();
@@ -3550,7 +3558,7 @@ void TfrmAdvOSTakeoffMulti::buildLayerCommands()
         QAction* a = apmSelectLayer->addAction(QString::fromLatin1(entry.Caption));
         const TKroLayerCommand command = entry.Command;
         layerMenuActions_[command] = a;
-        connect(a, &QAction::triggered, this, [this, command] { LayerCommand(command); });
+        connect(a, &QAction::triggered, this, [this, command] { guarded([&] { LayerCommand(command); }); });
     }
     connect(apmSelectLayer, &QMenu::aboutToShow, this, [this] { SelectLayerPopup(); });
 

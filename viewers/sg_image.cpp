@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -435,14 +436,36 @@ void TKrosgImage::LoadFromFile(const QString& AFileName, bool ADraw)
     }
 }
 
+namespace {
+
+// The extents the file states ($EXTMIN, $EXTMAX) hold what the navigator shows of it.
+bool headerHoldsDrawing(const TKroCustomNav& Nav)
+{
+    const auto doc = Nav.Picture();
+    if (!doc || !doc->headerExtents.valid)
+        return false;
+    // The header's box turned as the view is, so that it compares with the navigator's extents.
+    QTransform turn;
+    turn.rotate(Nav.GraphicRotation());
+    const cad::CadBox header = doc->headerExtents.mapped(turn);
+    const TFRect e = Nav.Extents();
+    // Writers round the extents they store: a hundredth of the header's size is let pass.
+    const double slack = 0.01 * std::max(header.width(), header.height());
+    return std::min(e.Left, e.Right) >= header.minX - slack && std::max(e.Left, e.Right) <= header.maxX + slack
+        && std::min(e.Top, e.Bottom) >= header.minY - slack && std::max(e.Top, e.Bottom) <= header.maxY + slack;
+}
+
+} // namespace
+
 void TKrosgImage::OpenDrawing()
 {
     const TFRect e = navigator_->Extents();
     const double H = std::fabs(e.Bottom - e.Top);
     const double W = std::fabs(e.Left - e.Right);
     const cad::CadActiveView* v = navigator_->VPort();
-    if (!v) {
-        // No active view to open: the whole drawing is the first view.
+    // The active view is trusted only beside extents in the header that hold what is drawn: a file
+    // without them, with them unset or stale keeps a view that may show nothing of the drawing.
+    if (!v || !headerHoldsDrawing(*navigator_)) {
         navigator_->FitToSize();
         return;
     }

@@ -73,34 +73,19 @@ void loadDxflib(benchmark::State& state, const QString& path)
     }
 }
 
-void registerLoads()
-{
-    const QStringList files = QDir(corpusFolder()).entryList({ QStringLiteral("*.dxf") }, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const QString path = corpusFolder() + QLatin1Char('/') + file;
-        const std::string name = file.toStdString();
-        benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    }
-}
-
 struct Scene {
-    CadDocument doc = loadCadFile(largest());
+    explicit Scene(const QString& path)
+        : doc(loadCadFile(path))
+    {
+    }
+    CadDocument doc;
     QTransform view = CadRenderer::fitTransform(doc.extents(doc.currentLayout), QRectF(0, 0, 1920, 1080));
     QImage image { 1920, 1080, QImage::Format_RGB32 };
 };
 
 Scene& scene()
 {
-    static Scene s;
+    static Scene s(largest());
     return s;
 }
 
@@ -117,20 +102,6 @@ void BM_RepaintOurRenderer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The first paint of a drawing: preparing it, then painting.
-void BM_FirstPaintOurRenderer(benchmark::State& state)
-{
-    Scene& s = scene();
-    CadRenderOptions options;
-    for (auto _ : state) {
-        CadRenderer renderer(s.doc);
-        s.image.fill(Qt::white);
-        QPainter p(&s.image);
-        renderer.render(p, s.view, options, s.doc.currentLayout);
-    }
-}
-BENCHMARK(BM_FirstPaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Points of an entity's line work in drawing units, flattened for the view's scale.
 std::vector<QPointF> lineWork(const CadEntity& e, double tolerance)
@@ -195,10 +166,10 @@ void BM_RepaintPreparedPath(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintPreparedPath)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Peer doing the rest of our renderer's work too, prepared once outside its loop as ours is:
-// the same segments stroked per colour, width and line type, the hatches filled in their
-// colours, and the texts (TEXT, ATTRIB and every line of MTEXT at its attachment) drawn in their
-// colours from Qt's prepared texts in the same font.
+// Peer doing the rest of our renderer's work too: the same segments stroked per colour, width
+// and line type, the hatches filled in their colours, and the texts (TEXT and ATTRIB at their
+// alignment, MTEXT wrapped by Qt at its reference width and hung at its attachment) drawn in
+// their colours from Qt's prepared texts in the same font.
 struct FullPeer {
     using PenKey = std::tuple<QRgb, double, int, double>; // colour, width, line type, dash scale
     std::map<PenKey, QPainterPath> strokes;
@@ -277,35 +248,41 @@ struct FullPeer {
         t.translate(anchor.x, anchor.y);
         t.rotateRadians(e.rotation);
         t.scale(k * (mtext ? 1 : e.widthFactor), -k);
-        const QStringList lines = mtext ? e.text.split(QLatin1Char('\n')) : QStringList(e.text);
-        const int ap = std::clamp(e.vAlign, 1, 9);
-        const double step = 1.667 * cap;
-        const double total = cap + step * double(lines.size() - 1);
-        const double top = !mtext ? 0 : ((ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QStaticText text(lines[i]);
+        if (mtext) {
+            // Qt wraps the paragraphs at the reference width; stacked parts stand side by side.
+            QString plain = e.text;
+            plain.remove(QChar(StackOpen)).remove(QChar(StackClose));
+            for (char16_t mark : { StackOver, StackDiagonal, StackTolerance })
+                plain.replace(QChar(mark), QLatin1Char('/'));
+            QStaticText text(plain);
             text.setTextFormat(Qt::PlainText);
+            if (e.width > 0)
+                text.setTextWidth(e.width / k);
             text.prepare(t * m, font);
-            const double w = text.size().width();
-            double x = 0;
-            double baseline = 0;
-            if (mtext) {
-                x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -w / 2 : -w);
-                baseline = top + cap + step * double(i);
-            } else {
-                if (e.hAlign == 1 || e.hAlign == 4)
-                    x = -w / 2;
-                else if (e.hAlign == 2)
-                    x = -w;
-                if (e.vAlign == 1)
-                    baseline = -descent;
-                else if (e.vAlign == 2 || e.hAlign == 4)
-                    baseline = cap / 2;
-                else if (e.vAlign == 3)
-                    baseline = cap;
-            }
-            texts.push_back(Text { t * m, text, color, QPointF(x, baseline - ascent) });
+            const QSizeF size = text.size();
+            const int ap = std::clamp(e.vAlign, 1, 9);
+            const double x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -size.width() / 2 : -size.width());
+            const double top = (ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -size.height() / 2 : -size.height());
+            texts.push_back(Text { t * m, text, color, QPointF(x, top + cap - ascent) });
+            return;
         }
+        QStaticText text(e.text);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(t * m, font);
+        const double w = text.size().width();
+        double x = 0;
+        double baseline = 0;
+        if (e.hAlign == 1 || e.hAlign == 4)
+            x = -w / 2;
+        else if (e.hAlign == 2)
+            x = -w;
+        if (e.vAlign == 1)
+            baseline = -descent;
+        else if (e.vAlign == 2 || e.hAlign == 4)
+            baseline = cap / 2;
+        else if (e.vAlign == 3)
+            baseline = cap;
+        texts.push_back(Text { t * m, text, color, QPointF(x, baseline - ascent) });
     }
 
     // The pens of every line type, made once.
@@ -355,6 +332,7 @@ struct FullPeer {
     }
 };
 
+// The peer's repaints, prepared once outside its loop as ours is before its repaints.
 void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
 {
     Scene& s = scene();
@@ -397,13 +375,69 @@ BENCHMARK(BM_RepaintPreparedPathTextsAndFills)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The first paint of a drawing as a viewer shows it, fitted to a full HD window. Ours prepares its
+// scene (line work cut by pen, texts laid out, bands kept in drawing order) and paints it; the
+// peer flattens the same line work, fills and texts straight into paths and prepared texts and
+// paints them. Both prepare inside the loop: the pair compares the whole first paint.
+void firstPaintOurs(benchmark::State& state, const QString& path)
+{
+    Scene s(path);
+    const CadRenderOptions options;
+    for (auto _ : state) {
+        CadRenderer renderer(s.doc);
+        s.image.fill(Qt::white);
+        QPainter p(&s.image);
+        renderer.render(p, s.view, options, s.doc.currentLayout);
+    }
+}
+
+void firstPaintPeer(benchmark::State& state, const QString& path)
+{
+    Scene s(path);
+    for (auto _ : state) {
+        const FullPeer peer(s);
+        s.image.fill(Qt::white);
+        QPainter p(&s.image);
+        peer.paint(p);
+    }
+}
+
+void registerCorpus()
+{
+    const QStringList files = QDir(corpusFolder()).entryList({ QStringLiteral("*.dxf") }, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const QString path = corpusFolder() + QLatin1Char('/') + file;
+        const std::string name = file.toStdString();
+        benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_FirstPaintOurRenderer/" + name).c_str(), firstPaintOurs, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("BM_FirstPaintPreparingPeer/" + name).c_str(), firstPaintPeer, path)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    registerLoads();
+    registerCorpus();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

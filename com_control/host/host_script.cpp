@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace zorvex::host {
 
@@ -267,6 +268,9 @@ void TZorvexModalDriver::poll()
         // Seen first: acted on from the next look on, once what its showing posted has run.
         waitingOn_ = window;
         waitingSince_ = now;
+        const QString text = window->property("message").toString();
+        if (!text.isEmpty())
+            messages << window->windowTitle() + QStringLiteral(": ") + text;
         return;
     }
     // A busy box waits for its work, not for a person: no step acts on it, and the steps wait for
@@ -607,6 +611,12 @@ bool TZorvexHostScript::parseArg(const QString& Word, VARIANT& Value, QString& E
     return ok;
 }
 
+void TZorvexHostScript::takeMessages()
+{
+    for (const QString& text : std::exchange(driver_.messages, {}))
+        Output << QStringLiteral("message ") + QString(text).replace(u'\n', QStringLiteral("\n  "));
+}
+
 bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
 {
     const QString command = Words.value(0).toLower();
@@ -625,6 +635,7 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         VARIANT result;
         lastFailed_ = command == QLatin1String("invoke") ? !control_.call(Words.value(1), args, result, lastError_)
                                                           : !control_.put(Words.value(1), args, lastError_);
+        takeMessages();
         last_ = lastFailed_ ? QString() : variantText(result);
         Output << Words.value(1) + QStringLiteral(" → ") + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
         for (const VARIANT& v : args) {
@@ -756,6 +767,7 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
     if (command == QLatin1String("measure")) {
         double quantity = 0;
         const int code = session_.measure(Words.value(1), Words.value(2), quantity, lastError_);
+        takeMessages();
         lastFailed_ = false;
         last_ = QString::number(code) + u' ' + QString::number(quantity, 'g', 15);
         Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ") + last_;
@@ -809,7 +821,9 @@ bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
             continue;
         const QStringList words = splitWords(line);
         QString error;
-        if (!step(words, error)) {
+        const bool done = step(words, error);
+        takeMessages();
+        if (!done) {
             Errors = QStringLiteral("line %1: %2").arg(number).arg(error);
             return false;
         }

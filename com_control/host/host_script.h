@@ -32,6 +32,8 @@ public:
     bool idle() const { return steps_.empty(); }
     // Windows that nobody answered (each cancelled).
     QStringList unanswered;
+    // The title and text of every message box shown, as each came up.
+    QStringList messages;
     int waitMs = 10000;
 
     // Standard steps.
@@ -104,8 +106,8 @@ private:
     TZorvexHostControl& control_;
 };
 
-// Runs a script; false with the failing line reported on Errors. One command a line ('#' starts a
-// comment):
+// Runs a script; false with the failing line reported on Errors. The text of every message box the
+// control shows is put on Output. One command a line ('#' starts a comment):
 //   register LIB | create
 //   invoke NAME ARGS... | put NAME ARGS...   arguments i:, d:, b:, s:, r: before them by reference
 //   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
@@ -128,6 +130,8 @@ public:
 
 private:
     bool step(const QStringList& Words, QString& Error);
+    // The message boxes shown since the last look, onto Output.
+    void takeMessages();
     bool parseArg(const QString& Word, com::VARIANT& Value, QString& Error);
 
     TZorvexHostControl& control_;

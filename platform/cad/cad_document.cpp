@@ -249,17 +249,60 @@ void addTextBox(CadBox& box, const CadEntity& e)
     box.add(local.mapped(t));
 }
 
+// Widths in glyphs of the height: a stacked part counts at its smaller size.
+double estimatedGlyphs(QStringView word)
+{
+    double glyphs = 0;
+    double upper = 0;
+    double lower = 0;
+    int part = 0; // 0 outside a stack, 1 its upper, 2 its lower part
+    char16_t mark = 0;
+    for (QChar c : word) {
+        const char16_t u = c.unicode();
+        if (u == StackOpen) {
+            part = 1;
+            upper = lower = 0;
+        } else if (part == 1 && (u == StackOver || u == StackDiagonal || u == StackTolerance)) {
+            part = 2;
+            mark = u;
+        } else if (u == StackClose && part > 0) {
+            glyphs += 0.7 * (mark == StackDiagonal ? upper + lower : std::max(upper, lower)) + 0.5;
+            part = 0;
+        } else {
+            (part == 0 ? glyphs : (part == 1 ? upper : lower)) += 1;
+        }
+    }
+    return glyphs + 0.7 * std::max(upper, lower);
+}
+
 void addMTextBox(CadBox& box, const CadEntity& e)
 {
     if (e.points.empty())
         return;
-    double h = std::fabs(e.height);
-    qsizetype lines = e.text.count(QLatin1Char('\n')) + 1;
-    qsizetype longest = 1;
-    for (const QString& line : e.text.split(QLatin1Char('\n')))
-        longest = std::max(longest, line.size());
-    double w = e.width > 0 ? std::min(e.width, h * 0.9 * longest) : h * 0.9 * longest;
-    double tall = h * (1 + 0.667 * (lines - 1));
+    // Wrapped as the text is drawn, with every glyph as wide as the face's widest capitals: the
+    // box may come out larger than the ink, not smaller.
+    const double h = std::fabs(e.height);
+    const double glyph = 0.9 * h;
+    const double space = 0.5 * h;
+    qsizetype lines = 0;
+    double widest = 0;
+    for (QStringView paragraph : QStringView(e.text).split(QLatin1Char('\n'))) {
+        ++lines;
+        double line = 0;
+        for (QStringView word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const double w = estimatedGlyphs(word) * glyph;
+            if (line > 0 && e.width > 0 && line + space + w > e.width) {
+                ++lines;
+                line = w;
+            } else {
+                line += (line > 0 ? space : 0) + w;
+            }
+            widest = std::max(widest, line);
+        }
+    }
+    const double w = std::max(widest, glyph);
+    const double step = 5.0 / 3.0 * h * (e.lineSpacing > 0 ? e.lineSpacing : 1);
+    const double tall = h + step * double(lines - 1);
     int ap = std::clamp(e.vAlign, 1, 9);
     double x0 = -w * ((ap - 1) % 3) / 2.0;
     double yTop = tall * ((ap - 1) / 3) / 2.0; // top row 0, middle half, bottom all
@@ -287,33 +330,16 @@ CadBox entityBox(const CadEntity& e)
         }
         return box;
     case CadEntityKind::Arc:
-        if (!e.points.empty()) {
-            std::vector<QPointF> pts;
-            appendArc(
-                pts, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle, std::max(1e-9, e.radius * 1e-4));
-            for (const QPointF& p : pts)
-                box.add(p.x(), p.y());
-        }
+        if (!e.points.empty())
+            addArcBox(box, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle);
         return box;
     case CadEntityKind::Ellipse:
-        if (!e.points.empty()) {
-            std::vector<QPointF> pts;
-            double major = std::hypot(e.majorX, e.majorY);
-            appendEllipse(pts, e.points[0].x, e.points[0].y, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle,
-                std::max(1e-9, major * 1e-4));
-            for (const QPointF& p : pts)
-                box.add(p.x(), p.y());
-        }
+        if (!e.points.empty())
+            addEllipseBox(box, e.points[0].x, e.points[0].y, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle);
         return box;
-    case CadEntityKind::Polyline: {
-        CadBox raw;
-        for (const CadVertex& v : e.points)
-            raw.add(v.x, v.y);
-        double tol = std::max(1e-9, std::max(raw.width(), raw.height()) * 1e-4);
-        for (const QPointF& p : flattenPolyline(e.points, e.closed, tol))
-            box.add(p.x(), p.y());
+    case CadEntityKind::Polyline:
+        addPolylineBox(box, e.points, e.closed);
         return box;
-    }
     case CadEntityKind::Text:
     case CadEntityKind::Attrib:
         addTextBox(box, e);

@@ -100,6 +100,15 @@ constexpr int LineTypeByLayer = -1;
 constexpr int LineTypeByBlock = -2;
 constexpr int LineTypeContinuous = -3;
 
+// Stacked text of an mtext ("1/2" drawn as a fraction) in its `text`: StackOpen, the upper part,
+// the mark of how the two stand, the lower part, StackClose. Unicode keeps these code points for a
+// program's own use: no drawing's text holds them.
+constexpr char16_t StackOpen = 0xFDD0;
+constexpr char16_t StackOver = 0xFDD1; // upper over lower with a bar between ("/")
+constexpr char16_t StackDiagonal = 0xFDD2; // upper raised, a slash, lower ("#")
+constexpr char16_t StackTolerance = 0xFDD3; // upper over lower, no bar ("^")
+constexpr char16_t StackClose = 0xFDD4;
+
 struct CadEntity {
     CadEntityKind kind = CadEntityKind::Line;
     bool closed = false;
@@ -127,12 +136,15 @@ struct CadEntity {
     double majorY = 0;
     double ratio = 1; // ellipse minor to major
 
-    QString text; // text, mtext, attribute (formatting codes removed)
+    // Text, mtext, attribute: formatting codes removed; an mtext's paragraphs end in '\n' and its
+    // stacked parts are kept between the stack marks below.
+    QString text;
     QString tag; // attribute tag
     double height = 0; // text height; viewport: sheet height
     double width = 0; // mtext reference width; viewport: sheet width
     double rotation = 0; // radians: text, insert
     double widthFactor = 1;
+    double lineSpacing = 1; // mtext: distance between baselines, in multiples of the usual
     int hAlign = 0; // text: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
     int vAlign = 0; // text: 0 baseline, 1 bottom, 2 middle, 3 top; mtext: attachment point 1..9
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zorvex::cad {
 
@@ -100,6 +101,103 @@ std::vector<QPointF> flattenPolyline(const std::vector<CadVertex>& vertices, boo
         appendBulge(out, QPointF(a.x, a.y), QPointF(b.x, b.y), a.bulge, tolerance);
     }
     return out;
+}
+
+namespace {
+
+// The sweep `appendArc` and `appendEllipse` draw from a0 to a1: one turn at most, a whole one
+// when the ends meet; NaN when either is not finite.
+double sweepOf(double a0, double a1)
+{
+    double sweep = a1 - a0;
+    if (!std::isfinite(sweep))
+        return NAN;
+    sweep = std::fmod(sweep, TwoPi);
+    if (sweep <= 1e-12)
+        sweep += TwoPi;
+    return sweep;
+}
+
+// Whether angle `a` lies on the counter-clockwise sweep from `start`.
+bool onSweep(double a, double start, double sweep)
+{
+    double d = std::fmod(a - start, TwoPi);
+    if (d < 0)
+        d += TwoPi;
+    return d <= sweep;
+}
+
+// Points c + u·cos t + v·sin t for t from t0 over `sweep`: its ends and where x or y turns back.
+void addCurveBox(CadBox& box, double cx, double cy, double ux, double uy, double vx, double vy, double t0, double sweep)
+{
+    auto at = [&](double t) {
+        const double c = std::cos(t);
+        const double s = std::sin(t);
+        box.add(cx + ux * c + vx * s, cy + uy * c + vy * s);
+    };
+    at(t0);
+    at(t0 + sweep);
+    for (double turn : { std::atan2(vx, ux), std::atan2(vy, uy) })
+        for (double t : { turn, turn + M_PI })
+            if (onSweep(t, t0, sweep))
+                at(t);
+}
+
+} // namespace
+
+void addArcBox(CadBox& box, double cx, double cy, double r, double a0, double a1)
+{
+    const double sweep = sweepOf(a0, a1);
+    if (std::isfinite(sweep))
+        addCurveBox(box, cx, cy, r, 0, 0, r, a0, sweep);
+}
+
+void addEllipseBox(
+    CadBox& box, double cx, double cy, double majorX, double majorY, double ratio, double p0, double p1)
+{
+    const double sweep = sweepOf(p0, p1);
+    if (std::isfinite(sweep))
+        addCurveBox(box, cx, cy, majorX, majorY, -majorY * ratio, majorX * ratio, p0, sweep);
+}
+
+void addPolylineBox(CadBox& box, const std::vector<CadVertex>& vertices, bool closed)
+{
+    const size_t n = vertices.size();
+    if (n == 0)
+        return;
+    box.add(vertices[0].x, vertices[0].y);
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const CadVertex& a = vertices[i];
+        const CadVertex& b = vertices[(i + 1) % n];
+        box.add(b.x, b.y);
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        if (a.bulge == 0 || !std::isfinite(a.bulge) || !(chord > 0))
+            continue;
+        // The arc is the part of its circle on the side of the chord where its middle lies: of
+        // the circle's leftmost, rightmost, lowest and highest points, those on that side.
+        const double k = a.bulge;
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double mx = (a.x + b.x) / 2 + k * dy / 2; // the arc's middle, as `bulgeMiddle` finds it
+        const double my = (a.y + b.y) / 2 - k * dx / 2;
+        const double radius = chord * (1 + k * k) / (4 * std::fabs(k));
+        // From the middle towards the chord, one radius on: the centre.
+        const double sagitta = std::fabs(k) * chord / 2;
+        const double cx = mx + ((a.x + b.x) / 2 - mx) / sagitta * radius;
+        const double cy = my + ((a.y + b.y) / 2 - my) / sagitta * radius;
+        const double middleSide = dx * (my - a.y) - dy * (mx - a.x);
+        for (const auto& [px, py] : { std::pair(cx - radius, cy), std::pair(cx + radius, cy), std::pair(cx, cy - radius),
+                 std::pair(cx, cy + radius) }) {
+            // An arc of half a turn or less lies within the circle over its chord (Thales): that
+            // keeps a nearly straight one's far-off centre from misleading the side test.
+            if (std::fabs(k) <= 1 && std::hypot(px - (a.x + b.x) / 2, py - (a.y + b.y) / 2) > chord / 2 * (1 + 1e-9))
+                continue;
+            const double side = dx * (py - a.y) - dy * (px - a.x);
+            if (side * middleSide > 0 && std::isfinite(px) && std::isfinite(py))
+                box.add(px, py);
+        }
+    }
 }
 
 std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& knots,

@@ -35,6 +35,15 @@ std::vector<QPointF> flattenPolyline(const std::vector<CadVertex>& vertices, boo
 std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& knots,
     const std::vector<CadVertex>& control, const std::vector<double>& weights, int segmentsPerSpan);
 
+// The exact boxes of curves, from their ends and the points where they turn back in x or y.
+// An arc from angle a0 counter-clockwise to a1 (radians), as `appendArc` draws it:
+void addArcBox(CadBox& box, double cx, double cy, double r, double a0, double a1);
+// an elliptical arc between parameters p0 and p1, as `appendEllipse` draws it:
+void addEllipseBox(
+    CadBox& box, double cx, double cy, double majorX, double majorY, double ratio, double p0, double p1);
+// a polyline with its bulges, as `flattenPolyline` draws it.
+void addPolylineBox(CadBox& box, const std::vector<CadVertex>& vertices, bool closed);
+
 // The middle point of the arc a segment with this bulge draws.
 QPointF bulgeMiddle(const QPointF& a, const QPointF& b, double bulge);
 

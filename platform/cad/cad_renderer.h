@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cad/cad_document.h"
+#include "platform/cad/cad_text_layout.h"
 
 #include <QColor>
 #include <QRectF>
@@ -8,15 +9,10 @@
 
 #include <memory>
 
-class QFont;
 class QPainter;
 
 // Draws a CAD document with QPainter.
 namespace zorvex::cad {
-
-// The face CAD texts are laid out in, at the pixel size their glyphs are laid out at before they
-// are scaled to their heights.
-const QFont& cadTextFont();
 
 struct CadRenderOptions {
     bool lineWeights = true; // lines as wide as their weight; else all one pixel

@@ -2,17 +2,14 @@
 
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_renderer.h"
+#include "platform/cad/cad_text_layout.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRawFont>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +23,6 @@ namespace zorvex::cad {
 
 namespace {
 
-// Glyphs are laid out at a fixed size and scaled, so that small and large texts keep their shape.
-constexpr double FontPixels = 100;
 // Line work is cut into pieces of about this many points, curves into pieces of this many curves,
 // and texts into pieces of this many glyphs: small enough to leave out what is off the device,
 // large enough to keep calls few.
@@ -41,59 +36,6 @@ constexpr double MaxGlyphOffset = 1e6;
 constexpr long MaxPatternLines = 4000;
 constexpr double MaxPatternCrossings = 1 << 24;
 constexpr long MaxPatternDashes = 1L << 18;
-
-// SHX shape fonts are not available; a narrow sans font has similar proportions. Characters it
-// lacks come from the faces after it, glyph by glyph: symbols, then Chinese and Japanese or Korean.
-QFont textFontWith(const QStringList& fallbacks)
-{
-    QFont f(QStringList { QStringLiteral("Liberation Sans Narrow") } + fallbacks);
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(int(FontPixels));
-    return f;
-}
-
-bool hasHangul(const QString& text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3130 && u <= 0x318F))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-const QFont& cadTextFont()
-{
-    static const QFont font = textFontWith(
-        { QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("NanumGothic") });
-    return font;
-}
-
-namespace {
-
-// Korean texts take their Hanja from the Korean face too, so that a title keeps one look.
-const QFont& textFontFor(const QString& text)
-{
-    static const QFont korean = textFontWith(
-        { QStringLiteral("DejaVu Sans"), QStringLiteral("NanumGothic"), QStringLiteral("WenQuanYi Micro Hei") });
-    return hasHangul(text) ? korean : cadTextFont();
-}
-
-const QFont& textFont()
-{
-    return cadTextFont();
-}
-
-double capHeight()
-{
-    static const double h = [] {
-        double c = QFontMetricsF(textFont()).capHeight();
-        return c > 1 ? c : FontPixels * 0.72;
-    }();
-    return h;
-}
 
 double scaleOf(const QTransform& m)
 {
@@ -263,24 +205,21 @@ struct Curve {
     }
 };
 
-struct TextRun {
-    QPointF at;
-    QGlyphRun glyphs;
-};
-
 struct TextItem {
     QTransform toBlock; // glyph space (y down, font pixels) to block coordinates
-    std::vector<TextRun> runs;
+    std::vector<CadTextGlyphs::Run> runs;
+    QPainterPath bars; // of stacked text, in glyph space
     QRgb color = 0;
     double height = 0; // in block units
     Box box;
 };
 
 // Texts of one colour, font and size that face one way, merged into one run of glyphs placed
-// from `toBlock`'s origin.
+// from `toBlock`'s origin; or the bars of their stacked parts, merged into one path.
 struct TextPiece {
     QTransform toBlock;
     QGlyphRun glyphs;
+    QPainterPath bars;
     QRgb color = 0;
     double height = 0; // in block units
     Box box;
@@ -346,7 +285,6 @@ public:
         : doc_(doc)
         , renderer_(renderer)
         , o_(options)
-        , fm_(textFont())
     {
     }
 
@@ -390,12 +328,6 @@ private:
         int band = 0;
         // Entities of one colour may swap places unseen; a viewport paints anything.
         std::uint64_t look = 0;
-    };
-    struct LaidOut {
-        QList<QGlyphRun> runs;
-        double ascent = 0;
-        double descent = 0;
-        double width = 0;
     };
 
     void push(Kind kind, const Pen& pen, const Box& box, int index)
@@ -630,95 +562,19 @@ private:
         fills_.push_back(std::move(f));
     }
 
-    const LaidOut& laidOut(const QString& text)
-    {
-        auto it = layouts_.find(text);
-        if (it != layouts_.end())
-            return *it;
-        LaidOut out;
-        QTextLayout layout(text, textFontFor(text));
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        if (line.isValid()) {
-            out.width = line.naturalTextWidth();
-            out.ascent = line.ascent();
-            out.descent = line.descent();
-            out.runs = layout.glyphRuns();
-        }
-        return *layouts_.insert(text, out);
-    }
-
-    // Places a line of text with its baseline's start at `at`, in glyph space.
-    static void addRuns(TextItem& t, Box& local, const LaidOut& laid, QPointF at)
-    {
-        if (laid.runs.isEmpty())
-            return;
-        for (const QGlyphRun& run : laid.runs)
-            t.runs.push_back(TextRun { QPointF(at.x(), at.y() - laid.ascent), run });
-        const double margin = FontPixels * 0.2;
-        local.add(at.x() - margin, at.y() - laid.ascent - margin);
-        local.add(at.x() + laid.width + margin, at.y() + laid.descent + margin);
-    }
-
     void addText(QRgb color, const CadEntity& e, const QTransform& m)
     {
-        if (e.points.empty() || e.text.isEmpty() || !(e.height > 0))
+        CadTextGlyphs glyphs;
+        if (!textLayout_.layOut(e, glyphs) || !glyphs.box.isValid())
             return;
-        const double k = e.height / capHeight();
-        const QPointF insert(e.points[0].x, e.points[0].y);
         TextItem t;
         t.color = color;
         t.height = e.height * scaleOf(m);
-        Box local;
-        QTransform toText;
-        if (e.kind == CadEntityKind::MText) {
-            const QStringList lines = e.text.split(QLatin1Char('\n'));
-            const int ap = std::clamp(e.vAlign, 1, 9);
-            const double lineStep = 1.667 * capHeight();
-            const double total = capHeight() + lineStep * double(lines.size() - 1);
-            toText.translate(insert.x(), insert.y());
-            toText.rotateRadians(e.rotation);
-            toText.scale(k, -k);
-            // Attachment: rows top, middle, bottom; columns left, centre, right.
-            const double top = (ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total);
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const LaidOut& laid = laidOut(lines[i]);
-                const double w = laid.width;
-                const double x = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -w / 2 : -w);
-                addRuns(t, local, laid, QPointF(x, top + capHeight() + lineStep * double(i)));
-            }
-        } else {
-            const bool aligned
-                = (e.hAlign != 0 || e.vAlign != 0) && e.points.size() > 1 && e.hAlign != 3 && e.hAlign != 5;
-            const QPointF anchor = aligned ? QPointF(e.points[1].x, e.points[1].y) : insert;
-            toText.translate(anchor.x(), anchor.y());
-            toText.rotateRadians(e.rotation);
-            toText.scale(k * e.widthFactor, -k);
-            const LaidOut& laid = laidOut(e.text);
-            const double w = laid.width;
-            double x = 0;
-            if (e.hAlign == 1 || e.hAlign == 4)
-                x = -w / 2;
-            else if (e.hAlign == 2)
-                x = -w;
-            double y = 0;
-            if (e.vAlign == 1)
-                y = -fm_.descent();
-            else if (e.vAlign == 2 || e.hAlign == 4)
-                y = capHeight() / 2;
-            else if (e.vAlign == 3)
-                y = capHeight();
-            addRuns(t, local, laid, QPointF(x, y));
-        }
-        if (t.runs.empty() || !local.valid())
-            return;
-        t.toBlock = toText * m;
-        for (QPointF c : { QPointF(local.minX, local.minY), QPointF(local.maxX, local.minY),
-                 QPointF(local.maxX, local.maxY), QPointF(local.minX, local.maxY) })
+        t.toBlock = glyphs.toEntity * m;
+        t.runs = std::move(glyphs.runs);
+        t.bars = std::move(glyphs.bars);
+        const QRectF& local = glyphs.box;
+        for (QPointF c : { local.topLeft(), local.topRight(), local.bottomRight(), local.bottomLeft() })
             t.box.add(t.toBlock.map(c));
         if (!t.box.finite() || !std::isfinite(t.height))
             return;
@@ -1030,12 +886,15 @@ private:
     // Glyph runs of texts that differ only in where they stand, merged piece by piece.
     void mergeTexts(std::vector<TextPiece>& out, std::vector<size_t>& members)
     {
-        // Colour, the transform's linear part and the font.
+        // Colour, the transform's linear part and the font; -1 for the bars of stacked text.
         using Key = std::tuple<QRgb, double, double, double, double, int>;
-        std::map<Key, std::vector<std::pair<size_t, int>>> groups; // text entry, run
+        std::map<Key, std::vector<std::pair<size_t, int>>> groups; // text entry, run (-1 its bars)
         sortByPlace(members);
         for (size_t i : members) {
             const TextItem& t = texts_[size_t(entries_[i].index)];
+            if (!t.bars.isEmpty())
+                groups[Key { t.color, t.toBlock.m11(), t.toBlock.m12(), t.toBlock.m21(), t.toBlock.m22(), -1 }]
+                    .emplace_back(i, -1);
             for (int r = 0; r < int(t.runs.size()); ++r) {
                 const QRawFont font = t.runs[size_t(r)].glyphs.rawFont();
                 auto f = std::find(fonts_.begin(), fonts_.end(), font);
@@ -1052,39 +911,49 @@ private:
             const QTransform back = linear.inverted();
             QList<quint32> indexes;
             QList<QPointF> positions;
+            int bars = 0;
+            const bool ofGlyphs = font >= 0; // else of bars
             TextPiece* piece = nullptr;
             auto close = [&] {
-                if (piece) {
+                if (piece && ofGlyphs) {
                     piece->glyphs.setGlyphIndexes(indexes);
                     piece->glyphs.setPositions(positions);
                 }
                 indexes.clear();
                 positions.clear();
+                bars = 0;
                 piece = nullptr;
             };
             for (const auto& [entry, r] : runs) {
                 const TextItem& t = texts_[size_t(entries_[entry].index)];
-                const TextRun& run = t.runs[size_t(r)];
-                const QList<quint32> glyphs = run.glyphs.glyphIndexes();
-                const QList<QPointF> at = run.glyphs.positions();
+                const QGlyphRun* run = r >= 0 ? &t.runs[size_t(r)].glyphs : nullptr;
+                const QList<quint32> glyphs = run ? run->glyphIndexes() : QList<quint32>();
+                const QList<QPointF> at = run ? run->positions() : QList<QPointF>();
                 QPointF offset;
                 if (piece) {
                     offset = back.map(
                         QPointF(t.toBlock.dx(), t.toBlock.dy()) - QPointF(piece->toBlock.dx(), piece->toBlock.dy()));
-                    if (indexes.size() + glyphs.size() > PieceGlyphs || !(std::fabs(offset.x()) < MaxGlyphOffset)
+                    if (indexes.size() + glyphs.size() + bars > PieceGlyphs || !(std::fabs(offset.x()) < MaxGlyphOffset)
                         || !(std::fabs(offset.y()) < MaxGlyphOffset))
                         close();
                 }
                 if (!piece) {
-                    out.push_back(TextPiece { t.toBlock, QGlyphRun(), t.color, t.height, Box() });
+                    out.push_back(TextPiece { t.toBlock, QGlyphRun(), QPainterPath(), t.color, t.height, Box() });
                     piece = &out.back();
-                    piece->glyphs.setRawFont(fonts_[size_t(font)]);
+                    if (ofGlyphs)
+                        piece->glyphs.setRawFont(fonts_[size_t(font)]);
                     offset = QPointF();
                 }
                 piece->box.add(t.box);
+                if (!run) {
+                    piece->bars.addPath(t.bars.translated(offset));
+                    ++bars;
+                    continue;
+                }
+                const QPointF runAt = t.runs[size_t(r)].at;
                 for (qsizetype k = 0; k < glyphs.size() && k < at.size(); ++k) {
                     indexes.push_back(glyphs[k]);
-                    positions.push_back(at[k] + run.at + offset);
+                    positions.push_back(at[k] + runAt + offset);
                 }
             }
             close();
@@ -1128,8 +997,7 @@ private:
     const CadDocument& doc_;
     const CadRenderer& renderer_;
     const CadRenderOptions& o_;
-    QFontMetricsF fm_;
-    QHash<QString, LaidOut> layouts_;
+    CadTextLayout textLayout_;
 
     std::vector<Entry> entries_;
     Box extents_;
@@ -1220,7 +1088,10 @@ void CadScene::paint(QPainter& p, const QTransform& toPainter, const QTransform&
             }
             p.setTransform(t.toBlock * world);
             moved = true;
-            p.drawGlyphRun(QPointF(), t.glyphs);
+            if (!t.bars.isEmpty())
+                p.fillPath(t.bars, QColor::fromRgba(t.color));
+            else
+                p.drawGlyphRun(QPointF(), t.glyphs);
         }
         if (moved)
             p.setTransform(world);

@@ -19,7 +19,7 @@ namespace zorvex::cad {
 // What the part builders need from the drawing around the entity.
 struct DxfPartsContext {
     std::function<QString(std::string_view)> text; // a string of the drawing made text
-    std::function<QString(std::string_view)> mtext; // a multi-line text's content made plain
+    std::function<QString(std::string_view)> mtext; // a multi-line text's content as an mtext holds it
     std::function<int(std::string_view)> lineType; // a line type's name to its index or by-rule
     std::function<int(std::string_view)> blockOfRecord; // a block record's handle to its block; -1
 };

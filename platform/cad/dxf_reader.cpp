@@ -74,9 +74,9 @@ enum class ObjectKind {
     Solid,
     Face3D,
     Text,
-    MText,
     Leader,
     // read from the pairs
+    MText,
     Dimension,
     Hatch,
     Viewport,
@@ -206,7 +206,6 @@ public:
     void add3dFace(const DL_3dFaceData& d) override { addCorners(CadEntityKind::Face3D, d.x, d.y); }
     void addText(const DL_TextData& d) override;
     void addAttribute(const DL_AttributeData& d) override;
-    void addMText(const DL_MTextData& d) override;
     void addLeader(const DL_LeaderData& d) override;
     void addLeaderVertex(const DL_LeaderVertexData& d) override;
 
@@ -235,6 +234,7 @@ private:
     DxfPartsContext partsContext();
     void makeParts();
     void makeInfiniteLines();
+    void readMText();
     void readHatch();
     void readViewport();
     void readVPort();
@@ -268,7 +268,6 @@ private:
     // The texts of the finished object as stored: libdxflib strips their leading blanks and cuts
     // long ones, and decoding needs the bytes.
     std::string_view prevText_;
-    std::string prevTextChunks_;
     std::string_view prevTag_;
 
     // Counts libdxflib allocates by; kept within what the rest of the file can hold.
@@ -302,7 +301,11 @@ private:
         std::vector<Pair> pairs;
     };
     std::vector<Compound> compounds_;
-    std::array<int, CadEntityKindCount> notDrawn_ {};
+    // Entities of kinds that are not drawn, by name in the order met; past a few dozen names the
+    // rest are counted together.
+    std::vector<std::pair<QString, int>> notDrawn_;
+    int notDrawnOthers_ = 0;
+    void countNotDrawn(const QString& name);
     int anonymousBlocks_ = 0;
     std::map<QString, DxfMLineStyle> mlineStyles_; // by handle
     std::map<QString, QString> mlineStyleNames_; // lower-case name to handle
@@ -444,7 +447,6 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         prevLineTypeScale_ = 1;
         prevXRefPath_.clear();
         prevText_ = {};
-        prevTextChunks_.clear();
         prevTag_ = {};
         for (const Pair& p : pairs_) {
             if (p.code == 67)
@@ -459,8 +461,6 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
                 prevXRefPath_ = text(dxfTrimmed(p.value));
             else if (p.code == 1)
                 prevText_ = p.value;
-            else if (p.code == 3 && kind_ == ObjectKind::MText)
-                prevTextChunks_.append(p.value);
             else if (p.code == 2 && kind_ == ObjectKind::Attrib)
                 prevTag_ = dxfTrimmed(p.value);
         }
@@ -471,6 +471,10 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         } else {
             kind_ = kindOf(value, false);
             sectionNameNext_ = kind_ == ObjectKind::Section;
+            // Attribute definitions in a block stand for the attributes of its inserts; anywhere
+            // else they and every kind without a reader here would show.
+            if (kind_ == ObjectKind::Other && !value.empty() && (inEntities_ || (inBlocks_ && value != "ATTDEF")))
+                countNotDrawn(latin(value));
         }
         lwSeenVertex_ = false;
         return true;
@@ -592,6 +596,9 @@ void Builder::finishRawObject()
         break;
     case ObjectKind::DimStyle:
         readDimStyle();
+        break;
+    case ObjectKind::MText:
+        readMText();
         break;
     case ObjectKind::Hatch:
         readHatch();
@@ -726,7 +733,18 @@ void Builder::readNotDrawn(CadEntityKind kind)
     if (b < 0)
         return;
     doc_.blocks[b].entities.push_back(std::move(e));
-    ++notDrawn_[size_t(kind)];
+    countNotDrawn(QLatin1String(entityKindName(kind)));
+}
+
+void Builder::countNotDrawn(const QString& name)
+{
+    auto known = std::find_if(notDrawn_.begin(), notDrawn_.end(), [&](const auto& n) { return n.first == name; });
+    if (known != notDrawn_.end())
+        ++known->second;
+    else if (notDrawn_.size() < 24)
+        notDrawn_.emplace_back(name, 1);
+    else
+        ++notDrawnOthers_;
 }
 
 void Builder::readDimStyle()
@@ -761,7 +779,7 @@ DxfPartsContext Builder::partsContext()
 {
     DxfPartsContext context;
     context.text = [this](std::string_view bytes) { return text(bytes); };
-    context.mtext = [this](std::string_view bytes) { return plainMText(decoder_.decodeBytes(bytes)); };
+    context.mtext = [this](std::string_view bytes) { return mtextContent(decoder_.decodeBytes(bytes)); };
     context.lineType = [this](std::string_view name) {
         if (dxfEqualsNoCase(name, "BYBLOCK"))
             return LineTypeByBlock;
@@ -950,6 +968,78 @@ void Builder::readLayout()
     }
     if (!r.name.isEmpty())
         layoutRecords_.push_back(r);
+}
+
+// Read from the pairs: from AutoCAD 2018 on an "Embedded Object" part follows the entity's own
+// groups (after code 101) and repeats their codes with other meanings, and the angle's unit
+// libdxflib hands over depends on what it has read before.
+void Builder::readMText()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::MText;
+    const auto embedded = std::find_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.code == 101; });
+    const std::vector<Pair> own(pairs_.begin(), embedded);
+    commonFromPairs(e, own);
+    CadVertex at;
+    QPointF direction;
+    double angle = 0;
+    bool paper = false;
+    std::string bytes;
+    std::string_view last;
+    e.height = 2.5;
+    e.vAlign = 1;
+    for (const Pair& p : own) {
+        switch (p.code) {
+        case 10:
+            at.x = dxfReal(p.value);
+            break;
+        case 20:
+            at.y = dxfReal(p.value);
+            break;
+        case 11:
+            direction.setX(dxfReal(p.value));
+            break;
+        case 21:
+            direction.setY(dxfReal(p.value));
+            break;
+        case 40:
+            e.height = dxfReal(p.value, e.height);
+            break;
+        case 41:
+            e.width = dxfReal(p.value);
+            break;
+        case 44:
+            e.lineSpacing = std::clamp(dxfReal(p.value, 1), 0.25, 4.0);
+            break;
+        case 50:
+            angle = dxfReal(p.value) * DegToRad;
+            break;
+        case 71:
+            e.vAlign = std::clamp(dxfInt(p.value, 1), 1, 9);
+            break;
+        case 67:
+            paper = dxfInt(p.value) == 1;
+            break;
+        case 3:
+            bytes.append(p.value); // the leading chunks of a long text
+            break;
+        case 1:
+            last = p.value;
+            break;
+        default:
+            break;
+        }
+    }
+    bytes.append(last);
+    e.points = { at };
+    if (!(e.width > 0) || !std::isfinite(e.width))
+        e.width = 0;
+    if (!std::isfinite(e.lineSpacing))
+        e.lineSpacing = 1;
+    // The direction wins over the angle when both are given.
+    e.rotation = !direction.isNull() ? std::atan2(direction.y(), direction.x()) : (std::isfinite(angle) ? angle : 0);
+    e.text = mtextContent(decoder_.decodeBytes(bytes));
+    append(std::move(e), paper);
 }
 
 // A hatch boundary edge list or polyline, closed into vertices with bulges.
@@ -1422,10 +1512,13 @@ void Builder::addCorners(CadEntityKind kind, const double* x, const double* y)
 namespace {
 void fillText(CadEntity& e, const DL_TextData& d, QString text)
 {
-    e.points = { { d.ipx, d.ipy, 0 }, { d.apx, d.apy, 0 } };
+    // A text without an alignment point of its own hangs on its insertion point.
+    const bool aligned = std::isfinite(d.apx) && std::isfinite(d.apy);
+    e.points = { { d.ipx, d.ipy, 0 }, { aligned ? d.apx : d.ipx, aligned ? d.apy : d.ipy, 0 } };
     e.height = d.height;
     e.widthFactor = d.xScaleFactor > 0 && std::isfinite(d.xScaleFactor) ? d.xScaleFactor : 1;
-    e.rotation = std::isfinite(d.angle) ? d.angle * DegToRad : 0;
+    // libdxflib turns the stored degrees of texts and attributes into radians itself.
+    e.rotation = std::isfinite(d.angle) ? d.angle : 0;
     e.hAlign = std::clamp(d.hJustification, 0, 5);
     e.vAlign = std::clamp(d.vJustification, 0, 3);
     e.text = decodeDxfText(text);
@@ -1447,23 +1540,6 @@ void Builder::addAttribute(const DL_AttributeData& d)
     int b = targetBlock(prevPaper_);
     if (b >= 0 && b == lastInsertBlock_ && lastInsert_ >= 0 && lastInsert_ < int(doc_.blocks[b].entities.size()))
         doc_.blocks[b].entities[lastInsert_].attributes.push_back(std::move(e));
-}
-
-void Builder::addMText(const DL_MTextData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::MText);
-    e.points = { { d.ipx, d.ipy, 0 } };
-    e.height = d.height;
-    e.width = d.width;
-    e.vAlign = std::clamp(d.attachmentPoint, 1, 9);
-    // The direction vector wins over the angle when both are given.
-    if (d.dirx != 0 || d.diry != 0)
-        e.rotation = std::atan2(d.diry, d.dirx);
-    else
-        e.rotation = std::isfinite(d.angle) ? d.angle : 0;
-    prevTextChunks_.append(prevText_);
-    e.text = plainMText(decoder_.decodeBytes(prevTextChunks_));
-    append(std::move(e), prevPaper_);
 }
 
 void Builder::addLeader(const DL_LeaderData&)
@@ -1534,13 +1610,12 @@ void Builder::finish()
     doc_.currentLayout = doc_.modelLayout();
     makeInfiniteLines();
     QStringList notDrawn;
-    for (int kind = 0; kind < CadEntityKindCount; ++kind)
-        if (notDrawn_[size_t(kind)] > 0)
-            notDrawn << QStringLiteral("%1 %2")
-                            .arg(notDrawn_[size_t(kind)])
-                            .arg(QLatin1String(entityKindName(CadEntityKind(kind))));
+    for (const auto& [name, count] : notDrawn_)
+        notDrawn << QStringLiteral("%1 %2").arg(count).arg(name);
+    if (notDrawnOthers_ > 0)
+        notDrawn << QStringLiteral("%1 of other kinds").arg(notDrawnOthers_);
     if (!notDrawn.isEmpty())
-        doc_.loadNotes << QStringLiteral("Not drawn: %1 (solid models and embedded objects cannot be read).")
+        doc_.loadNotes << QStringLiteral("Not drawn: %1 (kinds of entity that cannot be read here).")
                               .arg(notDrawn.join(QStringLiteral(", ")));
 }
 
@@ -1769,7 +1844,9 @@ QString decodeDxfText(const QString& text)
     return out;
 }
 
-QString plainMText(const QString& text)
+namespace {
+
+QString mtextWithout(const QString& text, bool keepStacks)
 {
     QString out;
     out.reserve(text.size());
@@ -1811,14 +1888,31 @@ QString plainMText(const QString& text)
                 ++i;
             break;
         case 'S': {
-            // Stacked text "a^b;" or "a/b;" shown as "a/b".
+            // Stacked text: "a/b;" over a bar, "a#b;" across a slash, "a^b;" over without a bar.
             qsizetype semi = text.indexOf(QLatin1Char(';'), i + 1);
             if (semi < 0)
                 semi = n;
-            QString stack = text.mid(i + 1, semi - i - 1);
-            stack.replace(QLatin1Char('^'), QLatin1Char('/')).replace(QLatin1Char('#'), QLatin1Char('/'));
-            out += stack;
+            const QString stack = text.mid(i + 1, semi - i - 1);
             i = semi;
+            qsizetype split = -1;
+            for (qsizetype k = 0; k < stack.size() && split < 0; ++k)
+                if (stack[k] == QLatin1Char('/') || stack[k] == QLatin1Char('#') || stack[k] == QLatin1Char('^'))
+                    split = k;
+            if (split < 0) {
+                out += stack;
+                break;
+            }
+            if (!keepStacks) {
+                out += stack.left(split) + QLatin1Char('/') + stack.mid(split + 1);
+                break;
+            }
+            const QChar kind = stack[split];
+            out += QChar(StackOpen);
+            out += stack.left(split);
+            out += QChar(kind == QLatin1Char('/') ? StackOver
+                                                  : (kind == QLatin1Char('#') ? StackDiagonal : StackTolerance));
+            out += stack.mid(split + 1);
+            out += QChar(StackClose);
             break;
         }
         default: {
@@ -1830,6 +1924,18 @@ QString plainMText(const QString& text)
         }
     }
     return decodeDxfText(out);
+}
+
+} // namespace
+
+QString plainMText(const QString& text)
+{
+    return mtextWithout(text, false);
+}
+
+QString mtextContent(const QString& text)
+{
+    return mtextWithout(text, true);
 }
 
 CadDocument readDxf(const QByteArray& bytes)

@@ -21,7 +21,9 @@ bool isBinaryDxf(const QByteArray& bytes);
 // "\M+nXXXX" become their characters, the under- and overline switches are dropped.
 QString decodeDxfText(const QString& text);
 // Multi-line text without its formatting codes; "\P" becomes a line break, character escapes
-// and codes their characters.
+// and codes their characters, stacked text ("\S1/2;") its parts with a slash between them.
 QString plainMText(const QString& text);
+// The same with stacked text kept between the stack marks of `CadEntity::text`, to be drawn stacked.
+QString mtextContent(const QString& text);
 
 } // namespace zorvex::cad

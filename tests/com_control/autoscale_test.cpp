@@ -15,9 +15,6 @@
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
-#include "viewers/adv_dxf_viewer.h"
-#include "viewers/custom_nav.h"
-#include "viewers/lead_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +23,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 using namespace zorvex;
@@ -97,33 +94,23 @@ protected:
         GKernel::ResetGeomState();
     }
 
-    // Clicks drawing point P in the running takeoff window: exactly where the drawing pointer can
-    // reach it, else on the pixel that shows it (the CAD viewer then snaps to the entity's end).
+    // Clicks drawing point P in the running takeoff window through the drawing pointer: exactly on a
+    // raster or PDF page, on the pixel that shows it on a CAD drawing (the window then snaps to the
+    // entity's end).
     void clickAt(TKroRealPoint P)
     {
-        if (window->SelectedViewer() != window->DXFViewer) {
-            QString why;
-            QObject* pointer = window->findChild<QObject*>(QStringLiteral("ZorvexDrawingPointer"));
-            ASSERT_NE(pointer, nullptr);
-            // A view that is still being zoomed to full size settles once its events are through.
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
-                    Q_ARG(double, P.X), Q_ARG(double, P.Y));
-                if (why.isEmpty())
-                    break;
-                QCoreApplication::processEvents();
-            }
-            EXPECT_EQ(why, QString());
-            return;
+        QString why;
+        QObject* pointer = window->findChild<QObject*>(QStringLiteral("ZorvexDrawingPointer"));
+        ASSERT_NE(pointer, nullptr);
+        // A view that is still being zoomed to full size settles once its events are through.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QMetaObject::invokeMethod(pointer, "clickAt", Qt::DirectConnection, Q_RETURN_ARG(QString, why),
+                Q_ARG(double, P.X), Q_ARG(double, P.Y));
+            if (why.isEmpty())
+                break;
+            QCoreApplication::processEvents();
         }
-        QWidget* target = window->DXFViewer->findChild<TKroCustomNav*>();
-        const QPoint at = window->GetScaledPoint(P.X, P.Y);
-        for (QEvent::Type type : { QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(target, &e);
-        }
+        EXPECT_EQ(why, QString());
     }
 
     // Runs Command while the windows it opens are answered: the scale dialog (Metric chosen when
@@ -156,6 +143,7 @@ protected:
                 dialog->btnDigScale->click();
                 shownScale = dialog->cmbScale->currentText();
                 shownFactor = dialog->lblFactor->text();
+                handedFactor = dialog->Factor();
                 dialog->btnOK->click();
             } else if (modal == window && !clicked && window->isVisible()
                 && window->OSMachine().MouseAction() == osm_Draw) {
@@ -183,6 +171,7 @@ protected:
     QString instruction;
     QString shownScale;
     QString shownFactor;
+    double handedFactor = 0;
     test::ScopedDataHome home;
     test::ModalWatchdog watchdog { 120000 };
 };
@@ -240,12 +229,20 @@ TEST_F(AutoScale, AKnownDistanceOnEachKindOfDrawingSetsTheCellsScaleAndTheNextLe
         if (c.file == scan) {
             EXPECT_EQ(form->Scale(), c.metric ? QStringLiteral("1:50") : QStringLiteral("3/16\""));
         }
+        EXPECT_DOUBLE_EQ(form->Factor(), handedFactor);
         if (c.file != dxf) {
             int index = -1;
             QString nearest;
             NearestScaleName(units, form->Factor(), nearest, index);
             EXPECT_EQ(form->Scale(), nearest);
             EXPECT_EQ(shownFactor.toDouble(), std::round(form->Factor() * 10000) / 10000) << qPrintable(shownFactor);
+        } else {
+            // The drawing unit measured: feet to the unit, or units to the metre (through the
+            // product's own feet to the metre, a little short of the true one).
+            const double known = std::hypot(c.p2.X - c.p1.X, c.p2.Y - c.p1.Y);
+            const double distance = QString::fromLatin1(c.distance).toDouble();
+            const double unit = c.metric ? known / distance : distance / known;
+            EXPECT_NEAR(shownFactor.toDouble(), unit, unit * 1e-5) << qPrintable(shownFactor);
         }
 
         double length = 0;

@@ -2,6 +2,8 @@
 #include "com_control/host/host_script.h"
 #include "com_control/host/host_workbook.h"
 
+#include "platform/cad/cad_document.h"
+#include "platform/cad/dxf_reader.h"
 #include "platform/core/exception.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_page_text.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -336,20 +339,34 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
 {
     const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
     const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
-    // The known dimension from (400, 400) to (800, 400) is two inches of the sheet at 200 dpi; the
-    // length then runs along it and 200 drawing points on, one and a half times its distance.
+    const QString dxf = test::corpusPath(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf"));
+    // On the scan and the PDF the known dimension from (400, 400) to (800, 400) is two inches of
+    // the sheet at 200 dpi; the length then runs along it and 200 drawing points on, one and a half
+    // times its distance. On the bath plan the known dimension is the top wall, 1700 units from
+    // (1000, 0) to (2700, 0); the length runs along it and down the right wall, 2425 units.
+    const QString sheetKnown = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\n");
+    const QString planKnown = QStringLiteral("click-drawing 1000 0\nclick-drawing 2700 0\n");
+    const QString planLength = planKnown + QStringLiteral("click-drawing 2700 -725\n");
     const struct {
         QString drawing;
         const char* units;
+        QString known;
         const char* distance;
         const char* check;
+        QString path;
         const char* length;
     } cases[] = {
-        { scan, "", "10", "invoke Units\nexpect 1\ninvoke Scale\nexpect 3/16\"\ninvoke Factor\nexpect 60\n", "15" },
-        { scan, "push rbMetric\n", "2.54",
-            "invoke Units\nexpect 2\ninvoke Scale\nexpect 1:50\ninvoke Factor\nexpect 50\n", "3.81" },
-        { pdf, "", "10", "invoke Units\nexpect 1\n", "15" },
-        { pdf, "push rbMetric\n", "2.54", "invoke Units\nexpect 2\n", "3.81" },
+        { scan, "", sheetKnown, "10", "invoke Units\nexpect 1\ninvoke Scale\nexpect 3/16\"\ninvoke Factor\nexpect 60\n",
+            lengthClicks, "15" },
+        { scan, "push rbMetric\n", sheetKnown, "2.54",
+            "invoke Units\nexpect 2\ninvoke Scale\nexpect 1:50\ninvoke Factor\nexpect 50\n", lengthClicks, "3.81" },
+        { pdf, "", sheetKnown, "10", "invoke Units\nexpect 1\n", lengthClicks, "15" },
+        { pdf, "push rbMetric\n", sheetKnown, "2.54", "invoke Units\nexpect 2\n", lengthClicks, "3.81" },
+        // A hundredth of a foot to the unit (the CAD factor counts in hundredths of an inch).
+        { dxf, "", planKnown, "17", "invoke Units\nexpect 1\ninvoke Scale\nexpect unknown\ninvoke Factor\nexpect 12\n",
+            planLength, "24.25" },
+        { dxf, "push rbMetric\n", planKnown, "1.7", "invoke Units\nexpect 2\ninvoke Scale\nexpect unknown\n", planLength,
+            "2.425" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.drawing).fileName() + QLatin1String(c.units)));
@@ -361,12 +378,13 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
                 + QLatin1String(c.units)
                 + QStringLiteral("push btnDigScale\n"
                                  "# \"Digitize 2 points a known distance apart.\"\n"
-                                 "ok\nclick-drawing 400 400\nclick-drawing 800 400\n"
-                                 "type numDistance %1\npush btnOK\n"
+                                 "ok\n")
+                + c.known
+                + QStringLiteral("type numDistance %1\npush btnOK\n"
                                  "# the scale dialog, showing the measured scale\n"
                                  "push btnOK\ninvoke digitize_Scale\nexpect 1\n")
                       .arg(QLatin1String(c.distance))
-                + QLatin1String(c.check) + lengthClicks
+                + QLatin1String(c.check) + c.path
                 + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 %1\n")
                       .arg(QLatin1String(c.length)),
             out))
@@ -632,6 +650,135 @@ TEST(HostProgram, MeasuresALengthAndAnAreaOnARasterAtItsOwnResolution)
     // At 1/4" = 1'-0" an inch of paper is four feet.
     const double feetPerPixel = 4 / std::round(dpi);
     expectLengthAndArea(book, pathLength(path) * feetPerPixel, polygonArea(shape) * feetPerPixel * feetPerPixel);
+}
+
+TEST(HostProgram, MeasuresALengthAndAnAreaOnACadDrawingAtItsEntitiesPoints)
+{
+    // The bath plan's outer walls, read from the file: the lines of model space whose ends both lie
+    // on the edge of everything drawn, one running on from the other. The length follows three of
+    // them and the area is what all four enclose. Their ends fall between screen pixels: the
+    // window's entity snap takes each click to the end.
+    const QString dxf = test::corpusPath(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf"));
+    const cad::CadDocument doc = cad::readDxf(test::readFile(dxf));
+    const int model = doc.modelLayout();
+    ASSERT_GE(model, 0);
+    const cad::CadBox box = doc.extents(model);
+    const auto onEdge = [&](const cad::CadVertex& v) {
+        return v.x == box.minX || v.x == box.maxX || v.y == box.minY || v.y == box.maxY;
+    };
+    std::vector<std::pair<QPointF, QPointF>> walls;
+    for (const cad::CadEntity& e : doc.blocks[size_t(doc.layouts[size_t(model)].block)].entities) {
+        if (e.kind == cad::CadEntityKind::Line && onEdge(e.points[0]) && onEdge(e.points[1]))
+            walls.emplace_back(QPointF(e.points[0].x, e.points[0].y), QPointF(e.points[1].x, e.points[1].y));
+    }
+    ASSERT_EQ(walls.size(), 4u);
+    std::vector<QPointF> corners;
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        ASSERT_EQ(walls[i].second, walls[(i + 1) % walls.size()].first);
+        corners.push_back(walls[i].first);
+    }
+    const std::vector<QPointF> path(corners.begin(), corners.end());
+    const double units = pathLength(path);
+    const double enclosed = polygonArea(corners);
+
+    const struct {
+        const char* unit;
+        const char* choice;
+        double perUnit; // feet or metres
+        double tolerance;
+    } cases[] = {
+        {"inch", "choose cmbScale inch\n", 1.0 / 12, 1e-12},
+        // The metric factor carries the product's own feet to the metre (3.280833), a little
+        // short of the true one.
+        {"millimeter", "push rbMetric\nchoose cmbScale millimeter\n", 0.001, 1e-5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QString out;
+        ASSERT_TRUE(runScript(home.path(),
+            opening() + QStringLiteral("new-workbook %1 %2 200\nanswer 1 Set Scale\n").arg(book, dxf)
+                + QLatin1String(c.choice) + QStringLiteral("push btnOK\n") + lengthAndArea(path, corners, 1),
+            out))
+            << qPrintable(out);
+        const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+        ASSERT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$C$5")), 1u);
+        ASSERT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$C$6")), 1u);
+        const double length = units * c.perUnit;
+        const double area = enclosed * c.perUnit * c.perUnit;
+        EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, length, length * c.tolerance);
+        EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, area, area * c.tolerance);
+    }
+}
+
+TEST(HostProgram, ADrawingThatCannotBeReadIsRefusedWithItsReasonBeforeAnythingIsAsked)
+{
+    test::ScopedDataHome home;
+    // A PDF cut off half way, a TIFF whose only page claims 100000 by 100000 grey pixels, and a
+    // ".dxf" of plain words.
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("cut.pdf"));
+    const QByteArray whole = test::readFile(test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")));
+    test::writeFile(pdf, whole.left(whole.size() / 2));
+    const QString tif = QDir(home.path()).filePath(QStringLiteral("huge.tif"));
+    {
+        QByteArray bytes("II*\0\x08\0\0\0", 8);
+        const auto put = [&](quint32 v, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.append(char(v >> (8 * i) & 0xFF));
+        };
+        // Width and height, 8 bits, no compression, black is zero, one sample, all rows in one strip
+        // of 16 bytes right after the directory. Type 3 is a short, 4 a long.
+        const struct {
+            int tag, type;
+            quint32 value;
+        } tags[] = {{256, 4, 100000}, {257, 4, 100000}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 122},
+            {277, 3, 1}, {278, 4, 100000}, {279, 4, 16}};
+        put(quint32(std::size(tags)), 2);
+        for (const auto& t : tags) {
+            put(quint32(t.tag), 2);
+            put(quint32(t.type), 2);
+            put(1, 4);
+            put(t.value, 4);
+        }
+        put(0, 4);
+        bytes.append(16, '\0');
+        test::writeFile(tif, bytes);
+    }
+    const QString dxf = QDir(home.path()).filePath(QStringLiteral("words.dxf"));
+    test::writeFile(dxf, "This is no drawing,\nonly a few words.\n");
+
+    const struct {
+        QString drawing;
+        const char* title;
+        QStringList says;
+    } cases[] = {
+        {pdf, "PDF Error", {"damaged"}},
+        {tif, "Error Opening Drawing", {"opening the drawing file", tif, "No memory"}},
+        {dxf, "Open Drawing", {"Unable to Load Drawing"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(QFileInfo(c.drawing).fileName()));
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QFile::remove(book);
+        // Only the refusal may come up: a step for a window of its title is dropped by any other
+        // window, which is then left unanswered and fails the script. Measuring and scaling alike.
+        QString out;
+        EXPECT_TRUE(runScript(home.path(),
+            opening()
+                + QStringLiteral("new-workbook %1 %2 200\nanswer 1 \"%3\"\nmeasure Sheet1!$C$5 ContLen\nexpect 3 0\n"
+                                 "answer 1 \"%3\"\ninvoke digitize_Scale\nexpect 3\n")
+                      .arg(book, c.drawing, QLatin1String(c.title)),
+            out))
+            << qPrintable(out);
+        // Once for each command, before its result; a text of several lines goes on indented.
+        ASSERT_EQ(out.count(QRegularExpression(QStringLiteral("(^|\n)message "))), 2) << qPrintable(out);
+        const qsizetype from = out.indexOf(QLatin1String("message "));
+        const QString shown = out.mid(from, out.indexOf(QLatin1String("\nmeasure "), from) - from);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("message %1: ").arg(QLatin1String(c.title)))) << qPrintable(shown);
+        for (const QString& part : c.says)
+            EXPECT_TRUE(shown.contains(part)) << qPrintable(part + QStringLiteral(" in ") + shown);
+    }
 }
 
 TEST(HostProgram, RegistersAndTakesOffWithoutADisplayButTheDemoNeedsOne)

@@ -284,6 +284,24 @@ TEST(CadCorpus, ExtentsAgreeWithWhatTheFilesState)
     }
 }
 
+TEST(CadCorpus, DrawingInformationNamesTheKindsNotDrawn)
+{
+    const struct {
+        const char* file;
+        const char* named;
+    } cases[] = {
+        { "libredwg_example_2000.dxf", "1 LIGHT" },
+        { "libredwg_example_2018.dxf", "1 LIGHT" },
+        { "libredwg_example_r14.dxf", "1 ACAD_PROXY_ENTITY" },
+    };
+    for (const auto& c : cases) {
+        const CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/") + QLatin1String(c.file)));
+        const QString notes = doc.loadNotes.join(QLatin1Char('\n'));
+        EXPECT_TRUE(notes.contains(QLatin1String(c.named))) << c.file << ": " << notes.toStdString();
+        EXPECT_TRUE(notes.contains(QLatin1String("2 REGION, "))) << c.file << ": " << notes.toStdString();
+    }
+}
+
 TEST(CadCorpus, ReadsLayoutsViewportsAndTheActiveView)
 {
     CadDocument doc = loadCadFile(test::corpusPath(QStringLiteral("dxf/qcad_flange_ac2013.dxf")));
@@ -446,6 +464,143 @@ TEST(DxfReader, DimensionHatchAndActiveView)
     EXPECT_DOUBLE_EQ(box.maxX, 100);
 }
 
+namespace {
+
+// The first entity of the model space.
+const CadEntity& firstModelEntity(const CadDocument& doc)
+{
+    return doc.blocks.at(size_t(doc.layouts.at(size_t(doc.modelLayout())).block)).entities.at(0);
+}
+
+} // namespace
+
+TEST(DxfReader, AnglesAreReadInTheUnitsTheirGroupsHold)
+{
+    // Each drawing states its angle as a file stores it: degrees for texts, attributes, inserts,
+    // arcs, mtexts and hatch patterns and edges; radians for the parameters of an ellipse.
+    struct Case {
+        const char* what;
+        std::function<void(Dxf&)> write;
+        std::function<double(const CadDocument&)> read;
+        double degrees;
+    };
+    auto rotation = [](const CadDocument& doc) { return firstModelEntity(doc).rotation; };
+    auto text = [](double angle) {
+        return [angle](Dxf& d) {
+            d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 5.0)(20, 5.0)(40, 2.5)(1, QStringLiteral("A"))(
+                50, angle);
+        };
+    };
+    auto mtext = [](Dxf& d) { d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 5.0)(20, 5.0)(40, 2.5); };
+    const Case cases[] = {
+        { "text at 90", text(90), rotation, 90 },
+        { "text at 311", text(311), rotation, 311 },
+        { "text at 18", text(18), rotation, 18 },
+        { "attribute at 90",
+            [](Dxf& d) {
+                d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(66, QStringLiteral("1"))(2, QStringLiteral("B"))(
+                    10, 0.0)(20, 0.0);
+                d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("0"))(10, 5.0)(20, 5.0)(40, 2.5)(
+                    1, QStringLiteral("A"))(2, QStringLiteral("TAG"))(50, 90.0);
+                d(0, QStringLiteral("SEQEND"));
+            },
+            [](const CadDocument& doc) { return firstModelEntity(doc).attributes.at(0).rotation; }, 90 },
+        { "insert at 30",
+            [](Dxf& d) {
+                d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(2, QStringLiteral("B"))(10, 0.0)(20, 0.0)(
+                    50, 30.0);
+            },
+            rotation, 30 },
+        { "arc from 30",
+            [](Dxf& d) {
+                d(0, QStringLiteral("ARC"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 5.0)(50, 30.0)(51, 120.0);
+            },
+            [](const CadDocument& doc) { return firstModelEntity(doc).startAngle; }, 30 },
+        { "arc to 120",
+            [](Dxf& d) {
+                d(0, QStringLiteral("ARC"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 5.0)(50, 30.0)(51, 120.0);
+            },
+            [](const CadDocument& doc) { return firstModelEntity(doc).endAngle; }, 120 },
+        { "ellipse from 0.5 radians",
+            [](Dxf& d) {
+                d(0, QStringLiteral("ELLIPSE"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(11, 5.0)(21, 0.0)(40, 0.5)(
+                    41, 0.5)(42, 2.0);
+            },
+            [](const CadDocument& doc) { return firstModelEntity(doc).startAngle; }, 0.5 * 180 / M_PI },
+        { "mtext at 45", [&](Dxf& d) { mtext(d); d(1, QStringLiteral("A"))(50, 45.0); }, rotation, 45 },
+        { "mtext along (0,1)", [&](Dxf& d) { mtext(d); d(1, QStringLiteral("A"))(11, 0.0)(21, 1.0); }, rotation, 90 },
+        { "mtext along (1,1) rather than at 10",
+            [&](Dxf& d) { mtext(d); d(1, QStringLiteral("A"))(50, 10.0)(11, 1.0)(21, 1.0); }, rotation, 45 },
+        { "hatch pattern at 45",
+            [](Dxf& d) {
+                d(0, QStringLiteral("HATCH"))(8, QStringLiteral("0"))(2, QStringLiteral("ANSI31"))(
+                    70, QStringLiteral("0"))(91, QStringLiteral("1"))(92, QStringLiteral("2"))(72, QStringLiteral("0"))(
+                    73, QStringLiteral("1"))(93, QStringLiteral("3"))(10, 0.0)(20, 0.0)(10, 10.0)(20, 0.0)(10, 0.0)(
+                    20, 10.0)(97, QStringLiteral("0"))(75, QStringLiteral("0"))(76, QStringLiteral("1"))(52, 45.0)(
+                    41, 1.0)(77, QStringLiteral("0"))(78, QStringLiteral("1"))(53, 45.0)(43, 0.0)(44, 0.0)(45, -1.0)(
+                    46, 1.0)(79, QStringLiteral("0"))(98, QStringLiteral("0"));
+            },
+            [](const CadDocument& doc) { return firstModelEntity(doc).patternLines.at(0).angle; }, 45 },
+        { "hatch edge arc to 90",
+            [](Dxf& d) {
+                d(0, QStringLiteral("HATCH"))(8, QStringLiteral("0"))(2, QStringLiteral("SOLID"))(
+                    70, QStringLiteral("1"))(91, QStringLiteral("1"))(92, QStringLiteral("1"))(93, QStringLiteral("2"))(
+                    72, QStringLiteral("2"))(10, 0.0)(20, 0.0)(40, 10.0)(50, 0.0)(51, 90.0)(73, QStringLiteral("1"))(
+                    72, QStringLiteral("1"))(10, 0.0)(20, 10.0)(11, 10.0)(21, 0.0)(97, QStringLiteral("0"))(
+                    75, QStringLiteral("0"))(76, QStringLiteral("1"))(98, QStringLiteral("0"));
+            },
+            [](const CadDocument& doc) {
+                // The widest turn of the boundary's points: where the arc ends.
+                double widest = -M_PI;
+                for (const CadVertex& v : firstModelEntity(doc).loops.at(0))
+                    widest = std::max(widest, std::atan2(v.y, v.x));
+                return widest;
+            },
+            90 },
+        { "dimension turned 30 draws its block as it stands",
+            [](Dxf& d) {
+                d(0, QStringLiteral("DIMENSION"))(8, QStringLiteral("0"))(2, QStringLiteral("*D1"))(10, 0.0)(20, 0.0)(
+                    50, 30.0)(70, QStringLiteral("0"));
+            },
+            rotation, 0 },
+    };
+    for (const Case& c : cases) {
+        Dxf d;
+        d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+        c.write(d);
+        d(0, QStringLiteral("ENDSEC"));
+        const CadDocument doc = readDxf(d.bytes());
+        EXPECT_NEAR(c.read(doc), c.degrees * M_PI / 180, 1e-3) << c.what;
+    }
+}
+
+TEST(DxfReader, AutoCad2018MTextKeepsItsOwnPlaceHeightAndDirection)
+{
+    // After code 101 an "Embedded Object" part repeats the entity's codes with other meanings.
+    Dxf d;
+    d.header(QStringLiteral("AC1032"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbMText"))(10, 40.5)(20, 115.0)(
+        30, 0.0)(40, 10.0)(41, 66.0)(46, 0.0)(71, QStringLiteral("7"))(72, QStringLiteral("5"))(
+        1, QStringLiteral("Splines"))(11, 0.0)(21, 1.0)(73, QStringLiteral("1"))(44, 1.5);
+    d(101, QStringLiteral("Embedded Object"))(70, QStringLiteral("1"))(10, 1.0)(20, 0.0)(30, 0.0)(11, 40.5)(
+        21, 115.0)(31, 0.0)(40, 66.0)(41, 0.0)(42, 44.7)(43, 12.9)(71, QStringLiteral("2"))(72, QStringLiteral("1"))(
+        44, 66.0)(45, 12.5)(73, QStringLiteral("0"))(74, QStringLiteral("0"))(46, 7.2);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const CadEntity& e = firstModelEntity(doc);
+    ASSERT_EQ(e.kind, K::MText);
+    ASSERT_EQ(e.points.size(), 1u);
+    EXPECT_DOUBLE_EQ(e.points[0].x, 40.5);
+    EXPECT_DOUBLE_EQ(e.points[0].y, 115);
+    EXPECT_DOUBLE_EQ(e.height, 10);
+    EXPECT_DOUBLE_EQ(e.width, 66);
+    EXPECT_DOUBLE_EQ(e.rotation, M_PI / 2);
+    EXPECT_EQ(e.vAlign, 7);
+    EXPECT_DOUBLE_EQ(e.lineSpacing, 1.5);
+    EXPECT_EQ(e.text, QStringLiteral("Splines"));
+}
+
 TEST(DxfText, SpecialCodesAndMTextFormatting)
 {
     struct Case {
@@ -463,6 +618,16 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mtext ? plainMText(c.in) : decodeDxfText(c.in), c.out) << c.in.toStdString();
+    // Kept for drawing, stacked parts stand between their marks.
+    auto stack = [](const QString& upper, char16_t mark, const QString& lower) {
+        return QString(QChar(StackOpen)) + upper + QChar(mark) + lower + QChar(StackClose);
+    };
+    EXPECT_EQ(mtextContent(QStringLiteral("\\S1/2;")), stack(QStringLiteral("1"), StackOver, QStringLiteral("2")));
+    EXPECT_EQ(mtextContent(QStringLiteral("B\\S^ 1;")),
+        QStringLiteral("B") + stack(QString(), StackTolerance, QStringLiteral(" 1")));
+    EXPECT_EQ(mtextContent(QStringLiteral("\\S3#4;\\P")),
+        stack(QStringLiteral("3"), StackDiagonal, QStringLiteral("4")) + QLatin1Char('\n'));
+    EXPECT_EQ(mtextContent(QStringLiteral("\\Sab;")), QStringLiteral("ab"));
 }
 
 // ----- texts in every code page ------------------------------------------------------------------
@@ -895,8 +1060,16 @@ TEST(DxfKinds, TableAndArcDimensionFromTheirBlocks)
 TEST(DxfKinds, SolidModelsAndEmbeddedObjectsAreCountedNotDrawn)
 {
     Dxf d;
+    // An attribute definition in a block stands for its inserts' attributes: nothing is missing.
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+    d(0, QStringLiteral("BLOCK"))(8, QStringLiteral("0"))(2, QStringLiteral("LAMP"))(70, QStringLiteral("2"))(
+        10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ATTDEF"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(1, QStringLiteral("x"))(
+        2, QStringLiteral("TAG"))(3, QStringLiteral("Tag?"));
+    d(0, QStringLiteral("LIGHT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
-    for (const char* kind : { "REGION", "REGION", "3DSOLID", "BODY", "OLE2FRAME" })
+    for (const char* kind : { "REGION", "REGION", "3DSOLID", "BODY", "OLE2FRAME", "ACAD_PROXY_ENTITY", "LIGHT" })
         d(0, QLatin1String(kind))(8, QStringLiteral("0"))(100, QStringLiteral("AcDbModelerGeometry"))(
             70, QStringLiteral("1"))(1, QStringLiteral("koo mi n o"));
     d.line(0, 0, 1, 1);
@@ -911,8 +1084,8 @@ TEST(DxfKinds, SolidModelsAndEmbeddedObjectsAreCountedNotDrawn)
     EXPECT_DOUBLE_EQ(box.maxX, 1);
     ASSERT_EQ(doc.loadNotes.size(), 1);
     EXPECT_EQ(doc.loadNotes[0],
-        QStringLiteral("Not drawn: 2 REGION, 1 3DSOLID, 1 BODY, 1 OLE2FRAME (solid models and embedded objects "
-                       "cannot be read)."));
+        QStringLiteral("Not drawn: 2 LIGHT, 2 REGION, 1 3DSOLID, 1 BODY, 1 OLE2FRAME, 1 ACAD_PROXY_ENTITY (kinds of "
+                       "entity that cannot be read here)."));
 }
 
 TEST(CadGeometry, BulgeBecomesTheRightArc)
@@ -937,6 +1110,54 @@ TEST(CadGeometry, BulgeBecomesTheRightArc)
     std::vector<QPointF> cw = flattenPolyline({ { 0, 0, -std::tan(M_PI / 8) }, { 10, 10, 0 } }, false, 0.01);
     for (const QPointF& p : cw)
         EXPECT_NEAR(std::hypot(p.x() - 10, p.y()), 10, 1e-9);
+}
+
+TEST(CadGeometry, CurveBoxesHoldTheirCurvesExactly)
+{
+    // Each box against the box of the curve drawn in the most chords there are: never smaller,
+    // larger by no more than the chords cut off.
+    struct Case {
+        const char* what;
+        std::function<void(CadBox&)> box;
+        std::function<void(std::vector<QPointF>&)> points;
+    };
+    const double fine = 1e-7;
+    const std::vector<CadVertex> bulged { { 0, 0, 1 }, { 10, 0, -std::tan(M_PI / 8) }, { 20, 10, 0.3 }, { 5, 12, 0 } };
+    const std::vector<CadVertex> major { { 0, 0, -2.5 }, { 4, 1, 1e-12 }, { 9, 3, 0 } }; // most of a turn, then straight
+    const Case cases[] = {
+        { "quarter arc", [](CadBox& b) { addArcBox(b, 3, 4, 5, 0.2, 1.4); },
+            [&](auto& p) { appendArc(p, 3, 4, 5, 0.2, 1.4, fine); } },
+        { "arc across the x axis", [](CadBox& b) { addArcBox(b, 0, 0, 2, 5.5, 0.8); },
+            [&](auto& p) { appendArc(p, 0, 0, 2, 5.5, 0.8, fine); } },
+        { "whole circle from equal ends", [](CadBox& b) { addArcBox(b, 1, 1, 1, 2, 2); },
+            [&](auto& p) { appendArc(p, 1, 1, 1, 2, 2, fine); } },
+        { "turned ellipse arc", [](CadBox& b) { addEllipseBox(b, 0, 0, 6, 3, 0.4, 0.5, 4.0); },
+            [&](auto& p) { appendEllipse(p, 0, 0, 6, 3, 0.4, 0.5, 4.0, fine); } },
+        { "whole ellipse", [](CadBox& b) { addEllipseBox(b, 2, -1, 0, 4, 0.25, 0, 2 * M_PI); },
+            [&](auto& p) { appendEllipse(p, 2, -1, 0, 4, 0.25, 0, 2 * M_PI, fine); } },
+        { "polyline with bulges both ways", [&](CadBox& b) { addPolylineBox(b, bulged, true); },
+            [&](auto& p) { p = flattenPolyline(bulged, true, fine); } },
+        { "polyline with most of a turn and a nearly straight arc", [&](CadBox& b) { addPolylineBox(b, major, false); },
+            [&](auto& p) { p = flattenPolyline(major, false, fine); } },
+    };
+    for (const Case& c : cases) {
+        CadBox exact;
+        c.box(exact);
+        std::vector<QPointF> points;
+        c.points(points);
+        CadBox drawn;
+        for (const QPointF& q : points)
+            drawn.add(q.x(), q.y());
+        ASSERT_TRUE(exact.valid) << c.what;
+        EXPECT_NEAR(exact.minX, drawn.minX, 2e-4) << c.what;
+        EXPECT_NEAR(exact.minY, drawn.minY, 2e-4) << c.what;
+        EXPECT_NEAR(exact.maxX, drawn.maxX, 2e-4) << c.what;
+        EXPECT_NEAR(exact.maxY, drawn.maxY, 2e-4) << c.what;
+        EXPECT_LE(exact.minX, drawn.minX + 1e-9) << c.what;
+        EXPECT_LE(exact.minY, drawn.minY + 1e-9) << c.what;
+        EXPECT_GE(exact.maxX, drawn.maxX - 1e-9) << c.what;
+        EXPECT_GE(exact.maxY, drawn.maxY - 1e-9) << c.what;
+    }
 }
 
 TEST(CadColors, IndexColours)
@@ -1442,6 +1663,178 @@ TEST(CadRenderer, LatinTextKeepsTheNarrowFacesWidth)
     const QImage mixed = render(QStringLiteral("MMMMMMMM\ucc3d"));
     EXPECT_EQ(mixed.copy(0, 0, ink.right() + 1, 200), latin.copy(0, 0, ink.right() + 1, 200));
     EXPECT_GT(inkInside(mixed, QRect(ink.right() + 1, 0, 400, 200)), 50);
+}
+
+namespace {
+
+// The way, in degrees counter-clockwise with y up, in which the ink of a long line of text runs
+// from `origin`: the main axis of the inked pixels, pointed towards their middle.
+double inkDirection(const QImage& img, QPointF origin)
+{
+    double n = 0;
+    double sx = 0;
+    double sy = 0;
+    double sxx = 0;
+    double syy = 0;
+    double sxy = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                n += 1;
+                sx += x;
+                sy += y;
+                sxx += double(x) * x;
+                syy += double(y) * y;
+                sxy += double(x) * y;
+            }
+    if (n == 0)
+        return NAN;
+    const double mx = sx / n;
+    const double my = sy / n;
+    const double axis = 0.5 * std::atan2(2 * (sxy / n - mx * my), (sxx / n - mx * mx) - (syy / n - my * my));
+    QPointF way(std::cos(axis), std::sin(axis));
+    if (way.x() * (mx - origin.x()) + way.y() * (my - origin.y()) < 0)
+        way = -way;
+    const double degrees = std::atan2(-way.y(), way.x()) * 180 / M_PI;
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+// The ink of an image rendered from a drawing whose entities the DXF pairs of `write` give.
+QImage renderEntities(const std::function<void(Dxf&)>& write, QSize size = QSize(300, 300), bool blocks = false)
+{
+    Dxf d;
+    if (blocks) {
+        d(0, QStringLiteral("SECTION"))(2, QStringLiteral("BLOCKS"));
+        d(0, QStringLiteral("BLOCK"))(8, QStringLiteral("0"))(2, QStringLiteral("TAGGED"))(70, QStringLiteral("2"))(
+            10, 0.0)(20, 0.0);
+        d(0, QStringLiteral("ENDBLK"))(0, QStringLiteral("ENDSEC"));
+    }
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    write(d);
+    d(0, QStringLiteral("ENDSEC"));
+    return renderDoc(readDxf(d.bytes()), unitView(size.height()), size);
+}
+
+} // namespace
+
+TEST(CadRenderer, TextsAndAttributesDrawAtTheirAngles)
+{
+    const QString line = QStringLiteral("HHHHHHHHHHHHHHHHHHHH");
+    for (double angle : { 90.0, 311.0, 18.0 }) {
+        const QImage img = renderEntities([&](Dxf& d) {
+            d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 150.0)(20, 150.0)(40, 8.0)(1, line)(50, angle);
+        });
+        img.save(test::artefactPath(QStringLiteral("cad/text_at_%1.png").arg(angle)));
+        const double drawn = inkDirection(img, QPointF(150, 150));
+        EXPECT_NEAR(std::remainder(drawn - angle, 360.0), 0, 2) << "text at " << angle << " drawn at " << drawn;
+    }
+    const QImage attribute = renderEntities(
+        [&](Dxf& d) {
+            d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(66, QStringLiteral("1"))(
+                2, QStringLiteral("TAGGED"))(10, 0.0)(20, 0.0);
+            d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("0"))(10, 150.0)(20, 150.0)(40, 8.0)(1, line)(
+                2, QStringLiteral("TAG"))(50, 90.0);
+            d(0, QStringLiteral("SEQEND"));
+        },
+        QSize(300, 300), true);
+    const double drawn = inkDirection(attribute, QPointF(150, 150));
+    EXPECT_NEAR(std::remainder(drawn - 90, 360.0), 0, 2) << "attribute drawn at " << drawn;
+}
+
+TEST(CadRenderer, MTextWrapsAtItsReferenceWidthWithinTheStatedExtents)
+{
+    // Eight words 5 units high in a box 50 wide, hung from its top left corner at (20,180).
+    auto note = [](double width, double spacing) {
+        return [=](Dxf& d) {
+            d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 20.0)(20, 180.0)(40, 5.0)(41, width)(
+                71, QStringLiteral("1"))(1, QStringLiteral("one two three four five six seven eight"))(44, spacing);
+        };
+    };
+    const QImage wrapped = renderEntities(note(50, 1), QSize(200, 200));
+    wrapped.save(test::artefactPath(QStringLiteral("cad/mtext_wrapped.png")));
+    const QRect ink = inkBounds(wrapped);
+    ASSERT_TRUE(ink.isValid());
+    EXPECT_GE(ink.left(), 19);
+    EXPECT_LE(ink.right(), 20 + 50 + 1) << "wider than its reference width";
+    EXPECT_GE(ink.top(), 200 - 181);
+    const double step = 5.0 * 5 / 3;
+    EXPECT_GE(ink.height(), 5 + 2 * step) << "fewer than three lines";
+    // Without a width it stays on one line; twice the spacing puts the lines twice as far apart.
+    const QRect oneLine = inkBounds(renderEntities(note(0, 1), QSize(200, 200)));
+    EXPECT_LT(oneLine.height(), 5 + step);
+    EXPECT_GT(oneLine.width(), 60);
+    const QRect spaced = inkBounds(renderEntities(note(50, 2), QSize(200, 200)));
+    EXPECT_NEAR(spaced.height() - ink.height(), (ink.height() - 5) * 1.0, step / 2)
+        << "each step between the lines twice as long";
+
+    // The drawing's extents hold the wrapped note and stay within those the file states.
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("HEADER"))(9, QStringLiteral("$EXTMIN"))(10, 15.0)(20, 120.0)(
+        9, QStringLiteral("$EXTMAX"))(10, 75.0)(20, 185.0)(0, QStringLiteral("ENDSEC"));
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    note(50, 1)(d);
+    d(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const CadBox box = doc.extents(doc.modelLayout());
+    ASSERT_TRUE(box.valid);
+    EXPECT_GE(box.minX, doc.headerExtents.minX);
+    EXPECT_LE(box.maxX, doc.headerExtents.maxX);
+    EXPECT_GE(box.minY, doc.headerExtents.minY);
+    EXPECT_LE(box.maxY, doc.headerExtents.maxY);
+    EXPECT_LE(box.minY, 200 - ink.bottom()) << "the ink's lowest line lies outside the extents";
+}
+
+TEST(CadRenderer, MTextParagraphsBreakWhereTheyEnd)
+{
+    auto note = [](const QString& text) {
+        return [=](Dxf& d) {
+            d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 20.0)(20, 180.0)(40, 6.0)(71, QStringLiteral("1"))(
+                1, text);
+        };
+    };
+    const QRect two = inkBounds(renderEntities(note(QStringLiteral("ABC\\PDEF")), QSize(200, 200)));
+    const QRect one = inkBounds(renderEntities(note(QStringLiteral("ABC DEF")), QSize(200, 200)));
+    EXPECT_NEAR(two.height(), 6 + 6 * 5.0 / 3, 2);
+    EXPECT_LT(two.width(), one.width() * 0.6);
+}
+
+TEST(CadRenderer, StackedTextDrawsOneOverTheOther)
+{
+    auto draw = [](const QString& text) {
+        const QImage img = renderEntities(
+            [&](Dxf& d) {
+                d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 50.0)(20, 150.0)(40, 40.0)(
+                    71, QStringLiteral("1"))(1, text);
+            },
+            QSize(300, 300));
+        return img;
+    };
+    // Runs of rows with ink, from top to bottom: parts over each other, and a bar between them.
+    auto rowRuns = [](const QImage& img) {
+        int runs = 0;
+        bool inked = false;
+        for (int y = 0; y < img.height(); ++y) {
+            const bool row = inkInside(img, QRect(0, y, img.width(), 1)) > 0;
+            runs += row && !inked;
+            inked = row;
+        }
+        return runs;
+    };
+    const QImage flat = draw(QStringLiteral("1/2"));
+    const QImage fraction = draw(QStringLiteral("\\S1/2;"));
+    const QImage tolerance = draw(QStringLiteral("\\S1^2;"));
+    fraction.save(test::artefactPath(QStringLiteral("cad/stacked_fraction.png")));
+    tolerance.save(test::artefactPath(QStringLiteral("cad/stacked_tolerance.png")));
+    const QRect flatInk = inkBounds(flat);
+    for (const QImage* stacked : { &fraction, &tolerance }) {
+        const QRect ink = inkBounds(*stacked);
+        ASSERT_TRUE(ink.isValid());
+        EXPECT_GT(ink.height(), flatInk.height() * 1.4) << "not one over the other";
+        EXPECT_LT(ink.width(), flatInk.width() * 0.7) << "side by side";
+    }
+    EXPECT_EQ(rowRuns(flat), 1);
+    EXPECT_EQ(rowRuns(fraction), 3) << "upper part, bar, lower part";
+    EXPECT_EQ(rowRuns(tolerance), 2) << "upper and lower part without a bar";
 }
 
 // ----- HPGL -------------------------------------------------------------------------------------

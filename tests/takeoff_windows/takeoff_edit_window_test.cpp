@@ -517,10 +517,10 @@ TEST_F(EditWindow, AltClickDeletesAVertexAndFinishKeepsWhileCancelDiscards)
                 EXPECT_TRUE(cursorIs(crKroEdit));
                 EXPECT_EQ(viewer()->ViewPopupMenu(), window.apmViewEdit);
                 EXPECT_FALSE(window.actSelectObject->isEnabled());
-                // A vertex dragged, then another deleted with Alt held.
+                // A vertex dragged outwards, then another deleted with Alt held.
                 const QPoint from = screenOfVertex(1);
-                pressAndDrag(from, from + QPoint(0, -60));
-                release(from + QPoint(0, -60));
+                pressAndDrag(from, from + QPoint(60, -60));
+                release(from + QPoint(60, -60));
                 hover(screenOfVertex(2));
                 ASSERT_EQ(window.EditObject()->SelectedPoint(), 2);
                 click(screenOfVertex(2), Qt::AltModifier);
@@ -540,7 +540,8 @@ TEST_F(EditWindow, AltClickDeletesAVertexAndFinishKeepsWhileCancelDiscards)
                 EXPECT_NE(after[1], before[1]);
                 EXPECT_EQ(after[2], before[3]);
                 EXPECT_EQ(actionOf(after.back()), daClose);
-                // A triangle with its top raised: more than half the square, less than all of it.
+                // A triangle over the square's left side reaching past its right one: more than
+                // half the square, less than all of it.
                 EXPECT_GT(areaAfter, areaBefore / 2);
                 EXPECT_LT(areaAfter, areaBefore);
             } else {

@@ -2,6 +2,7 @@
 
 #include "foundation/adv_message_dialog.h"
 #include "foundation/screen_info.h"
+#include "platform/core/exception.h"
 #include "platform/core/ini_file.h"
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/raster_file.h"
@@ -263,6 +264,67 @@ TEST_F(MultiWindow, AScaleRunSetsTheFactorFromTheKnownDistance)
     const double inches = std::hypot(kept(b.X) - kept(a.X), kept(b.Y) - kept(a.Y)) / window.DrawListN().DpiX();
     const double expected = KnownDistanceFactor(10, inches, 1);
     EXPECT_NEAR(window.DrawListN().GetFactor(), expected, expected * 1e-9);
+}
+
+namespace {
+
+// Qt's warnings while it lives: Qt names an exception that went through one of its event handlers.
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::keep); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static inline QStringList texts;
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { texts << text; }
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(MultiWindow, AnErrorRaisedByAClickOrACommandEndsTheRunAndReachesItsCaller)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    TKroAdvDrawListN& engine = window.DrawListN();
+    const auto storePoint = engine.OnChangeLastPoint;
+    const struct {
+        const char* what;
+        std::function<void()> arm;
+        std::function<void()> act;
+        const char* message;
+    } cases[] = {
+        { "a click",
+            [&] { engine.OnChangeLastPoint = [](TSender) { throw Exception(QStringLiteral("The point was lost.")); }; },
+            [&] { click({ 100, 100 }); }, "The point was lost." },
+        { "a command",
+            [&] { window.RunPrinterSetupDialog = [] { throw Exception(QStringLiteral("The printer is gone.")); }; },
+            [&] { window.actFilePrintSetup->trigger(); }, "The printer is gone." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtWarnings warnings;
+        QtWarnings::texts.clear();
+        c.arm();
+        QTimer::singleShot(0, &window, c.act);
+        try {
+            window.StartFunction(QStringLiteral("Count"), taCount);
+            ADD_FAILURE() << "the run ended without the error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QLatin1String(c.message));
+        }
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(QtWarnings::texts.filter(QStringLiteral("exception")).isEmpty())
+            << qPrintable(QtWarnings::texts.join(u'\n'));
+
+        // The window runs again as before.
+        engine.OnChangeLastPoint = storePoint;
+        window.RunPrinterSetupDialog = nullptr;
+        QTimer::singleShot(0, &window, [&] {
+            click({ 200, 200 });
+            window.actClose->trigger();
+        });
+        EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrOk);
+    }
 }
 
 TEST_F(MultiWindow, ACountRunOnTheDxfAddsOnePointPerClickAndShiftClicksNone)
@@ -562,16 +624,20 @@ TEST_F(MultiWindow, TheLayerPanelWidthIsKeptUntilThePanelIsLaidOut)
     ASSERT_TRUE(open(corpus("dxf/qcad_flange_ac2013.dxf")));
     int shownWidth = -1;
     int draggedWidth = -1;
+    bool panelLeftOfViewer = false;
     QTimer::singleShot(0, &window, [&] {
         QCoreApplication::processEvents();
         shownWidth = window.LayerPanel->isVisible() ? window.LayerPanel->width() : -1;
+        panelLeftOfViewer = window.LayerPanel->mapTo(&window, QPoint(window.LayerPanel->width(), 0)).x()
+            <= window.DXFViewer->mapTo(&window, QPoint(0, 0)).x();
         const int total = window.splLayers->width();
-        window.splLayers->setSizes({ total - 230, 230 });
+        window.splLayers->setSizes({ 230, total - 230 });
         draggedWidth = window.LayerPanel->width();
         window.actClose->trigger();
     });
     window.StartFunction(QStringLiteral("Count"), taCount);
     EXPECT_EQ(shownWidth, 150);
+    EXPECT_TRUE(panelLeftOfViewer);
     EXPECT_NE(draggedWidth, 150);
     EXPECT_EQ(stored(), draggedWidth);
 }

@@ -101,6 +101,45 @@ TEST_F(ConvertProgram, SameFolderWritesBesideTheSource)
     EXPECT_FALSE(QFileInfo::exists(QDir(source_).filePath(QStringLiteral("other.tif"))));
 }
 
+TEST_F(ConvertProgram, FolderSourceTakesBothCpcTypes)
+{
+    setConverter(Mode::Write);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    test::writeFile(QDir(source_).filePath(QStringLiteral("b.CPI")), "cpi");
+    test::writeFile(QDir(source_).filePath(QStringLiteral("c.txt")), "text");
+    const Result r = run({ QStringLiteral("--source"), source_, QStringLiteral("--target"), target_ });
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("a.tif"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("b.tif"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("c.tif"))));
+}
+
+// The message names the type looked for, whether a file or only a folder was given.
+TEST_F(ConvertProgram, NoFilesOfTheTypeNamesTheType)
+{
+    setConverter(Mode::Write);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    const QString empty = path(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    struct Case {
+        QString source;
+        QString folder;
+        QString type;
+    };
+    const Case cases[] = {
+        { empty, empty, QStringLiteral(".cpc or .cpi") },
+        { QDir(source_).filePath(QStringLiteral("gone.cpi")), source_, QStringLiteral(".cpi") },
+    };
+    for (const Case& c : cases) {
+        const Result r = run({ QStringLiteral("--source"), c.source });
+        EXPECT_EQ(r.exitCode, 1) << c.source.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("No files of selected type (") + c.type
+            + QStringLiteral(") found in folder ") + c.folder + QLatin1Char('.')))
+            << r.out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(log_));
+}
+
 TEST_F(ConvertProgram, NonZeroExitStillLooksForTheOutput)
 {
     setConverter(Mode::WriteAndFail);

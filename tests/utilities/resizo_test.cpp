@@ -147,7 +147,25 @@ TEST_F(ResizoProgram, BrokenFileIsOneErrorAndAbortingStillReportsIt)
     EXPECT_TRUE(QFileInfo::exists(out(QStringLiteral("b.png"))));
 }
 
-TEST_F(ResizoProgram, CmpIsRefusedFileByFile)
+// A first run with nothing but a source: PNG files beside the sources, every TIFF of the folder
+// of the file given.
+TEST_F(ResizoProgram, FirstRunWithTheDefaultsWritesEveryFileOfTheFolder)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("a.tif"));
+    copyCorpus(QStringLiteral("pillow_g4-fillorder-test.tif"), source_, QStringLiteral("b.TIFF"));
+    const ProgramRun run
+        = runResizo(home_, { QStringLiteral("--source"), in(QStringLiteral("b.TIFF")), QStringLiteral("--run") });
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Resizing completed successfully."))) << run.out.toStdString();
+    for (const char* name : { "a.png", "b.png" }) {
+        RasterFileInfo info;
+        ASSERT_EQ(readRasterFileInfo(in(QString::fromLatin1(name)), 1, info), 1) << name;
+        EXPECT_EQ(info.Format, RasterFormat::PNG) << name;
+        EXPECT_EQ(info.BitsPerPixel, 8) << name;
+    }
+}
+
+TEST_F(ResizoProgram, CmpIsRefusedFileByFileNamingEachFile)
 {
     copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("a.tif"));
     copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("b.tif"));
@@ -155,7 +173,20 @@ TEST_F(ResizoProgram, CmpIsRefusedFileByFile)
         { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
             QStringLiteral("cmp"), QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("yes") });
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out.count(QStringLiteral("saving file - format not supported.")), 2) << run.out.toStdString();
+    // Each refusal names the file it could not write and the file it came from, and no other.
+    const QStringList refusals = run.out.split(QStringLiteral("Kelvane Tiff Resize Utility: Error "));
+    ASSERT_EQ(refusals.size(), 3) << run.out.toStdString();
+    const char* names[] = { "a", "b" };
+    for (int i = 0; i < 2; ++i) {
+        const QString name = QString::fromLatin1(names[i]);
+        const QString other = QString::fromLatin1(names[1 - i]);
+        const QString& text = refusals[i + 1];
+        EXPECT_TRUE(text.contains(QStringLiteral(" saving file ") + out(name + QStringLiteral(".cmp"))
+            + QStringLiteral(" - format not supported.\r\n\r\n") + in(name + QStringLiteral(".tif"))
+            + QStringLiteral("\r\n")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('/') + other + QLatin1Char('.'))) << text.toStdString();
+    }
     EXPECT_TRUE(run.out.contains(QStringLiteral("Resizing completed with 2 errors.")));
     EXPECT_TRUE(QDir(target_).entryList(QDir::Files).isEmpty());
 }
@@ -208,7 +239,7 @@ TEST(Resizo, TargetNamesFollowTheFormat)
 {
     test::ScopedDataHome home;
     TfrmResize form;
-    EXPECT_EQ(form.Format(), TfrmResize::tfCMP);
+    EXPECT_EQ(form.Format(), TfrmResize::tfPNG);
     struct Case {
         TfrmResize::TargetFormat format;
         const char* ext;

@@ -86,6 +86,24 @@ TEST(UpdaroArguments, CountAndNumbers)
     EXPECT_EQ(TUpdateArguments::Parse(themed).NewTheme, 20);
 }
 
+TEST(UpdaroArguments, OptionsAreTellableFromValues)
+{
+    struct Case {
+        QStringList arguments;
+        const char* option;
+    };
+    const Case cases[] = {
+        { args(), "" },
+        { args(QStringLiteral("-5")), "" },
+        { { QStringLiteral("-") }, "" },
+        { { QStringLiteral("--bogus") }, "bogus" },
+        { args() << QStringLiteral("-x"), "x" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TUpdateArguments::UnknownOption(c.arguments), QString::fromLatin1(c.option))
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(UpdaroArguments, WrongCountExitsAtOnce)
 {
     for (int n : { 6, 8 }) {
@@ -185,7 +203,8 @@ TEST(Updaro, HostNamesThatArePathsAreRefused)
     EXPECT_TRUE(THostCloser::UsableName(QStringLiteral("zorvex-host")));
 }
 
-// A web server with the update, its signature and a log of what was asked.
+// A web server with the update, its signature and a log of what was asked; the updater reads
+// its server and key from its own settings file, as it does when started.
 class UpdaroDownload : public ::testing::Test {
 protected:
     void SetUp() override
@@ -204,7 +223,17 @@ protected:
     {
         auto server = std::make_unique<test::ScriptedHttpServer>(std::move(handler));
         server_ = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        writeSettings(server_);
         return server;
+    }
+    // Updaro.ini as a person writes it, readable by its owner alone.
+    void writeSettings(const QString& server, const QByteArray& account = {}) const
+    {
+        const QString ini = TUpdateSettings::FileName();
+        QDir().mkpath(QFileInfo(ini).absolutePath());
+        test::writeFile(ini,
+            "[Updaro]\r\nServer=" + server.toUtf8() + "\r\nPublic Key File=" + keyFile_.toUtf8() + "\r\n" + account);
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     test::ScriptedReply standard(const test::HttpExchange& r) const
     {
@@ -212,12 +241,13 @@ protected:
             return test::httpReply(200, signature_);
         return test::httpReply(200, payload_);
     }
-    // A form in the download state with the test's settings; the launcher records its file.
-    std::unique_ptr<TForm1> form(const QString& fileName = QStringLiteral("setup.bin"))
+    // A form in the download state; the launcher records its file.
+    std::unique_ptr<TForm1> form(const QString& fileName = QStringLiteral("setup.bin"),
+        const QString& update = QStringLiteral("/updates/setup.bin"))
     {
-        auto f = std::make_unique<TForm1>(args(QStringLiteral("10"), QDir(dir_.path()).filePath(fileName)));
-        f->Settings.Server = server_;
-        f->Settings.PublicKeyFile = keyFile_;
+        QStringList arguments = args(QStringLiteral("10"), QDir(dir_.path()).filePath(fileName));
+        arguments[0] = update;
+        auto f = std::make_unique<TForm1>(arguments);
         f->Launcher = [this](const QString& file) {
             launched_ = file;
             launchedBytes_ = test::readFile(file);
@@ -239,6 +269,7 @@ protected:
         return all;
     }
 
+    test::ScopedDataHome home_;
     QTemporaryDir dir_;
     TestKey key_;
     QString keyFile_;
@@ -348,18 +379,16 @@ TEST_F(UpdaroDownload, CredentialsOnlyForLFilesFromAPrivateSettingsFile)
         seen = r.header("Authorization");
         return standard(r);
     });
-    const QString ini = QDir(dir_.path()).filePath(QStringLiteral("Updaro.ini"));
-    test::writeFile(ini, "[Updaro]\r\nUser Name=estimator\r\nPassword=s3cret\r\n");
-    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeSettings(server_, "User Name=estimator\r\nPassword=s3cret\r\n");
+    const QString ini = TUpdateSettings::FileName();
     EXPECT_EQ(TUpdateSettings::Load(ini).Password, QStringLiteral("s3cret"));
     QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_TRUE(TUpdateSettings::Load(ini).Password.isEmpty());
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Without "L_" in the name no account is sent, so the server's challenge fails the download.
     {
         auto f = form(QStringLiteral("setup.bin"));
-        f->Settings.UserName = QStringLiteral("estimator");
-        f->Settings.Password = QStringLiteral("s3cret");
         f->OKClick();
         EXPECT_EQ(messages_, QStringList { QStringLiteral("Download Error|Error 401 downloading update file.") });
         EXPECT_TRUE(seen.isEmpty());
@@ -367,12 +396,77 @@ TEST_F(UpdaroDownload, CredentialsOnlyForLFilesFromAPrivateSettingsFile)
     messages_.clear();
     {
         auto f = form(QStringLiteral("L_setup.bin"));
-        f->Settings.UserName = QStringLiteral("estimator");
-        f->Settings.Password = QStringLiteral("s3cret");
         f->OKClick();
         EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(seen, "Basic " + QByteArray("estimator:s3cret").toBase64());
     }
+    // A whole address on another server gets no account, even on this machine.
+    seen.clear();
+    messages_.clear();
+    {
+        auto other = serve([this, &seen](const test::HttpExchange& r) {
+            seen = r.header("Authorization");
+            return standard(r);
+        });
+        writeSettings(
+            QStringLiteral("http://127.0.0.1:%1").arg(server->port()), "User Name=estimator\r\nPassword=s3cret\r\n");
+        auto f = form(QStringLiteral("L_setup.bin"),
+            QStringLiteral("http://127.0.0.1:%1/updates/L_setup.bin").arg(other->port()));
+        f->OKClick();
+        EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(seen.isEmpty());
+        EXPECT_EQ(other->requests().size(), 2);
+    }
+}
+
+// The update is a path on the server of the settings, or a whole address, which needs no server
+// set; either way the download, its signature and the checked copy take the same road.
+TEST_F(UpdaroDownload, PathsAndWholeAddressesReachTheServer)
+{
+    auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
+    const QString port = QString::number(server->port());
+    struct Case {
+        QString server;
+        QString update;
+    };
+    const Case cases[] = {
+        { QStringLiteral("http://127.0.0.1:") + port, QStringLiteral("/updates/setup.bin") },
+        { QStringLiteral("127.0.0.1:") + port, QStringLiteral("/updates/setup.bin") },
+        { QStringLiteral("http://localhost:") + port + QStringLiteral("/"), QStringLiteral("updates/setup.bin") },
+        { QString(), QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/updates/setup.bin") },
+        { QStringLiteral("https://elsewhere.invalid"),
+            QStringLiteral("HTTP://127.0.0.1:") + port + QStringLiteral("/updates/setup.bin") },
+    };
+    qsizetype asked = 0;
+    for (const Case& c : cases) {
+        const std::string label = (c.server + QStringLiteral(" + ") + c.update).toStdString();
+        messages_.clear();
+        launched_.clear();
+        QFile::remove(target());
+        writeSettings(c.server);
+        auto f = form(QStringLiteral("setup.bin"), c.update);
+        f->OKClick();
+        EXPECT_TRUE(messages_.isEmpty()) << label << ": " << messages_.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(launchedBytes_, payload_) << label;
+        const QList<test::HttpExchange> requests = server->requests().mid(asked);
+        asked += requests.size();
+        ASSERT_EQ(requests.size(), 2) << label;
+        EXPECT_EQ(requests[0].path, QByteArray("/updates/setup.bin")) << label;
+        EXPECT_EQ(requests[1].path, QByteArray("/updates/setup.bin.sig")) << label;
+    }
+}
+
+TEST_F(UpdaroDownload, NoServerAndAPathIsAClearError)
+{
+    writeSettings(QString());
+    auto f = form();
+    f->OKClick();
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Download Error|No update server is set")))
+        << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains(TUpdateSettings::FileName()));
+    EXPECT_TRUE(launched_.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target()));
 }
 
 } // namespace

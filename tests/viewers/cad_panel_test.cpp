@@ -35,6 +35,9 @@ std::shared_ptr<CadDocument> drawing(double viewHeight, double viewAspect = 2, b
         doc->layouts.push_back(CadLayout { QStringLiteral("Layout1"), 1, 1 });
     }
     doc->activeView = CadActiveView { true, 500, 250, viewHeight, viewAspect };
+    // Extents in the header that hold the drawing, which the active view is trusted beside.
+    doc->headerExtents.add(0, 0);
+    doc->headerExtents.add(1000, 500);
     return doc;
 }
 

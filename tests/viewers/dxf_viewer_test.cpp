@@ -416,6 +416,98 @@ TEST(CadViewer, PanWindowCentresOnAnyPointTheOriginIncluded)
     EXPECT_NEAR(s.v.PointScreenToDrawing(centre).X, middle.X, 1e-6);
 }
 
+namespace {
+
+// A rectangle from (1000, -725) to (2700, 0) whose active view, a box nine units high at (10, 4.5),
+// shows none of it; the header states Header ("" none), each pair "x y".
+QByteArray offViewDxf(const QStringList& Header)
+{
+    QStringList pairs;
+    auto add = [&](int code, const QString& value) { pairs << QString::number(code) << value; };
+    add(0, QStringLiteral("SECTION"));
+    add(2, QStringLiteral("HEADER"));
+    for (int i = 0; i < Header.size(); ++i) {
+        add(9, i == 0 ? QStringLiteral("$EXTMIN") : QStringLiteral("$EXTMAX"));
+        const QStringList xy = Header[i].split(u' ');
+        add(10, xy.value(0));
+        add(20, xy.value(1));
+        add(30, QStringLiteral("0"));
+    }
+    add(0, QStringLiteral("ENDSEC"));
+    add(0, QStringLiteral("SECTION"));
+    add(2, QStringLiteral("TABLES"));
+    add(0, QStringLiteral("TABLE"));
+    add(2, QStringLiteral("VPORT"));
+    add(0, QStringLiteral("VPORT"));
+    add(2, QStringLiteral("*Active"));
+    add(70, QStringLiteral("0"));
+    add(12, QStringLiteral("10.43"));
+    add(22, QStringLiteral("4.5"));
+    add(40, QStringLiteral("9"));
+    add(41, QStringLiteral("1.97"));
+    add(0, QStringLiteral("ENDTAB"));
+    add(0, QStringLiteral("ENDSEC"));
+    add(0, QStringLiteral("SECTION"));
+    add(2, QStringLiteral("ENTITIES"));
+    const double corners[][2] = { { 1000, 0 }, { 2700, 0 }, { 2700, -725 }, { 1000, -725 } };
+    for (int i = 0; i < 4; ++i) {
+        add(0, QStringLiteral("LINE"));
+        add(8, QStringLiteral("0"));
+        for (const auto& [code, v] : { std::pair { 10, corners[i][0] }, { 20, corners[i][1] },
+                 { 11, corners[(i + 1) % 4][0] }, { 21, corners[(i + 1) % 4][1] } })
+            add(code, QString::number(v));
+    }
+    add(0, QStringLiteral("ENDSEC"));
+    add(0, QStringLiteral("EOF"));
+    return (pairs.join(u'\n') + u'\n').toUtf8();
+}
+
+} // namespace
+
+TEST(CadViewer, FirstViewFitsWhatIsDrawnUnlessTheHeaderVouchesForTheActiveView)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QStringList header;
+        bool fitted;
+    } cases[] = {
+        { "no header extents", {}, true },
+        { "header extents unset", { "1e+20 1e+20", "-1e+20 -1e+20" }, true },
+        { "header extents beside the entities", { "0 0", "297 210" }, true },
+        { "header extents over part of them", { "1000 -725", "2000 0" }, true },
+        // Extents that hold the drawing keep the active view (here less than 5 % of it).
+        { "header extents holding the entities", { "995 -730", "2705 1" }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("off_view.dxf"));
+        test::writeFile(file, offViewDxf(c.header));
+        Shown s(std::make_shared<CadDocument>(loadCadFile(file)));
+        const QRect drawn = QRect(s.screenOf(1000, 0), s.screenOf(2700, -725)).normalized();
+        const QRect client = s.nav()->rect();
+        if (c.fitted) {
+            EXPECT_TRUE(client.adjusted(-1, -1, 1, 1).contains(drawn)) << drawn.x() << "," << drawn.y() << " "
+                                                                        << drawn.width() << "x" << drawn.height();
+            // Fitted: the rectangle spans the view across its wider side.
+            EXPECT_NEAR(drawn.width(), client.width(), 2);
+        } else {
+            EXPECT_FALSE(client.intersects(drawn));
+        }
+        // The first view is what Restore to Full Size brings back.
+        s.v.ZoomAt(0, 0, s.v.Scale() * 40);
+        s.v.RestoreToFullSize();
+        EXPECT_EQ(QRect(s.screenOf(1000, 0), s.screenOf(2700, -725)).normalized(), drawn);
+    }
+
+    // The corpus bath plan leaves its extents unset beside such a view.
+    Shown bath(std::make_shared<CadDocument>(
+        loadCadFile(test::corpusPath(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf")))));
+    const QRect drawn = QRect(bath.screenOf(1000, 0), bath.screenOf(2700, -725)).normalized();
+    EXPECT_TRUE(bath.nav()->rect().adjusted(-1, -1, 1, 1).contains(drawn));
+    EXPECT_NEAR(drawn.width(), bath.nav()->width(), 2);
+}
+
 TEST(CadViewer, HooksOfTheConcreteViewer)
 {
     TestCadViewer v;

@@ -89,13 +89,16 @@ void TfrmConvert::DoIt()
         ShowMessage(windowTitle(), QStringLiteral("Please select a source file."), mtError, mbOKOnly);
         return;
     }
+    // A file chosen gives the type; a folder alone is converted for both CPC types.
     const QString suffix = QFileInfo(fileName_).suffix().toLower();
     fileType_ = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    fileList_ = fileType_.isEmpty() ? QStringList() : listFiles({ fileType_ });
+    const QStringList types = fileType_.isEmpty() ? QStringList { QStringLiteral(".cpc"), QStringLiteral(".cpi") }
+                                                  : QStringList { fileType_ };
+    fileList_ = listFiles(types);
     if (fileList_.isEmpty()) {
         ShowMessage(windowTitle(),
-            QStringLiteral("No files of selected type (") + fileType_ + QStringLiteral(") found in folder ")
-                + edtSource->text() + QLatin1Char('.'),
+            QStringLiteral("No files of selected type (") + types.join(QStringLiteral(" or "))
+                + QStringLiteral(") found in folder ") + edtSource->text() + QLatin1Char('.'),
             mtError, mbOKOnly);
         return;
     }

@@ -2,30 +2,40 @@
 #include "utilities/framework/util_command_line.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
-#include <cstdio>
+namespace {
+
+QString convertUsage()
+{
+    return zorvex::TUtilCommandLine::BatchUsage(
+        QStringLiteral("convert [--source PATH] [--target FOLDER] [--run [--answer yes|no]]"),
+        QStringLiteral("Converts the CPC files of a folder to TIFF files, one run of the converter command per file.\n"
+                       "The command is set in Utilities.ini, section \"CPC Conversion\", key \"Converter Command\".\n"
+                       "A source file converts every file of its type in its folder; a source folder, every .cpc\n"
+                       "and .cpi file in it."),
+        QString());
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    using namespace zorvex;
+    if (TUtilCommandLine::AsksForHelp(TUtilCommandLine::Arguments(argc, argv)))
+        return TUtilCommandLine::ShowUsage(convertUsage());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CPC Conversion Utility"));
-    using namespace zorvex;
     TUtilBatchOptions options;
     QString error;
-    if (!TUtilCommandLine::Parse(QApplication::arguments(), false, options, error)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
-        return 2;
-    }
+    if (!TUtilCommandLine::Parse(QApplication::arguments(), false, options, error))
+        return TUtilCommandLine::RefuseArguments(error, convertUsage());
     TfrmConvert form;
     if (options.run) {
         form.OnMessage = TUtilCommandLine::PolicyHandler(options.answerYes, stdout);
         return TUtilCommandLine::RunBatch(form, options);
     }
-    if (!options.source.isEmpty())
-        form.ChooseSourceFile(options.source);
-    if (!options.target.isEmpty())
-        form.edtTarget->setText(options.target);
+    // After the window has restored its last file, so that the folders given are the ones used.
     form.show();
+    TUtilCommandLine::ApplyFolders(form, options);
     return QApplication::exec();
 }

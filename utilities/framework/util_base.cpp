@@ -190,6 +190,14 @@ void TfrmUtil_Base::ChooseSourceFile(const QString& FileName)
     SourceFileChosen(FileName);
 }
 
+void TfrmUtil_Base::ChooseSourceFolder(const QString& Folder)
+{
+    fileName_.clear();
+    edtSource->setText(Folder);
+    if (edtTarget->text().isEmpty())
+        edtTarget->setText(Folder);
+}
+
 void TfrmUtil_Base::btnSourceClick()
 {
     if (btnBusy_)

@@ -51,6 +51,8 @@ public:
     // What the source dialog would hand back: the file, its folder as source and, when none is
     // set, as target too.
     void ChooseSourceFile(const QString& FileName);
+    // A source folder without a file chosen in it: the run takes every file the program converts.
+    void ChooseSourceFolder(const QString& Folder);
     void btnSourceClick();
     void btnTargetClick();
     void btnCancelClick();

@@ -8,6 +8,55 @@
 
 namespace zorvex {
 
+QStringList TUtilCommandLine::Arguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool TUtilCommandLine::AsksForHelp(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        if (arguments[i] == QLatin1String("-h") || arguments[i] == QLatin1String("--help"))
+            return true;
+    }
+    return false;
+}
+
+int TUtilCommandLine::ShowUsage(const QString& usage)
+{
+    std::fputs(usage.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+int TUtilCommandLine::RefuseArguments(const QString& error, const QString& usage)
+{
+    std::fprintf(stderr, "%s\n\n%s", qUtf8Printable(error), qUtf8Printable(usage));
+    std::fflush(stderr);
+    return 2;
+}
+
+QString TUtilCommandLine::BatchUsage(const QString& synopsis, const QString& purpose, const QString& ownOptions)
+{
+    return QStringLiteral("Usage: ") + synopsis + QStringLiteral("\n\n") + purpose + QStringLiteral("\n\n")
+        + QStringLiteral("  --source PATH     the source folder, or a file in it: a file stands for its whole\n"
+                         "                    folder\n"
+                         "  --target FOLDER   where the new files go (default: the source folder)\n")
+        + ownOptions
+        + QStringLiteral("  --run             runs at once without the window; exit code 0 when every file\n"
+                         "                    went well, 1 otherwise\n"
+                         "  --answer yes|no   the answer to every question of the run (default no: an\n"
+                         "                    existing file is kept, an error ends the run)\n"
+                         "  -h, --help        shows this text\n"
+                         "\n"
+                         "Without --run the window opens with the folders given.\n");
+}
+
 bool TUtilCommandLine::Parse(const QStringList& arguments, bool withFormat, TUtilBatchOptions& options, QString& error)
 {
     QCommandLineParser parser;
@@ -55,19 +104,21 @@ TUtilMessageHandler TUtilCommandLine::PolicyHandler(bool answerYes, std::FILE* o
     };
 }
 
-int TUtilCommandLine::RunBatch(TfrmUtil_Base& form, const TUtilBatchOptions& options)
+void TUtilCommandLine::ApplyFolders(TfrmUtil_Base& form, const TUtilBatchOptions& options)
 {
     if (!options.target.isEmpty())
         form.edtTarget->setText(options.target);
-    if (!options.source.isEmpty()) {
-        if (QFileInfo(options.source).isDir()) {
-            form.edtSource->setText(options.source);
-            if (form.edtTarget->text().isEmpty())
-                form.edtTarget->setText(options.source);
-        } else {
-            form.ChooseSourceFile(QFileInfo(options.source).absoluteFilePath());
-        }
-    }
+    if (options.source.isEmpty())
+        return;
+    if (QFileInfo(options.source).isDir())
+        form.ChooseSourceFolder(options.source);
+    else
+        form.ChooseSourceFile(QFileInfo(options.source).absoluteFilePath());
+}
+
+int TUtilCommandLine::RunBatch(TfrmUtil_Base& form, const TUtilBatchOptions& options)
+{
+    ApplyFolders(form, options);
     form.DoIt();
     return form.LastRunSucceeded() ? 0 : 1;
 }

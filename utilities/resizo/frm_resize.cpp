@@ -47,7 +47,8 @@ TfrmResize::TfrmResize(QWidget* parent)
     grid->addWidget(rbCMP, 0, 0);
     grid->addWidget(rbPNG, 0, 1);
     grid->addWidget(rbTIFF, 1, 0);
-    rbCMP->setChecked(true);
+    // CMP stays offered but cannot be written here: a first run with the defaults must work.
+    rbPNG->setChecked(true);
     auto* centre = new QHBoxLayout;
     centre->addStretch(1);
     centre->addWidget(rgTarget);
@@ -259,8 +260,9 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
     if (!raster->Save(target, format, 0, Format() == tfPNG ? 0 : -4, 8)) {
         const QString reason
             = format == RasterFormat::CMP ? QStringLiteral("format not supported") : raster->ErrorMsg();
+        // The file that could not be written is named beside the source it came from.
         return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
-            + QStringLiteral(" saving file - ") + reason + QLatin1Char('.') + tail());
+            + QStringLiteral(" saving file ") + target + QStringLiteral(" - ") + reason + QLatin1Char('.') + tail());
     }
     return !stop();
 }

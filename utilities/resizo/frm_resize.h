@@ -8,8 +8,8 @@ class QRadioButton;
 namespace zorvex {
 
 // Resizo: shrinks the TIFF files of a folder (images of 10000 pixels or more), brings them to 8
-// bits per pixel and saves them as CMP, PNG or TIFF in the target folder. The image work is the
-// source dialog's raster control's.
+// bits per pixel and saves them as PNG (the first choice), TIFF or CMP (refused: it cannot be
+// written here) in the target folder. The image work is the source dialog's raster control's.
 class TfrmResize : public TfrmUtil_Base {
     Q_OBJECT
 public:

@@ -40,6 +40,18 @@ QUrl serverUrl(const QString& server)
 {
     return QUrl(server.contains(QLatin1String("://")) ? server : QStringLiteral("http://") + server);
 }
+
+bool isWebAddress(const QUrl& url)
+{
+    return (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+// The host as a request names it: IPv6 addresses in brackets.
+QString requestHost(const QUrl& url)
+{
+    const QString host = url.host();
+    return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+}
 } // namespace
 
 QString TUpdateSettings::FileName()
@@ -226,10 +238,34 @@ void TForm1::message(const QString& caption, const QString& text, bool error)
     box.KroMessageDlg(caption, text, error ? mtError : mtInformation, mbOKOnly, 0);
 }
 
-bool TForm1::credentialsAllowed() const
+QUrl TForm1::DownloadServer() const
 {
-    const QUrl url = serverUrl(Settings.Server);
-    return url.scheme() == QLatin1String("https") || isLocalHost(url.host());
+    const QUrl given(args_.DownLoadURL);
+    return isWebAddress(given) ? given.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                               : serverUrl(Settings.Server).adjusted(QUrl::RemovePath);
+}
+
+QByteArray TForm1::DownloadPath() const
+{
+    const QUrl given(args_.DownLoadURL);
+    if (!isWebAddress(given))
+        return args_.DownLoadURL.toUtf8();
+    QByteArray path = given.path(QUrl::FullyEncoded).toLatin1();
+    if (given.hasQuery())
+        path += '?' + given.query(QUrl::FullyEncoded).toLatin1();
+    return path;
+}
+
+bool TForm1::credentialsAllowed(const QUrl& server) const
+{
+    // The account belongs to the server of the settings: it goes nowhere else, and in the clear
+    // only to this machine.
+    const QUrl own = serverUrl(Settings.Server);
+    const int defaultPort = server.scheme() == QLatin1String("https") ? 443 : 80;
+    const bool ownServer = server.scheme() == own.scheme()
+        && server.host().compare(own.host(), Qt::CaseInsensitive) == 0
+        && server.port(defaultPort) == own.port(defaultPort);
+    return ownServer && (server.scheme() == QLatin1String("https") || isLocalHost(server.host()));
 }
 
 bool TForm1::DefaultLauncher(const QString& file)
@@ -248,6 +284,15 @@ bool TForm1::DownloadUpdate()
     pnlProgress->show();
     cancelled_ = false;
 
+    const QUrl url = DownloadServer();
+    if (!isWebAddress(url)) {
+        message(QStringLiteral("Download Error"),
+            QStringLiteral("No update server is set: give the update's whole address, or set \"Server\" in ")
+                + TUpdateSettings::FileName() + QLatin1Char('.'),
+            true);
+        return false;
+    }
+
     // The download goes to a folder only this user can enter; what is run is the copy checked.
     QTemporaryDir privateDir(QDir(QDir::tempPath()).filePath(QStringLiteral("updaro-XXXXXX")));
     if (!privateDir.isValid()) {
@@ -260,11 +305,11 @@ bool TForm1::DownloadUpdate()
     const QString downloaded = privateDir.filePath(name);
 
     TKroHTTPGet http;
-    const QUrl url = serverUrl(Settings.Server);
-    http.SetServer(url.scheme() == QLatin1String("https") ? QStringLiteral("https://") + url.host() : url.host());
+    http.SetServer(
+        url.scheme() == QLatin1String("https") ? QStringLiteral("https://") + requestHost(url) : requestHost(url));
     if (url.port() > 0)
         http.SetPort(url.port());
-    if (name.contains(QLatin1String("L_")) && credentialsAllowed()) {
+    if (name.contains(QLatin1String("L_")) && credentialsAllowed(url)) {
         http.SetUserName(Settings.UserName);
         http.SetPassword(Settings.Password);
     }
@@ -277,7 +322,7 @@ bool TForm1::DownloadUpdate()
     };
     int result = 0;
     try {
-        result = http.GetInetFile(args_.DownLoadURL.toUtf8(), downloaded);
+        result = http.GetInetFile(DownloadPath(), downloaded);
     } catch (const std::exception&) {
         result = 2;
     }
@@ -298,7 +343,7 @@ bool TForm1::DownloadUpdate()
     const QString signatureFile = privateDir.filePath(name + QStringLiteral(".sig"));
     int sigResult = 0;
     try {
-        sigResult = http.GetInetFile(args_.DownLoadURL.toUtf8() + ".sig", signatureFile);
+        sigResult = http.GetInetFile(DownloadPath() + ".sig", signatureFile);
     } catch (const std::exception&) {
         sigResult = 2;
     }

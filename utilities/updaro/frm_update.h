@@ -4,6 +4,7 @@
 #include "utilities/updaro/update_args.h"
 
 #include <QByteArray>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -21,8 +22,8 @@ class TAdvFormStyler;
 enum TUpdateMessageState { tumsShow, tumsClose, tumsDownload };
 
 // Where the updater's settings live: the server, the download account (used only for update
-// files whose name holds "L_", only when the settings file is readable by its owner alone and
-// only over HTTPS or to this machine) and the maker's public key file.
+// files whose name holds "L_", only when the settings file is readable by its owner alone, and
+// sent only to that server, over HTTPS or on this machine) and the maker's public key file.
 struct TUpdateSettings {
     QString Server;
     QString UserName;
@@ -76,6 +77,10 @@ public:
     void CancelClick();
     // Downloads, verifies and runs; false when nothing was run.
     bool DownloadUpdate();
+    // Where the update comes from: the server of a whole http(s) address given as the update, else
+    // the server of the settings; and the path asked of it.
+    QUrl DownloadServer() const;
+    QByteArray DownloadPath() const;
 
     static bool DefaultLauncher(const QString& file);
 
@@ -84,7 +89,7 @@ protected:
 
 private:
     void message(const QString& caption, const QString& text, bool error);
-    bool credentialsAllowed() const;
+    bool credentialsAllowed(const QUrl& server) const;
 
     TUpdateArguments args_;
     TUpdateMessageState state_ = tumsShow;

@@ -21,4 +21,43 @@ TUpdateArguments TUpdateArguments::Parse(const QStringList& arguments)
     return a;
 }
 
+QString TUpdateArguments::UnknownOption(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2)
+            continue;
+        bool number = false;
+        argument.toInt(&number);
+        if (!number) {
+            QString name = argument;
+            while (name.startsWith(QLatin1Char('-')))
+                name.remove(0, 1);
+            return name.isEmpty() ? argument : name;
+        }
+    }
+    return QString();
+}
+
+QString TUpdateArguments::Usage()
+{
+    return QStringLiteral(
+        "Usage: Updaro UPDATE FILE SIZE THEME HOST PRODUCT HOST-PROGRAM\n"
+        "\n"
+        "Asks the host program to close, downloads the update and its signature (UPDATE + \".sig\"),\n"
+        "checks the signature against the public key file and starts the checked update through\n"
+        "pkexec. Settings: Kelvane/Common/Updaro.ini under the local data folder, section \"Updaro\":\n"
+        "\"Server\", \"Public Key File\", \"User Name\" and \"Password\".\n"
+        "\n"
+        "  UPDATE        the update's path on the server, or its whole http or https address\n"
+        "  FILE          where a copy of the update is kept\n"
+        "  SIZE          the progress bar's length in blocks of 1024 bytes (negative: no bound)\n"
+        "  THEME         the window's theme number (10 to 23; 20 is Windows 10)\n"
+        "  HOST          the name the host program listens under (\"zorvex-host\" for ours)\n"
+        "  PRODUCT       the product's name, shown in the caption\n"
+        "  HOST-PROGRAM  the host program's name, shown in the messages\n"
+        "  -h, --help    shows this text\n"
+        "\n"
+        "Given any other number of arguments, the window closes at once.\n");
+}
+
 } // namespace zorvex

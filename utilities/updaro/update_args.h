@@ -23,6 +23,10 @@ struct TUpdateArguments {
 
     // arguments without the program's own name.
     static TUpdateArguments Parse(const QStringList& arguments);
+    // The first argument written as an option ("-x", "--x"; a negative size is a value), without
+    // its dashes; empty when there is none.
+    static QString UnknownOption(const QStringList& arguments);
+    static QString Usage();
 };
 
 } // namespace zorvex

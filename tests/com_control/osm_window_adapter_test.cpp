@@ -1,13 +1,13 @@
 // The digitizer interface over the real multi-drawing takeoff window, as the control creates it.
-#include "takeoff_windows/osm_window_adapter.h"
+#include "com_control/osm_window_adapter.h"
 
+#include "com_control/digif_osm_adapters.h"
 #include "drawing_manager/frm_adv_print_prvw_osm.h"
 #include "foundation/adv_message_dialog.h"
 #include "foundation/screen_info.h"
 #include "platform/pdf/pdf_renderer.h"
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_model/gkernel.h"
-#include "takeoff_windows/digif_osm_adapters.h"
 #include "takeoff_windows/dlg_adv_scale_dist.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "takeoff_windows/takeoff_arithmetic.h"

@@ -1,5 +1,5 @@
 // The digitizer interface driving the real setup dialog and the real print preview.
-#include "takeoff_windows/digif_osm_adapters.h"
+#include "com_control/digif_osm_adapters.h"
 
 #include "drawing_manager/frm_adv_print_prvw_osm.h"
 #include "foundation/screen_info.h"

@@ -1,4 +1,4 @@
-#include "takeoff_windows/digif_osm_adapters.h"
+#include "com_control/digif_osm_adapters.h"
 
 #include "drawing_manager/frm_adv_print_prvw_osm.h"
 #include "takeoff_model/adv_draw_list_n.h"

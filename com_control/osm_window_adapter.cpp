@@ -1,8 +1,8 @@
-#include "takeoff_windows/osm_window_adapter.h"
+#include "com_control/osm_window_adapter.h"
 
+#include "com_control/digif_osm_adapters.h"
 #include "foundation/pos_saver.h"
 #include "takeoff_model/adv_draw_list_n.h"
-#include "takeoff_windows/digif_osm_adapters.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "viewers/dlg_shell_open_adv.h"
 
