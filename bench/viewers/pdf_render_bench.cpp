@@ -1,8 +1,9 @@
-// Rendering corpus PDF pages through our PDF library and page image, beside poppler alone
-// rendering the same page at the same resolution with the same render hints into its own 32-bit
-// picture. Runs of one iteration are repeated for a median. Each run on the huge scan reports
-// the peak memory it took beyond what the process held before it; the summary gives each pair's
-// ratio of medians.
+// Rendering every corpus PDF page through our page image (and two through the PDF library alone),
+// beside poppler alone rendering the same page at the same resolution with the same render hints
+// into its own 32-bit picture; a small layered page shows what the page image adds to a page that
+// costs poppler little. Runs are repeated, in a random order across benchmarks, for a median. Each
+// run on the huge scan reports the peak memory it took beyond what the process held before it;
+// the summary gives each pair's ratio of medians.
 #include "platform/pdf/pdf_library.h"
 #include "viewers/vector_image.h"
 
@@ -12,12 +13,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,7 +38,8 @@ constexpr const char* kScan = "ocrmypdf_ccitt_scanned-page_G4.pdf";
 // 35000 x 35000 pixels of CCITT G4 on an 8400-point page.
 constexpr const char* kHuge = "ocrmypdf_hugemono_35000px_G4.pdf";
 
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 7;
+constexpr int kHugeRepetitions = 3;
 
 double statusMegabytes(const char* key)
 {
@@ -60,10 +68,10 @@ private:
     double before_ = 0;
 };
 
-void ourLibrary(benchmark::State& state, const char* name, double dpi)
+void ourLibrary(benchmark::State& state, const QString& path, double dpi)
 {
     zorvex::PdfLibrary library;
-    if (library.LoadFromFile(corpusPdf(name)) != 1) {
+    if (library.LoadFromFile(path) != 1) {
         state.SkipWithError("load failed");
         return;
     }
@@ -78,14 +86,14 @@ void ourLibrary(benchmark::State& state, const char* name, double dpi)
 
 // The page image: render into its 8-bit raster (the page's content is parsed once, when the page
 // is set, outside the timed loop).
-void ourPageImage(benchmark::State& state, const char* name, int dpi)
+void ourPageImage(benchmark::State& state, const QString& path, int dpi)
 {
     const PeakMemory peak;
     zorvex::TKroPDFLibrary library;
     zorvex::TKroVectorImage image;
     image.SetQuickPDF(&library);
     image.SetUsingPDFLibrary(true);
-    if (!image.LoadPDFFile(corpusPdf(name), 1, -1)) {
+    if (!image.LoadPDFFile(path, 1, -1)) {
         state.SkipWithError("load failed");
         return;
     }
@@ -103,10 +111,10 @@ void ourPageImage(benchmark::State& state, const char* name, int dpi)
 }
 
 // The peer: poppler alone, into its own 32-bit picture.
-void popplerAlone(benchmark::State& state, const char* name, double dpi)
+void popplerAlone(benchmark::State& state, const QString& path, double dpi)
 {
     const PeakMemory peak;
-    QFile file(corpusPdf(name));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("open failed");
         return;
@@ -132,57 +140,100 @@ void popplerAlone(benchmark::State& state, const char* name, double dpi)
     state.counters["raster_MB"] = double(size.width()) * size.height() * 4 / (1 << 20);
 }
 
-void BM_OurLibraryFlange150(benchmark::State& state)
-{
-    ourLibrary(state, kFlange, 150);
-}
-void BM_OurPageImageFlange150(benchmark::State& state)
-{
-    ourPageImage(state, kFlange, 150);
-}
-void BM_PopplerFlange150(benchmark::State& state)
-{
-    popplerAlone(state, kFlange, 150);
-}
-void BM_OurLibraryScan150(benchmark::State& state)
-{
-    ourLibrary(state, kScan, 150);
-}
-void BM_PopplerScan150(benchmark::State& state)
-{
-    popplerAlone(state, kScan, 150);
-}
-BENCHMARK(BM_OurLibraryFlange150)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(BM_OurPageImageFlange150)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(BM_PopplerFlange150)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(BM_OurLibraryScan150)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(BM_PopplerScan150)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+// Every corpus page through the page image beside poppler alone, at 150 DPI; the huge scan also
+// at 72 DPI (the page image's automatic resolution for it), one render a run.
+struct Corpus {
+    const char* label;
+    const char* file;
+};
 
-// The huge scan at 72 DPI (the page image's automatic resolution for it) and at 150 DPI.
-void BM_OurPageImageHuge72(benchmark::State& state)
+// A small Letter page of two layers, lines and a fill, some in colour: a page whose drawing
+// costs little, so that what the page image adds to poppler shows.
+QString writeLayeredPage(const QTemporaryDir& dir)
 {
-    ourPageImage(state, kHuge, 72);
+    const std::string content = "/OC /L1 BDC 0 G 2 w 100 100 m 500 100 l S 100 120 m 500 620 l S EMC "
+                                "/OC /L2 BDC 1 0 0 RG 2 w 100 300 m 500 300 l S 0 0 1 rg 200 400 50 50 re f EMC";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R 5 0 R] /D << /Order [4 0 R 5 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R /Resources << /Properties << /L1 4 "
+        "0 R /L2 5 0 R >> >> >>",
+        "<< /Type /OCG /Name (Walls) >>",
+        "<< /Type /OCG /Name (Doors) >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.5\n";
+    std::string xref = "xref\n0 7\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        xref += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t start = pdf.size();
+    pdf += xref + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+    const QString path = dir.filePath(QStringLiteral("layered.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), qint64(pdf.size())) != qint64(pdf.size()))
+        return {};
+    return path;
 }
-void BM_PopplerHuge72(benchmark::State& state)
+constexpr Corpus kCorpus[] = {
+    { "Flange", kFlange },
+    { "Adapterplatte", "edocr2_Adapterplatte_solidworks2018_A3.pdf" },
+    { "Aufspannung", "edocr2_Aufspannung_Ecke_solidworks2019_A4.pdf" },
+    { "Scan", kScan },
+};
+
+std::vector<std::pair<std::string, std::string>> registerBenchmarks(const QString& layeredPage)
 {
-    popplerAlone(state, kHuge, 72);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    auto add = [&](const std::string& ours, const std::string& theirs) { pairs.emplace_back(ours, theirs); };
+    // The library alone, without the page image around it.
+    for (const Corpus& c : { kCorpus[0], kCorpus[3] }) {
+        const std::string ours = std::string("BM_OurLibrary") + c.label + "150";
+        benchmark::RegisterBenchmark(ours.c_str(), ourLibrary, corpusPdf(c.file), 150.0)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
+        add(ours, std::string("BM_Poppler") + c.label + "150");
+    }
+    auto addPair = [&](const std::string& label, const QString& path) {
+        const std::string ours = "BM_OurPageImage" + label + "150";
+        const std::string theirs = "BM_Poppler" + label + "150";
+        benchmark::RegisterBenchmark(ours.c_str(), ourPageImage, path, 150)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
+        benchmark::RegisterBenchmark(theirs.c_str(), popplerAlone, path, 150.0)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(kRepetitions);
+        add(ours, theirs);
+    };
+    for (const Corpus& c : kCorpus)
+        addPair(c.label, corpusPdf(c.file));
+    addPair("Layered", layeredPage);
+    for (const int dpi : { 72, 150 }) {
+        const std::string ours = "BM_OurPageImageHuge" + std::to_string(dpi);
+        const std::string theirs = "BM_PopplerHuge" + std::to_string(dpi);
+        benchmark::RegisterBenchmark(ours.c_str(), ourPageImage, corpusPdf(kHuge), dpi)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(kHugeRepetitions);
+        benchmark::RegisterBenchmark(theirs.c_str(), popplerAlone, corpusPdf(kHuge), double(dpi))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(kHugeRepetitions);
+        add(ours, theirs);
+    }
+    return pairs;
 }
-void BM_OurPageImageHuge150(benchmark::State& state)
-{
-    ourPageImage(state, kHuge, 150);
-}
-void BM_PopplerHuge150(benchmark::State& state)
-{
-    popplerAlone(state, kHuge, 150);
-}
-BENCHMARK(BM_OurPageImageHuge72)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
-BENCHMARK(BM_PopplerHuge72)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
-BENCHMARK(BM_OurPageImageHuge150)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
-BENCHMARK(BM_PopplerHuge150)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
 
 // Prints the usual table, then each pair's ratio of median times and the peak memory of each.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
+        : pairs_(std::move(pairs))
+    {
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -190,7 +241,7 @@ public:
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
                 continue;
             Median& m = medians_[run.run_name.function_name];
-            m.seconds = run.GetAdjustedRealTime();
+            m.milliseconds = run.GetAdjustedRealTime();
             const auto peak = run.counters.find("peak_MB");
             if (peak != run.counters.end())
                 m.peakMegabytes = peak->second.value;
@@ -199,20 +250,13 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            { "BM_OurLibraryFlange150", "BM_PopplerFlange150" },
-            { "BM_OurPageImageFlange150", "BM_PopplerFlange150" },
-            { "BM_OurLibraryScan150", "BM_PopplerScan150" },
-            { "BM_OurPageImageHuge72", "BM_PopplerHuge72" },
-            { "BM_OurPageImageHuge150", "BM_PopplerHuge150" },
-        };
-        for (const auto& [ours, theirs] : pairs) {
+        for (const auto& [ours, theirs] : pairs_) {
             const auto a = medians_.find(ours);
             const auto b = medians_.find(theirs);
-            if (a == medians_.end() || b == medians_.end() || b->second.seconds <= 0)
+            if (a == medians_.end() || b == medians_.end() || b->second.milliseconds <= 0)
                 continue;
-            std::printf("%-26s %10.1f ms  %-20s %10.1f ms  ratio %5.2f", ours, a->second.seconds, theirs,
-                b->second.seconds, a->second.seconds / b->second.seconds);
+            std::printf("%-30s %10.1f ms  %-24s %10.1f ms  ratio %5.2f", ours.c_str(), a->second.milliseconds,
+                theirs.c_str(), b->second.milliseconds, a->second.milliseconds / b->second.milliseconds);
             // Small pages take no memory beyond what the process held already.
             if (a->second.peakMegabytes > 0 && b->second.peakMegabytes > 0)
                 std::printf("  peak %7.1f MB vs %7.1f MB", a->second.peakMegabytes, b->second.peakMegabytes);
@@ -222,9 +266,10 @@ public:
 
 private:
     struct Median {
-        double seconds = 0;
+        double milliseconds = 0;
         double peakMegabytes = -1;
     };
+    std::vector<std::pair<std::string, std::string>> pairs_;
     std::map<std::string, Median> medians_;
 };
 
@@ -234,8 +279,18 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // Repetitions of every benchmark in a random order, so that a change of the machine's load
+    // during the run weighs on both sides of a pair alike (unless the caller chooses otherwise).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(),
+            [](const char* a) { return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0; }))
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    const QTemporaryDir dir;
+    RatioReporter reporter(registerBenchmarks(writeLayeredPage(dir)));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -18,6 +18,9 @@ struct PdfLibrary::Document {
     std::vector<PdfOrderItem> order;
     // For each order item, the renderer's group standing for it; -1 when it has none.
     std::vector<int> rendererGroup;
+    // The decoded content of the page last asked for: the page image asks for it at every render.
+    int contentPage = 0;
+    std::string content;
 };
 
 namespace {
@@ -236,14 +239,18 @@ int PdfLibrary::PageRotation() const
 
 std::string PdfLibrary::GetPageContentToString() const
 {
-    const Document* doc = selectedDocument();
+    Document* doc = selectedDocument();
     if (!doc)
         return {};
-    try {
-        return doc->qpdf->page(doc->selectedPage).contents();
-    } catch (const PdfError&) {
-        return {};
+    if (doc->contentPage != doc->selectedPage) {
+        try {
+            doc->content = doc->qpdf->page(doc->selectedPage).contents();
+        } catch (const PdfError&) {
+            return {};
+        }
+        doc->contentPage = doc->selectedPage;
     }
+    return doc->content;
 }
 
 int PdfLibrary::RenderPageToImage(int Page, double DPI, const QSize& Size, QImage& Image)

@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf_renderer.h"
 
-#include "platform/pdf/pdf_grey_renderer.h"
+#include "platform/pdf/pdf_core_renderer.h"
+#include "platform/pdf/pdf_page_palette.h"
 
 #include <poppler-optcontent.h>
 #include <poppler-qt6.h>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <limits>
 #include <mutex>
 
@@ -28,54 +28,6 @@ void silencePoppler()
 {
     static std::once_flag once;
     std::call_once(once, [] { Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant()); });
-}
-
-// Cube levels 0, 51, ..., 255 (indices 0..215, index = 36 r + 6 g + b) and 46 grey levels
-// k * 255 / 45, of which every ninth is a cube grey; the other 40 take indices 216..255.
-constexpr int kCubeLevels = 6;
-constexpr int kGreyLevels = 46;
-
-int greyLevelValue(int k)
-{
-    return (k * 255 + 22) / 45;
-}
-
-int greyLevelIndex(int k)
-{
-    if (k % 9 == 0) {
-        const int c = k / 9;
-        return c * 36 + c * 6 + c;
-    }
-    return 216 + k - k / 9 - 1;
-}
-
-struct Tables {
-    QList<QRgb> palette;
-    std::array<std::uint8_t, 256> greyIndex {}; // grey value -> palette index
-    std::array<std::uint8_t, 256> cubeLevel {}; // channel value -> nearest cube level 0..5
-
-    Tables()
-    {
-        palette.resize(256);
-        for (int r = 0; r < kCubeLevels; ++r)
-            for (int g = 0; g < kCubeLevels; ++g)
-                for (int b = 0; b < kCubeLevels; ++b)
-                    palette[r * 36 + g * 6 + b] = qRgb(r * 51, g * 51, b * 51);
-        for (int k = 0; k < kGreyLevels; ++k) {
-            const int v = greyLevelValue(k);
-            palette[greyLevelIndex(k)] = qRgb(v, v, v);
-        }
-        for (int v = 0; v < 256; ++v) {
-            greyIndex[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(greyLevelIndex((v * 45 + 127) / 255));
-            cubeLevel[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>((v + 25) / 51);
-        }
-    }
-};
-
-const Tables& tables()
-{
-    static const Tables t;
-    return t;
 }
 
 // Whether a 32-bit pixel is grey: red, green and blue alike.
@@ -98,25 +50,11 @@ bool storeGreyRun(const quint32* src, uchar* dst, int n)
     return true;
 }
 
-void storeIndexed(const quint32* src, uchar* dst, int n, const Tables& t)
-{
-    for (int i = 0; i < n; ++i) {
-        const quint32 p = src[i];
-        if (!colourBits(p)) {
-            dst[i] = t.greyIndex[p & 0xFF];
-            continue;
-        }
-        dst[i] = static_cast<uchar>(
-            t.cubeLevel[(p >> 16) & 0xFF] * 36 + t.cubeLevel[(p >> 8) & 0xFF] * 6 + t.cubeLevel[p & 0xFF]);
-    }
-}
-
-// Copies a rendered tile into the 8-bit page at (x, y). The page starts as Grayscale8 and turns
-// into Indexed8 with the standard palette at the first pixel that is not grey.
-void storeTile(const QImage& tile, QImage& page, int x, int y, int w, int h)
+// Copies a tile of the Qt renderer into the 8-bit page at (x, y). The page starts as Grayscale8
+// and turns into Indexed8 with the palette at the first pixel that is not grey.
+void storeTile(const QImage& tile, QImage& page, PdfPagePalette& palette, int x, int y, int w, int h)
 {
     constexpr int kRun = 64;
-    const Tables& t = tables();
     bool indexed = page.format() == QImage::Format_Indexed8;
     for (int row = 0; row < h; ++row) {
         const auto* src = reinterpret_cast<const quint32*>(tile.constScanLine(row));
@@ -128,16 +66,19 @@ void storeTile(const QImage& tile, QImage& page, int x, int y, int w, int h)
             if (col >= w)
                 continue;
             // Every pixel stored so far, this tile's too, is a grey value: give each its index.
+            std::array<uchar, 256> greyIndex {};
+            for (int v = 0; v < 256; ++v)
+                greyIndex[static_cast<std::size_t>(v)] = palette.indexOf(qRgb(v, v, v));
             page.reinterpretAsFormat(QImage::Format_Indexed8);
-            page.setColorTable(t.palette);
+            page.setColorTable(palette.colours());
             const qsizetype bytes = page.sizeInBytes();
             uchar* bits = page.bits();
             for (qsizetype i = 0; i < bytes; ++i)
-                bits[i] = t.greyIndex[bits[i]];
+                bits[i] = greyIndex[bits[i]];
             dst = page.scanLine(y + row) + x;
             indexed = true;
         }
-        storeIndexed(src + col, dst + col, w - col, t);
+        palette.mapRow(src + col, nullptr, dst + col, w - col);
     }
 }
 
@@ -171,51 +112,50 @@ struct PdfRenderer::Impl {
     std::string password;
     std::unique_ptr<Poppler::Document> document;
     std::vector<QPersistentModelIndex> groups;
-    // Poppler's core over the same bytes, opened when first asked (a page larger than one tile,
-    // the groups' object numbers); null when it cannot stand in for the Qt renderer (it could not
-    // open the document, or its groups differ from the tree's).
-    std::unique_ptr<PdfGreyRenderer> grey;
-    bool greyTried = false;
-    // Pages found to draw in colour under the current layer states: they go straight to tiles.
+    // Poppler's core over the same bytes, opened when first asked; null when it cannot stand in
+    // for the Qt renderer (it could not open the document, or its groups differ from the tree's).
+    std::unique_ptr<PdfCoreRenderer> core;
+    bool coreTried = false;
+    // Pages found to draw in colour under the current layer states: they skip the grey render.
     std::vector<bool> colourPages;
 
-    PdfGreyRenderer* greyRenderer();
-    bool renderGrey(int page, double dpi, const QSize& size, QImage& image);
+    PdfCoreRenderer* coreRenderer();
+    bool renderCore(int page, double dpi, const QSize& size, const QSize& tile, QImage& image);
 };
 
-PdfGreyRenderer* PdfRenderer::Impl::greyRenderer()
+PdfCoreRenderer* PdfRenderer::Impl::coreRenderer()
 {
-    if (!greyTried) {
-        greyTried = true;
-        auto renderer = std::make_unique<PdfGreyRenderer>(bytes, password);
+    if (!coreTried) {
+        coreTried = true;
+        auto renderer = std::make_unique<PdfCoreRenderer>(bytes, password);
         if (renderer->isOpen() && renderer->groupCount() == static_cast<int>(groups.size()))
-            grey = std::move(renderer);
+            core = std::move(renderer);
     }
-    return grey.get();
+    return core.get();
 }
 
-bool PdfRenderer::Impl::renderGrey(int page, double dpi, const QSize& size, QImage& image)
+bool PdfRenderer::Impl::renderCore(int page, double dpi, const QSize& size, const QSize& tile, QImage& image)
 {
-    const auto index = static_cast<std::size_t>(page - 1);
-    if (index < colourPages.size() && colourPages[index])
-        return false;
-    PdfGreyRenderer* renderer = greyRenderer();
+    PdfCoreRenderer* renderer = coreRenderer();
     if (!renderer)
         return false;
     for (std::size_t i = 0; i < groups.size(); ++i)
         renderer->setGroupVisible(static_cast<int>(i), groups[i].data(Qt::CheckStateRole).toInt() == Qt::Checked);
-    switch (renderer->render(page, dpi, size, image)) {
-    case PdfGreyRenderer::Result::Rendered:
-        return true;
-    case PdfGreyRenderer::Result::Colour:
-        if (colourPages.size() <= index)
-            colourPages.resize(index + 1, false);
-        colourPages[index] = true;
-        return false;
-    case PdfGreyRenderer::Result::Failed:
-        return false;
+    const auto index = static_cast<std::size_t>(page - 1);
+    if (index >= colourPages.size() || !colourPages[index]) {
+        switch (renderer->renderGrey(page, dpi, size, image)) {
+        case PdfCoreRenderer::Result::Rendered:
+            return true;
+        case PdfCoreRenderer::Result::Colour:
+            if (colourPages.size() <= index)
+                colourPages.resize(index + 1, false);
+            colourPages[index] = true;
+            break;
+        case PdfCoreRenderer::Result::Failed:
+            return false;
+        }
     }
-    return false;
+    return renderer->renderColour(page, dpi, size, tile, image);
 }
 
 PdfRenderer::PdfRenderer(std::unique_ptr<Impl> impl)
@@ -227,7 +167,7 @@ PdfRenderer::~PdfRenderer()
 {
     // The group indexes belong to the document's model; poppler's shared settings live as long as
     // a Qt document does, so the core renderer goes first.
-    d_->grey.reset();
+    d_->core.reset();
     d_->groups.clear();
     d_->document.reset();
 }
@@ -268,11 +208,6 @@ int PdfRenderer::pageCount() const
     return d_->document->numPages();
 }
 
-const QList<QRgb>& PdfRenderer::standardPalette()
-{
-    return tables().palette;
-}
-
 bool PdfRenderer::renderPage(
     int page, double dpi, const QSize& size, QImage& image, QString& error, qint64 tilePixels) const
 {
@@ -288,28 +223,26 @@ bool PdfRenderer::renderPage(
                     .arg(size.height());
         return false;
     }
+    const qint64 budget = std::max<qint64>(tilePixels, 1);
+    const int tileW = partLength(size.width(), budget);
+    const int tileH = partLength(size.height(), std::max<qint64>(budget / tileW, 1));
+    if (d_->renderCore(page, dpi, size, QSize(tileW, tileH), image)) {
+        error.clear();
+        return true;
+    }
+
     const std::unique_ptr<Poppler::Page> source = d_->document->page(page - 1);
     if (!source) {
         error = QStringLiteral("Page %1 could not be read").arg(page);
         return false;
     }
-    const qint64 budget = std::max<qint64>(tilePixels, 1);
-    const int tileW = partLength(size.width(), budget);
-    const int tileH = partLength(size.height(), std::max<qint64>(budget / tileW, 1));
-    // A page of one tile is drawn once anyway. A larger one that draws only greys is drawn once,
-    // straight into its 8-bit picture, instead of once per tile.
-    if ((tileW < size.width() || tileH < size.height()) && d_->renderGrey(page, dpi, size, image)) {
-        error.clear();
-        return true;
-    }
-
     QImage target(size, QImage::Format_Grayscale8);
     if (target.isNull()) {
         error = QStringLiteral("Not enough memory for a %1 x %2 page").arg(size.width()).arg(size.height());
         return false;
     }
     target.fill(255);
-
+    PdfPagePalette palette;
     for (int y = 0; y < size.height(); y += tileH) {
         const int h = std::min(tileH, size.height() - y);
         for (int x = 0; x < size.width(); x += tileW) {
@@ -322,7 +255,7 @@ bool PdfRenderer::renderPage(
             if (tile.format() != QImage::Format_RGB32 && tile.format() != QImage::Format_ARGB32
                 && tile.format() != QImage::Format_ARGB32_Premultiplied)
                 tile = tile.convertToFormat(QImage::Format_RGB32);
-            storeTile(tile, target, x, y, w, h);
+            storeTile(tile, target, palette, x, y, w, h);
         }
     }
     image = std::move(target);
@@ -353,7 +286,7 @@ int PdfRenderer::groupObjectNumber(int index) const
 {
     if (index < 0 || index >= groupCount())
         return -1;
-    const PdfGreyRenderer* core = d_->greyRenderer();
+    const PdfCoreRenderer* core = d_->coreRenderer();
     return core ? core->groupObjectNumber(index) : -1;
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-// Rendering of PDF pages, backed by poppler. A page is rendered in tiles, each turned to 8 bits
-// per pixel as soon as it is drawn, so a large page never exists in 32-bit colour as a whole. A
-// page larger than one tile that draws only greys (a scanned sheet, a black-and-white plot) is
-// rendered once straight into its 8-bit picture instead (PdfGreyRenderer): every tile would
-// interpret the whole page again, and decode and scale its images again.
+// Rendering of PDF pages, backed by poppler. A page that draws only greys (a scanned sheet, a
+// black-and-white plot) is rendered once straight into its 8-bit picture; a colour page in tiles,
+// each turned to 8 bits per pixel as soon as it is drawn, so that a large page never exists in
+// 32-bit colour as a whole (PdfCoreRenderer). The Qt renderer stands in when poppler's core
+// cannot.
 namespace zorvex {
 
 // What an open through the renderer found.
@@ -37,12 +37,10 @@ public:
     // Renders page (1 first) at dpi into an 8-bit picture of exactly size pixels, its top-left
     // corner at the top-left corner of the page as shown (crop box, page rotation applied); area
     // beyond the page is white. The picture is Grayscale8 when the page has only greys, else
-    // Indexed8 with standardPalette(). False with the reason in error when it fails.
+    // Indexed8 with the palette of the colours it paints (PdfPagePalette). False with the reason
+    // in error when it fails.
     bool renderPage(int page, double dpi, const QSize& size, QImage& image, QString& error,
         qint64 tilePixels = kDefaultTilePixels) const;
-
-    // The palette of colour pages: a 6 x 6 x 6 colour cube, then the greys between the cube's greys.
-    static const QList<QRgb>& standardPalette();
 
     // The optional-content groups of the viewer's layer tree, depth first in the order the
     // document's Order array lists them (labels that are no group are left out); a group that the

@@ -1,14 +1,20 @@
 #include "platform/pdf/pdf_library.h"
+#include "platform/pdf/pdf_page_palette.h"
 
 #include "tests/pdf_library_fixtures.h"
 #include "tests/test_support.h"
+
+#include <poppler-qt6.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +78,21 @@ int largestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+// Poppler alone rendering the document's first page into its own 32-bit picture, with the hints
+// the renderer gives it.
+QImage popplerRender(const std::string& bytes, double dpi)
+{
+    const std::unique_ptr<Poppler::Document> document
+        = Poppler::Document::loadFromData(QByteArray::fromStdString(bytes));
+    if (!document)
+        return {};
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    document->setRenderHint(Poppler::Document::ThinLineSolid);
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    return page ? page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
 } // namespace
 
 TEST(PdfLibrary, FailedLoadsGiveTheLibraryCodesAndKeepWhatWasLoaded)
@@ -127,7 +148,7 @@ TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
 {
     QTemporaryDir dir;
     const QString unicodeName = dir.filePath(QStringLiteral("Grundriß ✓ Ebene.pdf"));
-    writeBytes(unicodeName, pagesPdf({ { "" }, { "" } }));
+    writeBytes(unicodeName, pagesPdf({ { "1 w" }, { "2 w" } }));
 
     PdfLibrary library;
     EXPECT_EQ(library.SelectedDocument(), 0);
@@ -135,8 +156,9 @@ TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
     EXPECT_EQ(library.SelectPage(1), 0);
     ASSERT_EQ(library.LoadFromFile(unicodeName), 1);
     const int a = library.SelectedDocument();
-    ASSERT_EQ(loadBytes(library, pagesPdf({ { "" }, { "" }, { "" } })), 1);
+    ASSERT_EQ(loadBytes(library, pagesPdf({ { "3 w" }, { "4 w" }, { "5 w" } })), 1);
     const int b = library.SelectedDocument();
+    EXPECT_EQ(library.GetPageContentToString(), "3 w");
     EXPECT_NE(a, b);
     EXPECT_EQ(library.DocumentCount(), 2);
     EXPECT_EQ(library.GetDocumentID(1), a);
@@ -150,9 +172,17 @@ TEST(PdfLibrary, DocumentsKeepTheirIdentifiersNamesAndSelectedPages)
     EXPECT_EQ(library.SelectPage(4), 0);
     EXPECT_EQ(library.SelectPage(0), 0);
     EXPECT_EQ(library.SelectedPage(), 3);
+    // The content follows the selected page and document, however often it is asked for.
+    EXPECT_EQ(library.GetPageContentToString(), "5 w");
+    EXPECT_EQ(library.GetPageContentToString(), "5 w");
     ASSERT_EQ(library.SelectDocument(a), 1);
     EXPECT_EQ(library.PageCount(), 2);
     EXPECT_EQ(library.SelectedPage(), 1);
+    EXPECT_EQ(library.GetPageContentToString(), "1 w");
+    ASSERT_EQ(library.SelectPage(2), 1);
+    EXPECT_EQ(library.GetPageContentToString(), "2 w");
+    ASSERT_EQ(library.SelectPage(1), 1);
+    EXPECT_EQ(library.GetPageContentToString(), "1 w");
     EXPECT_EQ(library.SelectDocument(999), 0);
     EXPECT_EQ(library.SelectedDocument(), a);
 
@@ -229,7 +259,6 @@ TEST(PdfLibrary, TilesJoinIntoThePictureOfOneRender)
         1);
     const QImage whole = render(library, 150, { 417, 209 });
     ASSERT_EQ(whole.format(), QImage::Format_Indexed8);
-    EXPECT_EQ(whole.colorTable(), PdfRenderer::standardPalette());
     for (qint64 budget : { qint64(417 * 10), qint64(100) }) {
         library.SetRenderTilePixels(budget);
         const QImage tiled = render(library, 150, { 417, 209 });
@@ -240,6 +269,100 @@ TEST(PdfLibrary, TilesJoinIntoThePictureOfOneRender)
     const QRgb grey = whole.pixel(300, 100);
     EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
     EXPECT_NEAR(qRed(grey), 128, 3);
+}
+
+TEST(PdfLibrary, ColourPagesShowPopplersPixelsOnTheirPalette)
+{
+    // Antialiased lines in colours and greys over paper and over a tinted band, a transparent
+    // fill, a colour image and a shading: each pixel is the palette entry nearest to poppler's
+    // own pixel.
+    const std::string image = streamObject("/Type /XObject /Subtype /Image /Width 3 /Height 2 /ColorSpace /DeviceRGB "
+                                           "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+        "FF8000 20C040 8040FF F0F0E0 102030 C0C0C0>");
+    OnePagePdf pdf;
+    pdf.pageEntries = "/MediaBox [0 0 300 210]";
+    pdf.resources = "/XObject << /Im1 @@1 >> /ExtGState << /Half << /ca 0.5 >> >> /Shading << /Sh1 << /ShadingType 2 "
+                    "/ColorSpace /DeviceRGB /Coords [0 0 300 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] "
+                    "/C1 [0 0.5 1] /N 1 >> >> >>";
+    pdf.extraObjects = { image };
+    pdf.content = "0.945098 0.952941 0.960784 rg 0 0 300 80 re f "
+                  "0.282353 0.423529 0.752941 RG 1.3 w 10 10 m 290 170 l S 0 G 0.7 w 10 190 m 290 15 l S "
+                  "0.8 0.2 0.2 rg 40 120 m 80 180 l 120 110 l f "
+                  "/Half gs 0 0.6 0.2 rg 150 40 90 90 re f "
+                  "q 60 0 0 40 200 140 cm /Im1 Do Q "
+                  "q 20 20 100 40 re W n /Sh1 sh Q";
+    const std::string bytes = pdf.build();
+    PdfLibrary library;
+    ASSERT_EQ(loadBytes(library, bytes), 1);
+    // Whole pixels: poppler alone renders the whole page, which clips nothing at its edge.
+    const QSize size(400, 280);
+    const QImage ours = render(library, 96, size);
+    ASSERT_EQ(ours.format(), QImage::Format_Indexed8);
+    const QImage theirs = popplerRender(bytes, 96);
+    ASSERT_EQ(theirs.size(), size);
+
+    // The painted colours are the page's own entries, the tint and the blue among them.
+    const QList<QRgb> table = ours.colorTable();
+    ASSERT_GT(table.size(), PdfPagePalette::kFixedColours);
+    std::vector<QRgb> pageColours(table.begin() + PdfPagePalette::kFixedColours, table.end());
+    for (const QRgb c : { qRgb(241, 243, 245), qRgb(72, 108, 192), qRgb(204, 51, 51), qRgb(0, 153, 51) })
+        EXPECT_NE(std::find(pageColours.begin(), pageColours.end(), c), pageColours.end()) << std::hex << c;
+    PdfPagePalette palette(pageColours);
+    ASSERT_EQ(palette.colours(), table);
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(size.width()));
+        palette.mapRow(reinterpret_cast<const quint32*>(theirs.constScanLine(y)), nullptr, expected.data(),
+            size.width());
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb want = table.at(expected[static_cast<std::size_t>(x)]);
+            const QRgb got = ours.pixel(x, y);
+            if (want != got && differing++ < 5)
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << got << " instead of " << want << " for "
+                              << theirs.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(PdfLibrary, PalePageTintsStayWithinFourGreyLevelsOfPoppler)
+{
+    // A sheet tinted (241, 243, 245), painted or brought in as an image, with a coloured line.
+    const std::string tintImage = streamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace "
+                                               "/DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode",
+        "F1F3F5>");
+    const struct {
+        const char* name;
+        std::string sheet;
+    } cases[] = {
+        { "painted", "0.945098 0.952941 0.960784 rg 0 0 300 200 re f " },
+        { "an image", "q 300 0 0 200 0 0 cm /Im1 Do Q " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnePagePdf pdf;
+        pdf.pageEntries = "/MediaBox [0 0 300 200]";
+        pdf.resources = "/XObject << /Im1 @@1 >>";
+        pdf.extraObjects = { tintImage };
+        pdf.content = c.sheet + "1 0 0 RG 4 w 20 100 m 280 100 l S";
+        const std::string bytes = pdf.build();
+        PdfLibrary library;
+        ASSERT_EQ(loadBytes(library, bytes), 1);
+        const QImage ours = render(library, 72, { 300, 200 });
+        const QImage theirs = popplerRender(bytes, 72);
+        ASSERT_EQ(theirs.size(), ours.size());
+        int largest = 0;
+        double total = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x) {
+                const int d = std::abs(qGray(ours.pixel(x, y)) - qGray(theirs.pixel(x, y)));
+                largest = std::max(largest, d);
+                total += d;
+            }
+        EXPECT_LE(largest, 4);
+        EXPECT_LE(total / (ours.width() * ours.height()), 4);
+        EXPECT_LE(std::abs(qGray(ours.pixel(150, 20)) - qGray(qRgb(241, 243, 245))), 4);
+    }
 }
 
 TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)

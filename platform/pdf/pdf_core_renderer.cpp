@@ -1,4 +1,6 @@
-#include "platform/pdf/pdf_grey_renderer.h"
+#include "platform/pdf/pdf_core_renderer.h"
+
+#include "platform/pdf/pdf_page_palette.h"
 
 #include <GfxState.h>
 #include <goo/gmem.h>
@@ -9,9 +11,12 @@
 #include <SplashOutputDev.h>
 #include <Stream.h>
 
+#include <QRect>
+#include <QRgb>
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -44,40 +49,58 @@ bool greySpace(GfxColorSpace* space, int depth = 0)
     }
 }
 
-bool greyColour(GfxColorSpace* space, const GfxColor* colour)
+// The colour a painting call paints; nothing for patterns, which paint through calls of their own.
+std::optional<QRgb> paintedColour(GfxColorSpace* space, const GfxColor* colour)
 {
     if (!space || space->getMode() == csPattern)
-        return false;
+        return std::nullopt;
     GfxRGB rgb;
     space->getRGB(colour, &rgb);
-    const unsigned char r = colToByte(rgb.r);
-    return r == colToByte(rgb.g) && r == colToByte(rgb.b);
+    return qRgb(colToByte(rgb.r), colToByte(rgb.g), colToByte(rgb.b));
 }
 
-// Poppler's renderer in 8-bit grey, watching every painting call: at the first one that paints
-// a colour it stops drawing, and the abort check ends the page.
-class GreyWatchingOutputDev : public SplashOutputDev {
+bool isGrey(QRgb c)
+{
+    return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
+}
+
+// Poppler's renderer, watching the colours of every painting call. StopAtColour: at the first
+// call that paints a colour it stops drawing, and the abort check ends the page. CollectColours:
+// draws everything and keeps the colours that lines, fills and texts paint, in their order.
+class PaintWatchingOutputDev : public SplashOutputDev {
 public:
-    explicit GreyWatchingOutputDev(SplashColorPtr paper)
-        : SplashOutputDev(splashModeMono8, 4, false, paper, true, splashThinLineSolid, false)
+    enum class Watch { StopAtColour, CollectColours };
+
+    // Without a paper colour poppler leaves the paper out: the picture keeps how much of each
+    // pixel was painted (its alpha) for the caller to blend the paper in.
+    PaintWatchingOutputDev(Watch watch, SplashColorMode mode, SplashColorPtr paper)
+        : SplashOutputDev(mode, 4, false, paper, true, splashThinLineSolid, false)
+        , watch_(watch)
     {
+        // The Qt renderer's settings for our render hints, so that both draw alike.
+        setFontAntialias(true);
+        setVectorAntialias(true);
+        setFreeTypeHinting(false, false);
     }
 
     bool colourSeen() const { return colour_; }
+    const std::vector<QRgb>& colours() const { return colours_; }
+    // Tiles after the first paint the same calls again.
+    void stopCollecting() { collecting_ = false; }
 
     void stroke(GfxState* state) override
     {
-        if (strokeGrey(state))
+        if (strokes(state))
             SplashOutputDev::stroke(state);
     }
     void fill(GfxState* state) override
     {
-        if (fillGrey(state))
+        if (fills(state))
             SplashOutputDev::fill(state);
     }
     void eoFill(GfxState* state) override
     {
-        if (fillGrey(state))
+        if (fills(state))
             SplashOutputDev::eoFill(state);
     }
     bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* mat,
@@ -89,40 +112,41 @@ public:
     }
     bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override
     {
-        return !shadingGrey(shading) || SplashOutputDev::functionShadedFill(state, shading);
+        return !shadingPaints(shading) || SplashOutputDev::functionShadedFill(state, shading);
     }
     bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) override
     {
-        return !shadingGrey(shading) || SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
+        return !shadingPaints(shading) || SplashOutputDev::axialShadedFill(state, shading, tMin, tMax);
     }
     bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double tMin, double tMax) override
     {
-        return !shadingGrey(shading) || SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
+        return !shadingPaints(shading) || SplashOutputDev::radialShadedFill(state, shading, tMin, tMax);
     }
     bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override
     {
-        return !shadingGrey(shading) || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
+        return !shadingPaints(shading) || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
         CharCode code, int nBytes, const Unicode* u, int uLen) override
     {
         const int mode = state->getRender() & 3;
-        const bool grey = (mode == 3 || mode == 1 || fillGrey(state)) && (mode == 3 || mode == 0 || strokeGrey(state));
-        if (grey && !colour_)
+        const bool filled = mode == 0 || mode == 2;
+        const bool stroked = mode == 1 || mode == 2;
+        if ((!filled || fills(state)) && (!stroked || strokes(state)) && !colour_)
             SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     }
     bool beginType3Char(
         GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u, int uLen) override
     {
         // A cached glyph is painted in the fill colour; true skips the glyph's procedure.
-        if (!fillGrey(state))
+        if (!fills(state))
             return true;
         return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
     }
     void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
         bool inlineImg) override
     {
-        if (fillGrey(state))
+        if (fills(state))
             SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
         else
             OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
@@ -130,7 +154,7 @@ public:
     void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
         bool interpolate, const int* maskColors, bool inlineImg) override
     {
-        if (imageGrey(colorMap))
+        if (imagePaints(colorMap))
             SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, inlineImg);
         else
             OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, inlineImg);
@@ -139,7 +163,7 @@ public:
         bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
         bool maskInterpolate) override
     {
-        if (imageGrey(colorMap))
+        if (imagePaints(colorMap))
             SplashOutputDev::drawMaskedImage(state, ref, str, width, height, colorMap, interpolate, maskStr, maskWidth,
                 maskHeight, maskInvert, maskInterpolate);
     }
@@ -147,28 +171,79 @@ public:
         GfxImageColorMap* colorMap, bool interpolate, Stream* maskStr, int maskWidth, int maskHeight,
         GfxImageColorMap* maskColorMap, bool maskInterpolate) override
     {
-        if (imageGrey(colorMap))
+        if (imagePaints(colorMap))
             SplashOutputDev::drawSoftMaskedImage(state, ref, str, width, height, colorMap, interpolate, maskStr,
                 maskWidth, maskHeight, maskColorMap, maskInterpolate);
     }
 
 private:
-    bool seen(bool grey)
+    // Whether a call that paints colour is to be drawn.
+    bool paints(std::optional<QRgb> colour)
     {
-        colour_ = colour_ || !grey;
+        if (watch_ == Watch::StopAtColour) {
+            colour_ = colour_ || !colour || !isGrey(*colour);
+            return !colour_;
+        }
+        if (collecting_ && colour && !isGrey(*colour) && *colour != lastColour_) {
+            lastColour_ = *colour;
+            if (colours_.size() < kMaxColours
+                && std::find(colours_.begin(), colours_.end(), *colour) == colours_.end())
+                colours_.push_back(*colour);
+        }
+        return true;
+    }
+    // Images and shadings bring colours of their own: only whether they are grey matters.
+    bool paintsGreysOnly(bool grey)
+    {
+        if (watch_ == Watch::StopAtColour)
+            colour_ = colour_ || !grey;
         return !colour_;
     }
-    bool fillGrey(GfxState* state) { return seen(greyColour(state->getFillColorSpace(), state->getFillColor())); }
-    bool strokeGrey(GfxState* state) { return seen(greyColour(state->getStrokeColorSpace(), state->getStrokeColor())); }
-    bool shadingGrey(GfxShading* shading) { return seen(greySpace(shading->getColorSpace())); }
-    bool imageGrey(GfxImageColorMap* colorMap) { return seen(colorMap && greySpace(colorMap->getColorSpace())); }
+    bool fills(GfxState* state) { return paints(paintedColour(state->getFillColorSpace(), state->getFillColor())); }
+    bool strokes(GfxState* state)
+    {
+        return paints(paintedColour(state->getStrokeColorSpace(), state->getStrokeColor()));
+    }
+    bool shadingPaints(GfxShading* shading) { return paintsGreysOnly(greySpace(shading->getColorSpace())); }
+    bool imagePaints(GfxImageColorMap* colorMap)
+    {
+        return paintsGreysOnly(colorMap && greySpace(colorMap->getColorSpace()));
+    }
 
+    // More than a palette takes.
+    static constexpr std::size_t kMaxColours = 256;
+
+    Watch watch_;
     bool colour_ = false;
+    bool collecting_ = true;
+    QRgb lastColour_ = 0;
+    std::vector<QRgb> colours_;
 };
+
+// Blends the paper into a rendered tile and stores its pixels' palette indices in target at area.
+void mapTile(const SplashBitmap& bitmap, PdfPagePalette& palette, QImage& target, const QRect& area)
+{
+    // Poppler may round the page a pixel short: the rest is paper.
+    const int width = std::min(area.width(), bitmap.getWidth());
+    const int height = std::min(area.height(), bitmap.getHeight());
+    const std::uint8_t white = palette.indexOf(qRgb(255, 255, 255));
+    for (int row = 0; row < area.height(); ++row) {
+        uchar* dst = target.scanLine(area.y() + row) + area.x();
+        int done = 0;
+        if (row < height) {
+            const auto* pixels = reinterpret_cast<const quint32*>(
+                bitmap.getDataPtr() + static_cast<qsizetype>(row) * bitmap.getRowSize());
+            const std::uint8_t* coverage = bitmap.getAlphaPtr() + static_cast<qsizetype>(row) * bitmap.getWidth();
+            palette.mapRow(pixels, coverage, dst, width);
+            done = width;
+        }
+        std::memset(dst + done, white, static_cast<std::size_t>(area.width() - done));
+    }
+}
 
 bool stopAtColour(void* data)
 {
-    return static_cast<const GreyWatchingOutputDev*>(data)->colourSeen();
+    return static_cast<const PaintWatchingOutputDev*>(data)->colourSeen();
 }
 
 // The groups as the Qt renderer's layer tree holds them, depth first: the Order array's group
@@ -198,13 +273,13 @@ void collectOrder(const GroupsByNumber& byNumber, Array* order, int depth, std::
 
 } // namespace
 
-struct PdfGreyRenderer::Impl {
+struct PdfCoreRenderer::Impl {
     std::shared_ptr<const std::string> bytes;
     std::unique_ptr<PDFDoc> doc;
     std::vector<NumberedGroup> groups; // object number, group
 };
 
-PdfGreyRenderer::PdfGreyRenderer(std::shared_ptr<const std::string> bytes, const std::string& password)
+PdfCoreRenderer::PdfCoreRenderer(std::shared_ptr<const std::string> bytes, const std::string& password)
     : d_(std::make_unique<Impl>())
 {
     d_->bytes = std::move(bytes);
@@ -234,44 +309,40 @@ PdfGreyRenderer::PdfGreyRenderer(std::shared_ptr<const std::string> bytes, const
     }
 }
 
-PdfGreyRenderer::~PdfGreyRenderer() = default;
+PdfCoreRenderer::~PdfCoreRenderer() = default;
 
-bool PdfGreyRenderer::isOpen() const
+bool PdfCoreRenderer::isOpen() const
 {
     return d_->doc != nullptr;
 }
 
-int PdfGreyRenderer::groupCount() const
+int PdfCoreRenderer::groupCount() const
 {
     return static_cast<int>(d_->groups.size());
 }
 
-int PdfGreyRenderer::groupObjectNumber(int index) const
+int PdfCoreRenderer::groupObjectNumber(int index) const
 {
     if (index < 0 || index >= groupCount())
         return -1;
     return d_->groups[static_cast<std::size_t>(index)].first;
 }
 
-void PdfGreyRenderer::setGroupVisible(int index, bool visible)
+void PdfCoreRenderer::setGroupVisible(int index, bool visible)
 {
     if (index >= 0 && index < groupCount())
         d_->groups[static_cast<std::size_t>(index)].second->setState(
             visible ? OptionalContentGroup::On : OptionalContentGroup::Off);
 }
 
-PdfGreyRenderer::Result PdfGreyRenderer::render(int page, double dpi, const QSize& size, QImage& image) const
+PdfCoreRenderer::Result PdfCoreRenderer::renderGrey(int page, double dpi, const QSize& size, QImage& image) const
 {
     image = QImage();
     if (!d_->doc || page < 1 || page > d_->doc->getNumPages() || !(dpi > 0) || size.isEmpty())
         return Result::Failed;
     SplashColor paper;
     paper[0] = 0xFF;
-    GreyWatchingOutputDev out(paper);
-    // The Qt renderer's settings for our render hints, so that both draw alike.
-    out.setFontAntialias(true);
-    out.setVectorAntialias(true);
-    out.setFreeTypeHinting(false, false);
+    PaintWatchingOutputDev out(PaintWatchingOutputDev::Watch::StopAtColour, splashModeMono8, paper);
     out.startDoc(d_->doc.get());
     d_->doc->displayPageSlice(
         &out, page, dpi, dpi, 0, false, true, false, 0, 0, size.width(), size.height(), stopAtColour, &out);
@@ -305,6 +376,44 @@ PdfGreyRenderer::Result PdfGreyRenderer::render(int page, double dpi, const QSiz
         std::memcpy(target.scanLine(y), bits + static_cast<qsizetype>(y) * stride, bytes);
     image = std::move(target);
     return Result::Rendered;
+}
+
+bool PdfCoreRenderer::renderColour(int page, double dpi, const QSize& size, const QSize& tile, QImage& image) const
+{
+    image = QImage();
+    if (!d_->doc || page < 1 || page > d_->doc->getNumPages() || !(dpi > 0) || size.isEmpty() || tile.isEmpty())
+        return false;
+    QImage target(size, QImage::Format_Indexed8);
+    if (target.isNull())
+        return false;
+    // The paper is left out, to be blended in while mapping; what lies under it is white, as
+    // under poppler's own paper.
+    PaintWatchingOutputDev out(PaintWatchingOutputDev::Watch::CollectColours, splashModeXBGR8, nullptr);
+    SplashColor paper;
+    paper[0] = paper[1] = paper[2] = paper[3] = 0xFF;
+    out.setPaperColor(paper);
+    out.startDoc(d_->doc.get());
+    std::optional<PdfPagePalette> palette;
+    for (int y = 0; y < size.height(); y += tile.height()) {
+        const int h = std::min(tile.height(), size.height() - y);
+        for (int x = 0; x < size.width(); x += tile.width()) {
+            const int w = std::min(tile.width(), size.width() - x);
+            d_->doc->displayPageSlice(&out, page, dpi, dpi, 0, false, true, false, x, y, w, h);
+            const SplashBitmap* bitmap = out.getBitmap();
+            if (!bitmap || bitmap->getMode() != splashModeXBGR8 || !bitmap->getDataPtr() || !bitmap->getAlphaPtr()
+                || bitmap->getRowSize() < 4 * bitmap->getWidth())
+                return false;
+            if (!palette) {
+                // Every tile draws the whole page's painting calls: the first one has seen them all.
+                palette.emplace(out.colours());
+                out.stopCollecting();
+            }
+            mapTile(*bitmap, *palette, target, QRect(x, y, w, h));
+        }
+    }
+    target.setColorTable(palette->colours());
+    image = std::move(target);
+    return true;
 }
 
 } // namespace zorvex
