@@ -65,6 +65,8 @@ TKroDXFViewer_Base::TKroDXFViewer_Base(QWidget* parent)
 
 TKroDXFViewer_Base::~TKroDXFViewer_Base() = default;
 
+// ----- helpers the entity source uses too ----------------------------------------------------
+
 QString TKroDXFViewer_Base::fixedText(double value, int precision, int digits)
 {
     QString text;
@@ -81,6 +83,23 @@ QString TKroDXFViewer_Base::fixedText(double value, int precision, int digits)
     if (point != QLatin1String("."))
         text.replace(QLatin1Char('.'), point);
     return text;
+}
+
+QTransform TKroDXFViewer_Base::viewTurn() const
+{
+    QTransform turn;
+    if (KroImage())
+        turn.rotate(KroImage()->Navigator()->GraphicRotation());
+    return turn;
+}
+
+void TKroDXFViewer_Base::clearSelection()
+{
+    if (selectionDrawn_ && KroImage())
+        KroImage()->Navigator()->update();
+    selectionDrawn_ = false;
+    lastEntity_ = TFClosestPoint();
+    closestPoint_ = TFClosestPoint();
 }
 
 std::shared_ptr<cad::CadDocument> TKroDXFViewer_Base::CADGraphic() const
@@ -561,14 +580,6 @@ void TKroDXFViewer_Base::LoadMatrix()
         return;
     }
     iterationMatrix_ = QTransform(m11, m12, m21, m22, iterationMatrix_.dx(), iterationMatrix_.dy());
-}
-
-QTransform TKroDXFViewer_Base::viewTurn() const
-{
-    QTransform turn;
-    if (KroImage())
-        turn.rotate(KroImage()->Navigator()->GraphicRotation());
-    return turn;
 }
 
 void TKroDXFViewer_Base::DoAutoScroll(TKroScrollMode AScrollMode)

@@ -178,9 +178,14 @@ protected:
     void KroImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
 
 private:
-    // A number as a person reads it: fixed with `digits` decimals after rounding to `precision`
-    // significant digits, in the user's decimal separator.
+    // Used by both of the viewer's sources and defined in dxf_viewer_base.cpp: the view's turn,
+    // clearing the selection, and a number as a person reads it (fixed with `digits` decimals after
+    // rounding to `precision` significant digits, in the user's decimal separator).
+    QTransform viewTurn() const;
+    void clearSelection();
     static QString fixedText(double value, int precision, int digits);
+
+    // Entity snap, selection and marker; defined in dxf_viewer_base_entities.cpp.
     void UpdateSnapMode();
     const cad::CadSnapIndex* snapIndex();
     bool layerShown(int layer) const;
@@ -189,8 +194,6 @@ private:
     void showMarker(bool shown, const QPointF& at, int kind);
     void drawMarker(QPainter& painter, const QRect& r, const QPointF& c) const;
     QRect markerRect() const;
-    QTransform viewTurn() const;
-    void clearSelection();
 
     std::shared_ptr<cad::CadDocument> sourceGraphic_;
     QString recordedFileName_;

@@ -114,15 +114,6 @@ const cad::CadSnapIndex* TKroDXFViewer_Base::snapIndex()
     return &snapIndex_;
 }
 
-void TKroDXFViewer_Base::clearSelection()
-{
-    if (selectionDrawn_ && KroImage())
-        KroImage()->Navigator()->update();
-    selectionDrawn_ = false;
-    lastEntity_ = TFClosestPoint();
-    closestPoint_ = TFClosestPoint();
-}
-
 // ----- snap capture --------------------------------------------------------------------------
 
 TFPoint TKroDXFViewer_Base::GetDrawingCoords(int ACoordX, int ACoordY, QString& AUnits)

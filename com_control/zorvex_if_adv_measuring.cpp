@@ -1,0 +1,498 @@
+// The control form's measuring commands: counts, lengths and areas, scale, setup and drawing files.
+#include "com_control/zorvex_if_adv.h"
+#include "com_control/zorvex_if_adv_internal.h"
+
+#include "takeoff_model/kro_screen_const.h"
+#include "takeoff_windows/dlg_adv_scale.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace zorvex {
+
+// ---------------------------------------------------------------------------------------------
+// Measuring, scale, setup and drawing files
+
+bool TZorvex_IF_Adv::EnsureDrawingLoaded()
+{
+    if (currentCell_->DrawingIndex >= 0)
+        return true;
+    if (Message(QStringLiteral("Load Drawing"), QStringLiteral("Please load a drawing before digitizing."),
+            mtConfirmation, mbOKCancel)
+        != mrOk)
+        return false;
+    if (!digitize_OpenDwgFile())
+        return false;
+    // An open that found the drawing already loaded, or opened several, made a drawing current
+    // without giving it to the cell.
+    if (currentCell_->DrawingIndex < 0)
+        currentCell_->DrawingIndex = digitizer_->DrawingIndex();
+    return currentCell_->DrawingIndex >= 0;
+}
+
+bool TZorvex_IF_Adv::ReadCellDrawing()
+{
+    // Nothing is asked about a drawing that cannot be read: its refusal comes first, and alone.
+    digitizer_->SetDrawingIndex(currentCell_->DrawingIndex);
+    return digitizer_->LoadCurrentDrawing();
+}
+
+bool TZorvex_IF_Adv::EnsureScaleSet()
+{
+    const TKroCellInfoOS& c = *currentCell_;
+    if (!c.Scale.isEmpty() && c.Units >= 1 && c.Units <= 3 && c.Factor != 0)
+        return true;
+    if (Message(QStringLiteral("Set Scale"), QStringLiteral("Please set scale before digitizing."), mtConfirmation,
+            mbOKCancel)
+        != mrOk)
+        return false;
+    const int r = SetDrawingScale(false, currentCell_->DualScale, false);
+    return r == 1 || r == 4;
+}
+
+void TZorvex_IF_Adv::PushCurrentCell()
+{
+    TZorvexDigitizer& d = *digitizer_;
+    d.SetDrawingIndex(currentCell_->DrawingIndex);
+    d.SetSRC(currentCell_->CellRef);
+    d.ShowHint = showHints_;
+    if (TKroCellListOS* cells = d.DrawingList().celllist())
+        cells->SetCellString(currentCell_->MakeCellInfoString(CellInfoStringVersion));
+    d.Engine().ApplySettings();
+}
+
+void TZorvex_IF_Adv::StoreTakeoffResult(int Result, TTabletAction Action)
+{
+    if (Result != 1)
+        return;
+    TKroDrawingListOS& list = digitizer_->DrawingList();
+    if (TKroCellListOS* cells = list.celllist())
+        currentCell_->ExtractFromString(CellInfoStringVersion, cells->CellString());
+    currentCell_->TabletAction = Action;
+    list.SetLastTakeoffCell(currentCell_->CellRef);
+}
+
+int TZorvex_IF_Adv::measure(double& Value, TTabletAction Action, int (TZorvexDigitizer::*Operation)(double&))
+{
+    int r = 2;
+    try {
+        if (!EnsureDrawingLoaded())
+            return r;
+        if (!ReadCellDrawing())
+            return 3;
+        if (EnsureScaleSet()) {
+            PushCurrentCell();
+            const QString before = digitizer_->compressDrawing();
+            double quantity = Value;
+            r = ((*digitizer_).*Operation)(quantity);
+            if (r == 1) {
+                // The limit is checked before anything is stored: the host, the cell and the
+                // engine keep what they had.
+                if (DrawingData().size() > DrawingDataLimit) {
+                    digitizer_->Load(before, currentCell_->CellRef);
+                    throw eDwgTooLargeException();
+                }
+                StoreTakeoffResult(r, Action);
+                Value = quantity;
+            }
+        }
+    } catch (const Exception& e) {
+        reportException(e.message(), 376);
+        r = 3;
+    }
+    return r;
+}
+
+int TZorvex_IF_Adv::digitize_Area(double& Area)
+{
+    return measure(Area, taArea, &TZorvexDigitizer::Digitize_Area);
+}
+
+int TZorvex_IF_Adv::digitize_ContLen(double& Length)
+{
+    return measure(Length, taContLine, &TZorvexDigitizer::Digitize_ContLength);
+}
+
+int TZorvex_IF_Adv::digitize_Count(double& Count)
+{
+    return measure(Count, taCount, &TZorvexDigitizer::Digitize_Count);
+}
+
+int TZorvex_IF_Adv::digitize_SecLen(double& Length)
+{
+    return measure(Length, taSecLine, &TZorvexDigitizer::Digitize_SecLength);
+}
+
+int TZorvex_IF_Adv::digitize_Scale()
+{
+    try {
+        if (!EnsureDrawingLoaded() || !ReadCellDrawing())
+            return 3;
+        TKroAdvDrawListOS& engine = digitizer_->Engine();
+        currentCell_->TabletAction = engine.TabletAction();
+        PushCurrentCell();
+        engine.SetTabletAction(TTabletAction(currentCell_->TabletAction));
+        TKroDrawingListOS& list = digitizer_->DrawingList();
+        const bool dual = list.validDrawing(currentCell_->DrawingIndex)
+            && list.getDrawingDualScale(currentCell_->DrawingIndex);
+        const int r = SetDrawingScale(false, dual, false);
+        list.PurgePhantoms();
+        return r;
+    } catch (const Exception& e) {
+        reportException(e.message());
+        return 3;
+    }
+}
+
+int TZorvex_IF_Adv::RunScaleDialog(
+    bool Cad, int& Units, QString& Scale, double& Factor, bool Dual, bool Horizontal, double& Skew)
+{
+    const TKroLastScaleType kind = Cad ? ls_CAD : ls_NotCAD;
+    if (lastScaleType_ != kind) {
+        Scale.clear();
+        Factor = 0;
+    }
+    lastScaleType_ = kind;
+    TZorvexScaleRequest request;
+    request.Cad = Cad;
+    request.HelpContext = 121;
+    request.ShowHints = showHints_;
+    request.Units = Units;
+    request.Scale = Scale;
+    request.Factor = Factor;
+    request.ScaleSkew = Skew;
+    request.DualScales = Dual;
+    request.XScale = Horizontal;
+    request.OnDigitizeScale = [this](TSender Sender) { return ScaleDlgDigitizeScale(Sender); };
+    request.OnChangeUnits = [this](TSender Sender, int NewUnits) { ScaleDlgChangeUnits(Sender, NewUnits); };
+    const int r = digitizer_->RunScaleDialog(request);
+    if (r == 1 || r == 4) {
+        Units = request.Units;
+        Scale = request.Scale;
+        Factor = request.Factor;
+        Skew = request.ScaleSkew;
+    }
+    return r;
+}
+
+int TZorvex_IF_Adv::ScaleDlgDigitizeScale(TSender Sender)
+{
+    auto* dialog = static_cast<TdlgAdvScale_base*>(const_cast<void*>(Sender));
+    if (!dialog)
+        return 3;
+    try {
+        TZorvexDigitizer& d = *digitizer_;
+        d.SetUnits(dialog->Units());
+        int units = d.Units();
+        QString scale;
+        double factor = 0;
+        double skew = 0;
+        const int r = d.Digitize_Scale_N(units, scale, factor, skew);
+        if (r == 1) {
+            dialog->SetUnits(units);
+            dialog->SetScale(scale);
+            dialog->SetAutoScaleFactor(factor);
+            if (dialog->DualScales() && dialog->XScale())
+                dialog->SetScaleSkew(skew);
+        }
+        return r;
+    } catch (const Exception& e) {
+        reportException(e.message());
+    } catch (const std::exception& e) {
+        // Called from the dialog's button: nothing may leave through the event handler.
+        reportException(QString::fromUtf8(e.what()));
+    }
+    return 3;
+}
+
+void TZorvex_IF_Adv::ScaleDlgChangeUnits(TSender Sender, int)
+{
+    if (const auto* dialog = static_cast<const TdlgAdvScale_base*>(Sender))
+        digitizer_->SetUnits(dialog->Units());
+}
+
+int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
+{
+    TZorvexDigitizer& d = *digitizer_;
+    const int managerDrawing = ForManager ? SyncFromManager() : -1;
+    if (!KeepSRC)
+        d.SetSRC(ForManager ? QStringLiteral("**") : currentCell_->CellRef);
+    if (d.UseAutoScale && !d.SuppressAutoscale) {
+        const int answer = Message(QStringLiteral("AutoScale"),
+            QStringLiteral("This drawing format does not provide enough information to guarantee that the scales "
+                           "shown on the drawing are correct.\r\n\r\nPlease use autoscaling to set the scale from a "
+                           "known dimension."),
+            mtInformation, mbOKCancel);
+        if (answer != mrOk)
+            return answer;
+    }
+    bool dual = Dual;
+    if (Dual && !ForManager) {
+        const int answer = Message(QStringLiteral("Multiple Scales"),
+            QStringLiteral("This drawing is specified as using separate horizontal and vertical scales. Do you want "
+                           "to set both scales?\r\nIf you only set one, it will be used for both the horizontal and "
+                           "the vertical scales.\r\n\r\nPress Yes to set both scales, Press No to set a single scale."),
+            mtConfirmation, mbYesNoCancel);
+        if (answer == mrCancel)
+            return 2;
+        dual = answer == mrYes;
+    }
+    if (ForManager && d.DrawingList().validDrawing(managerDrawing))
+        d.SetDrawingIndex(managerDrawing);
+    const bool cad = FileKindFromExtension(d.FileName()) == zxft_CAD;
+    int units = projectUnits_;
+    QString scale;
+    double factor = 0;
+    if (lastUnits_ == projectUnits_) {
+        scale = lastScale_;
+        factor = lastFactor_;
+    } else {
+        scale = d.Scale();
+        factor = d.Factor();
+    }
+    double skew = scale.isEmpty() ? 0 : d.ScaleSkew();
+    int r = RunScaleDialog(cad, units, scale, factor, dual, true, skew);
+    if (r != 1 && r != 4)
+        return r;
+    lastUnits_ = units;
+    lastScale_ = scale;
+    lastFactor_ = factor;
+    QString scaleY = scale;
+    double factorY = factor;
+    if (dual) {
+        units = d.Units();
+        if (!d.ScaleY().isEmpty()) {
+            scaleY = d.ScaleY();
+            factorY = d.FactorY();
+        } else {
+            scaleY = d.Scale();
+            factorY = d.Factor();
+        }
+        r = RunScaleDialog(cad, units, scaleY, factorY, dual, false, skew);
+        if (r != 1 && r != 4)
+            return r;
+    }
+    d.SetUnits(units);
+    d.SetScale(scale);
+    d.SetFactor(factor);
+    d.SetScaleSkew(skew);
+    d.SetDualScale(dual);
+    d.SetScaleY(scaleY);
+    d.SetFactorY(factorY);
+    if (!ForManager) {
+    TKroCellInfoOS& c = *currentCell_;
+    c.Units = units;
+    c.Scale = scale;
+    c.Factor = factor;
+    c.ScaleSkew = skew;
+    c.DualScale = dual;
+    c.ScaleY = scaleY;
+    c.FactorY = factorY;
+    }
+    d.DrawingList().SetLastTakeoffCell(QStringLiteral("**"));
+    return r;
+}
+
+double TZorvex_IF_Adv::digitize_ChangeScale(
+    int iUnits, const QString& sScale, const QString& sScaleY, double fFactor, double fFactorY)
+{
+    try {
+        if (!EnsureDrawingLoaded() || !EnsureScaleSet())
+            return 2.0;
+        const int action = currentCell_->TabletAction;
+        PushCurrentCell();
+        TZorvexDigitizer& d = *digitizer_;
+        d.Engine().SetTabletAction(TTabletAction(action));
+        d.SetUnits(iUnits);
+        d.SetScale(sScale);
+        d.SetScaleY(sScaleY);
+        d.SetFactor(fFactor);
+        d.SetFactorY(fFactorY);
+        return d.Digitize_ChangeScale();
+    } catch (const Exception& e) {
+        reportException(e.message());
+        return 2.0;
+    }
+}
+
+void TZorvex_IF_Adv::digitize_ChangeStyle(int& Style)
+{
+    try {
+        if (EnsureDrawingLoaded() && EnsureScaleSet())
+            currentCell_->Style = Style;
+        digitizer_->SetSRC(currentCell_->CellRef);
+        digitizer_->DrawingList().SetStyle(currentCell_->Style);
+    } catch (const Exception& e) {
+        reportException(e.message());
+    }
+}
+
+int TZorvex_IF_Adv::digitize_Setup()
+{
+    try {
+        TZorvexDigitizer& d = *digitizer_;
+        d.SetupTheme = setupTheme_;
+        d.InstallPath = installPath_;
+        const int r = d.Digitize_Setup();
+        if (r == 1) {
+            setupTheme_ = d.SetupTheme;
+            ApplySetupTheme();
+            styleFile_ = d.StyleFile;
+            if (!MapUncPath(styleFile_, internalStyleFile_))
+                internalStyleFile_.clear();
+            d.InternalStyleFile = internalStyleFile_;
+        }
+        return r;
+    } catch (const Exception& e) {
+        reportException(e.message());
+        return 3;
+    }
+}
+
+bool TZorvex_IF_Adv::digitize_OpenDwgFile()
+{
+    return OpenDrawing(true, false);
+}
+
+bool TZorvex_IF_Adv::OpenDrawing(bool ShowNew, bool FromManager)
+{
+    try {
+        TZorvexDigitizer& d = *digitizer_;
+        TKroDrawingListOS& list = d.DrawingList();
+        list.PurgePhantoms();
+        const int first = list.DrawingCount();
+        const QString oldFile = d.FileName();
+        const int oldPage = d.Page();
+        QString file;
+        int page = 0;
+        const int a = d.BrowseDrawingFile(file, page, FromManager, false);
+        bool result = a != 0;
+        if (a == 2 || a == 3) {
+            ApplyProjectDefaultsToNewDrawings(first, true);
+            return result;
+        }
+        if (a != 1)
+            return result;
+        const int already = d.IsAlreadyOpened(file, page);
+        if (already != -1) {
+            Message(QStringLiteral("Already Loaded"),
+                file + QStringLiteral(", Page ") + QString::number(page) + QStringLiteral(" is already open."),
+                mtInformation, mbOKOnly);
+            d.SetDrawingIndex(already);
+            return true;
+        }
+        d.DefaultDrawingFilePath = folderPart(file);
+        SetNewDrawingFile(file, page);
+        if (QFileInfo(file).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0)
+            list.setXRefSearchPaths(list.DrawingCount() - 1, d.ReferenceSearchPaths().join(AdvLineBreak));
+        ApplyProjectDefaultsToNewDrawings(first, true);
+        if (ShowNew && !FromManager) {
+            result = d.Digitize_OpenDrawingFile(file, page);
+            if (!result) {
+                list.SetDrawingCount(list.DrawingCount() - 1);
+                SetNewDrawingFile(oldFile, oldPage);
+            } else if (d.ScalePrompt) {
+                auto copy = std::make_unique<TKroCellInfoOS>(currentCell_->Units);
+                copy->assign(*currentCell_);
+                copy->CellRef = currentCell_->CellRef;
+                copy->DrawingIndex = currentCell_->DrawingIndex;
+                copy->TabletAction = currentCell_->TabletAction;
+                currentCell_->Initialize(projectUnits_);
+                currentCell_->DrawingIndex = list.DrawingCount() - 1;
+                SetSRC(QStringLiteral("**"));
+                PushCurrentCell();
+                SetDrawingScale(true, list.DualScale(), false);
+                if (copy->TabletAction != taNone)
+                    currentCell_ = std::move(copy);
+                else
+                    currentCell_->CellRef = copy->CellRef;
+            }
+        }
+        return result;
+    } catch (const Exception& e) {
+        reportException(e.message());
+        return false;
+    }
+}
+
+void TZorvex_IF_Adv::SetNewDrawingFile(const QString& FileName, int Page)
+{
+    TZorvexDigitizer& d = *digitizer_;
+    d.SetFileNamePaged(FileName, Page);
+    TKroDrawingListOS& list = d.DrawingList();
+    if (!list.validDrawing(list.DrawingIndex()))
+        return;
+    const TzxFileType kind = FileKindFromExtension(FileName);
+    const TZorvexOpenDialogFacts facts = d.OpenDialogFacts();
+    if ((kind == zxft_Unknown || kind == zxft_LEAD || kind == zxft_PDF) && facts.Known) {
+        list.SetAcrobat_Multiplier(facts.AcrobatMultiplier);
+        list.SetDpiX(facts.DpiX);
+        list.SetDpiY(facts.DpiY);
+        list.SetSizeX(facts.SizeX);
+        list.SetSizeY(facts.SizeY);
+    }
+    switch (kind) {
+    case zxft_Unknown:
+    case zxft_LEAD:
+        list.SetViewerType(tv_Raster);
+        break;
+    case zxft_CAD:
+    case zxft_CAD2:
+        list.SetViewerType(tv_CAD);
+        break;
+    case zxft_PDF:
+        list.SetViewerType(facts.AcrobatAvailable ? tv_Acrobat
+                : facts.VectorLastMode               ? tv_Vector
+                : facts.UsesPdfEngine                ? tv_RasterPDF
+                                                     : tv_Raster);
+        break;
+    }
+}
+
+void TZorvex_IF_Adv::ApplyProjectDefaultsToNewDrawings(int First, bool WithCAD)
+{
+    TKroDrawingListOS& list = digitizer_->DrawingList();
+    const int count = list.DrawingCount();
+    if (First >= count)
+        return;
+    for (int i = std::max(0, First); i < count; ++i) {
+        list.SetDrawingIndex(i);
+        list.SetDualScale(useDualScaleProject_ ? dualScaleProject_ : false);
+        list.SetUnits(projectUnits_);
+        list.SetRounding(projectLengthRounding_);
+        list.SetRoundUp(projectRoundUp_);
+        if (WithCAD) {
+            list.SetShowColors(projectCADColor_);
+            list.SetWhiteBackground(projectCADBonW_);
+            list.SetShowThickLines(projectCADThickLines_);
+        }
+    }
+    list.SetDrawingIndex(count - 1);
+}
+
+bool TZorvex_IF_Adv::digitize_BrowseDwgFile()
+{
+    if (QDesktopServices::openUrl(QUrl(QStringLiteral("about:blank"))))
+        return true;
+    Message(QStringLiteral("Browse for Drawing"), QStringLiteral("Error opening browser - could not locate browser"),
+        mtError, mbOKOnly);
+    return false;
+}
+
+bool TZorvex_IF_Adv::digitize_SelectDrawing(int& Drawing)
+{
+    try {
+        const int v = digitizer_->digitize_SelectDrawing(currentCell_->DrawingIndex);
+        if (v != -1) {
+            currentCell_->DrawingIndex = v;
+            Drawing = digitizer_->DrawingList().AbsoluteToVisible(v);
+        }
+        return v != -1;
+    } catch (const Exception& e) {
+        reportException(e.message());
+        return false;
+    }
+}
+
+} // namespace zorvex
