@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QSplitter>
 
 namespace zorvex {
@@ -141,6 +142,15 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     LEADViewer->OnResize = [this](TSender) {
         if (isVisible() && LEADViewer->DrawingLoaded())
             RestoreDrawingView();
+    };
+    // A CAD view still showing the whole drawing stays so while the window settles its layout
+    // (the layer panel appearing, the window taking its stored size); a view the user chose stays.
+    DXFViewer->OnResize = [this](TSender) {
+        if (isVisible() && !ignoreSizeChange_ && SelectedViewer() == DXFViewer && DXFViewer->DrawingLoaded()
+            && engineOS().GetZoom() == -1) {
+            const QScopedValueRollback<bool> fitting(restoring_, true);
+            DXFViewer->RestoreToFullSize();
+        }
     };
     LEADViewer->OnResetDrawing = [this](bool& Result, TSender) {
         int page = engineOS().FullDrawingPage();
@@ -507,9 +517,11 @@ void TfrmAdvOSTakeoffMulti::showEvent(QShowEvent* event)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (SelectedViewer() == LEADViewer && LEADViewer->isVisible() && !LEADViewer->Resized
-                && LEADViewer->DrawingLoaded()) {
-                LEADViewer->Resized = true;
+            // A drawing loaded while the window was hidden was fitted to a viewer that had no
+            // size yet: once shown, the view is made again at the viewer's own size.
+            TKroCustomViewer* shown = SelectedViewer();
+            if (shown && shown->isVisible() && !shown->Resized && shown->DrawingLoaded()) {
+                shown->Resized = true;
                 RestoreDrawingView();
             }
             showMagPan();

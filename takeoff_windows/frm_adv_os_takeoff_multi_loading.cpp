@@ -550,6 +550,7 @@ bool TfrmAdvOSTakeoffMulti::LoadCAD(const QString& DisplayName, const QString& L
         return false;
     }
     DXFViewer->SetRotation(0);
+    DXFViewer->Resized = false;
     fillLayouts();
     SelectLayout(Page);
     DXFViewer->SetFullFileName(LoadName);
@@ -656,6 +657,8 @@ void TfrmAdvOSTakeoffMulti::cacheFinishLoad(int DrawingIndex)
     }
     v->DrawingIndex = DrawingIndex;
     v->SetDrawingLoaded(true);
+    if (v == DXFViewer)
+        DXFViewer->Resized = false;
     if (e.GetZoom() == -1) {
         FlagScope fitting(restoring_);
         v->RestoreToFullSize();

@@ -642,6 +642,32 @@ TEST_F(MultiWindow, TheLayerPanelWidthIsKeptUntilThePanelIsLaidOut)
     EXPECT_EQ(stored(), draggedWidth);
 }
 
+TEST_F(MultiWindow, ACadDrawingLoadedBeforeTheWindowShowsIsFittedToTheShownViewer)
+{
+    // The bath plan's header leaves its extents unset: the first view fits what is drawn. Loaded
+    // while the window is hidden, the viewer has no size of its own yet.
+    ASSERT_TRUE(open(corpus("dxf/qcad_bath-plan_ac2010.dxf")));
+    QRect drawn;
+    QRect client;
+    QTimer::singleShot(0, &window, [&] {
+        QCoreApplication::processEvents();
+        TKroCustomNav* nav = window.DXFViewer->KroImage()->Navigator();
+        client = nav->rect();
+        drawn = QRect(window.DXFViewer->GetPoint(TFPoint { 1000, 0, 0 }),
+            window.DXFViewer->GetPoint(TFPoint { 2700, -725, 0 }))
+                    .normalized();
+        window.actCancel->trigger();
+    });
+    window.StartFunction(QStringLiteral("Count"), taCount);
+    ASSERT_GT(client.width(), 200);
+    // Within a scroll bar's width of the client: the bars may come and go after the fit.
+    const int slack = client.width() / 20;
+    EXPECT_TRUE(client.adjusted(-slack, -slack, slack, slack).contains(drawn))
+        << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    // The plan spans the viewer across its wider side, not a corner of it.
+    EXPECT_GT(drawn.width(), client.width() * 8 / 10);
+}
+
 TEST_F(MultiWindow, StylesWithoutALastLineColourGiveBlueLinesOfWidthTwo)
 {
     test::writeFile(iniName, "[Main]\nTop=10\n");
@@ -891,6 +917,8 @@ TEST_F(MultiWindow, TheBandFollowsTheMouseOverEachKindOfDrawingThroughRepaints)
         ASSERT_TRUE(open(corpus(c.file)));
         bool looked = false;
         QTimer::singleShot(0, &window, [&] {
+            // As a person would: the window is up and its first view made before the clicks.
+            QCoreApplication::processEvents();
             noEntityModes(window);
             click({ 150, 160 });
             click({ 420, 170 });
