@@ -6,6 +6,8 @@
 #include "com_control/zorvex_if_adv.h"
 #include "takeoff_model/drawing_list.h"
 
+#include "bench/growth_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -412,35 +414,6 @@ void BM_ProjectSaveFromTheList(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectSaveFromTheList)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then how the time per cell of the largest workbook compares with the
-// smallest's (flat is 1.0).
-class GrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("per_cell");
-            if (it != run.counters.end() && !run.error_occurred)
-                perCell_[run.run_name.function_name][run.run_name.args] = it->second.value;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::string smallest = std::to_string(WorkbookSizes[0]);
-        const std::string largest = std::to_string(WorkbookSizes[std::size(WorkbookSizes) - 1]);
-        for (auto& [name, times] : perCell_) {
-            if (times.count(smallest) && times.count(largest) && times[smallest] > 0)
-                std::printf("%-28s %6.2f us per cell at %s cells, %6.2f us at %s: %4.2fx\n", name.c_str(),
-                    times[smallest] * 1e6, smallest.c_str(), times[largest] * 1e6, largest.c_str(),
-                    times[largest] / times[smallest]);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> perCell_;
-};
 
 } // namespace
 
@@ -452,7 +425,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    GrowthReporter reporter;
+    zorvex::bench::GrowthReporter reporter(WorkbookSizes[0], WorkbookSizes[std::size(WorkbookSizes) - 1]);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     heldRoad().reset();

@@ -8,6 +8,8 @@
 #include "takeoff_model/point_list.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 
+#include "bench/growth_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -178,35 +180,6 @@ void cellCounts(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_InterfaceSrcAndQuantity)->Apply(cellCounts);
 BENCHMARK(BM_EngineAlone)->Apply(cellCounts);
 
-// Prints the usual table, then how the time per cell of the largest workbook compares with the
-// smallest's (flat is 1.0).
-class GrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("per_cell");
-            if (it != run.counters.end() && !run.error_occurred)
-                perCell_[run.run_name.function_name][run.run_name.args] = it->second.value;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::string smallest = std::to_string(CellCounts[0]);
-        const std::string largest = std::to_string(CellCounts[std::size(CellCounts) - 1]);
-        for (auto& [name, times] : perCell_) {
-            if (times.count(smallest) && times.count(largest) && times[smallest] > 0)
-                std::printf("%-28s %6.2f us per cell at %s cells, %6.2f us at %s: %4.2fx\n", name.c_str(),
-                    times[smallest] * 1e6, smallest.c_str(), times[largest] * 1e6, largest.c_str(),
-                    times[largest] / times[smallest]);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> perCell_;
-};
 
 } // namespace
 
@@ -215,7 +188,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    GrowthReporter reporter;
+    zorvex::bench::GrowthReporter reporter(CellCounts[0], CellCounts[std::size(CellCounts) - 1]);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     projects().clear();
