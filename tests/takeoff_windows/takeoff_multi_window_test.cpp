@@ -1,3 +1,5 @@
+// The multi-drawing window's tests share the fixture and the drawing-making helpers below; at
+// about 1,500 lines the file stays whole rather than split around them.
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 
 #include "foundation/adv_message_dialog.h"
