@@ -35,18 +35,15 @@ void setPalette(TIFF* tif, const QVector<QRgb>& table, int entries)
     TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
 }
 
-} // namespace
-
-int writeTiff(const RasterBitmap& bitmap, QByteArray& out)
+// One page as the current directory of tif. page counts from 0; pageCount 1 writes no page marks.
+bool writePage(TIFF* tif, const RasterBitmap& bitmap, int page, int pageCount)
 {
-    if (!bitmap.isAllocated())
-        return RasterStatus::NoBitmap;
     const QImage& img = bitmap.image();
-    auto file = TiffMemoryFile::openForWriting(out);
-    if (!file)
-        return RasterStatus::FileWriteError;
-    TIFF* tif = file->tiff();
     const int w = img.width(), h = img.height();
+    if (pageCount > 1) {
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pageCount));
+    }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
@@ -160,11 +157,56 @@ int writeTiff(const RasterBitmap& bitmap, QByteArray& out)
         }
         }
         if (TIFFWriteScanline(tif, data, uint32_t(y), 0) < 0)
-            return RasterStatus::FileWriteError;
+            return false;
     }
-    if (!TIFFWriteDirectory(tif) || !file->finish())
+    return TIFFWriteDirectory(tif) == 1;
+}
+
+} // namespace
+
+int writeTiff(const RasterBitmap& bitmap, QByteArray& out)
+{
+    if (!bitmap.isAllocated())
+        return RasterStatus::NoBitmap;
+    TiffPageWriter writer(out, 1);
+    const int status = writer.addPage(bitmap);
+    return status == RasterStatus::Success ? writer.finish() : status;
+}
+
+TiffPageWriter::TiffPageWriter(QByteArray& out, int pageCount)
+    : file_(TiffMemoryFile::openForWriting(out))
+    , pageCount_(pageCount)
+{
+}
+
+TiffPageWriter::~TiffPageWriter() = default;
+
+int TiffPageWriter::addPage(const RasterBitmap& bitmap)
+{
+    if (!bitmap.isAllocated()) {
+        failed_ = true;
+        return RasterStatus::NoBitmap;
+    }
+    // The page number tag holds 16 bits.
+    if (failed_ || !file_ || written_ >= pageCount_ || pageCount_ > 0xFFFF) {
+        failed_ = true;
         return RasterStatus::FileWriteError;
+    }
+    if (!writePage(file_->tiff(), bitmap, written_, pageCount_) || !file_->lastError().isEmpty()) {
+        failed_ = true;
+        return RasterStatus::FileWriteError;
+    }
+    ++written_;
     return RasterStatus::Success;
+}
+
+int TiffPageWriter::finish()
+{
+    if (failed_ || !file_ || written_ != pageCount_)
+        return RasterStatus::FileWriteError;
+    const bool ok = file_->finish();
+    file_.reset();
+    return ok ? RasterStatus::Success : RasterStatus::FileWriteError;
 }
 
 } // namespace zorvex

@@ -2,6 +2,7 @@
 #include "platform/imaging/raster_file.h"
 #include "platform/imaging/raster_ops.h"
 #include "platform/imaging/raster_status.h"
+#include "platform/imaging/tiff_io.h"
 #include "platform/imaging/tiff_reader.h"
 #include "platform/imaging/tiff_writer.h"
 #include "tests/platform/tiff_fixtures.h"
@@ -414,6 +415,68 @@ TEST(RasterFile, SavedFilesReadBackWithTheirPixelsAndResolution)
             }
         }
     }
+}
+
+// Pages of different kinds and sizes go into one file in their order, each marked with its number.
+TEST(RasterFile, PageWriterKeepsEveryPageInOrder)
+{
+    const QImage pictures[] = {
+        monoImage({ { 1, 0, 1 }, { 0, 1, 0 } }),
+        greyImage({ { 10, 20 }, { 30, 40 }, { 50, 60 } }),
+        greyImage({ { 200 } }),
+    };
+    QByteArray bytes;
+    TiffPageWriter writer(bytes, 3);
+    int resolution = 100;
+    for (const QImage& picture : pictures) {
+        ASSERT_EQ(writer.addPage(RasterBitmap(picture, 0, resolution, resolution)), RasterStatus::Success);
+        ++resolution;
+    }
+    ASSERT_EQ(writer.finish(), RasterStatus::Success);
+
+    ASSERT_EQ(tiffPageCount(bytes), 3);
+    auto file = TiffMemoryFile::openForReading(bytes, 0);
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QImage& picture = pictures[page - 1];
+        RasterBitmap back;
+        RasterFileInfo info;
+        ASSERT_EQ(loadRaster(bytes, page, back, &info), RasterStatus::Success);
+        EXPECT_EQ(info.TotalPages, 3);
+        EXPECT_EQ(back.xResolution(), 99 + page);
+        ASSERT_EQ(back.image().size(), picture.size());
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                EXPECT_EQ(qGray(back.image().pixel(x, y)), qGray(picture.pixel(x, y))) << x << "," << y;
+
+        ASSERT_EQ(TIFFSetDirectory(file->tiff(), tdir_t(page - 1)), 1);
+        uint16_t number = 0, count = 0;
+        ASSERT_EQ(TIFFGetField(file->tiff(), TIFFTAG_PAGENUMBER, &number, &count), 1);
+        EXPECT_EQ(number, page - 1);
+        EXPECT_EQ(count, 3);
+    }
+}
+
+// A file that did not get the pages it was to have is never complete.
+TEST(RasterFile, PageWriterRefusesAShortOrLongFile)
+{
+    const RasterBitmap page(greyImage({ { 1 } }));
+    QByteArray shortBytes;
+    TiffPageWriter shortFile(shortBytes, 2);
+    ASSERT_EQ(shortFile.addPage(page), RasterStatus::Success);
+    EXPECT_EQ(shortFile.finish(), RasterStatus::FileWriteError);
+
+    QByteArray longBytes;
+    TiffPageWriter longFile(longBytes, 1);
+    ASSERT_EQ(longFile.addPage(page), RasterStatus::Success);
+    EXPECT_EQ(longFile.addPage(page), RasterStatus::FileWriteError);
+    EXPECT_EQ(longFile.finish(), RasterStatus::FileWriteError);
+
+    QByteArray emptyPage;
+    TiffPageWriter withEmptyPage(emptyPage, 2);
+    EXPECT_EQ(withEmptyPage.addPage(RasterBitmap()), RasterStatus::NoBitmap);
+    EXPECT_EQ(withEmptyPage.addPage(page), RasterStatus::FileWriteError);
+    EXPECT_EQ(withEmptyPage.finish(), RasterStatus::FileWriteError);
 }
 
 TEST(RasterFile, SavingFailsCleanlyAndKeepsTheOldFile)

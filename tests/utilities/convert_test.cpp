@@ -70,7 +70,9 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), home_);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // As on a machine without a display: a run needs none.
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            env.remove(QString::fromLatin1(name));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(CONVERT_PROGRAM), args + QStringList { QStringLiteral("--run") });
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -114,30 +116,36 @@ TEST_F(ConvertProgram, FolderSourceTakesBothCpcTypes)
     EXPECT_FALSE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("c.tif"))));
 }
 
-// The message names the type looked for, whether a file or only a folder was given.
+// The message names the type looked for.
 TEST_F(ConvertProgram, NoFilesOfTheTypeNamesTheType)
 {
     setConverter(Mode::Write);
-    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
     const QString empty = path(QStringLiteral("empty"));
     QDir().mkpath(empty);
-    struct Case {
-        QString source;
-        QString folder;
-        QString type;
-    };
-    const Case cases[] = {
-        { empty, empty, QStringLiteral(".cpc or .cpi") },
-        { QDir(source_).filePath(QStringLiteral("gone.cpi")), source_, QStringLiteral(".cpi") },
-    };
-    for (const Case& c : cases) {
-        const Result r = run({ QStringLiteral("--source"), c.source });
-        EXPECT_EQ(r.exitCode, 1) << c.source.toStdString();
-        EXPECT_TRUE(r.out.contains(QStringLiteral("No files of selected type (") + c.type
-            + QStringLiteral(") found in folder ") + c.folder + QLatin1Char('.')))
+    test::writeFile(QDir(empty).filePath(QStringLiteral("notes.txt")), "text");
+    const Result r = run({ QStringLiteral("--source"), empty });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("No files of selected type (.cpc or .cpi) found in folder ") + empty + QLatin1Char('.')))
+        << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(log_));
+}
+
+// A source that is not there is named, never taken for a file in the folder above it.
+TEST_F(ConvertProgram, MissingSourceIsNamed)
+{
+    setConverter(Mode::Write);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    for (const QString& missing :
+        { path(QStringLiteral("no/such/folder")), QDir(source_).filePath(QStringLiteral("gone.cpi")) }) {
+        const Result r = run({ QStringLiteral("--source"), missing, QStringLiteral("--target"), target_ });
+        EXPECT_EQ(r.exitCode, 1) << missing.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Source path ") + missing + QStringLiteral(" does not exist.")))
             << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("No files of selected type"))) << r.out.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(log_));
+    EXPECT_TRUE(QDir(target_).isEmpty());
 }
 
 TEST_F(ConvertProgram, NonZeroExitStillLooksForTheOutput)

@@ -1,4 +1,6 @@
 #include "platform/core/ini_file.h"
+#include "platform/registry/registry_store.h"
+#include "platform/system/version_record.h"
 #include "tests/foundation/http_test_server.h"
 #include "tests/test_support.h"
 #include "utilities/osmaro/frm_win_ver.h"
@@ -82,8 +84,22 @@ TEST(Osmaro, ThemeNames)
             << c.build << " " << c.theme;
 }
 
+// The machine-wide folder pointed at a fresh one for one test.
+class ScopedCommonDir {
+public:
+    ScopedCommonDir() { qputenv("ZORVEX_COMMON_DIR", dir_.path().toUtf8()); }
+    ~ScopedCommonDir() { qunsetenv("ZORVEX_COMMON_DIR"); }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
 TEST(Osmaro, CollectsFromFixtureFiles)
 {
+    // Nothing of ours registered or installed on this machine.
+    test::ScopedDataHome home;
+    ScopedCommonDir common;
     Fixture fx;
     fx.write(
         QStringLiteral("proc/meminfo"), "MemTotal:       16777216 kB\nMemFree: 1 kB\nMemAvailable:    1572864 kB\n");
@@ -126,6 +142,60 @@ TEST(Osmaro, CollectsFromFixtureFiles)
                                      "LEADTools 32 bit not installled.\r\n\r\nDrive Information\r\n"
                                      "sda: S1234, 512, 8, 125026902, ATA\r\nsdc: Z9, 512, 8, 125026902, SCSI\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nSent by 32bit Osmaro.\r\n")));
+}
+
+// The control counts as installed where it is registered (what registering it writes) or where
+// the machine-wide settings file is; only a registered library that is there gives its build.
+TEST(Osmaro, ZorvexIsInstalledWhereRegisteredOrSetUp)
+{
+    const QString classKey = QStringLiteral("CLSID\\{3B7C1D42-9A0E-4F65-B2D8-6C4E1A9F3057}\\InprocServer32");
+    enum class Library { None, Missing, Present };
+    struct Case {
+        Library library;
+        bool machineSettings;
+        bool installed;
+        const char* build;
+        const char* theme;
+    };
+    const Case cases[] = {
+        { Library::None, false, false, "unknown", "unknown" },
+        { Library::Missing, false, false, "unknown", "unknown" },
+        { Library::None, true, true, "unknown", "unknown" },
+        { Library::Present, false, true, "9.1.6.0", "Office 2019 White" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.library) << " " << c.machineSettings);
+        test::ScopedDataHome home;
+        ScopedCommonDir common;
+        const QString library = QDir(home.path()).filePath(QStringLiteral("lib/libZorvex.so"));
+        QDir().mkpath(QFileInfo(library).absolutePath());
+        if (c.library == Library::Present) {
+            test::writeFile(library, "library");
+            test::writeFile(library + QStringLiteral(".version"), "FileVersion=9.1.6.0\nProductVersion=9.1.6.0\n");
+        }
+        if (c.library != Library::None)
+            RegistryStore(RegRoot::ClassesRoot).writeString(classKey, QString(), library);
+        if (c.machineSettings) {
+            QDir().mkpath(QDir(common.path()).filePath(QStringLiteral("Kelvane/Zorvex")));
+            test::writeFile(QDir(common.path()).filePath(QStringLiteral("Kelvane/Zorvex/Zorvex.ini")), "");
+        }
+        const QString userSettings = QDir(home.path()).filePath(QStringLiteral("Kelvane/Zorvex/Zorvex.ini"));
+        QDir().mkpath(QFileInfo(userSettings).absolutePath());
+        IniFile user(userSettings);
+        user.writeInteger(QStringLiteral("Main"), QStringLiteral("Theme"), 23);
+        user.writeBool(QStringLiteral("Main"), QStringLiteral("Use Styles"), false);
+
+        const TSystemFacts f = TSystemCollector().Collect();
+        EXPECT_EQ(f.Zorvex.Installed, c.installed);
+        const QString text = ReportText(f);
+        if (c.installed)
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\nZorvex\r\n  Build: ") + QString::fromLatin1(c.build)
+                + QStringLiteral("\r\n  Theme: ") + QString::fromLatin1(c.theme)
+                + QStringLiteral("\r\n  Use Styles: No\r\n")))
+                << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\nZorvex\r\n  Not Installed\r\n"))) << text.toStdString();
+    }
 }
 
 TEST(Osmaro, MissingSourcesLeaveUnknown)
@@ -259,14 +329,36 @@ TEST_F(OsmaroWindow, PagesShowTheFacts)
     form.close();
 }
 
-TEST(OsmaroProgram, ReportOption)
+// On a machine without a display where the control was registered as the main job registers it,
+// the report is printed and names the control's build.
+TEST(OsmaroProgram, ReportWithoutADisplayNamesTheRegisteredControl)
 {
+    QTemporaryDir home, common;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("ZORVEX_COMMON_DIR"), common.path());
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(QString::fromLatin1(name));
+
+    QProcess registering;
+    registering.setProcessEnvironment(env);
+    registering.start(
+        QStringLiteral(ZORVEX_HOST_PROGRAM), { QStringLiteral("--register"), QStringLiteral(ZORVEX_LIBRARY) });
+    ASSERT_TRUE(registering.waitForFinished(60000));
+    ASSERT_EQ(registering.exitCode(), 0) << registering.readAllStandardOutput().toStdString();
+    const std::optional<VersionRecord> version = readVersionRecord(QStringLiteral(ZORVEX_LIBRARY));
+    ASSERT_TRUE(version.has_value());
+
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(OSMARO_PROGRAM), { QStringLiteral("--report") });
     ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(out.startsWith(QStringLiteral("User Name: ")));
+    EXPECT_TRUE(out.contains(QStringLiteral("\r\nZorvex\r\n  Build: ") + version->fileVersion + QStringLiteral("\r\n")))
+        << out.toStdString();
     EXPECT_TRUE(out.endsWith(QStringLiteral("Sent by 32bit Osmaro.\r\n")));
 }
 

@@ -30,6 +30,40 @@ void writeG4(const QString& path, int w, int h)
     test::writeFile(path, bytes);
 }
 
+// A two-level page, white, with a black band from the left edge: a band of (page + 1) tenths of
+// the width tells the pages apart.
+QImage bandedPage(int w, int h, int page)
+{
+    QImage image(w, h, QImage::Format_Mono);
+    image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    image.fill(0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * (page + 1) / 10; ++x)
+            image.setPixel(x, y, 1);
+    return image;
+}
+
+// A Group 4 TIFF of pageCount such pages.
+void writeBandedPages(const QString& path, int w, int h, int pageCount)
+{
+    QByteArray bytes;
+    TiffPageWriter writer(bytes, pageCount);
+    for (int page = 0; page < pageCount; ++page)
+        ASSERT_EQ(writer.addPage(RasterBitmap(bandedPage(w, h, page), 1, 300, 300)), 1);
+    ASSERT_EQ(writer.finish(), 1);
+    test::writeFile(path, bytes);
+}
+
+// The band of a page read back: page p is black to (p + 1) tenths of its width, white after.
+void expectBand(const RasterBitmap& bitmap, int page, const std::string& label)
+{
+    const QImage& image = bitmap.image();
+    const int edge = image.width() * (page + 1) / 10;
+    const int y = image.height() / 2;
+    EXPECT_LT(qGray(image.pixel(edge - 3, y)), 64) << label;
+    EXPECT_GT(qGray(image.pixel(edge + 2, y)), 192) << label;
+}
+
 void copyCorpus(const QString& name, const QString& folder, const QString& as = {})
 {
     ASSERT_TRUE(QFile::copy(
@@ -41,12 +75,14 @@ struct ProgramRun {
     QString out;
 };
 
+// Runs the program as on a machine without a display: a run needs none.
 ProgramRun runResizo(const QString& home, const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(QString::fromLatin1(name));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(RESIZO_PROGRAM), args);
     EXPECT_TRUE(p.waitForFinished(240000));
@@ -91,7 +127,9 @@ TEST_F(ResizoProgram, ShrinksLargePagesAndBringsAllToEightBits)
     const Expect expected[] = {
         { "big.png", 9000, 7200 },
         { "pillow_pport_g4_scan_2548x3296.png", 2548, 3296 },
-        { "pillow_g4-multi_3pages_3307x4677.png", 3307, 4677 },
+        { "pillow_g4-multi_3pages_3307x4677 - Page 1.png", 3307, 4677 },
+        { "pillow_g4-multi_3pages_3307x4677 - Page 2.png", 3307, 4677 },
+        { "pillow_g4-multi_3pages_3307x4677 - Page 3.png", 3307, 4677 },
         { "FILLORDER.png", 0, 0 },
     };
     for (const Expect& e : expected) {
@@ -105,6 +143,86 @@ TEST_F(ResizoProgram, ShrinksLargePagesAndBringsAllToEightBits)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("notes.png"))));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("pillow_g4-multi_3pages_3307x4677.png"))));
+}
+
+// Every page of a file is kept and resized alike: in one TIFF file, or as PNG one file per page.
+TEST_F(ResizoProgram, EveryPageOfAFileIsKept)
+{
+    writeBandedPages(in(QStringLiteral("set.tif")), 12000, 600, 3);
+
+    const ProgramRun tiff = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("tiff"), QStringLiteral("--run") });
+    EXPECT_EQ(tiff.exitCode, 0) << tiff.out.toStdString();
+    EXPECT_TRUE(tiff.out.contains(QStringLiteral("Resizing completed successfully."))) << tiff.out.toStdString();
+    for (int page = 1; page <= 3; ++page) {
+        const std::string label = "tif page " + std::to_string(page);
+        RasterBitmap bitmap;
+        RasterFileInfo info;
+        ASSERT_EQ(loadRasterFile(out(QStringLiteral("set.tif")), page, bitmap, &info), 1) << label;
+        EXPECT_EQ(info.TotalPages, 3) << label;
+        EXPECT_EQ(info.BitsPerPixel, 8) << label;
+        EXPECT_EQ(info.Width, 9600) << label;
+        EXPECT_EQ(info.Height, 480) << label;
+        EXPECT_EQ(info.XResolution, 240) << label;
+        expectBand(bitmap, page - 1, label);
+    }
+
+    const ProgramRun png = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("png"), QStringLiteral("--run") });
+    EXPECT_EQ(png.exitCode, 0) << png.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("set.png"))));
+    for (int page = 1; page <= 3; ++page) {
+        const QString name = QStringLiteral("set - Page %1.png").arg(page);
+        RasterBitmap bitmap;
+        RasterFileInfo info;
+        ASSERT_EQ(loadRasterFile(out(name), 1, bitmap, &info), 1) << name.toStdString();
+        EXPECT_EQ(info.Format, RasterFormat::PNG);
+        EXPECT_EQ(info.BitsPerPixel, 8);
+        EXPECT_EQ(info.Width, 9600);
+        expectBand(bitmap, page - 1, name.toStdString());
+    }
+}
+
+TEST(Resizo, PageFilesSortInPageOrder)
+{
+    struct Case {
+        int page, count;
+        const char* name;
+    };
+    for (const Case& c : { Case { 2, 3, "/out/plan - Page 2.png" }, Case { 2, 12, "/out/plan - Page 02.png" },
+             Case { 12, 12, "/out/plan - Page 12.png" }, Case { 7, 100, "/out/plan - Page 007.png" } })
+        EXPECT_EQ(
+            TfrmResize::PageTargetPath(QStringLiteral("/out/plan.png"), c.page, c.count), QString::fromLatin1(c.name));
+}
+
+// A file whose pages could not all be written is an error naming it, never a success.
+TEST_F(ResizoProgram, APageThatCannotBeWrittenIsAnErrorOfItsFile)
+{
+    writeBandedPages(in(QStringLiteral("set.tif")), 400, 300, 3);
+    // A folder where a page's file or the whole TIFF file should go: it cannot be written.
+    QDir().mkpath(out(QStringLiteral("set - Page 2.png")));
+    const ProgramRun png = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("png"), QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("yes") });
+    EXPECT_EQ(png.exitCode, 1) << png.out.toStdString();
+    EXPECT_TRUE(png.out.contains(QStringLiteral(" saving file ") + out(QStringLiteral("set - Page 2.png"))))
+        << png.out.toStdString();
+    EXPECT_TRUE(png.out.contains(in(QStringLiteral("set.tif")) + QStringLiteral(" (page 2 of 3)\r\n")))
+        << png.out.toStdString();
+    EXPECT_TRUE(png.out.contains(QStringLiteral("Resizing completed with 1 errors."))) << png.out.toStdString();
+    EXPECT_FALSE(png.out.contains(QStringLiteral("completed successfully"))) << png.out.toStdString();
+
+    QDir().mkpath(out(QStringLiteral("set.tif")));
+    const ProgramRun tiff = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--format"),
+            QStringLiteral("tiff"), QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("yes") });
+    EXPECT_EQ(tiff.exitCode, 1) << tiff.out.toStdString();
+    EXPECT_TRUE(tiff.out.contains(QStringLiteral(" saving file ") + out(QStringLiteral("set.tif"))))
+        << tiff.out.toStdString();
+    EXPECT_TRUE(tiff.out.contains(QStringLiteral("Resizing completed with 1 errors."))) << tiff.out.toStdString();
 }
 
 TEST_F(ResizoProgram, WritesTiffTargets)
@@ -198,6 +316,14 @@ TEST_F(ResizoProgram, ArgumentAndFolderErrors)
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_TRUE(empty.out.contains(
         QStringLiteral("No files of selected type (tif or tiff) found in folder ") + source_ + QLatin1Char('.')));
+    // A source that is not there is named, never taken for a file in the folder above it.
+    for (const QString& missing :
+        { QDir(dir_.path()).filePath(QStringLiteral("no/such/folder")), in(QStringLiteral("gone.tif")) }) {
+        const ProgramRun gone = runResizo(home_, { QStringLiteral("--source"), missing, QStringLiteral("--run") });
+        EXPECT_EQ(gone.exitCode, 1);
+        EXPECT_TRUE(gone.out.contains(QStringLiteral("Source path ") + missing + QStringLiteral(" does not exist.")))
+            << gone.out.toStdString();
+    }
     const ProgramRun noSource = runResizo(home_, { QStringLiteral("--run") });
     EXPECT_EQ(noSource.exitCode, 1);
     EXPECT_TRUE(noSource.out.contains(QStringLiteral("Please select a source file.")));

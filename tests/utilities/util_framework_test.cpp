@@ -131,6 +131,32 @@ TEST(UtilFramework, ChoosingTheSourceFillsBothFolders)
     EXPECT_EQ(form.edtTarget->text(), QStringLiteral("/out"));
 }
 
+// A source folder typed into the window that is missing or a file is named, and nothing runs.
+TEST(UtilFramework, SourceFolderMustBeAFolder)
+{
+    test::ScopedDataHome home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("plan.tif"));
+    test::writeFile(file, "tif");
+    const QString missing = QDir(home.path()).filePath(QStringLiteral("no/such/folder"));
+    struct Case {
+        QString source;
+        QString text;
+    };
+    for (const Case& c : { Case { home.path(), QString() },
+             Case { missing, QStringLiteral("Source path ") + missing + QStringLiteral(" does not exist.") },
+             Case { file, QStringLiteral("Source path ") + file + QStringLiteral(" is not a folder.") } }) {
+        BatchForm form;
+        form.edtSource->setText(c.source);
+        EXPECT_EQ(form.CheckSourceFolder(), c.text.isEmpty()) << c.source.toStdString();
+        if (c.text.isEmpty()) {
+            EXPECT_TRUE(form.boxes.empty());
+        } else {
+            ASSERT_EQ(form.boxes.size(), 1u);
+            EXPECT_EQ(form.boxes[0].text, c.text);
+        }
+    }
+}
+
 TEST(UtilFramework, RetiredThemeIsReplacedWithANoticeOnEveryActivation)
 {
     test::ScopedDataHome home;

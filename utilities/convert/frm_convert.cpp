@@ -89,6 +89,8 @@ void TfrmConvert::DoIt()
         ShowMessage(windowTitle(), QStringLiteral("Please select a source file."), mtError, mbOKOnly);
         return;
     }
+    if (!CheckSourceFolder())
+        return;
     // A file chosen gives the type; a folder alone is converted for both CPC types.
     const QString suffix = QFileInfo(fileName_).suffix().toLower();
     fileType_ = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;

@@ -21,8 +21,19 @@ QString convertUsage()
 int main(int argc, char* argv[])
 {
     using namespace zorvex;
-    if (TUtilCommandLine::AsksForHelp(TUtilCommandLine::Arguments(argc, argv)))
+    const QStringList arguments = TUtilCommandLine::Arguments(argc, argv);
+    if (TUtilCommandLine::AsksForHelp(arguments))
         return TUtilCommandLine::ShowUsage(convertUsage());
+    {
+        // Read again below, once Qt has taken out its own options.
+        TUtilBatchOptions early;
+        QString error;
+        const bool parsed = TUtilCommandLine::Parse(arguments, false, early, error);
+        const int exitCode = TUtilCommandLine::PrepareScreen(
+            arguments, parsed, error, parsed && early.run, QStringLiteral("--run"), convertUsage());
+        if (exitCode >= 0)
+            return exitCode;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CPC Conversion Utility"));
     TUtilBatchOptions options;

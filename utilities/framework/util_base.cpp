@@ -198,6 +198,18 @@ void TfrmUtil_Base::ChooseSourceFolder(const QString& Folder)
         edtTarget->setText(Folder);
 }
 
+bool TfrmUtil_Base::CheckSourceFolder()
+{
+    const QFileInfo source(edtSource->text());
+    if (source.isDir())
+        return true;
+    ShowMessage(windowTitle(),
+        QStringLiteral("Source path ") + edtSource->text()
+            + (source.exists() ? QStringLiteral(" is not a folder.") : QStringLiteral(" does not exist.")),
+        mtError, mbOKOnly);
+    return false;
+}
+
 void TfrmUtil_Base::btnSourceClick()
 {
     if (btnBusy_)

@@ -53,6 +53,9 @@ public:
     void ChooseSourceFile(const QString& FileName);
     // A source folder without a file chosen in it: the run takes every file the program converts.
     void ChooseSourceFolder(const QString& Folder);
+    // The source folder box names a folder; otherwise says what is wrong with it (missing, or not a
+    // folder), naming it, and answers false.
+    bool CheckSourceFolder();
     void btnSourceClick();
     void btnTargetClick();
     void btnCancelClick();

@@ -41,6 +41,41 @@ int TUtilCommandLine::RefuseArguments(const QString& error, const QString& usage
     return 2;
 }
 
+bool TUtilCommandLine::HaveScreen(const QStringList& arguments)
+{
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        if (arguments[i] == QLatin1String("-platform") || arguments[i] == QLatin1String("--platform"))
+            return true;
+    }
+    return false;
+}
+
+int TUtilCommandLine::PrepareScreen(const QStringList& arguments, bool parsed, const QString& argumentError,
+    bool windowless, const QString& windowlessOption, const QString& usage)
+{
+    if (HaveScreen(arguments))
+        return -1;
+    if (!parsed)
+        return RefuseArguments(argumentError, usage);
+    if (windowless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return -1;
+    }
+    QString text = QFileInfo(arguments.value(0)).fileName()
+        + QStringLiteral(": the window needs a display (run it on a desktop");
+    if (!windowlessOption.isEmpty())
+        text += QStringLiteral(", or give ") + windowlessOption + QStringLiteral(" to work without the window");
+    std::fprintf(stderr, "%s).\n", qUtf8Printable(text));
+    std::fflush(stderr);
+    return 1;
+}
+
 QString TUtilCommandLine::BatchUsage(const QString& synopsis, const QString& purpose, const QString& ownOptions)
 {
     return QStringLiteral("Usage: ") + synopsis + QStringLiteral("\n\n") + purpose + QStringLiteral("\n\n")
@@ -48,13 +83,13 @@ QString TUtilCommandLine::BatchUsage(const QString& synopsis, const QString& pur
                          "                    folder\n"
                          "  --target FOLDER   where the new files go (default: the source folder)\n")
         + ownOptions
-        + QStringLiteral("  --run             runs at once without the window; exit code 0 when every file\n"
-                         "                    went well, 1 otherwise\n"
+        + QStringLiteral("  --run             runs at once without the window (no display needed); exit\n"
+                         "                    code 0 when every file went well, 1 otherwise\n"
                          "  --answer yes|no   the answer to every question of the run (default no: an\n"
                          "                    existing file is kept, an error ends the run)\n"
                          "  -h, --help        shows this text\n"
                          "\n"
-                         "Without --run the window opens with the folders given.\n");
+                         "Without --run the window opens with the folders given (a display is needed).\n");
 }
 
 bool TUtilCommandLine::Parse(const QStringList& arguments, bool withFormat, TUtilBatchOptions& options, QString& error)
@@ -110,7 +145,9 @@ void TUtilCommandLine::ApplyFolders(TfrmUtil_Base& form, const TUtilBatchOptions
         form.edtTarget->setText(options.target);
     if (options.source.isEmpty())
         return;
-    if (QFileInfo(options.source).isDir())
+    // A source that is not there is kept as the folder, so that the run names it as missing
+    // instead of working on the folder above it.
+    if (QFileInfo(options.source).isDir() || !QFileInfo::exists(options.source))
         form.ChooseSourceFolder(options.source);
     else
         form.ChooseSourceFile(QFileInfo(options.source).absoluteFilePath());

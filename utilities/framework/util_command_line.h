@@ -35,6 +35,16 @@ public:
     static int ShowUsage(const QString& usage);
     // Prints what was wrong and the usage on standard error: exit code 2.
     static int RefuseArguments(const QString& error, const QString& usage);
+    // Windows can be shown: an X or Wayland display, a Qt platform named by QT_QPA_PLATFORM, or
+    // Qt's own -platform option among the arguments.
+    static bool HaveScreen(const QStringList& arguments);
+    // Called before the application object is made, while Qt has not reached for a display yet.
+    // With a screen nothing happens. Without one: arguments that did not parse are refused here
+    // (argumentError, exit 2), a program working without its window (windowless: --run, --report)
+    // is drawn off screen, and one that would open its window says that it needs a display and
+    // which option (windowlessOption) runs without it (exit 1). -1 when the program goes on.
+    static int PrepareScreen(const QStringList& arguments, bool parsed, const QString& argumentError, bool windowless,
+        const QString& windowlessOption, const QString& usage);
     // The usage of a batch program: its synopsis, what it does, its own lines (--format) and the
     // options all batch programs share.
     static QString BatchUsage(const QString& synopsis, const QString& purpose, const QString& ownOptions);

@@ -26,13 +26,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kZorvexClsid = QStringLiteral("CLSID\\{3B7C1D42-9A0E-4F65-B2D8-6C4E1A9F3057}\\InprocServer32");
 
-// "Common application data": $ZORVEX_COMMON_DIR, else /etc/xdg.
-QString commonAppDataFolder()
-{
-    const QString dir = qEnvironmentVariable("ZORVEX_COMMON_DIR");
-    return dir.isEmpty() ? QStringLiteral("/etc/xdg") : dir;
-}
-
 QString withSeparator(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -393,13 +386,16 @@ TSystemFacts TSystemCollector::Collect() const
     f.PublicAppDataPath = withSeparator(commonAppDataFolder()) + QStringLiteral("Kelvane");
     f.UserAppDataPath = withSeparator(localAppDataFolder()) + QStringLiteral("Kelvane");
 
-    if (QFileInfo::exists(f.PublicAppDataPath + QStringLiteral("/Zorvex/Zorvex.ini"))) {
+    // Registering the control (zorvex-host --register) writes only its class registration, and
+    // no installer puts the machine-wide settings file here: either shows the control installed.
+    const QString control = registryDefault(kZorvexClsid);
+    const bool registered = !control.isEmpty() && QFileInfo::exists(control);
+    if (registered || QFileInfo::exists(f.PublicAppDataPath + QStringLiteral("/Zorvex/Zorvex.ini"))) {
         f.Zorvex.Installed = true;
         const IniFile ini(f.UserAppDataPath + QStringLiteral("/Zorvex/Zorvex.ini"));
         f.Zorvex.UseStyles = ini.readBool(QStringLiteral("Main"), QStringLiteral("Use Styles"), true);
         const int theme = ini.readInteger(QStringLiteral("Main"), QStringLiteral("Theme"), -1);
-        const QString control = registryDefault(kZorvexClsid);
-        if (!control.isEmpty() && QFileInfo::exists(control)) {
+        if (registered) {
             f.Zorvex.Build = versionOf(control);
             f.Zorvex.Theme = ThemeName(f.Zorvex.Build, theme, f.ExcelVersion);
         }

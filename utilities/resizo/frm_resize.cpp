@@ -1,8 +1,13 @@
 #include "utilities/resizo/frm_resize.h"
 
 #include "foundation/adv_about_box.h"
+#include "platform/core/exception.h"
+#include "platform/core/safe_file.h"
 #include "platform/imaging/raster_file.h"
+#include "platform/imaging/raster_status.h"
+#include "platform/imaging/tiff_writer.h"
 #include "utilities/framework/dlg_shell_open_r.h"
+#include "viewers/lead_status_text.h"
 #include "viewers/vector_image.h"
 
 #include <QApplication>
@@ -19,7 +24,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace zorvex {
 
@@ -135,6 +142,8 @@ void TfrmResize::DoIt()
         ShowMessage(windowTitle(), QStringLiteral("Please select a source file."), mtError, mbOKOnly);
         return;
     }
+    if (!CheckSourceFolder())
+        return;
     fileList_ = listFiles({ QStringLiteral(".tif"), QStringLiteral(".tiff") });
     if (fileList_.isEmpty()) {
         ShowMessage(windowTitle(),
@@ -152,6 +161,15 @@ bool TfrmResize::errorPrompt(const QString& text, int& errors)
     return ShowMessage(windowTitle(), text, mtError, mbOKCancel) != mrCancel;
 }
 
+QString TfrmResize::PageTargetPath(const QString& TargetPath, int Page, int PageCount)
+{
+    // "plan - Page 1.png", padded to the width of the page count so that the pages sort in order.
+    const QFileInfo target(TargetPath);
+    const int width = int(QString::number(PageCount).size());
+    return withSeparator(target.path()) + target.completeBaseName() + QStringLiteral(" - Page ")
+        + QStringLiteral("%1").arg(Page, width, 10, QLatin1Char('0')) + QLatin1Char('.') + target.suffix();
+}
+
 void TfrmResize::ResizeFiles()
 {
     int errors = 0;
@@ -165,8 +183,9 @@ void TfrmResize::ResizeFiles()
         } catch (const std::exception& e) {
             // A step that throws is an error of this file, never a success.
             QApplication::restoreOverrideCursor();
-            goOn = errorPrompt(QStringLiteral("Unable to process file.") + kCrLf + QString::fromUtf8(e.what()) + kCrLf
-                    + kCrLf + QStringLiteral("Press ") + ContinuePrompt(),
+            goOn = errorPrompt(QStringLiteral("Unable to process file.") + kCrLf + withSeparator(edtSource->text())
+                    + fileList_.value(i) + kCrLf + kCrLf + QString::fromUtf8(e.what()) + kCrLf + kCrLf
+                    + QStringLiteral("Press ") + ContinuePrompt(),
                 errors);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
@@ -188,7 +207,6 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return goOn;
     };
-    auto tail = [&] { return kCrLf + kCrLf + source + kCrLf + kCrLf + QStringLiteral("Press ") + ContinuePrompt(); };
     auto stop = [&] {
         if (cancel_)
             cancelled = true;
@@ -219,50 +237,89 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
             + QStringLiteral("Press ") + ContinuePrompt());
     }
 
-    if (stop())
-        return false;
-    gFiles->setValue(4 * i + 1);
-    setOperation(QStringLiteral("Opening file"));
-    if (!raster->LoadFile(source, 1))
-        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
-            + QStringLiteral(" opening file - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
+    // Every page is resized alike. A TIFF target keeps them all in one file, written once the
+    // last page is done; a PNG target holds one page, so each page gets a file of its own.
+    const int pages = std::max(1, raster->InfoTotalPages());
+    QByteArray tiffBytes;
+    std::unique_ptr<TiffPageWriter> tiffPages;
+    if (Format() == tfTIFF)
+        tiffPages = std::make_unique<TiffPageWriter>(tiffBytes, pages);
+    auto saveError = [&](const QString& file, int status, const QString& where) {
+        return fileError(QStringLiteral("Error ") + QString::number(-status) + QStringLiteral(" saving file ") + file
+            + QStringLiteral(" - ") + LEADStatusText(status) + QLatin1Char('.') + kCrLf + kCrLf + where + kCrLf + kCrLf
+            + QStringLiteral("Press ") + ContinuePrompt());
+    };
 
-    if (stop())
-        return false;
-    gFiles->setValue(4 * i + 2);
-    setOperation(QStringLiteral("Resizing image"));
-    double multiplier = -1;
-    if (!frmBrowseSource()->ResizeTIF(multiplier, isVisible())) {
-        if (frmBrowseSource()->ResizeCancelled()) {
-            cancelled = true;
+    for (int page = 1; page <= pages; ++page) {
+        // The page is named wherever a file of several pages fails.
+        const QString pageNote = pages > 1 ? QStringLiteral(" (page %1 of %2)").arg(page).arg(pages) : QString();
+        const QString where = source + pageNote;
+        auto tail = [&] { return kCrLf + kCrLf + where + kCrLf + kCrLf + QStringLiteral("Press ") + ContinuePrompt(); };
+
+        if (stop())
             return false;
+        gFiles->setValue(4 * i + 1);
+        setOperation(QStringLiteral("Opening file") + pageNote);
+        if (!raster->LoadFile(source, page))
+            return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
+                + QStringLiteral(" opening file - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
+
+        if (stop())
+            return false;
+        gFiles->setValue(4 * i + 2);
+        setOperation(QStringLiteral("Resizing image") + pageNote);
+        double multiplier = -1;
+        if (!frmBrowseSource()->ResizeTIF(multiplier, isVisible())) {
+            if (frmBrowseSource()->ResizeCancelled()) {
+                cancelled = true;
+                return false;
+            }
+            return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
+                + QStringLiteral(" resizing image - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
         }
-        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
-            + QStringLiteral(" resizing image - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
-    }
-    gFiles->setValue(4 * i + 3);
+        gFiles->setValue(4 * i + 3);
 
-    bool reduced = raster->ChangeTo8Bit();
-    if (reduced && raster->BitmapHdl().isPackedEightBit()) {
-        // A two-level page counts as 8 bits while held packed; the target gets real 8-bit grey.
-        const int xres = raster->BitmapXRes(), yres = raster->BitmapYRes();
-        reduced = raster->SetDDB(raster->BitmapHdl().image().convertToFormat(QImage::Format_Grayscale8));
-        raster->UpdateDPI(xres, yres);
-    }
-    if (!reduced)
-        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
-            + QStringLiteral(" reducing color depth - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
+        bool reduced = raster->ChangeTo8Bit();
+        if (reduced && raster->BitmapHdl().isPackedEightBit()) {
+            // A two-level page counts as 8 bits while held packed; the target gets real 8-bit grey.
+            const int xres = raster->BitmapXRes(), yres = raster->BitmapYRes();
+            reduced = raster->SetDDB(raster->BitmapHdl().image().convertToFormat(QImage::Format_Grayscale8));
+            raster->UpdateDPI(xres, yres);
+        }
+        if (!reduced)
+            return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
+                + QStringLiteral(" reducing color depth - ") + raster->ErrorMsg() + QLatin1Char('.') + tail());
 
-    setOperation(QStringLiteral("Saving to output file"));
-    const int format = Format() == tfPNG ? RasterFormat::PNG
-        : Format() == tfTIFF             ? RasterFormat::TIF
-                                         : RasterFormat::CMP;
-    if (!raster->Save(target, format, 0, Format() == tfPNG ? 0 : -4, 8)) {
-        const QString reason
-            = format == RasterFormat::CMP ? QStringLiteral("format not supported") : raster->ErrorMsg();
-        // The file that could not be written is named beside the source it came from.
-        return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
-            + QStringLiteral(" saving file ") + target + QStringLiteral(" - ") + reason + QLatin1Char('.') + tail());
+        setOperation(QStringLiteral("Saving to output file") + pageNote);
+        if (tiffPages) {
+            const int status = tiffPages->addPage(raster->BitmapHdl());
+            if (status != RasterStatus::Success)
+                return saveError(target, status, where);
+            continue;
+        }
+        const QString file = pages > 1 ? PageTargetPath(target, page, pages) : target;
+        edtTargetFile->setText(fitText(edtTargetFile, file));
+        const int format = Format() == tfPNG ? RasterFormat::PNG : RasterFormat::CMP;
+        if (!raster->Save(file, format, 0, Format() == tfPNG ? 0 : -4, 8)) {
+            const QString reason
+                = format == RasterFormat::CMP ? QStringLiteral("format not supported") : raster->ErrorMsg();
+            // The file that could not be written is named beside the source it came from.
+            return fileError(QStringLiteral("Error ") + QString::number(raster->LastError())
+                + QStringLiteral(" saving file ") + file + QStringLiteral(" - ") + reason + QLatin1Char('.') + tail());
+        }
+    }
+
+    if (tiffPages) {
+        int status = tiffPages->finish();
+        if (status == RasterStatus::Success) {
+            try {
+                writeFileAtomically(target, tiffBytes);
+            } catch (const Exception&) {
+                status = RasterStatus::FileWriteError;
+            }
+        }
+        if (status != RasterStatus::Success)
+            return saveError(target, status, source);
     }
     return !stop();
 }

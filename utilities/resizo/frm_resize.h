@@ -8,8 +8,9 @@ class QRadioButton;
 namespace zorvex {
 
 // Resizo: shrinks the TIFF files of a folder (images of 10000 pixels or more), brings them to 8
-// bits per pixel and saves them as PNG (the first choice), TIFF or CMP (refused: it cannot be
-// written here) in the target folder. The image work is the source dialog's raster control's.
+// bits per pixel and saves them as PNG (the first choice; one file per page), TIFF (every page in
+// one file) or CMP (refused: it cannot be written here) in the target folder. The image work is
+// the source dialog's raster control's.
 class TfrmResize : public TfrmUtil_Base {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ public:
 
     // The text of the continue prompt after "Press ".
     static QString ContinuePrompt();
+    // The file page Page of PageCount goes to when the target holds one page only: TargetPath with
+    // " - Page " and the number, padded so that the pages sort in order, before the extension.
+    static QString PageTargetPath(const QString& TargetPath, int Page, int PageCount);
 
 protected:
     void StyleChanged() override;

@@ -6,8 +6,17 @@
 int main(int argc, char* argv[])
 {
     using namespace zorvex;
-    if (TUtilCommandLine::AsksForHelp(TUtilCommandLine::Arguments(argc, argv)))
+    const QStringList given = TUtilCommandLine::Arguments(argc, argv);
+    if (TUtilCommandLine::AsksForHelp(given))
         return TUtilCommandLine::ShowUsage(TUpdateArguments::Usage());
+    {
+        const QString option = TUpdateArguments::UnknownOption(given.mid(1));
+        const int exitCode = TUtilCommandLine::PrepareScreen(given, option.isEmpty(),
+            QStringLiteral("Unknown option '") + option + QStringLiteral("'."), false, QString(),
+            TUpdateArguments::Usage());
+        if (exitCode >= 0)
+            return exitCode;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Updaro"));
     QStringList arguments = QApplication::arguments();
