@@ -402,6 +402,12 @@ void TZorvex_IF_Adv::StartUp()
     }
     digitizer_->StyleFile = styleFile_;
     digitizer_->InternalStyleFile = internalStyleFile_;
+    try {
+        digitizer_->ApplySettings();
+    } catch (const Exception& e) {
+        // A style file that cannot be read is reported; the control starts without its styles.
+        reportException(e.message());
+    }
 }
 
 void TZorvex_IF_Adv::LoadDefaultDrawingFolder()
@@ -428,6 +434,7 @@ void TZorvex_IF_Adv::restoring(TKroSaver& Saver)
     d.DefaultCADBonW = Saver.restoreBool(QStringLiteral("Default CAD Black on White"), true);
     d.DefaultCADThickLines = Saver.restoreBool(QStringLiteral("Default CAD Thick Lines"), true);
     LoadProjectCADDefaults();
+    d.ApplySettings();
 }
 
 void TZorvex_IF_Adv::saving(TKroSaver& Saver)
