@@ -434,7 +434,6 @@ void TZorvex_IF_Adv::restoring(TKroSaver& Saver)
     d.DefaultCADBonW = Saver.restoreBool(QStringLiteral("Default CAD Black on White"), true);
     d.DefaultCADThickLines = Saver.restoreBool(QStringLiteral("Default CAD Thick Lines"), true);
     LoadProjectCADDefaults();
-    d.ApplySettings();
 }
 
 void TZorvex_IF_Adv::saving(TKroSaver& Saver)
