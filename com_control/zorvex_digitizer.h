@@ -132,6 +132,9 @@ public:
     virtual void SetTitleDialogHandler(std::function<void(int& Result)>) { }
     // Where the messages of loading a drawing go (the open dialog's, which reads the files).
     virtual void SetLoadMessageHandler(TKroMessageDialogEvent) { }
+    // Hands the settings held here (restored from the settings file, or given by the form) to
+    // the takeoff window and its setup.
+    virtual void ApplySettings() { }
     // Empties the drawing list before a project's drawings are read.
     virtual void InitDrawingData();
     void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }

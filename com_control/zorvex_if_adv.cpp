@@ -402,6 +402,12 @@ void TZorvex_IF_Adv::StartUp()
     }
     digitizer_->StyleFile = styleFile_;
     digitizer_->InternalStyleFile = internalStyleFile_;
+    try {
+        digitizer_->ApplySettings();
+    } catch (const Exception& e) {
+        // A style file that cannot be read is reported; the control starts without its styles.
+        reportException(e.message());
+    }
 }
 
 void TZorvex_IF_Adv::LoadDefaultDrawingFolder()

@@ -95,7 +95,64 @@ double TZorvexWindowDigitizer::Digitize_ChangeScale()
 
 int TZorvexWindowDigitizer::Digitize_Setup()
 {
-    return interface_->Digitize_Setup();
+    ApplySettings();
+    const int r = interface_->Digitize_Setup();
+    if (r == 1)
+        takeSettings();
+    return r;
+}
+
+void TZorvexWindowDigitizer::ApplySettings()
+{
+    // The window and the setup dialog work with what the interface holds.
+    TKroAdvDigitizer_InterfaceOSM& i = *interface_;
+    i.SetInstallPath(InstallPath);
+    i.SetDefaultTheme(DefaultTheme);
+    i.SetSetupTheme(SetupTheme);
+    i.SetAutoConvert(AutoConvert);
+    i.SetReportTitle1(ReportTitle1);
+    i.SetReportTitle2(ReportTitle2);
+    i.SetReportTitle3(ReportTitle3);
+    i.SetDefaultUnits(DefaultUnits);
+    i.SetDefaultLengthRounding(DefaultLengthRounding);
+    i.SetDefaultRoundUp(DefaultRoundUp);
+    i.SetDualScaleDefault(DualScaleDefault);
+    i.SetUseDualScaleDefault(UseDualScaleDefault);
+    i.DefaultCADColor = DefaultCADColor;
+    i.DefaultCADBonW = DefaultCADBonW;
+    i.DefaultCADThickLines = DefaultCADThickLines;
+    i.SuppressAutoscale = SuppressAutoscale;
+    i.SetFastMode(FastMode);
+    i.SetOnlyShowTitleNew(OnlyShowTitleNew);
+    i.SetUseStyles(UseStyles);
+    // Last, as the only one that reads a file: the window's style sets, from the mapped name.
+    i.SetInternalStyleFile(InternalStyleFile);
+}
+
+void TZorvexWindowDigitizer::takeSettings()
+{
+    const TKroAdvDigitizer_InterfaceOSM& i = *interface_;
+    SetupTheme = i.SetupTheme();
+    AutoConvert = i.AutoConvert();
+    ReportTitle1 = i.ReportTitle1();
+    ReportTitle2 = i.ReportTitle2();
+    ReportTitle3 = i.ReportTitle3();
+    DefaultUnits = i.DefaultUnits();
+    DefaultLengthRounding = i.DefaultLengthRounding();
+    DefaultRoundUp = i.DefaultRoundUp();
+    DualScaleDefault = i.DualScaleDefault();
+    UseDualScaleDefault = i.UseDualScaleDefault();
+    DefaultCADColor = i.DefaultCADColor;
+    DefaultCADBonW = i.DefaultCADBonW;
+    DefaultCADThickLines = i.DefaultCADThickLines;
+    SuppressAutoscale = i.SuppressAutoscale;
+    FastMode = i.FastMode();
+    OnlyShowTitleNew = i.OnlyShowTitleNew();
+    UseStyles = i.UseStyles();
+    // The file the form names is kept as it was written (a network name stays one) unless
+    // another was chosen.
+    if (i.StyleFile() != InternalStyleFile)
+        StyleFile = i.StyleFile();
 }
 
 bool TZorvexWindowDigitizer::Digitize_OpenDrawingFile(const QString& FileName, int Page)

@@ -20,6 +20,7 @@ public:
     void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
     void SetTitleDialogHandler(std::function<void(int& Result)> Handler) override;
     void SetLoadMessageHandler(TKroMessageDialogEvent Handler) override;
+    void ApplySettings() override;
 
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;
@@ -54,6 +55,9 @@ public:
     static void RegisterFactories();
 
 private:
+    // The settings a setup run changed, back from the interface.
+    void takeSettings();
+
     std::unique_ptr<TKroAdvDigitizer_InterfaceOSM> interface_;
 };
 

@@ -357,17 +357,13 @@ void TdlgAdvDwgMgr_OS::buildAnnotationActions()
     bindAction(actClose, [this] {
         if (annotator_.Close())
             endAnnotationMode();
-        if (seam_)
-            seam_->Widget()->update();
     });
-    bindAction(actCancelAnnotation, [this] {
-        endAnnotationMode();
-        if (seam_)
-            seam_->Widget()->update();
-    });
+    bindAction(actCancelAnnotation, [this] { endAnnotationMode(); });
     bindAction(actSelectObject, [this] {
         annotator_.StartSelect();
         applyAnnotationActions();
+        if (seam_)
+            seam_->Repaint();
     });
     bindAction(actDeleteObject, [this] {
         Annotation1.DeleteSelected();
@@ -431,6 +427,8 @@ void TdlgAdvDwgMgr_OS::endAnnotationMode()
     applyAnnotationActions();
     if (viewer)
         ShowDrawingProperties(true);
+    if (seam_)
+        seam_->Repaint();
 }
 
 void TdlgAdvDwgMgr_OS::connectPropertyControls()

@@ -69,7 +69,7 @@ void TdlgAdvDwgMgr_OS::viewerPress(const QPoint& P, Qt::MouseButton Button)
     case TKroAnnotationPress::Ignored:
         break;
     }
-    seam_->Widget()->update();
+    seam_->Repaint();
 }
 
 void TdlgAdvDwgMgr_OS::viewerMove(const QPoint& P)
@@ -83,7 +83,7 @@ void TdlgAdvDwgMgr_OS::viewerMove(const QPoint& P)
         Annotation1.SelectionRadius = std::abs(b.X - a.X);
         Annotation1.TestSelection(a, a);
     }
-    seam_->Widget()->update();
+    seam_->Repaint();
 }
 
 void TdlgAdvDwgMgr_OS::viewerDraw(QPainter& Canvas)
@@ -223,8 +223,6 @@ void TdlgAdvDwgMgr_OS::editObject()
         break;
     }
     endAnnotationMode();
-    if (seam_)
-        seam_->Widget()->update();
 }
 
 // The manager's own dialogs share its settings file, help file, font and theme.

@@ -226,6 +226,13 @@ void TKroDwgMgrOpenDialogViewer::SetPopupMenu(QMenu* Menu)
     mouseIF_->SetPopupMenu(Menu);
 }
 
+void TKroDwgMgrOpenDialogViewer::Repaint()
+{
+    // The panel's own update leaves the viewer's paint box as it was drawn.
+    if (TKroCustomViewer* v = ShownViewer())
+        v->InvalidateControl();
+}
+
 QWidget* TKroDwgMgrOpenDialogViewer::ClickTarget()
 {
     Widget();

@@ -60,6 +60,8 @@ public:
     virtual void LayersChanged() { }
     // The right-click menu over the viewers (none: no menu).
     virtual void SetPopupMenu(QMenu* /*Menu*/) { }
+    // Paints the shown viewer again, with what the manager draws over it.
+    virtual void Repaint() { }
 
     // The four mouse tools (plain, Shift, Ctrl, Ctrl+Shift), the zoom rectangle, fitting and the
     // scroll bars of the viewer that shows.
@@ -137,6 +139,7 @@ public:
     TKroPdfLayerViewer* LayerPDFViewer() override;
     void LayersChanged() override;
     void SetPopupMenu(QMenu* Menu) override;
+    void Repaint() override;
     // What the mouse presses on: the shown viewer's paint box or navigator.
     QWidget* ClickTarget();
     TKroViewerMouseIF& MouseIF() { return *mouseIF_; }

@@ -449,6 +449,8 @@ bool TZorvexHostSession::loadProject(QString& Error)
         return false;
     if (!control_.putText(QStringLiteral("DefaultData"), Book.Project, Error))
         return false;
+    if (!loadAnnotations(Error))
+        return false;
     std::vector<VARIANT> none;
     VARIANT result;
     for (qsizetype n = 0; n < Book.References.size(); ++n) {
@@ -471,6 +473,43 @@ bool TZorvexHostSession::loadProject(QString& Error)
     }
     return control_.call(QStringLiteral("CellsLoaded"), none, result, Error)
         && control_.call(QStringLiteral("ApplyDefaults"), none, result, Error);
+}
+
+bool TZorvexHostSession::loadAnnotations(QString& Error)
+{
+    if (Book.Annotations.isEmpty())
+        return true;
+    const auto textOf = [this](int Drawing, QString& Text, QString& Failure) {
+        std::vector<VARIANT> index { variantI4(Drawing) };
+        VARIANT text;
+        if (!control_.call(QStringLiteral("DrawingInfo"), index, text, Failure))
+            return false;
+        Text = text.vt == VT_BSTR ? fromBSTR(text.bstrVal) : QString();
+        VariantClear(&text);
+        return true;
+    };
+    const auto give = [this](int Drawing, const QString& Text, QString& Failure) {
+        std::vector<VARIANT> args { variantI4(Drawing), variantBstr(Text) };
+        const bool ok = control_.put(QStringLiteral("DrawingInfo"), args, Failure);
+        for (VARIANT& v : args)
+            VariantClear(&v);
+        return ok;
+    };
+    std::vector<VARIANT> none;
+    VARIANT count;
+    if (!control_.call(QStringLiteral("DrawingCount"), none, count, Error))
+        return false;
+    const int current = control_.text(QStringLiteral("AbsoluteDrawingIndex")).toInt();
+    for (int n = 0; n < count.lVal && n < Book.Annotations.size(); ++n) {
+        if (Book.Annotations[n].isEmpty())
+            continue;
+        QString text;
+        if (!textOf(n, text, Error) || !give(n, text.left(text.indexOf(CRLF)) + CRLF + Book.Annotations[n], Error))
+            return false;
+    }
+    // A drawing given its text becomes the current one: the project's own is given its text last.
+    QString text;
+    return current < 0 || current >= count.lVal || (textOf(current, text, Error) && give(current, text, Error));
 }
 
 bool TZorvexHostSession::selectCell(const QString& Ref, QString& Error)
@@ -512,6 +551,7 @@ bool TZorvexHostSession::saveProject(QString& Error)
     const QStringList paths = control_.text(QStringLiteral("PathData")).split(CRLF, Qt::SkipEmptyParts);
     QStringList entries;
     QStringList references;
+    QStringList annotations;
     for (int n = 0; n < count.lVal; ++n) {
         for (const char* name : {"DrawingInfo", "XRefSearchPaths"}) {
             std::vector<VARIANT> index {variantI4(n)};
@@ -520,16 +560,22 @@ bool TZorvexHostSession::saveProject(QString& Error)
                 return false;
             const QString value = text.vt == VT_BSTR ? fromBSTR(text.bstrVal) : QString();
             VariantClear(&text);
-            if (QLatin1String(name) == QLatin1String("DrawingInfo"))
-                entries << value.split(CRLF).value(0);
-            else
+            if (QLatin1String(name) == QLatin1String("DrawingInfo")) {
+                // The entry line, then the drawing's annotation lines.
+                const qsizetype end = value.indexOf(CRLF);
+                entries << value.left(end);
+                annotations << (end < 0 ? QString() : value.mid(end + CRLF.size()));
+            } else {
                 references << value;
+            }
         }
     }
+    const auto allEmpty = [](const QStringList& List) {
+        return std::all_of(List.begin(), List.end(), [](const QString& s) { return s.isEmpty(); });
+    };
     Book.Project = TZorvexWorkbook::composeProject(header, paths, entries);
-    Book.References = std::all_of(references.begin(), references.end(), [](const QString& r) { return r.isEmpty(); })
-        ? QStringList()
-        : references;
+    Book.References = allEmpty(references) ? QStringList() : references;
+    Book.Annotations = allEmpty(annotations) ? QStringList() : annotations;
     return save(Error);
 }
 

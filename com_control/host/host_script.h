@@ -92,17 +92,20 @@ public:
     // it becomes the drawing of new cells. A workbook that cannot be read is refused and left as it
     // is.
     bool openWorkbookFor(const QString& FileName, const QString& Drawing, int Dpi, QString& Error);
-    // Project into the control: header, project data, then every cell appended.
+    // Project into the control: header, project data, the drawings' annotations and search paths,
+    // then every cell appended.
     bool loadProject(QString& Error);
     bool selectCell(const QString& Ref, QString& Error);
     // Count, ContLen, SecLen or Area on the current cell; the control's result code.
     int measure(const QString& Ref, const QString& Kind, double& Quantity, QString& Error);
     bool save(QString& Error);
-    // Reads the project from the control (header, folder table, every drawing's entry and search
-    // paths) into the workbook, then saves it.
+    // Reads the project from the control (header, folder table, every drawing's entry, annotations
+    // and search paths) into the workbook, then saves it.
     bool saveProject(QString& Error);
 
 private:
+    bool loadAnnotations(QString& Error);
+
     TZorvexHostControl& control_;
 };
 

@@ -40,16 +40,20 @@ TZorvexWorkbook TZorvexWorkbook::fromBytes(const QByteArray& Bytes)
         throw Exception(QStringLiteral("The workbook has no project text."));
     TZorvexWorkbook book;
     book.Project = project.toString();
-    const QJsonValue references = root.value(QLatin1String("references"));
-    if (!references.isUndefined()) {
-        if (!references.isArray())
-            throw Exception(QStringLiteral("The workbook's search paths are not a list."));
-        for (const QJsonValue v : references.toArray()) {
+    const auto readList = [&root](const char* Key, const QString& What, QStringList& List) {
+        const QJsonValue value = root.value(QLatin1String(Key));
+        if (value.isUndefined())
+            return;
+        if (!value.isArray())
+            throw Exception(QStringLiteral("The workbook's %1 are not a list.").arg(What));
+        for (const QJsonValue v : value.toArray()) {
             if (!v.isString())
-                throw Exception(QStringLiteral("The workbook's search paths are damaged."));
-            book.References << v.toString();
+                throw Exception(QStringLiteral("The workbook's %1 are damaged.").arg(What));
+            List << v.toString();
         }
-    }
+    };
+    readList("references", QStringLiteral("search paths"), book.References);
+    readList("annotations", QStringLiteral("annotations"), book.Annotations);
     const QJsonValue cells = root.value(QLatin1String("cells"));
     if (!cells.isUndefined() && !cells.isObject())
         throw Exception(QStringLiteral("The workbook's cells are not a table of cells."));
@@ -84,6 +88,8 @@ QByteArray TZorvexWorkbook::toBytes() const
     root.insert(QLatin1String("cells"), cells);
     if (!References.isEmpty())
         root.insert(QLatin1String("references"), QJsonArray::fromStringList(References));
+    if (!Annotations.isEmpty())
+        root.insert(QLatin1String("annotations"), QJsonArray::fromStringList(Annotations));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -28,6 +28,9 @@ public:
     std::map<QString, TZorvexWorkbookCell> Cells;
     // Each drawing's external-reference search paths, by drawing number (kept beside the project).
     QStringList References;
+    // Each drawing's annotation text (the record lines that follow its entry in the control's
+    // drawing text), by drawing number: the project text holds one line per drawing.
+    QStringList Annotations;
 
     // Raises Exception naming what is wrong; nothing is taken from a damaged file.
     static TZorvexWorkbook fromBytes(const QByteArray& Bytes);

@@ -84,15 +84,19 @@ QString runHost(const QStringList& Args, const QString& DataHome, int& Code, Scr
 
 TEST(HostWorkbook, TextsComeBackByteForByte)
 {
-    const TZorvexWorkbook book = sampleBook(3, QStringLiteral("a\r\n\tb"));
+    TZorvexWorkbook book = sampleBook(3, QStringLiteral("a\r\n\tb"));
+    book.Annotations = QStringList { QString(), QStringLiteral("28,1.5,2,2,0,255,-1,0\r\n29,3,4,\r\n30\r\n") };
     const TZorvexWorkbook back = TZorvexWorkbook::fromBytes(book.toBytes());
     EXPECT_EQ(back.Project, book.Project);
+    EXPECT_EQ(back.Annotations, book.Annotations);
     ASSERT_EQ(back.Cells.size(), 3u);
     EXPECT_EQ(back.Cells.at(QStringLiteral("Sheet1!$C$6")).Text, book.Cells.at(QStringLiteral("Sheet1!$C$6")).Text);
     EXPECT_EQ(back.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, 129.5);
-    for (const char* bad : {"", "[]", "{\"format\":\"zorvex-workbook/1\"}",
+    for (const char* bad : { "", "[]", "{\"format\":\"zorvex-workbook/1\"}",
              "{\"format\":\"zorvex-workbook/1\",\"project\":\"\",\"cells\":{\"A1\":{\"text\":1}}}",
-             "{\"format\":\"other\",\"project\":\"\"}", "{\"format\":\"zorvex-workbook/1\",\"project\":\"x\""})
+             "{\"format\":\"other\",\"project\":\"\"}", "{\"format\":\"zorvex-workbook/1\",\"project\":\"x\"",
+             "{\"format\":\"zorvex-workbook/1\",\"project\":\"\",\"annotations\":\"28\"}",
+             "{\"format\":\"zorvex-workbook/1\",\"project\":\"\",\"annotations\":[28]}" })
         EXPECT_THROW(TZorvexWorkbook::fromBytes(QByteArray(bad)), Exception) << bad;
 }
 
@@ -522,6 +526,49 @@ TEST(HostProgram, TheManagerWorkedThroughItsWindowAndTheWorkbookSavedAgainByAFre
     ASSERT_TRUE(runScript(home.path(),
         opening()
             + QStringLiteral("workbook %1\ninvoke VisibleDrawingCount\nexpect 1\ncell Sheet1!$C$5\nsave\n").arg(book),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(test::readFile(book), first);
+}
+
+TEST(HostProgram, AnArrowAndARectanglePlacedInTheManagerAreKeptByTheWorkbookAndAFreshHost)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    // Presses at points of the manager's window that lie on its viewer: two and End for the
+    // arrow, three for the rectangle, each after its style dialog is answered OK.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("new-workbook %1 %2 200\n")
+                  .arg(book, test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")))
+            + QStringLiteral("tab pager 1\nrow lbDrawings 0\naction actAddArrow\nok\n"
+                             "click 640 300\nclick 760 360\naction actClose\n"
+                             "action actAddHighlightRectangle\nok\nclick 620 420\nclick 740 420\nclick 740 480\n"
+                             "action actOK\ninvoke digitize_ManageDrawings b:1\nexpect True\nsave\n"),
+        out))
+        << qPrintable(out);
+    const QByteArray first = test::readFile(book);
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    ASSERT_EQ(saved.Annotations.size(), 1);
+    const QStringList lines = saved.Annotations[0].split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const auto count = [&lines](const char* Code) {
+        return lines.filter(QRegularExpression(QLatin1String("^") + QLatin1String(Code) + QLatin1String(","))).size();
+    };
+    EXPECT_EQ(count("28"), 1) << qPrintable(saved.Annotations[0]); // the arrow's first point
+    EXPECT_EQ(count("29"), 1) << qPrintable(saved.Annotations[0]); // its head
+    EXPECT_EQ(count("11"), 1) << qPrintable(saved.Annotations[0]); // the rectangle
+    // The project text keeps one line per drawing.
+    EXPECT_FALSE(saved.Project.contains(QLatin1String("\r\n28,")));
+
+    // A fresh host gives them back to the control: the manager offers them for selection, and the
+    // workbook saved again is the same.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ntab pager 1\nrow lbDrawings 0\naction actSelectObject\naction actCancel\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect False\n"
+                             "# the header names the current cell's drawing\ncell Sheet1!$C$5\nsave\n")
+                  .arg(book),
         out))
         << qPrintable(out);
     EXPECT_EQ(test::readFile(book), first);

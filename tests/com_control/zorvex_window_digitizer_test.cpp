@@ -7,8 +7,10 @@
 #include "drawing_manager/dwg_mgr_viewer.h"
 
 #include "foundation/screen_info.h"
+#include "platform/core/ini_file.h"
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_model/drawing_list.h"
+#include "takeoff_windows/dlg_adv_setup_os_v4.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "tests/foundation/modal_helper.h"
@@ -17,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QLocale>
 #include <QTabWidget>
 
@@ -145,4 +150,135 @@ TEST_F(WindowDigitizer, ARasterFirstOpenedInTheManagerIsGivenItsMultiplier)
     ASSERT_TRUE(form.digitize_ManageDrawings(true));
     // Asked with -1, the open dialog leaves an image under 10000 pixels alone and says 1.
     EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+// A setting of section "Main" as the setup dialog shows it: its key, what it shows, and how a
+// person changes it there.
+struct SetupRow {
+    const char* key;
+    QString stored;
+    QString shown;
+    QString changed;
+    QString changedShown;
+    std::function<QString(TdlgAdvOSSetup_V4&)> read;
+    std::function<void(TdlgAdvOSSetup_V4&, const QString&)> write;
+};
+
+QString flag(bool Value)
+{
+    return Value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A Boolean row: the file's 1 and 0 show as the box's state.
+SetupRow box(
+    const char* Key, bool Stored, bool (TdlgAdvSetup_Base::*Read)() const, void (TdlgAdvSetup_Base::*Write)(bool))
+{
+    return { Key, flag(Stored), flag(Stored), flag(!Stored), flag(!Stored),
+        [Read](TdlgAdvOSSetup_V4& d) { return flag((d.*Read)()); },
+        [Write](TdlgAdvOSSetup_V4& d, const QString& v) { (d.*Write)(v == QLatin1String("1")); } };
+}
+
+SetupRow osBox(
+    const char* Key, bool Stored, bool (TdlgAdvOSSetup_V4::*Read)() const, void (TdlgAdvOSSetup_V4::*Write)(bool))
+{
+    return { Key, flag(Stored), flag(Stored), flag(!Stored), flag(!Stored),
+        [Read](TdlgAdvOSSetup_V4& d) { return flag((d.*Read)()); },
+        [Write](TdlgAdvOSSetup_V4& d, const QString& v) { (d.*Write)(v == QLatin1String("1")); } };
+}
+
+} // namespace
+
+// Every setting the setup dialog shows comes from Zorvex.ini, and what is changed there and OK'd
+// is written back under its key and shown by the next dialog, also of a new control.
+TEST_F(WindowDigitizer, SetupShowsTheStoredSettingsAndKeepsWhatWasChanged)
+{
+    const QString styles = QDir(home.path()).filePath(QStringLiteral("shared/StyleSets.ini"));
+    QDir().mkpath(QFileInfo(styles).absolutePath());
+    ASSERT_TRUE(QFile::copy(test::sourcePath(QStringLiteral("share/StyleSets.ini")), styles));
+    using B = TdlgAdvSetup_Base;
+    using O = TdlgAdvOSSetup_V4;
+    const std::vector<SetupRow> rows = {
+        box("Use Styles", true, &B::UseStyles, &B::SetUseStyles),
+        box("Automatic Conversion", true, &B::AutomaticV5Conversion, &B::SetAutomaticV5Conversion),
+        box("Fast Comment Selection", true, &B::FastMode, &B::SetFastMode),
+        box("Only Show Title on New Project", true, &B::OnlyShowTitleNew, &B::SetOnlyShowTitleNew),
+        osBox("Suppress Autoscale Messages", false, &O::SuppressAutoscale, &O::SetSuppressAutoscale),
+        osBox("Default CAD Color", true, &O::DefaultCADColor, &O::SetDefaultCADColor),
+        osBox("Default CAD Black on White", true, &O::DefaultCADBonW, &O::SetDefaultCADBonW),
+        osBox("Default CAD Thick Lines", true, &O::DefaultCADThickLines, &O::SetDefaultCADThickLines),
+        { "Default Units", "2", "Metric", "1", "English Architectural",
+            [](O& d) { return d.rgUnits->Items().value(d.rgUnits->ItemIndex()); },
+            [](O& d, const QString& v) { d.SetDefaultUnits(v.toInt()); } },
+        // Read after the units: the list holds the roundings of the units shown.
+        { "Default Length Rounding", "2", "50cm", "1", "1'", [](O& d) { return d.cmbRounding->currentText(); },
+            [](O& d, const QString&) {
+                d.cmbRounding->setCurrentIndex(d.cmbRounding->findText(QStringLiteral("1'")));
+            } },
+        box("Default Round Up", false, &B::DefaultRoundUp, &B::SetDefaultRoundUp),
+        box("Default Use Dual Scale", false, &B::UseDualScaleDefault, &B::SetUseDualScaleDefault),
+        box("Default Dual Scale", false, &B::DualScaleDefault, &B::SetDualScaleDefault),
+        { "Report Title 1", "Job:", "Job:", "Client:", "Client:", [](O& d) { return d.ReportTitle1(); },
+            [](O& d, const QString& v) { d.SetReportTitle1(v); } },
+        { "Report Title 3", "Checked by:", "Checked by:", "Estimator:", "Estimator:",
+            [](O& d) { return d.ReportTitle3(); }, [](O& d, const QString& v) { d.SetReportTitle3(v); } },
+        { "Theme", "14", "Office 2013 Light Gray", "19", "Office 2016 White",
+            [](O& d) {
+                return d.ListBoxLoadedStyles->currentItem() ? d.ListBoxLoadedStyles->currentItem()->text() : QString();
+            },
+            [](O& d, const QString& v) { d.SetSetupTheme(v.toInt()); } },
+        { "Style File", styles, styles, styles, styles, [](O& d) { return d.StyleFile(); }, [](O&, const QString&) {} },
+    };
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("Kelvane/Zorvex/Zorvex.ini"));
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    QByteArray text = "[Main]\r\n";
+    for (const SetupRow& r : rows)
+        text += QByteArray(r.key) + '=' + r.stored.toUtf8() + "\r\n";
+    test::writeFile(ini, text);
+
+    QStringList messages;
+    // Shows the dialog of a new control over the settings file; Act works on it and answers it.
+    const auto setup = [&](const std::function<void(O&)>& Act) {
+        TZorvex_IF_Adv form(std::make_unique<TZorvexWindowDigitizer>());
+        form.MessageAnswer = [&](const QString& Caption, const QString& Text, TMsgDlgType, TMsgDlgButtons, int,
+                                 TMsgDlgBtn, int& Result, TSender) {
+            messages << Caption + QStringLiteral(": ") + Text;
+            Result = mrOk;
+        };
+        form.SetExcelVersion(16);
+        form.digitize_setVersion(QStringLiteral("7.0.0"), true);
+        bool shown = false;
+        test::whenModal([&](QWidget* box) {
+            auto* d = qobject_cast<O*>(box);
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            Act(*d);
+        });
+        const int r = form.digitize_Setup();
+        EXPECT_TRUE(shown);
+        return r;
+    };
+    const auto expectShown = [&](O& d, bool Changed) {
+        for (const SetupRow& r : rows)
+            EXPECT_EQ(r.read(d), Changed ? r.changedShown : r.shown) << r.key;
+    };
+
+    EXPECT_EQ(setup([&](O& d) {
+        expectShown(d, false);
+        for (const SetupRow& r : rows)
+            r.write(d, r.changed);
+        d.btnOKClick();
+    }),
+        1);
+    const IniFile stored(ini);
+    for (const SetupRow& r : rows)
+        EXPECT_EQ(stored.readString(QStringLiteral("Main"), QLatin1String(r.key), QString()), r.changed) << r.key;
+
+    EXPECT_EQ(setup([&](O& d) {
+        expectShown(d, true);
+        d.reject();
+    }),
+        2);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
 }

@@ -29,21 +29,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QToolBar>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFileInfo>
-#include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWheelEvent>
 
 using namespace zorvex;
@@ -112,7 +113,9 @@ protected:
         manager->SetPathData(folderOf(kScan) + "\r\n" + folderOf(kPdf) + "\r\n" + folderOf(kDxf) + "\r\n" + dir.path() + "/\r\n");
         manager->ClearDrawingList();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            manager->setDrawingInfo(int(i), MakeDrawingEntryLine(entries[i], int(i)) + QStringLiteral("\r\n"));
+            manager->setDrawingInfo(int(i),
+                MakeDrawingEntryLine(entries[i], int(i)) + QStringLiteral("\r\n")
+                    + (i < notes.size() ? notes[i] : QString()));
             manager->SetCellCount(int(i), 0);
         }
         manager->SetDrawingIndex(index);
@@ -129,6 +132,8 @@ protected:
     std::unique_ptr<TKroDwgMgrOpenDialogViewer> viewer;
     std::unique_ptr<TdlgAdvDwgMgr_OS> manager;
     std::vector<double> resizes;
+    // The drawings' annotation texts, stored with their entries.
+    std::vector<QString> notes;
     bool realDialogs = false;
     test::ModalWatchdog watchdog;
 };
@@ -402,6 +407,104 @@ TEST_F(ManagerViewer, AnnotationsByClicksOnTheViewer)
     m.done(1);
     EXPECT_EQ(m.DrawingList().getDrawingComments(1), pdfNotes);
     EXPECT_EQ(m.DrawingList().getDrawingComments(0), notes);
+}
+
+namespace {
+
+// A pixel of the line colour (red) within two pixels of P.
+bool redNear(const QImage& Image, QPoint P)
+{
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint q = P + QPoint(dx, dy);
+            if (!Image.rect().contains(q))
+                continue;
+            const QColor c = Image.pixelColor(q);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// As a person does it: the style dialog answered OK, then presses on the viewer. Every press
+// shows at once what it placed, and what was placed comes back with the drawing's text.
+TEST_F(ManagerViewer, AnArrowAndARectanglePlacedByMouseShowAtOnceAndComeBackWithTheDrawing)
+{
+    realDialogs = true;
+    const struct {
+        QString corpus;
+        int path;
+    } drawings[] = { { kPdf, 1 }, { kScan, 0 }, { kDxf, 2 } };
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.corpus.toStdString());
+        notes.clear();
+        TdlgAdvDwgMgr_OS& m = make({ entryFor(d.corpus, d.path) });
+        QWidget* target = viewer->ClickTarget();
+        int paints = 0;
+        const auto inner = viewer->OnDraw;
+        viewer->OnDraw = [&paints, inner](QPainter& Canvas) {
+            ++paints;
+            inner(Canvas);
+        };
+        const auto press = [&](QPoint P) {
+            const int before = paints;
+            QTest::mouseClick(target, Qt::LeftButton, {}, P);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paints > before; }, 5000)) << "not shown after the press";
+        };
+        const auto okStyle = [] { test::whenModal([](QWidget* box) { qobject_cast<QDialog*>(box)->done(1); }); };
+
+        // Points inside the smallest of the viewers (the CAD one), where none of the drawings is red.
+        const QPoint tail(20, 250), head(300, 280);
+        const QPoint corner(300, 20), along(520, 20), across(520, 50);
+        const QImage bare = target->grab().toImage();
+        for (const QPoint p : { (tail + head) / 2, (corner + along) / 2, (along + across) / 2 })
+            ASSERT_FALSE(redNear(bare, p));
+        okStyle();
+        m.actAddArrow->trigger();
+        press(tail);
+        press(head);
+        m.actClose->trigger();
+        okStyle();
+        m.actAddHighlightRectangle->trigger();
+        for (const QPoint p : { corner, along, across })
+            press(p);
+        ASSERT_EQ(m.Annotation1.ArrowCount(), 1);
+        ASSERT_EQ(m.Annotation1.HighlightCount(), 1);
+        const std::vector<TKroRealPoint> arrow = m.Annotation1.getArrowInfo(0).PointList;
+        const std::vector<TKroRealPoint> rectangle = m.Annotation1.getHighlightInfo(0).PointList;
+        ASSERT_EQ(arrow.size(), 2u);
+        ASSERT_EQ(rectangle.size(), 3u);
+        const QImage shot = target->grab().toImage();
+        EXPECT_TRUE(redNear(shot, (tail + head) / 2));
+        EXPECT_TRUE(redNear(shot, (corner + along) / 2));
+        EXPECT_TRUE(redNear(shot, (along + across) / 2));
+
+        m.done(1);
+        const QString text = m.getDrawingInfo(0);
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^28,"))).size() == 1) << text.toStdString();
+        EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^11,"))).size() == 1) << text.toStdString();
+
+        // Opened again from its text: the same arrow and rectangle, drawn where they were placed.
+        notes = { text.mid(text.indexOf(QStringLiteral("\r\n")) + 2) };
+        TdlgAdvDwgMgr_OS& again = make({ entryFor(d.corpus, d.path) });
+        ASSERT_EQ(again.Annotation1.ArrowCount(), 1);
+        ASSERT_EQ(again.Annotation1.HighlightCount(), 1);
+        for (std::size_t i = 0; i < arrow.size(); ++i) {
+            EXPECT_NEAR(again.Annotation1.getArrowInfo(0).PointList[i].X, arrow[i].X, 1e-6);
+            EXPECT_NEAR(again.Annotation1.getArrowInfo(0).PointList[i].Y, arrow[i].Y, 1e-6);
+        }
+        for (std::size_t i = 0; i < rectangle.size(); ++i) {
+            EXPECT_NEAR(again.Annotation1.getHighlightInfo(0).PointList[i].X, rectangle[i].X, 1e-6);
+            EXPECT_NEAR(again.Annotation1.getHighlightInfo(0).PointList[i].Y, rectangle[i].Y, 1e-6);
+        }
+        const QImage reopened = viewer->ClickTarget()->grab().toImage();
+        EXPECT_TRUE(redNear(reopened, (tail + head) / 2));
+        EXPECT_TRUE(redNear(reopened, (along + across) / 2));
+    }
 }
 
 TEST_F(ManagerViewer, ThreeCorpusDrawingsEndToEnd)
