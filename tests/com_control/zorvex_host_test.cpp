@@ -589,13 +589,20 @@ TEST(HostProgram, AScaleSetOnAWorkbookWithoutCellsAndAChangedScaleAreKeptInTheWo
     const TZorvexWorkbookCell c7 = TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$7"));
     EXPECT_EQ(c7.Quantity, 20);
     EXPECT_EQ(storedScale(c7), QStringLiteral("1,1/4\",48"));
+    EXPECT_EQ(storedPoints(c7).size(), 2);
     ASSERT_TRUE(runScript(home.path(),
         opening()
             + QStringLiteral("workbook %1\ncell Sheet1!$C$7\ninvoke CellScale\nexpect 1/4\"\n"
-                             "invoke DrawingData\nexpect-cell Sheet1!$C$7\n")
+                             "invoke DrawingData\nexpect-cell Sheet1!$C$7\n"
+                             "# the measured cell scaled anew: its quantity follows\n"
+                             "choose cmbScale 1/2\"\npush btnOK\nscale Sheet1!$C$7\nexpect 1\n")
                   .arg(book),
         out))
         << qPrintable(out);
+    const TZorvexWorkbookCell rescaled = TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$7"));
+    EXPECT_EQ(rescaled.Quantity, 10);
+    EXPECT_EQ(storedScale(rescaled), QStringLiteral("1,1/2\",24"));
+    EXPECT_EQ(storedPoints(rescaled), storedPoints(c7));
 }
 
 TEST(HostProgram, HelpListsEveryScriptCommandWithoutADisplay)
