@@ -270,9 +270,21 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
         factor = lastFactor_;
     }
     double skew = scale.isEmpty() ? 0 : d.ScaleSkew();
+    // A change of units and an AutoScale in a dialog reach the drawing at once; a dialog that is
+    // not accepted takes them back: the drawing keeps the scale it had, under its own units.
+    TKroDrawingListOS& list = d.DrawingList();
+    const int drawing = list.DrawingIndex();
+    const QString entryBefore = list.getDrawingInfo(drawing);
+    const auto declined = [&](int Result) {
+        if (d.Units() != ownUnits)
+            d.SetUnits(ownUnits);
+        if (list.validDrawing(drawing))
+            list.setDrawingInfo(drawing, entryBefore);
+        return Result;
+    };
     int r = RunScaleDialog(cad, units, scale, factor, dual, true, skew);
     if (r != 1 && r != 4)
-        return r;
+        return declined(r);
     lastUnits_ = units;
     lastScale_ = scale;
     lastFactor_ = factor;
@@ -281,16 +293,16 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
     if (dual) {
         // The vertical scale is in the units just chosen: the drawing's own vertical scale is
         // proposed only when it was made in them.
-        if (d.Units() == units && !d.ScaleY().isEmpty()) {
+        if (ownUnits == units && !d.ScaleY().isEmpty()) {
             scaleY = d.ScaleY();
             factorY = d.FactorY();
-        } else if (d.Units() == units && !d.Scale().isEmpty()) {
+        } else if (ownUnits == units && !d.Scale().isEmpty()) {
             scaleY = d.Scale();
             factorY = d.Factor();
         }
         r = RunScaleDialog(cad, units, scaleY, factorY, dual, false, skew);
         if (r != 1 && r != 4)
-            return r;
+            return declined(r);
     }
     d.SetUnits(units);
     d.SetScale(scale);

@@ -556,6 +556,37 @@ TEST(HostProgram, AScaleOnAnEmptyCellAfterACountLeavesItWithoutTakeoffAndItsLeng
     EXPECT_EQ(storedPoints(c6), QStringList({ QStringLiteral("3,1,300,300"), QStringLiteral("3,3,300,3000") }));
 }
 
+TEST(HostProgram, AScaleDialogCancelledAfterAChangeOfUnitsOrAnAutoScaleLeavesTheDrawingsScale)
+{
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString length = QStringLiteral("click-drawing 300 300\nclick-drawing 1300 300\n");
+    const QString cases[] = {
+        QStringLiteral("push rbMetric\npush btnCancel\n"),
+        QStringLiteral("push rbMetric\npush btnDigScale\nok\n") + length
+            + QStringLiteral("type numDistance 2.5\npush btnOK\npush btnCancel\n"),
+    };
+    for (const QString& dialog : cases) {
+        SCOPED_TRACE(qPrintable(dialog));
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QString out;
+        // 1000 pixels at 1/8": 40 ft, before the dialog and after it was cancelled.
+        ASSERT_TRUE(runScript(home.path(),
+            opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, drawing)
+                + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + length
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 40\n") + dialog
+                + QStringLiteral("scale Sheet1!$C$6\nexpect 3\n") + length
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$6 ContLen\nexpect 1 40\n"
+                                 "invoke Units\nexpect 1\ninvoke Factor\nexpect 96\n"),
+            out))
+            << qPrintable(out);
+        QStringList paths, drawings;
+        TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+        ASSERT_EQ(drawings.size(), 1);
+        EXPECT_TRUE(drawings[0].contains(QLatin1String(",0,1,1/8\",96,"))) << qPrintable(drawings[0]);
+    }
+}
+
 TEST(HostProgram, AScaleSetOnAWorkbookWithoutCellsAndAChangedScaleAreKeptInTheWorkbook)
 {
     test::ScopedDataHome home;
