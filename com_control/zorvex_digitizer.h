@@ -32,6 +32,8 @@ struct TZorvexScaleRequest {
     // The dialog's AutoScale and change of units; the sender is the dialog's form.
     std::function<int(TSender Sender)> OnDigitizeScale;
     std::function<void(TSender Sender, int NewUnits)> OnChangeUnits;
+    // The dialog's questions (the CAD dialog's drawing unit), answered by the control's message box.
+    TKroMessageDialogEvent OnMessage;
 };
 
 // What the open dialog knew of the file last chosen, for a new raster or PDF drawing entry.
@@ -92,21 +94,22 @@ public:
     QString InternalStyleFile;
     int Style = 8;
 
-    // Through the engine.
+    // Through the engine. A window-backed digitizer sets the scale through the digitizer
+    // interface, which also gives the window its adjusted factors.
     int Units() { return Engine().GetUnits(); }
-    void SetUnits(int Value) { Engine().SetUnits(Value); }
+    virtual void SetUnits(int Value) { Engine().SetUnits(Value); }
     QString Scale() { return Engine().GetScale(); }
-    void SetScale(const QString& Value) { Engine().SetScale(Value); }
+    virtual void SetScale(const QString& Value) { Engine().SetScale(Value); }
     QString ScaleY() { return Engine().YScale(); }
-    void SetScaleY(const QString& Value) { Engine().SetYScale(Value); }
+    virtual void SetScaleY(const QString& Value) { Engine().SetYScale(Value); }
     double Factor() { return Engine().GetFactor(); }
-    void SetFactor(double Value) { Engine().SetFactor(Value); }
+    virtual void SetFactor(double Value) { Engine().SetFactor(Value); }
     double FactorY() { return Engine().FactorY(); }
-    void SetFactorY(double Value) { Engine().SetFactorY(Value); }
+    virtual void SetFactorY(double Value) { Engine().SetFactorY(Value); }
     double ScaleSkew() { return Engine().ScaleSkew(); }
-    void SetScaleSkew(double Value) { Engine().SetScaleSkew(Value); }
+    virtual void SetScaleSkew(double Value) { Engine().SetScaleSkew(Value); }
     bool DualScale() { return Engine().DualScale(); }
-    void SetDualScale(bool Value) { Engine().SetDualScale(Value); }
+    virtual void SetDualScale(bool Value) { Engine().SetDualScale(Value); }
     int Version() { return Engine().Version; }
     void SetVersion(int Value) { Engine().Version = Value; }
     QString SRC() { return Engine().SRC(); }

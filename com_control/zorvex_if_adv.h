@@ -293,6 +293,8 @@ private:
     void StoreTakeoffResult(int Result, TTabletAction Action);
     int RunScaleDialog(bool Cad, int& Units, QString& Scale, double& Factor, bool Dual, bool Horizontal,
         double& Skew);
+    void giveCurrentCellScale(
+        int Units, const QString& Scale, double Factor, double Skew, bool Dual, const QString& ScaleY, double FactorY);
     void SetNewDrawingFile(const QString& FileName, int Page);
     void ApplyProjectDefaultsToNewDrawings(int First, bool WithCAD);
     void LoadProjectCADDefaults();

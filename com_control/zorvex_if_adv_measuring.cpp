@@ -56,8 +56,16 @@ void TZorvex_IF_Adv::PushCurrentCell()
     TZorvexDigitizer& d = *digitizer_;
     d.SetDrawingIndex(currentCell_->DrawingIndex);
     d.SetSRC(currentCell_->CellRef);
+    // The engine passes over a cell it already names, but its cell list may no longer hold it (a
+    // cell scaled without a takeoff is purged again, and the list moves to the cell before): it is
+    // looked up anew, so that one cell's line and points are never taken for another's.
+    TKroCellListOS* cells = d.DrawingList().celllist();
+    if (cells && (cells->CellIndex() < 0 || cells->CellRef() != currentCell_->CellRef)) {
+        d.Engine().ChangeSRC(currentCell_->CellRef);
+        cells = d.DrawingList().celllist();
+    }
     d.ShowHint = showHints_;
-    if (TKroCellListOS* cells = d.DrawingList().celllist())
+    if (cells)
         cells->SetCellString(currentCell_->MakeCellInfoString(CellInfoStringVersion));
     d.Engine().ApplySettings();
 }
@@ -130,7 +138,10 @@ int TZorvex_IF_Adv::digitize_Scale()
         if (!EnsureDrawingLoaded() || !ReadCellDrawing())
             return 3;
         TKroAdvDrawListOS& engine = digitizer_->Engine();
-        currentCell_->TabletAction = engine.TabletAction();
+        // The engine's takeoff is this cell's only while the engine is on this cell: another
+        // cell's count must not turn a cell without takeoff into a count.
+        if (digitizer_->SRC() == currentCell_->CellRef)
+            currentCell_->TabletAction = engine.TabletAction();
         PushCurrentCell();
         engine.SetTabletAction(TTabletAction(currentCell_->TabletAction));
         TKroDrawingListOS& list = digitizer_->DrawingList();
@@ -138,6 +149,10 @@ int TZorvex_IF_Adv::digitize_Scale()
             && list.getDrawingDualScale(currentCell_->DrawingIndex);
         const int r = SetDrawingScale(false, dual, false);
         list.PurgePhantoms();
+        // A cell without takeoff is purged too, and the list moves to the cell before it: the
+        // engine is put back on this cell, so that its text is this cell's (its scale, no points).
+        if (currentCell_->CellRef != QLatin1String("**"))
+            PushCurrentCell();
         return r;
     } catch (const Exception& e) {
         reportException(e.message());
@@ -148,12 +163,7 @@ int TZorvex_IF_Adv::digitize_Scale()
 int TZorvex_IF_Adv::RunScaleDialog(
     bool Cad, int& Units, QString& Scale, double& Factor, bool Dual, bool Horizontal, double& Skew)
 {
-    const TKroLastScaleType kind = Cad ? ls_CAD : ls_NotCAD;
-    if (lastScaleType_ != kind) {
-        Scale.clear();
-        Factor = 0;
-    }
-    lastScaleType_ = kind;
+    lastScaleType_ = Cad ? ls_CAD : ls_NotCAD;
     TZorvexScaleRequest request;
     request.Cad = Cad;
     request.HelpContext = 121;
@@ -166,6 +176,9 @@ int TZorvex_IF_Adv::RunScaleDialog(
     request.XScale = Horizontal;
     request.OnDigitizeScale = [this](TSender Sender) { return ScaleDlgDigitizeScale(Sender); };
     request.OnChangeUnits = [this](TSender Sender, int NewUnits) { ScaleDlgChangeUnits(Sender, NewUnits); };
+    request.OnMessage = [this](const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
+                            int HelpContext, TMsgDlgBtn Default, int& Result,
+                            TSender) { Result = Message(Caption, Text, Type, Buttons, HelpContext, Default); };
     const int r = digitizer_->RunScaleDialog(request);
     if (r == 1 || r == 4) {
         Units = request.Units;
@@ -241,37 +254,55 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
     if (ForManager && d.DrawingList().validDrawing(managerDrawing))
         d.SetDrawingIndex(managerDrawing);
     const bool cad = FileKindFromExtension(d.FileName()) == zxft_CAD;
-    int units = projectUnits_;
+    // A factor is proposed only under the units it was made in. A cell or drawing that has a scale
+    // opens on it (the manager asks for its own units); one without takes the project's units and
+    // the last scale entered in them, unless that came from the other kind of drawing.
+    const int ownUnits = d.Units();
+    const bool ownScale = !d.Scale().isEmpty() && d.Factor() != 0 && ownUnits >= 1 && ownUnits <= 3;
+    int units = ownScale && !ForManager ? ownUnits : projectUnits_;
     QString scale;
     double factor = 0;
-    if (lastUnits_ == projectUnits_) {
-        scale = lastScale_;
-        factor = lastFactor_;
-    } else {
+    if (ownScale && ownUnits == units) {
         scale = d.Scale();
         factor = d.Factor();
+    } else if (lastUnits_ == units && lastScaleType_ == (cad ? ls_CAD : ls_NotCAD)) {
+        scale = lastScale_;
+        factor = lastFactor_;
     }
     double skew = scale.isEmpty() ? 0 : d.ScaleSkew();
+    // A change of units and an AutoScale in a dialog reach the drawing at once; a dialog that is
+    // not accepted takes them back: the drawing keeps the scale it had, under its own units.
+    TKroDrawingListOS& list = d.DrawingList();
+    const int drawing = list.DrawingIndex();
+    const QString entryBefore = list.getDrawingInfo(drawing);
+    const auto declined = [&](int Result) {
+        if (d.Units() != ownUnits)
+            d.SetUnits(ownUnits);
+        if (list.validDrawing(drawing))
+            list.setDrawingInfo(drawing, entryBefore);
+        return Result;
+    };
     int r = RunScaleDialog(cad, units, scale, factor, dual, true, skew);
     if (r != 1 && r != 4)
-        return r;
+        return declined(r);
     lastUnits_ = units;
     lastScale_ = scale;
     lastFactor_ = factor;
     QString scaleY = scale;
     double factorY = factor;
     if (dual) {
-        units = d.Units();
-        if (!d.ScaleY().isEmpty()) {
+        // The vertical scale is in the units just chosen: the drawing's own vertical scale is
+        // proposed only when it was made in them.
+        if (ownUnits == units && !d.ScaleY().isEmpty()) {
             scaleY = d.ScaleY();
             factorY = d.FactorY();
-        } else {
+        } else if (ownUnits == units && !d.Scale().isEmpty()) {
             scaleY = d.Scale();
             factorY = d.Factor();
         }
         r = RunScaleDialog(cad, units, scaleY, factorY, dual, false, skew);
         if (r != 1 && r != 4)
-            return r;
+            return declined(r);
     }
     d.SetUnits(units);
     d.SetScale(scale);
@@ -280,18 +311,23 @@ int TZorvex_IF_Adv::SetDrawingScale(bool KeepSRC, bool Dual, bool ForManager)
     d.SetDualScale(dual);
     d.SetScaleY(scaleY);
     d.SetFactorY(factorY);
-    if (!ForManager) {
-    TKroCellInfoOS& c = *currentCell_;
-    c.Units = units;
-    c.Scale = scale;
-    c.Factor = factor;
-    c.ScaleSkew = skew;
-    c.DualScale = dual;
-    c.ScaleY = scaleY;
-    c.FactorY = factorY;
-    }
+    if (!ForManager)
+        giveCurrentCellScale(units, scale, factor, skew, dual, scaleY, factorY);
     d.DrawingList().SetLastTakeoffCell(QStringLiteral("**"));
     return r;
+}
+
+void TZorvex_IF_Adv::giveCurrentCellScale(
+    int Units, const QString& Scale, double Factor, double Skew, bool Dual, const QString& ScaleY, double FactorY)
+{
+    TKroCellInfoOS& c = *currentCell_;
+    c.Units = Units;
+    c.Scale = Scale;
+    c.Factor = Factor;
+    c.ScaleSkew = Skew;
+    c.DualScale = Dual;
+    c.ScaleY = ScaleY;
+    c.FactorY = FactorY;
 }
 
 double TZorvex_IF_Adv::digitize_ChangeScale(
@@ -309,7 +345,10 @@ double TZorvex_IF_Adv::digitize_ChangeScale(
         d.SetScaleY(sScaleY);
         d.SetFactor(fFactor);
         d.SetFactorY(fFactorY);
-        return d.Digitize_ChangeScale();
+        const double quantity = d.Digitize_ChangeScale();
+        // The cell reads what its takeoff was recomputed with.
+        giveCurrentCellScale(d.Units(), d.Scale(), d.Factor(), d.ScaleSkew(), d.DualScale(), d.ScaleY(), d.FactorY());
+        return quantity;
     } catch (const Exception& e) {
         reportException(e.message());
         return 2.0;

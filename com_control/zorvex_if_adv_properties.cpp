@@ -46,7 +46,10 @@ void TZorvex_IF_Adv::InitCellFromDrawingDefaults(TKroCellInfoOS& Cell)
     Cell.LineWidth = list.LineWidth();
     Cell.PointStyle = list.PointStyle();
     Cell.Style = list.GetStyle();
-    Cell.Units = current ? list.GetUnits() : Cell.Units;
+    // The drawing's own scale goes with the drawing's own units, not with those of whichever of its
+    // cells the list last worked on.
+    const int ownUnits = list.Units_Dwg();
+    Cell.Units = !current ? Cell.Units : ownUnits >= 1 && ownUnits <= 3 ? ownUnits : list.GetUnits();
     Cell.Scale = list.Scale_Dwg();
     Cell.Factor = list.Factor_Dwg();
     Cell.ScaleY = list.ScaleY_Dwg();

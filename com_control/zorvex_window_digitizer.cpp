@@ -63,6 +63,41 @@ TKroAdvDrawListOS& TZorvexWindowDigitizer::Engine()
     return TZorvexDigitizer::Engine();
 }
 
+void TZorvexWindowDigitizer::SetUnits(int Value)
+{
+    interface_->SetUnits(Value);
+}
+
+void TZorvexWindowDigitizer::SetScale(const QString& Value)
+{
+    interface_->SetScale(Value);
+}
+
+void TZorvexWindowDigitizer::SetScaleY(const QString& Value)
+{
+    interface_->SetScaleY(Value);
+}
+
+void TZorvexWindowDigitizer::SetFactor(double Value)
+{
+    interface_->SetFactor(Value);
+}
+
+void TZorvexWindowDigitizer::SetFactorY(double Value)
+{
+    interface_->SetFactorY(Value);
+}
+
+void TZorvexWindowDigitizer::SetScaleSkew(double Value)
+{
+    interface_->SetScaleSkew(Value);
+}
+
+void TZorvexWindowDigitizer::SetDualScale(bool Value)
+{
+    interface_->SetDualScale(Value);
+}
+
 int TZorvexWindowDigitizer::Digitize_Count(double& Count)
 {
     return interface_->Digitize_Count(Count);
@@ -206,14 +241,15 @@ int TZorvexWindowDigitizer::RunScaleDialog(TZorvexScaleRequest& Request)
     d.XScale = Request.XScale;
     d.ScaleSkew = Request.ScaleSkew;
     d.SetUnits(Request.Units);
-    if (!Request.Scale.isEmpty() || Request.Factor > 0) {
-        d.SetScale(Request.Scale);
-        d.SetFactor(Request.Factor);
-    }
+    // An empty proposal too: the dialog shows the units' own default (the selected CAD unit) and
+    // OK applies exactly what it showed.
+    d.SetScale(Request.Scale);
+    d.SetFactor(Request.Factor);
     // AutoScale and a change of units are answered by the control form, which writes a measured
-    // scale into the dialog's form so that OK keeps it.
+    // scale into the dialog's form so that OK keeps it; so are the dialog's questions.
     d.OnDigitizeScale = Request.OnDigitizeScale;
     d.OnChangeUnits = Request.OnChangeUnits;
+    d.OnMessageEvent = Request.OnMessage;
     const int r = Request.XScale ? d.Execute_Int() : d.Execute_2();
     if (r == 1 || r == 4) {
         Request.Units = d.Units();

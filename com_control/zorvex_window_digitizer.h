@@ -22,6 +22,14 @@ public:
     void SetLoadMessageHandler(TKroMessageDialogEvent Handler) override;
     void ApplySettings() override;
 
+    void SetUnits(int Value) override;
+    void SetScale(const QString& Value) override;
+    void SetScaleY(const QString& Value) override;
+    void SetFactor(double Value) override;
+    void SetFactorY(double Value) override;
+    void SetScaleSkew(double Value) override;
+    void SetDualScale(bool Value) override;
+
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;
     int Digitize_ContLength(double& Length) override;

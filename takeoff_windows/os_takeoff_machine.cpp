@@ -371,6 +371,9 @@ void TKroOSTakeoffMachine::CloseAreaEndLine()
         return;
     RubberBandOff();
     TKroDigCtrlMachine::CloseAreaEndLine();
+    // From the menu or the keyboard no mouse over the drawing brings a repaint: the closing edge
+    // and the fill are shown at once.
+    Host().RepaintTakeoff();
 }
 
 void TKroOSTakeoffMachine::CloseOK()

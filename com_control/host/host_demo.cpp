@@ -39,8 +39,10 @@ void refresh(QTableWidget& Table, const TZorvexWorkbook& Book)
         const QString ref = refOfRow(row);
         const auto found = Book.Cells.find(ref);
         Table.setItem(row, 0, new QTableWidgetItem(ref));
-        Table.setItem(row, 1, new QTableWidgetItem(found == Book.Cells.end() ? QString() : found->second.Kind));
-        auto* quantity = new QTableWidgetItem(found == Book.Cells.end() ? QString() : found->second.quantityText());
+        // A cell given only a scale holds no quantity yet.
+        const bool measured = found != Book.Cells.end() && found->second.Kind != QLatin1String("None");
+        Table.setItem(row, 1, new QTableWidgetItem(measured ? found->second.Kind : QString()));
+        auto* quantity = new QTableWidgetItem(measured ? found->second.quantityText() : QString());
         quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Table.setItem(row, 2, quantity);
     }
@@ -129,7 +131,14 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
     addMeasure(QStringLiteral("Count"), QStringLiteral("Count"));
     addMeasure(QStringLiteral("Length"), QStringLiteral("ContLen"));
     addMeasure(QStringLiteral("Area"), QStringLiteral("Area"));
-    addCommand(QStringLiteral("Scale"), QStringLiteral("digitize_Scale"));
+    auto* scale = new QPushButton(QStringLiteral("Scale"));
+    buttons->addWidget(scale);
+    QObject::connect(scale, &QPushButton::clicked, &window, [&, currentRef] {
+        QString failure;
+        const int code = session.scale(currentRef(), failure);
+        status->setText(failure.isEmpty() ? QStringLiteral("digitize_Scale: %1").arg(code) : failure);
+        refresh(*table, session.Book);
+    });
     addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
     addCommand(QStringLiteral("Open"), QStringLiteral("digitize_OpenDwgFile"));
 

@@ -177,6 +177,18 @@ QString TZorvexHostControl::text(const QString& Name)
     return value;
 }
 
+double TZorvexHostControl::real(const QString& Name)
+{
+    std::vector<VARIANT> none;
+    VARIANT result;
+    QString error;
+    double value = 0;
+    if (call(Name, none, result, error) && result.vt == VT_R8)
+        value = result.dblVal;
+    VariantClear(&result);
+    return value;
+}
+
 bool TZorvexHostControl::putText(const QString& Name, const QString& Value, QString& Error)
 {
     std::vector<VARIANT> args {variantBstr(Value)};

@@ -37,6 +37,8 @@ public:
 
     // Shortcuts for the texts and numbers the host reads and writes.
     QString text(const QString& Name);
+    // A real property exactly as the control holds it; 0 when it cannot be read.
+    double real(const QString& Name);
     bool putText(const QString& Name, const QString& Value, QString& Error);
 
     void release();

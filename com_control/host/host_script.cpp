@@ -530,15 +530,69 @@ int TZorvexHostSession::measure(const QString& Ref, const QString& Kind, double&
     if (!control_.call(QStringLiteral("digitize_") + Kind, args, result, Error))
         return 3;
     const int code = result.lVal;
-    if (code == 1) {
-        TZorvexWorkbookCell& cell = Book.Cells[Ref];
-        cell.Text = control_.text(QStringLiteral("DrawingData"));
-        cell.Kind = control_.text(QStringLiteral("CellType"));
-        cell.Quantity = Quantity;
-        if (!saveProject(Error))
+    if (code == 1 && !storeCell(Ref, Quantity, Error))
+        return 3;
+    return code;
+}
+
+int TZorvexHostSession::scale(const QString& Ref, QString& Error)
+{
+    if (!selectCell(Ref, Error))
+        return 3;
+    std::vector<VARIANT> none;
+    VARIANT result;
+    if (!control_.call(QStringLiteral("digitize_Scale"), none, result, Error))
+        return 3;
+    const int code = result.lVal;
+    if (code != 1 && code != 4)
+        return code;
+    const auto found = Book.Cells.find(Ref);
+    double quantity = found == Book.Cells.end() ? 0 : found->second.Quantity;
+    // A measured cell's takeoff now stands at the new scale: its quantity is taken at that scale.
+    if (control_.text(QStringLiteral("CellType")) != QLatin1String("None")) {
+        if (!callChangeScale(control_.text(QStringLiteral("Units")).toInt(), control_.text(QStringLiteral("Scale")),
+                control_.text(QStringLiteral("ScaleY")), control_.real(QStringLiteral("Factor")),
+                control_.real(QStringLiteral("Factory")), quantity, Error))
             return 3;
     }
-    return code;
+    return storeCell(Ref, quantity, Error) ? code : 3;
+}
+
+bool TZorvexHostSession::changeScale(const QString& Ref, int Units, const QString& Scale, const QString& ScaleY,
+    double Factor, double FactorY, double& Quantity, QString& Error)
+{
+    if (!selectCell(Ref, Error) || !callChangeScale(Units, Scale, ScaleY, Factor, FactorY, Quantity, Error))
+        return false;
+    // Declined (no drawing, no scale): the cell keeps its scale and the workbook its text.
+    if (control_.text(QStringLiteral("Units")).toInt() != Units || control_.text(QStringLiteral("Scale")) != Scale
+        || control_.real(QStringLiteral("Factor")) != Factor)
+        return true;
+    const auto found = Book.Cells.find(Ref);
+    const bool measured = control_.text(QStringLiteral("CellType")) != QLatin1String("None");
+    return storeCell(Ref, measured ? Quantity : found == Book.Cells.end() ? 0 : found->second.Quantity, Error);
+}
+
+bool TZorvexHostSession::callChangeScale(int Units, const QString& Scale, const QString& ScaleY, double Factor,
+    double FactorY, double& Quantity, QString& Error)
+{
+    std::vector<VARIANT> args { variantI4(Units), variantBstr(Scale), variantBstr(ScaleY), variantR8(Factor),
+        variantR8(FactorY) };
+    VARIANT result;
+    const bool ok = control_.call(QStringLiteral("digitize_ChangeScale"), args, result, Error);
+    for (VARIANT& v : args)
+        VariantClear(&v);
+    if (ok)
+        Quantity = result.dblVal;
+    return ok;
+}
+
+bool TZorvexHostSession::storeCell(const QString& Ref, double Quantity, QString& Error)
+{
+    TZorvexWorkbookCell& cell = Book.Cells[Ref];
+    cell.Text = control_.text(QStringLiteral("DrawingData"));
+    cell.Kind = control_.text(QStringLiteral("CellType"));
+    cell.Quantity = Quantity;
+    return saveProject(Error);
 }
 
 bool TZorvexHostSession::saveProject(QString& Error)
@@ -596,6 +650,61 @@ bool TZorvexHostSession::save(QString& Error)
 
 // ---------------------------------------------------------------------------------------------
 // TZorvexHostScript
+
+const std::vector<TZorvexScriptCommand>& scriptCommands()
+{
+    static const std::vector<TZorvexScriptCommand> commands {
+        { "register", "LIBRARY", "registers the control library (needs no display)" },
+        { "create", "", "creates the registered control" },
+        { "invoke", "NAME [ARG...]", "calls a method or reads a property of the control by name" },
+        { "put", "NAME [ARG...]", "writes a property of the control by name" },
+        { "expect", "TEXT", "the last value printed must be TEXT" },
+        { "expect-error", "TEXT", "the last call must have failed with an error holding TEXT" },
+        { "expect-cell", "REF", "the last value printed must be the workbook's stored text of REF" },
+        { "new-workbook", "FILE DRAWING [DPI [DRAWING...]]", "starts a new workbook of those drawings (DPI 200)" },
+        { "workbook", "FILE [DRAWING [DPI]]",
+            "opens a workbook; with a drawing, made ready for it as the demo does (started when missing)" },
+        { "cell", "REF", "makes REF (Sheet1!$C$5) the current cell with its stored text" },
+        { "measure", "REF KIND", "measures REF (KIND Count, ContLen, SecLen or Area) and stores the cell" },
+        { "scale", "REF", "sets REF's scale (digitize_Scale); a scale set is stored with the cell and project" },
+        { "change-scale", "REF UNITS SCALE SCALEY FACTOR FACTORY",
+            "changes REF's scale (digitize_ChangeScale), its quantity recomputed; stored like a scale" },
+        { "save", "", "reads the project back from the control and saves the workbook" },
+        { "cell-text", "REF", "prints the workbook's stored text of REF" },
+        { "print-cell", "REF", "hands REF's stored text to Print_Append" },
+        { "answer", "N [TITLE]", "the next window (of that title) closes with result N" },
+        { "ok", "", "the next window closes with OK" },
+        { "cancel", "", "the next window closes with Cancel" },
+        { "click", "X Y", "clicks the next window at X, Y" },
+        { "click-drawing", "X Y", "clicks the takeoff window at drawing point X, Y" },
+        { "keys", "TEXT", "types TEXT into the next window's focus widget (\\n is Return)" },
+        { "action", "NAME", "triggers the next window's action of that object name" },
+        { "push", "NAME", "clicks the next window's button of that object name" },
+        { "choose", "NAME ENTRY", "chooses ENTRY in the next window's combo box of that object name" },
+        { "type", "NAME TEXT", "types TEXT into the next window's line edit of that object name" },
+        { "row", "NAME N", "makes row N current in the next window's list of that object name" },
+        { "tab", "NAME N", "shows page N of the next window's tab widget of that object name" },
+        { "file", "PATH", "answers the next file dialog with PATH" },
+        { "wait", "", "waits until every queued window step has acted" },
+    };
+    return commands;
+}
+
+QString scriptHelp()
+{
+    QString text;
+    for (const TZorvexScriptCommand& c : scriptCommands()) {
+        const QString usage
+            = QLatin1String(c.Name) + (*c.Arguments ? QStringLiteral(" ") + QLatin1String(c.Arguments) : QString());
+        text += QStringLiteral("  ") + usage + QStringLiteral("\n      ") + QLatin1String(c.Meaning) + u'\n';
+    }
+    return text
+        + QStringLiteral("\nOne command a line; '#' starts a comment. A word in double quotes keeps its blanks. The\n"
+                         "arguments of invoke and put are typed: i:7, d:2.5, b:1, s:text, and r: before one passes it\n"
+                         "by reference. The window steps (answer to wait) are queued before the command that shows\n"
+                         "the windows they act on. In texts \\r, \\n, \\t and \\\\ are a carriage return, a line\n"
+                         "break, a tab and a backslash.\n");
+}
 
 TZorvexHostScript::TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver)
     : control_(Control)
@@ -666,6 +775,12 @@ void TZorvexHostScript::takeMessages()
 bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
 {
     const QString command = Words.value(0).toLower();
+    const auto& known = scriptCommands();
+    if (std::none_of(known.begin(), known.end(),
+            [&](const TZorvexScriptCommand& c) { return command == QLatin1String(c.Name); })) {
+        Error = QStringLiteral("unknown command %1 (zorvex-host --help lists them)").arg(Words.value(0));
+        return false;
+    }
     if (command == QLatin1String("register"))
         return TZorvexHostControl::registerLibrary(Words.value(1), Error);
     if (command == QLatin1String("create"))
@@ -817,6 +932,35 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         lastFailed_ = false;
         last_ = QString::number(code) + u' ' + QString::number(quantity, 'g', 15);
         Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ") + last_;
+        return true;
+    }
+    if (command == QLatin1String("scale")) {
+        const int code = session_.scale(Words.value(1), lastError_);
+        takeMessages();
+        lastFailed_ = false;
+        last_ = QString::number(code);
+        Output << QStringLiteral("scale ") + Words.value(1) + QStringLiteral(" → ") + last_;
+        return true;
+    }
+    if (command == QLatin1String("change-scale")) {
+        bool okUnits = false;
+        bool okFactor = false;
+        bool okFactorY = false;
+        const int units = Words.value(2).toInt(&okUnits);
+        const double factor = Words.value(5).toDouble(&okFactor);
+        const double factorY = Words.value(6).toDouble(&okFactorY);
+        if (Words.size() != 7 || !okUnits || !okFactor || !okFactorY) {
+            Error
+                = QStringLiteral("change-scale needs a cell, units, scale, vertical scale, factor and vertical factor");
+            return false;
+        }
+        double quantity = 0;
+        lastFailed_ = !session_.changeScale(
+            Words[1], units, unescape(Words[3]), unescape(Words[4]), factor, factorY, quantity, lastError_);
+        takeMessages();
+        last_ = lastFailed_ ? QString() : QString::number(quantity, 'g', 15);
+        Output << QStringLiteral("change-scale ") + Words[1] + QStringLiteral(" → ")
+                + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
         return true;
     }
     if (command == QLatin1String("print-cell")) {

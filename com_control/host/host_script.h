@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -98,6 +99,14 @@ public:
     bool selectCell(const QString& Ref, QString& Error);
     // Count, ContLen, SecLen or Area on the current cell; the control's result code.
     int measure(const QString& Ref, const QString& Kind, double& Quantity, QString& Error);
+    // The scale command on Ref; the control's result code. A scale set (1 or 4) is stored at once:
+    // the cell's text (a measured cell with its quantity at the new scale) and the project with
+    // the drawing's entry.
+    int scale(const QString& Ref, QString& Error);
+    // The scale of Ref's takeoff changed to the one given, its quantity recomputed into Quantity;
+    // stored like a scale. False when the call failed.
+    bool changeScale(const QString& Ref, int Units, const QString& Scale, const QString& ScaleY, double Factor,
+        double FactorY, double& Quantity, QString& Error);
     bool save(QString& Error);
     // Reads the project from the control (header, folder table, every drawing's entry, annotations
     // and search paths) into the workbook, then saves it.
@@ -105,21 +114,31 @@ public:
 
 private:
     bool loadAnnotations(QString& Error);
+    // Calls digitize_ChangeScale with those values; Quantity is its result.
+    bool callChangeScale(int Units, const QString& Scale, const QString& ScaleY, double Factor, double FactorY,
+        double& Quantity, QString& Error);
+    // Ref's text, kind and quantity as the control holds them now, then the project; all saved.
+    bool storeCell(const QString& Ref, double Quantity, QString& Error);
 
     TZorvexHostControl& control_;
 };
 
+// One script command as --help lists it: its name, its arguments and what it does.
+struct TZorvexScriptCommand {
+    const char* Name;
+    const char* Arguments;
+    const char* Meaning;
+};
+
+// Every command a script knows, in the order --help lists them; a command missing here is refused.
+const std::vector<TZorvexScriptCommand>& scriptCommands();
+
+// The script commands as --help prints them: one line each, then how arguments are written.
+QString scriptHelp();
+
 // Runs a script; false with the failing line reported on Errors. The text of every message box the
-// control shows is put on Output. One command a line ('#' starts a comment):
-//   register LIB | create
-//   invoke NAME ARGS... | put NAME ARGS...   arguments i:, d:, b:, s:, r: before them by reference
-//   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
-//   new-workbook FILE DRAWING [DPI [DRAWING...]] | workbook FILE [DRAWING [DPI]] (made ready for DRAWING as
-//   the demo does) | cell REF | measure REF KIND | save
-//   cell-text REF | print-cell REF (Print_Append with REF's stored text)
-// Steps for the next modal windows, queued before the call that shows them:
-//   answer N [TITLE] | ok | cancel | click X Y | keys TEXT | click-drawing X Y | action NAME | push NAME
-//   choose NAME ENTRY | type NAME TEXT | row NAME N | tab NAME N | file PATH; wait (until every queued step has acted)
+// control shows is put on Output. One command a line ('#' starts a comment); the commands are those
+// of scriptCommands(). Steps for the next modal windows are queued before the call that shows them.
 class TZorvexHostScript {
 public:
     TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver);

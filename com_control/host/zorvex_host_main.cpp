@@ -1,4 +1,4 @@
-// zorvex-host: the spreadsheet add-in's part. --register LIB, --script FILE, --demo DRAWING.
+// zorvex-host: the spreadsheet add-in's part. --register LIB, --script FILE, --demo DRAWING, --help.
 #include "com_control/host/host_demo.h"
 #include "com_control/host/host_script.h"
 
@@ -18,13 +18,31 @@ using namespace zorvex::host;
 
 namespace {
 
+const char* const Usage = "usage: zorvex-host --register LIBRARY\n"
+                          "       zorvex-host --script FILE\n"
+                          "       zorvex-host --demo DRAWING [WORKBOOK]\n"
+                          "       zorvex-host --help\n";
+
 int usage()
 {
-    std::fputs("usage: zorvex-host --register LIBRARY\n"
-               "       zorvex-host --script FILE\n"
-               "       zorvex-host --demo DRAWING [WORKBOOK]\n",
-        stderr);
+    std::fputs(Usage, stderr);
     return 2;
+}
+
+// The usage and every script command with its arguments, on stdout.
+int help()
+{
+    std::fputs(Usage, stdout);
+    std::fputs("\n--register LIBRARY  registers the control (needs no display)\n"
+               "--script FILE       runs a host script; without a display its windows are drawn off screen\n"
+               "--demo DRAWING [WORKBOOK]\n"
+               "                    the demo window on the workbook (default\n"
+               "                    $XDG_DATA_HOME/Kelvane/Zorvex/Demo.zxwb); needs a display\n"
+               "\nScript commands:\n",
+        stdout);
+    std::fputs(qPrintable(scriptHelp()), stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 void say(const QString& Text)
@@ -82,6 +100,8 @@ int runScriptFile(const QString& FileName)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return help();
     if (argc < 3)
         return usage();
     const char* mode = argv[1];

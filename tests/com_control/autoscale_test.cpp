@@ -75,13 +75,19 @@ protected:
         QLocale::setDefault(QLocale::c());
         GKernel::ResetGeomState();
         GKernel::SetGeomTolerance(1e-12);
+        makeForm();
+    }
+    // A control as the host creates it; the one before is released first.
+    void makeForm()
+    {
+        form.reset();
         auto owned = std::make_unique<TZorvexWindowDigitizer>();
         digitizer = owned.get();
         form = std::make_unique<TZorvex_IF_Adv>(std::move(owned));
         form->MessageAnswer = [this](const QString& Caption, const QString& Text, TMsgDlgType, TMsgDlgButtons, int,
                                   TMsgDlgBtn, int& Result, TSender) {
             messages << Caption + u'|' + Text;
-            Result = mrOk;
+            Result = Caption == QLatin1String("Set Drawing Unit") ? unitAnswer : mrOk;
         };
         window = dynamic_cast<TfrmAdvOSTakeoffMulti*>(digitizer->Interface().OSWindow());
         ASSERT_NE(window, nullptr);
@@ -114,8 +120,9 @@ protected:
     }
 
     // Runs Command while the windows it opens are answered: the scale dialog (Metric chosen when
-    // asked, AutoScale pressed, what it then shows kept, OK), the takeoff window (Clicks, then
-    // Close for a length), the message boxes (OK) and the distance dialog (Distance typed).
+    // asked, AutoScale pressed when there is a Distance, what it then shows kept, OK), the takeoff
+    // window (Clicks, then Close for a length), the message boxes (OK) and the distance dialog
+    // (Distance typed).
     void drive(const std::function<void()>& Command, const std::vector<TKroRealPoint>& Clicks, bool Metric = false,
         const QString& Distance = QString())
     {
@@ -140,7 +147,11 @@ protected:
                 scaled = true;
                 if (Metric)
                     dialog->findChild<QAbstractButton*>(QStringLiteral("rbMetric"))->click();
-                dialog->btnDigScale->click();
+                if (!unitsButton.isEmpty())
+                    dialog->findChild<QAbstractButton*>(unitsButton)->click();
+                if (!Distance.isEmpty())
+                    dialog->btnDigScale->click();
+                shownUnits = dialog->Units();
                 shownScale = dialog->cmbScale->currentText();
                 shownFactor = dialog->lblFactor->text();
                 handedFactor = dialog->Factor();
@@ -161,14 +172,18 @@ protected:
         };
         QTimer::singleShot(5, &guard, poll);
         Command();
-        EXPECT_TRUE(clicked);
+        EXPECT_EQ(clicked, !Clicks.empty());
     }
 
     std::unique_ptr<TZorvex_IF_Adv> form;
     TZorvexWindowDigitizer* digitizer = nullptr;
     TfrmAdvOSTakeoffMulti* window = nullptr;
     QStringList messages;
+    int unitAnswer = mrYes;
+    // The units button the scale dialog is given before AutoScale, when not empty.
+    QString unitsButton;
     QString instruction;
+    int shownUnits = 0;
     QString shownScale;
     QString shownFactor;
     double handedFactor = 0;
@@ -249,6 +264,139 @@ TEST_F(AutoScale, AKnownDistanceOnEachKindOfDrawingSetsTheCellsScaleAndTheNextLe
         drive([&] { r = form->digitize_ContLen(length); }, { c.p1, c.p2, c.p3 });
         ASSERT_EQ(r, 1) << qPrintable(messages.join(u'\n'));
         EXPECT_NEAR(length, c.length, c.length * 1e-6);
+    }
+}
+
+TEST_F(AutoScale, ANewCellOpensTheDialogOnItsDrawingsScaleInItsOwnUnitsInTheSessionAndAfterReopening)
+{
+    // The scan calibrated on C5: a known dimension of 400 pixels (two inches at 200 dpi).
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const TKroRealPoint p1 { 400, 400 }, p2 { 800, 400 }, p3 { 800, 600 };
+    const struct {
+        bool metric;
+        const char* distance;
+        int units;
+        const char* scale;
+        double length;
+    } cases[] = {
+        { true, "2.54", 2, "1:50", 3.81 },
+        { false, "10", 1, "3/16\"", 15 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.metric ? "metric" : "imperial");
+        makeForm();
+        // A project whose own units are the other system's.
+        const QString project = projectOf(scan, 0).replace(
+            QStringLiteral("Version=3\r\n"), QStringLiteral("Version=3\r\nProjectUnits=%1\r\n").arg(c.metric ? 1 : 2));
+        form->SetDefaultHeader(project);
+        form->SetDefaultData(project);
+        form->ClearCells();
+        form->CellsLoaded();
+        form->SetSRC(QStringLiteral("Sheet1!$C$5"));
+        form->SetDrawingData(QString());
+        int r = 0;
+        unitsButton = c.metric ? QStringLiteral("rbMetric") : QStringLiteral("rbEnglish");
+        drive([&] { r = form->digitize_Scale(); }, { p1, p2 }, false, QString::fromLatin1(c.distance));
+        unitsButton.clear();
+        ASSERT_EQ(r, 1) << qPrintable(messages.join(u'\n'));
+        ASSERT_EQ(form->Scale(), QString::fromUtf8(c.scale));
+        const double factor = form->Factor();
+        double length = 0;
+        drive([&] { r = form->digitize_ContLen(length); }, { p1, p2, p3 });
+        ASSERT_EQ(r, 1);
+        const QString c5 = form->DrawingData();
+
+        // C6, new in the same session, and C7 after the project and C5 are read back into a new
+        // control: the dialog shows the calibrated scale under its own units, and OK keeps it.
+        const auto newCellShowsTheScale = [&](const QString& Ref) {
+            SCOPED_TRACE(qPrintable(Ref));
+            form->SetSRC(Ref);
+            form->SetDrawingData(QString());
+            shownUnits = 0;
+            drive([&] { r = form->digitize_Scale(); }, {});
+            ASSERT_EQ(r, 1);
+            EXPECT_EQ(shownUnits, c.units);
+            EXPECT_EQ(shownScale, QString::fromUtf8(c.scale));
+            EXPECT_EQ(shownFactor.toDouble(), std::round(factor * 100) / 100) << qPrintable(shownFactor);
+            EXPECT_EQ(handedFactor, factor);
+            EXPECT_EQ(form->Units(), c.units);
+            EXPECT_EQ(form->Factor(), factor);
+            double again = 0;
+            drive([&] { r = form->digitize_ContLen(again); }, { p1, p2, p3 });
+            ASSERT_EQ(r, 1);
+            EXPECT_NEAR(again, c.length, c.length * 1e-9);
+        };
+        newCellShowsTheScale(QStringLiteral("Sheet1!$C$6"));
+
+        const QString header = form->DefaultHeader();
+        const QString saved = header.left(header.indexOf(QLatin1String("DrawingCount=")))
+            + QStringLiteral("DrawingCount=1\r\nPathCount=1\r\n//Drawing Data Part 2//\r\n")
+            + form->PathData().split(AutoScaleLineEnd, Qt::SkipEmptyParts).value(0) + AutoScaleLineEnd
+            + form->getDrawingInfo(0).split(AutoScaleLineEnd).value(0) + AutoScaleLineEnd;
+        makeForm();
+        form->SetDefaultHeader(saved);
+        form->SetDefaultData(saved);
+        form->ClearCells();
+        form->Append(QStringLiteral("Sheet1!$C$5"), c5);
+        form->CellsLoaded();
+        newCellShowsTheScale(QStringLiteral("Sheet1!$C$7"));
+    }
+}
+
+TEST_F(AutoScale, TheCadDialogAppliesTheUnitItShowsAndAsksWhetherAMeasuredUnitIsAMillimetre)
+{
+    const QString dxf = QDir(home.path()).filePath(QStringLiteral("known_lines.dxf"));
+    test::writeFile(dxf, knownLinesDxf());
+    const TKroRealPoint p1 { 0, 0 }, p2 { 400, 0 }, p3 { 400, 200 };
+    int row = 5;
+    const auto newCell = [&] {
+        form->SetDefaultData(projectOf(dxf, 0));
+        form->ClearCells();
+        form->CellsLoaded();
+        form->SetSRC(QStringLiteral("Sheet1!$C$%1").arg(row++));
+        form->SetDrawingData(QString());
+        messages.clear();
+    };
+
+    // A first CAD scale with nothing proposed: the dialog's own unit, a foot, is what OK applies.
+    newCell();
+    int r = 0;
+    drive([&] { r = form->digitize_Scale(); }, {});
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(shownScale, QStringLiteral("foot"));
+    EXPECT_EQ(shownFactor, QStringLiteral("1.0000"));
+    EXPECT_EQ(handedFactor, 1200);
+    EXPECT_EQ(form->CellScale(), QStringLiteral("foot"));
+    double length = 0;
+    drive([&] { r = form->digitize_ContLen(length); }, { p1, p2, p3 });
+    ASSERT_EQ(r, 1);
+    EXPECT_DOUBLE_EQ(length, 600);
+
+    // 400 units measured as 0.4 m: a unit is a millimetre, and the user is asked.
+    const QString question = QStringLiteral("Set Drawing Unit|The drawing unit appears to be a millimeter. Press "
+                                            "\"Yes\" if you want to set the drawing unit to a millimeter.");
+    const struct {
+        int answer;
+        const char* scale;
+        double tolerance;
+    } answers[] = {
+        // The millimetre's factor carries the product's own feet to the metre (3.280833).
+        { mrYes, "millimeter", 1e-5 },
+        { mrNo, "unknown", 1e-12 },
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.scale);
+        newCell();
+        unitAnswer = a.answer;
+        drive([&] { r = form->digitize_Scale(); }, { p1, p2 }, true, QStringLiteral("0.4"));
+        ASSERT_EQ(r, 1) << qPrintable(messages.join(u'\n'));
+        EXPECT_EQ(messages.count(question), 1) << qPrintable(messages.join(u'\n'));
+        EXPECT_EQ(shownScale, QString::fromLatin1(a.scale));
+        EXPECT_EQ(form->Units(), 2);
+        EXPECT_EQ(form->CellScale(), QString::fromLatin1(a.scale));
+        drive([&] { r = form->digitize_ContLen(length); }, { p1, p2, p3 });
+        ASSERT_EQ(r, 1);
+        EXPECT_NEAR(length, 0.6, 0.6 * a.tolerance);
     }
 }
 

@@ -24,6 +24,7 @@ class FakeDigitizer : public TZorvexDigitizer {
 public:
     std::deque<TZorvexScaleRequest> scaleRequests;
     int scaleResult = 1;
+    int scaleUnits = 1;
     QString scaleText = QStringLiteral("1/8\" = 1'-0\"");
     double scaleFactor = 96;
 
@@ -40,7 +41,7 @@ public:
     {
         scaleRequests.push_back(Request);
         if (scaleResult == 1 || scaleResult == 4) {
-            Request.Units = 1;
+            Request.Units = scaleUnits;
             Request.Scale = scaleText;
             Request.Factor = scaleFactor;
         }

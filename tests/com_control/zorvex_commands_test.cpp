@@ -129,6 +129,71 @@ TEST(ZorvexCommands, ScaleDialogCancelledGivesThree)
     EXPECT_EQ(f.form->digitize_Scale(), 3);
 }
 
+TEST(ZorvexCommands, TheScaleDialogIsProposedAFactorOnlyUnderTheUnitsItWasMadeIn)
+{
+    // Three rasters and a CAD drawing, none scaled yet, in a project of architectural units.
+    TKroDrawingListOS list;
+    const int path = list.AddPath(QStringLiteral("/drawings/"));
+    const QStringList files { QStringLiteral("a.tif"), QStringLiteral("b.tif"), QStringLiteral("c.tif"),
+        QStringLiteral("d.dxf") };
+    QString project = QStringLiteral("//Drawing Data//\r\nSource=OS\r\nVersion=3\r\nProjectUnits=1\r\n"
+                                     "LastDrawing=0\r\nDrawingCount=4\r\nPathCount=1\r\n//Drawing Data Part 2//\r\n")
+        + list.PathData().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).value(0) + QStringLiteral("\r\n");
+    for (const QString& file : files) {
+        list.AddDrawingEntry(file, 0, 200, 200, 17000, 22000, path);
+        project += list.getDrawingInfo(list.DrawingCount() - 1).split(QStringLiteral("\r\n")).value(0)
+            + QStringLiteral("\r\n");
+    }
+    FormFixture f;
+    f.form->SetDefaultHeader(project);
+    f.form->SetDefaultData(project);
+    const auto scaleCell = [&](const QString& Ref, int Drawing) {
+        f.form->SetSRC(Ref);
+        f.form->SetVisibleDrawingIndex(Drawing);
+        f.form->Load(QString());
+        return f.form->digitize_Scale();
+    };
+    const struct {
+        const char* ref;
+        int drawing;
+        int answerUnits;
+        const char* answerScale;
+        double answerFactor;
+        int units;
+        const char* scale;
+        double factor;
+    } steps[] = {
+        // Nothing to propose yet; the drawing is calibrated in metres.
+        { "Sheet1!$C$5", 0, 2, "1:50", 50, 1, "", 0 },
+        // A new cell of that drawing opens on its metric scale, not under the project's feet.
+        { "Sheet1!$C$6", 0, 2, "1:50", 50, 2, "1:50", 50 },
+        // Another drawing: the last scale was metric, so nothing is proposed in feet.
+        { "Sheet1!$C$7", 1, 1, "1/4\"", 48, 1, "", 0 },
+        // The last scale, made in the project's units on a raster, is proposed for the next raster ...
+        { "Sheet1!$C$8", 2, 1, "1/4\"", 48, 1, "1/4\"", 48 },
+        // ... but not for a CAD drawing.
+        { "Sheet1!$C$9", 3, 1, "foot", 1200, 1, "", 0 },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.ref);
+        f.fake->scaleUnits = s.answerUnits;
+        f.fake->scaleText = QString::fromUtf8(s.answerScale);
+        f.fake->scaleFactor = s.answerFactor;
+        f.fake->scaleRequests.clear();
+        ASSERT_EQ(scaleCell(QString::fromUtf8(s.ref), s.drawing), 1) << qPrintable(f.dump());
+        ASSERT_EQ(f.fake->scaleRequests.size(), 1u);
+        const TZorvexScaleRequest& r = f.fake->scaleRequests[0];
+        EXPECT_EQ(r.Cad, s.drawing == 3);
+        EXPECT_EQ(r.Units, s.units);
+        EXPECT_EQ(r.Scale, QString::fromUtf8(s.scale));
+        EXPECT_EQ(r.Factor, s.factor);
+        // The cell takes the answer with its own units.
+        EXPECT_EQ(f.form->Units(), s.answerUnits);
+        EXPECT_EQ(f.form->Factor(), s.answerFactor);
+        EXPECT_EQ(f.form->CellType(), QStringLiteral("None"));
+    }
+}
+
 TEST(ZorvexCommands, AnAlreadyLoadedDrawingIsMadeCurrentAndGivenToTheCell)
 {
     FormFixture f;

@@ -359,6 +359,7 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
         const char* check;
         QString path;
         const char* length;
+        const char* question = "";
     } cases[] = {
         { scan, "", sheetKnown, "10", "invoke Units\nexpect 1\ninvoke Scale\nexpect 3/16\"\ninvoke Factor\nexpect 60\n",
             lengthClicks, "15" },
@@ -369,8 +370,9 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
         // A hundredth of a foot to the unit (the CAD factor counts in hundredths of an inch).
         { dxf, "", planKnown, "17", "invoke Units\nexpect 1\ninvoke Scale\nexpect unknown\ninvoke Factor\nexpect 12\n",
             planLength, "24.25" },
-        { dxf, "push rbMetric\n", planKnown, "1.7", "invoke Units\nexpect 2\ninvoke Scale\nexpect unknown\n", planLength,
-            "2.425" },
+        // A millimetre to the unit: asked, and answered No.
+        { dxf, "push rbMetric\n", planKnown, "1.7", "invoke Units\nexpect 2\ninvoke Scale\nexpect unknown\n",
+            planLength, "2.425", "answer 7 Set Drawing Unit\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.drawing).fileName() + QLatin1String(c.units)));
@@ -383,17 +385,278 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
                 + QStringLiteral("push btnDigScale\n"
                                  "# \"Digitize 2 points a known distance apart.\"\n"
                                  "ok\n")
-                + c.known
-                + QStringLiteral("type numDistance %1\npush btnOK\n"
-                                 "# the scale dialog, showing the measured scale\n"
+                + c.known + QStringLiteral("type numDistance %1\npush btnOK\n").arg(QLatin1String(c.distance))
+                + QLatin1String(c.question)
+                + QStringLiteral("# the scale dialog, showing the measured scale\n"
                                  "push btnOK\ninvoke digitize_Scale\nexpect 1\n")
-                      .arg(QLatin1String(c.distance))
                 + QLatin1String(c.check) + c.path
                 + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 %1\n")
                       .arg(QLatin1String(c.length)),
             out))
             << qPrintable(out);
     }
+}
+
+namespace {
+
+// Fields 2 to 4 of a stored cell text's line 1: units, scale and factor.
+QString storedScale(const TZorvexWorkbookCell& Cell)
+{
+    const QString line = Cell.Text.split(QStringLiteral("\r\n")).value(1);
+    return line.mid(line.indexOf(u'=') + 1).section(u',', 0, 2);
+}
+
+// The point lines of a stored cell text.
+QStringList storedPoints(const TZorvexWorkbookCell& Cell)
+{
+    QStringList points = Cell.Text.split(QStringLiteral("\r\n"));
+    points.removeIf([](const QString& Line) { return !Line.startsWith(QLatin1String("3,")); });
+    return points;
+}
+
+} // namespace
+
+TEST(HostProgram, ACalibratedDrawingsScaleReachesItsNewCellsInTheSessionAndAfterTheWorkbookIsReopened)
+{
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString pdf = test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf"));
+    // On the scan a known dimension of 2000 pixels and a length of 2700 along the sheet; on the
+    // PDF 400 and 600 drawing points. Each project's units are the other system's.
+    const QString scanKnown = QStringLiteral("click-drawing 300 300\nclick-drawing 2300 300\n");
+    const QString scanLength = QStringLiteral("click-drawing 300 300\nclick-drawing 300 3000\n");
+    const QString pdfKnown = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\n");
+    const QString pdfLength = QStringLiteral("click-drawing 400 400\nclick-drawing 400 1000\n");
+    const struct {
+        QString drawing;
+        const char* units;
+        int projectUnits;
+        QString known;
+        const char* distance;
+        QString length;
+        const char* quantity;
+    } cases[] = {
+        { scan, "2", 1, scanKnown, "2.5", scanLength, "3.375" },
+        { scan, "1", 2, scanKnown, "25", scanLength, "33.75" },
+        { pdf, "2", 1, pdfKnown, "2.5", pdfLength, "3.75" },
+        { pdf, "1", 2, pdfKnown, "10", pdfLength, "15" },
+    };
+    for (const auto& c : cases) {
+        const bool metric = QLatin1String(c.units) == QLatin1String("2");
+        SCOPED_TRACE(qPrintable(
+            QFileInfo(c.drawing).fileName() + (metric ? QLatin1String(" metric") : QLatin1String(" imperial"))));
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        // A length measured on Ref, which must need no scale prompt: one would go unanswered.
+        const auto measured = [&](const char* Ref) {
+            return c.length
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$%1 ContLen\nexpect 1 %2\n")
+                      .arg(QLatin1String(Ref), QLatin1String(c.quantity));
+        };
+        // The scale dialog of a new cell, answered OK as it opens.
+        const auto scaledAsShown = [&](const char* Ref) {
+            return QStringLiteral("push btnOK\nscale Sheet1!$C$%1\nexpect 1\ninvoke Units\nexpect %2\n")
+                .arg(QLatin1String(Ref), QLatin1String(c.units));
+        };
+        QString out;
+        ASSERT_TRUE(
+            runScript(home.path(), opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, c.drawing), out))
+            << qPrintable(out);
+        // The project's units are the other system's.
+        TZorvexWorkbook fresh = TZorvexWorkbook::load(book);
+        QStringList paths, drawings;
+        TZorvexWorkbook::projectLines(fresh.Project, paths, drawings);
+        fresh.Project = TZorvexWorkbook::composeProject(
+            TZorvexWorkbook::withHeaderValue(TZorvexWorkbook::projectHeader(fresh.Project),
+                QStringLiteral("ProjectUnits"), QString::number(c.projectUnits)),
+            paths, drawings);
+        fresh.save(book);
+
+        ASSERT_TRUE(runScript(home.path(),
+            opening() + QStringLiteral("workbook %1\n# C5 calibrated from the known dimension\n").arg(book)
+                + QLatin1String(metric ? "push rbMetric\n" : "push rbEnglish\n")
+                + QStringLiteral("push btnDigScale\nok\n") + c.known
+                + QStringLiteral("type numDistance %1\npush btnOK\npush btnOK\nscale Sheet1!$C$5\nexpect 1\n")
+                      .arg(QLatin1String(c.distance))
+                + measured("5") + scaledAsShown("6") + measured("6") + measured("7"),
+            out))
+            << qPrintable(out);
+        ASSERT_TRUE(runScript(home.path(),
+            opening() + QStringLiteral("workbook %1\n").arg(book) + scaledAsShown("8") + measured("8") + measured("9"),
+            out))
+            << qPrintable(out);
+
+        const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+        ASSERT_EQ(saved.Cells.size(), 5u);
+        const QString scale = storedScale(saved.Cells.at(QStringLiteral("Sheet1!$C$5")));
+        EXPECT_TRUE(scale.startsWith(QLatin1String(c.units) + u',')) << qPrintable(scale);
+        for (const auto& [ref, cell] : saved.Cells) {
+            SCOPED_TRACE(qPrintable(ref));
+            EXPECT_EQ(storedScale(cell), scale);
+            const double quantity = QString::fromLatin1(c.quantity).toDouble();
+            EXPECT_NEAR(cell.Quantity, quantity, quantity * 1e-12);
+            EXPECT_EQ(storedPoints(cell).size(), 2);
+        }
+    }
+}
+
+TEST(HostProgram, TheBathPlansDefaultUnitMeasuresInFeetAndAMeasuredMillimetreIsAskedAbout)
+{
+    const QString dxf = test::corpusPath(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf"));
+    // The top wall, 1700 units from (1000, 0) to (2700, 0).
+    const QString wall = QStringLiteral("click-drawing 1000 0\nclick-drawing 2700 0\n");
+    const QString question = QStringLiteral(
+        "message Set Drawing Unit: The drawing unit appears to be a millimeter. Press \"Yes\" if you want to set the "
+        "drawing unit to a millimeter.");
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, dxf)
+            + QStringLiteral("# the unit the CAD dialog opens on, as it shows it\n"
+                             "answer 1 Set Scale\npush btnOK\n")
+            + wall
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 1700\n"
+                             "invoke CellScale\nexpect foot\ninvoke FactorString\nexpect 1.0000\n"
+                             "invoke Factor\nexpect 1200\n"
+                             "# the wall measured as 1.7 m: a unit is a millimetre, and Yes makes it one\n"
+                             "push rbMetric\npush btnDigScale\nok\n")
+            + wall
+            + QStringLiteral("type numDistance 1.7\npush btnOK\nanswer 6 Set Drawing Unit\npush btnOK\n"
+                             "scale Sheet1!$C$6\nexpect 1\ninvoke CellScale\nexpect millimeter\n")
+            + wall + QStringLiteral("action actClose\nmeasure Sheet1!$C$6 ContLen\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(out.count(question), 1) << qPrintable(out);
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    EXPECT_EQ(storedScale(saved.Cells.at(QStringLiteral("Sheet1!$C$5"))), QStringLiteral("1,foot,1200"));
+    // The millimetre's factor carries the product's own feet to the metre (3.280833).
+    EXPECT_NEAR(saved.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, 1.7, 1.7 * 1e-5);
+}
+
+TEST(HostProgram, AScaleOnAnEmptyCellAfterACountLeavesItWithoutTakeoffAndItsLengthIsItsOwn)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, drawing)
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n"
+                             "click-drawing 300 300\nclick-drawing 300 3000\naction actClose\n"
+                             "measure Sheet1!$C$5 Count\nexpect 1 2\n"
+                             "push btnOK\nscale Sheet1!$C$6\nexpect 1\ninvoke CellType\nexpect None\n"
+                             "# a length on C6 asks nothing about a count\n"
+                             "click-drawing 300 300\nclick-drawing 300 3000\naction actClose\n"
+                             "measure Sheet1!$C$6 ContLen\nexpect 1 108\n"
+                             "cell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_FALSE(out.contains(QLatin1String("Invalid Cell"))) << qPrintable(out);
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    const TZorvexWorkbookCell& c5 = saved.Cells.at(QStringLiteral("Sheet1!$C$5"));
+    const TZorvexWorkbookCell& c6 = saved.Cells.at(QStringLiteral("Sheet1!$C$6"));
+    EXPECT_EQ(c5.Kind, QStringLiteral("Count"));
+    EXPECT_EQ(c6.Kind, QStringLiteral("Cont. Ln."));
+    EXPECT_EQ(storedPoints(c6), QStringList({ QStringLiteral("3,1,300,300"), QStringLiteral("3,3,300,3000") }));
+}
+
+TEST(HostProgram, AScaleDialogCancelledAfterAChangeOfUnitsOrAnAutoScaleLeavesTheDrawingsScale)
+{
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString length = QStringLiteral("click-drawing 300 300\nclick-drawing 1300 300\n");
+    const QString cases[] = {
+        QStringLiteral("push rbMetric\npush btnCancel\n"),
+        QStringLiteral("push rbMetric\npush btnDigScale\nok\n") + length
+            + QStringLiteral("type numDistance 2.5\npush btnOK\npush btnCancel\n"),
+    };
+    for (const QString& dialog : cases) {
+        SCOPED_TRACE(qPrintable(dialog));
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QString out;
+        // 1000 pixels at 1/8": 40 ft, before the dialog and after it was cancelled.
+        ASSERT_TRUE(runScript(home.path(),
+            opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, drawing)
+                + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + length
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 40\n") + dialog
+                + QStringLiteral("scale Sheet1!$C$6\nexpect 3\n") + length
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$6 ContLen\nexpect 1 40\n"
+                                 "invoke Units\nexpect 1\ninvoke Factor\nexpect 96\n"),
+            out))
+            << qPrintable(out);
+        QStringList paths, drawings;
+        TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+        ASSERT_EQ(drawings.size(), 1);
+        EXPECT_TRUE(drawings[0].contains(QLatin1String(",0,1,1/8\",96,"))) << qPrintable(drawings[0]);
+    }
+}
+
+TEST(HostProgram, AScaleSetOnAWorkbookWithoutCellsAndAChangedScaleAreKeptInTheWorkbook)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    QString out;
+    // The demo's Scale on a new workbook, then a fresh host: a new cell takes the drawing's scale.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, drawing)
+            + QStringLiteral("choose cmbScale 1/4\"\npush btnOK\nscale Sheet1!$C$5\nexpect 1\n"),
+        out))
+        << qPrintable(out);
+    QStringList paths, drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 1);
+    EXPECT_TRUE(drawings[0].contains(QLatin1String(",1/4\",48,"))) << qPrintable(drawings[0]);
+
+    // A 1000-pixel length at 1/8" (40 ft) changed to 1/4": 20 ft, kept in the workbook.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$6\ninvoke CellScale\nexpect 1/4\"\n"
+                             "push btnOK\nscale Sheet1!$C$7\n"
+                             "choose cmbScale 1/8\"\npush btnOK\nscale Sheet1!$C$7\nexpect 1\n"
+                             "click-drawing 300 300\nclick-drawing 1300 300\naction actClose\n"
+                             "measure Sheet1!$C$7 ContLen\nexpect 1 40\n"
+                             "change-scale Sheet1!$C$7 1 1/4\" 1/4\" 48 48\nexpect 20\n"
+                             "invoke CellScale\nexpect 1/4\"\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    const TZorvexWorkbookCell c7 = TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$7"));
+    EXPECT_EQ(c7.Quantity, 20);
+    EXPECT_EQ(storedScale(c7), QStringLiteral("1,1/4\",48"));
+    EXPECT_EQ(storedPoints(c7).size(), 2);
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$7\ninvoke CellScale\nexpect 1/4\"\n"
+                             "invoke DrawingData\nexpect-cell Sheet1!$C$7\n"
+                             "# the measured cell scaled anew: its quantity follows\n"
+                             "choose cmbScale 1/2\"\npush btnOK\nscale Sheet1!$C$7\nexpect 1\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    const TZorvexWorkbookCell rescaled = TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$7"));
+    EXPECT_EQ(rescaled.Quantity, 10);
+    EXPECT_EQ(storedScale(rescaled), QStringLiteral("1,1/2\",24"));
+    EXPECT_EQ(storedPoints(rescaled), storedPoints(c7));
+}
+
+TEST(HostProgram, HelpListsEveryScriptCommandWithoutADisplay)
+{
+    test::ScopedDataHome home;
+    int code = -1;
+    const QString out = runHost({ QStringLiteral("--help") }, home.path(), code, Screen::None);
+    EXPECT_EQ(code, 0) << qPrintable(out);
+    EXPECT_TRUE(out.startsWith(QLatin1String("usage: zorvex-host --register LIBRARY\n"))) << qPrintable(out);
+    for (const TZorvexScriptCommand& c : scriptCommands()) {
+        const QString usage
+            = QLatin1String(c.Name) + (*c.Arguments ? u' ' + QString::fromLatin1(c.Arguments) : QString());
+        EXPECT_TRUE(out.contains(QStringLiteral("\n  ") + usage + u'\n')) << qPrintable(usage);
+    }
+    // A command the list does not hold is refused, with the way to the list.
+    QString script;
+    EXPECT_FALSE(runScript(home.path(), QStringLiteral("measur Sheet1!$C$5 Area\n"), script));
+    EXPECT_TRUE(script.contains(QLatin1String("unknown command measur (zorvex-host --help lists them)")))
+        << qPrintable(script);
 }
 
 TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
