@@ -547,6 +547,39 @@ TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
     EXPECT_EQ(test::readFile(book), before);
 }
 
+TEST(HostProgram, AScaleSetInTheManagerAfterACancelledOneIsStoredInTheDrawingsEntry)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), twoDrawings(book) + QStringLiteral("save\n"), out)) << qPrintable(out);
+    QStringList paths;
+    QStringList before;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, before);
+    ASSERT_EQ(before.size(), 2);
+    const QString managerScale = QStringLiteral("tab pager 1\nrow lbDrawings 0\naction actScaleDrawing\n"
+                                                "choose cmbScale 1/4\"\npush btnOK\n");
+    // The first session is cancelled; the second sets the same scale again and closes with OK.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(book) + managerScale
+            + QStringLiteral("action actCancel\ninvoke digitize_ManageDrawings b:1\nexpect False\n") + managerScale
+            + QStringLiteral("type edDescription Ground floor\naction actOK\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect True\nsave\n"),
+        out))
+        << qPrintable(out);
+    QStringList after;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, after);
+    ASSERT_EQ(after.size(), 2);
+    const struct {
+        int field;
+        const char* value;
+    } stored[] = { { 8, "1/4\"" }, { 9, "48" }, { 31, "Ground floor" }, { 35, "1/4\"" }, { 36, "48" } };
+    for (const auto& f : stored)
+        EXPECT_EQ(DrawingEntryField(after[0], f.field), QString::fromUtf8(f.value))
+            << f.field << " in " << qPrintable(after[0]);
+    EXPECT_EQ(after[1], before[1]);
+}
+
 namespace {
 
 double pathLength(const std::vector<QPointF>& Points)
