@@ -155,9 +155,8 @@ void TKroCustomDrawList::SetScale(const QString& Value)
     if (drawingList_)
         drawingList_->SetScale(Value);
     scale_ = Value;
-    if (changed) {
+    if (changed)
         setEdit();
-    }
 }
 
 QString TKroCustomDrawList::YScale() const
@@ -176,9 +175,8 @@ void TKroCustomDrawList::SetYScale(const QString& Value)
     if (drawingList_)
         drawingList_->SetScaleY(Value);
     scaleY_ = Value;
-    if (changed) {
+    if (changed)
         setEdit();
-    }
 }
 
 double TKroCustomDrawList::GetFactor() const
@@ -194,9 +192,8 @@ void TKroCustomDrawList::SetFactor(double Value)
     if (drawingList_)
         drawingList_->SetFactor(Value);
     factor_ = Value;
-    if (changed) {
+    if (changed)
         setEdit();
-    }
 }
 
 double TKroCustomDrawList::FactorY() const
@@ -212,9 +209,8 @@ void TKroCustomDrawList::SetFactorY(double Value)
     if (drawingList_)
         drawingList_->SetFactorY(Value);
     factorY_ = Value;
-    if (changed) {
+    if (changed)
         setEdit();
-    }
 }
 
 double TKroCustomDrawList::ScaleSkew() const
@@ -266,9 +262,8 @@ void TKroCustomDrawList::SetUnits(int Value)
     if (drawingList_)
         drawingList_->SetUnits(Value);
     units_ = Value;
-    if (changed) {
+    if (changed)
         setEdit();
-    }
 }
 
 int TKroCustomDrawList::GetRounding() const
