@@ -779,6 +779,10 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             Error = QStringLiteral("the workbook has no cell %1").arg(Words.value(1));
             return false;
         }
+        // The control appends under the current cell's reference: each cell is made current first,
+        // or every cell given would replace the one before.
+        if (!control_.putText(QStringLiteral("SRC"), found->first, Error))
+            return false;
         std::vector<VARIANT> args {variantBstr(found->second.Text)};
         VARIANT result;
         const bool ok = control_.call(QStringLiteral("Print_Append"), args, result, Error);

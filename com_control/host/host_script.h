@@ -113,7 +113,7 @@ private:
 //   expect TEXT | expect-error TEXT | expect-cell REF (the last value is REF's stored text)
 //   new-workbook FILE DRAWING [DPI [DRAWING...]] | workbook FILE [DRAWING [DPI]] (made ready for DRAWING as
 //   the demo does) | cell REF | measure REF KIND | save
-//   cell-text REF | print-cell REF (Print_Append with REF's stored text)
+//   cell-text REF | print-cell REF (REF made current, then Print_Append with its stored text)
 // Steps for the next modal windows, queued before the call that shows them:
 //   answer N [TITLE] | ok | cancel | click X Y | keys TEXT | click-drawing X Y | action NAME | push NAME
 //   choose NAME ENTRY | type NAME TEXT | row NAME N | tab NAME N | file PATH; wait (until every queued step has acted)

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/wait.h>
@@ -256,6 +257,15 @@ QString opening()
 const QString lengthClicks = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\nclick-drawing 800 600\n");
 const QString areaClicks = lengthClicks + QStringLiteral("click-drawing 400 600\n");
 
+// Clicks at the drawing points that are the points times Scale.
+QString clicksAt(const std::vector<QPointF>& Points, double Scale)
+{
+    QString text;
+    for (const QPointF& p : Points)
+        text += QStringLiteral("click-drawing %1 %2\n").arg(p.x() * Scale, 0, 'f', 0).arg(p.y() * Scale, 0, 'f', 0);
+    return text;
+}
+
 // A new workbook on the scan, Sheet1!$C$5 measured as a length and Sheet1!$C$6 as an area. At
 // 200 dpi and 1/8" = 1'-0" (factor 96) a drawing pixel is 0.48 inch: 400 + 200 pixels are 16 + 8
 // feet, and the rectangle is 16 by 8 feet.
@@ -392,6 +402,53 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
     }
 }
 
+namespace {
+
+// Page 1 of an exported PDF at 100 dpi, also left for a person to look at under Artefact.
+QImage exportedPage(const QByteArray& Pdf, const QString& Artefact)
+{
+    PdfRenderOpen status;
+    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(Pdf.toStdString()), {}, status);
+    QImage page;
+    QString error;
+    if (!renderer || !renderer->renderPage(1, 100, QSize(850, 1100), page, error)) {
+        ADD_FAILURE() << "the page cannot be rendered: " << qPrintable(error);
+        return {};
+    }
+    page = page.convertToFormat(QImage::Format_RGB32);
+    page.save(test::artefactPath(Artefact));
+    return page;
+}
+
+// The takeoffs are printed in their cells' colour, blue; the drawings under them are black and white.
+bool isTakeoffInk(QRgb Pixel)
+{
+    return qBlue(Pixel) - std::max(qRed(Pixel), qGreen(Pixel)) > 40;
+}
+
+bool takeoffInkNear(const QImage& Page, QPointF At, int Radius)
+{
+    for (int y = int(At.y()) - Radius; y <= int(At.y()) + Radius; ++y) {
+        for (int x = int(At.x()) - Radius; x <= int(At.x()) + Radius; ++x) {
+            if (Page.valid(x, y) && isTakeoffInk(Page.pixel(x, y)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The share of points along A to B (ends left out) that have takeoff ink within two pixels.
+double inkedShareOf(const QImage& Page, QPointF A, QPointF B)
+{
+    const int steps = 40;
+    int inked = 0;
+    for (int i = 1; i < steps; ++i)
+        inked += takeoffInkNear(Page, A + (B - A) * (double(i) / steps), 2);
+    return double(inked) / (steps - 1);
+}
+
+} // namespace
+
 TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
 {
     test::ScopedDataHome home;
@@ -414,19 +471,142 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     const QByteArray bytes = test::readFile(pdf);
     EXPECT_EQ(PdfDocument::openMemory(bytes.toStdString())->pageCount(), 1);
     const QString text = PdfPageText(bytes, 1);
-    // The area's label states its quantity at its own scale, though the page is printed at 7/16".
-    for (const char* expected :
-        {"Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall", "Print Scale: 7/16\"", "128.00"})
+    // Each cell's label states its quantity at its own scale, though the page is printed at 7/16".
+    for (const char* expected : { "Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall",
+             "Print Scale: 7/16\"", "24.00", "128.00" })
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
 
-    // The page for a person to look at.
-    PdfRenderOpen status;
-    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(bytes.toStdString()), {}, status);
-    ASSERT_TRUE(renderer);
-    QImage page;
-    QString error;
-    ASSERT_TRUE(renderer->renderPage(1, 100, QSize(850, 1100), page, error)) << qPrintable(error);
-    page.save(test::artefactPath(QStringLiteral("host/print_two_cells_of_the_scan.png")));
+    // The length runs along the top and right of the area (400 by 200 drawing pixels): the longest
+    // straight runs of takeoff ink are the rectangle's top and bottom, twice as long as it is high,
+    // and all four sides are inked.
+    const QImage page = exportedPage(bytes, QStringLiteral("host/print_two_cells_of_the_scan.png"));
+    ASSERT_FALSE(page.isNull());
+    struct Run {
+        int y = -1, from = 0, length = 0;
+    };
+    std::vector<Run> runs;
+    for (int y = 0; y < page.height(); ++y) {
+        Run best { y };
+        for (int x = 0, start = -1; x <= page.width(); ++x) {
+            const bool ink = x < page.width() && isTakeoffInk(page.pixel(x, y));
+            if (ink && start < 0)
+                start = x;
+            if (!ink && start >= 0) {
+                if (x - start > best.length)
+                    best = { y, start, x - start };
+                start = -1;
+            }
+        }
+        runs.push_back(best);
+    }
+    const int longest = std::max_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.length < b.length;
+    })->length;
+    ASSERT_GT(longest, 20);
+    std::vector<Run> sides;
+    std::copy_if(
+        runs.begin(), runs.end(), std::back_inserter(sides), [&](const Run& r) { return r.length > longest * 0.9; });
+    const QRectF r(QPointF(sides.front().from, sides.front().y),
+        QPointF(sides.front().from + sides.front().length - 1, sides.back().y));
+    EXPECT_NEAR(r.width() / r.height(), 2.0, 0.15) << r.width() << " by " << r.height();
+    for (const auto& [a, b] : { std::pair { r.topLeft(), r.topRight() }, { r.topRight(), r.bottomRight() },
+             { r.bottomRight(), r.bottomLeft() }, { r.bottomLeft(), r.topLeft() } })
+        EXPECT_GT(inkedShareOf(page, a, b), 0.7) << a.x() << "," << a.y() << " to " << b.x() << "," << b.y();
+}
+
+TEST(HostProgram, PrintsALengthAnAreaAndACountOnOnePageEachWhereItWasTaken)
+{
+    test::ScopedDataHome home;
+    // A white sheet of 2000 by 2000 pixels at 200 dpi with two black squares to find its place on
+    // the page by: a drawing pixel is 0.48 inch at 1/8" = 1'-0".
+    const QPoint markA(1450, 350);
+    const QPoint markB(1550, 1450);
+    const QString sheet = QDir(home.path()).filePath(QStringLiteral("sheet.png"));
+    {
+        QImage image(2000, 2000, QImage::Format_Grayscale8);
+        image.fill(255);
+        for (const QPoint& m : { markA, markB }) {
+            for (int y = m.y() - 12; y < m.y() + 12; ++y)
+                std::fill_n(image.scanLine(y) + m.x() - 12, 24, uchar(0));
+        }
+        image.setDotsPerMeterX(qRound(200 / 0.0254));
+        image.setDotsPerMeterY(qRound(200 / 0.0254));
+        ASSERT_TRUE(image.save(sheet));
+    }
+    const std::vector<QPointF> length { { 300, 300 }, { 1300, 300 } };
+    const std::vector<QPointF> area { { 300, 500 }, { 1300, 500 }, { 1300, 1500 }, { 300, 1500 } };
+    const std::vector<QPointF> count { { 1700, 500 }, { 1700, 1000 }, { 1700, 1500 } };
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("three.pdf"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("new-workbook %1 %2 200\nanswer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n")
+                  .arg(book, sheet)
+            + clicksAt(length, 1) + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 40\n")
+            + clicksAt(area, 1)
+            + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\nexpect 1 1600\n")
+            + clicksAt(count, 1)
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$7 Count\nexpect 1 3\n"
+                             "invoke Print_Initiate\ninvoke Print_Setup\n"
+                             "print-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\nprint-cell Sheet1!$C$7\n"
+                             "push btnOK\naction sbPDF\nfile %1\naction sbClose\n"
+                             "invoke digitize_Print\nexpect 1\n")
+                  .arg(pdf),
+        out))
+        << qPrintable(out);
+    const QByteArray bytes = test::readFile(pdf);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(out);
+    // Lengths and areas are labelled with their quantities; counts are not.
+    const QString text = PdfPageText(bytes, 1);
+    for (const char* label : { "40.00", "1600.00" })
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label << "\n" << qPrintable(text);
+
+    const QImage page = exportedPage(bytes, QStringLiteral("host/print_length_area_count.png"));
+    ASSERT_FALSE(page.isNull());
+    // The two marks: black squares a few pixels wide, the only filled black on the page.
+    std::vector<QPointF> marks;
+    const auto black = [&](int x, int y) {
+        const QRgb p = page.pixel(x, y);
+        return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80;
+    };
+    for (int y = 2; y + 2 < page.height(); ++y) {
+        for (int x = 2; x + 2 < page.width(); ++x) {
+            bool filled = true;
+            for (int dy = -2; dy <= 2 && filled; ++dy)
+                for (int dx = -2; dx <= 2 && filled; ++dx)
+                    filled = black(x + dx, y + dy);
+            const bool seen = std::any_of(marks.begin(), marks.end(),
+                [&](const QPointF& m) { return std::abs(m.x() - x) < 15 && std::abs(m.y() - y) < 15; });
+            if (filled && !seen)
+                marks.emplace_back(x + 2, y + 2);
+        }
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    const double scale = (marks[1].y() - marks[0].y()) / (markB.y() - markA.y());
+    EXPECT_NEAR((marks[1].x() - marks[0].x()) / (markB.x() - markA.x()), scale, scale * 0.1);
+    const auto onPage = [&](QPointF Drawing) { return marks[0] + (Drawing - QPointF(markA)) * scale; };
+
+    // Every side of the length and the area is inked along most of its run (the labels' white boxes
+    // cover a little), each count point has its symbol, and the area is hatched inside.
+    EXPECT_GT(inkedShareOf(page, onPage(length[0]), onPage(length[1])), 0.7) << "length";
+    for (std::size_t i = 0; i < area.size(); ++i)
+        EXPECT_GT(inkedShareOf(page, onPage(area[i]), onPage(area[(i + 1) % area.size()])), 0.7) << "area side " << i;
+    for (const QPointF& p : count)
+        EXPECT_TRUE(takeoffInkNear(page, onPage(p), 3)) << "count at " << p.x() << "," << p.y();
+    // The hatch (thinned to grey at this resolution) covers the area's inside, not the sheet beside it.
+    const auto markedShare = [&](QPointF From, QPointF To) {
+        const QRect box = QRectF(onPage(From), onPage(To)).toRect();
+        int marked = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                marked += page.pixel(x, y) != qRgb(255, 255, 255);
+        return double(marked) / (box.width() * box.height());
+    };
+    EXPECT_GT(markedShare({ 400, 600 }, { 800, 900 }), 0.1) << "hatch";
+    EXPECT_EQ(markedShare({ 1350, 600 }, { 1650, 900 }), 0) << "beside the area";
+    // Nowhere else.
+    EXPECT_FALSE(takeoffInkNear(page, onPage({ 1500, 900 }), 10));
 }
 
 TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyThoseOnThePage)
@@ -599,15 +779,6 @@ double polygonArea(const std::vector<QPointF>& Points)
         twice += a.x() * b.y() - b.x() * a.y();
     }
     return std::fabs(twice) / 2;
-}
-
-// Clicks at the drawing points that are the points times Scale.
-QString clicksAt(const std::vector<QPointF>& Points, double Scale)
-{
-    QString text;
-    for (const QPointF& p : Points)
-        text += QStringLiteral("click-drawing %1 %2\n").arg(p.x() * Scale, 0, 'f', 0).arg(p.y() * Scale, 0, 'f', 0);
-    return text;
 }
 
 // The answer to the scale the first takeoff on a drawing asks for: 1/4" = 1'-0".
