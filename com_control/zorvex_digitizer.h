@@ -130,8 +130,9 @@ public:
     virtual void SetWindowSettings(const QString&, const QString&, const QString&) { }
     // The title dialog the takeoff window's own File > Print asks for (result 1: go on printing).
     virtual void SetTitleDialogHandler(std::function<void(int& Result)>) { }
-    // Where the messages of loading a drawing go (the open dialog's, which reads the files).
-    virtual void SetLoadMessageHandler(TKroMessageDialogEvent) { }
+    // Where the takeoff side's messages go: the digitizer interface's own (printing) and those of
+    // loading a drawing (the open dialog's, which reads the files).
+    virtual void SetMessageHandler(TKroMessageDialogEvent) { }
     // Empties the drawing list before a project's drawings are read.
     virtual void InitDrawingData();
     void LoadPathInfo(const QString& Line) { DrawingList().LoadPathInfo(Line); }

@@ -48,8 +48,9 @@ void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Resul
     };
 }
 
-void TZorvexWindowDigitizer::SetLoadMessageHandler(TKroMessageDialogEvent Handler)
+void TZorvexWindowDigitizer::SetMessageHandler(TKroMessageDialogEvent Handler)
 {
+    interface_->OnMessageEvent = Handler;
     if (TdlgShellOpenAdv* dialog = interface_->OpenDialog())
         dialog->OnMessageEvent = std::move(Handler);
 }

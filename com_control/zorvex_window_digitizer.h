@@ -19,7 +19,7 @@ public:
     TKroAdvDrawListOS& Engine() override;
     void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
     void SetTitleDialogHandler(std::function<void(int& Result)> Handler) override;
-    void SetLoadMessageHandler(TKroMessageDialogEvent Handler) override;
+    void SetMessageHandler(TKroMessageDialogEvent Handler) override;
 
     int Digitize_Count(double& Count) override;
     int Digitize_SecLength(double& Length) override;

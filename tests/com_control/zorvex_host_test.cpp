@@ -609,6 +609,27 @@ TEST(HostProgram, PrintsALengthAnAreaAndACountOnOnePageEachWhereItWasTaken)
     EXPECT_FALSE(takeoffInkNear(page, onPage({ 1500, 900 }), 10));
 }
 
+TEST(HostProgram, PrintingACellWithoutATakeoffSaysSoAndFails)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    // The preview finds nothing to print and closes by itself; should the script see it first, it
+    // is closed as a person would.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan)
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                             "cell Sheet1!$C$9\ninvoke Print_Initiate\ninvoke Print_Setup\n"
+                             "push btnOK\nanswer 2 \"Zorvex Print Preview\"\nanswer 1 \"Print Error\"\n"
+                             "invoke digitize_Print\nexpect 2\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("message Print Error: Nothing to print.\ndigitize_Print → 2")), 1)
+        << qPrintable(out);
+}
+
 TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyThoseOnThePage)
 {
     test::ScopedDataHome home;
