@@ -130,6 +130,19 @@ int TZorvexWindowDigitizer::IsAlreadyOpened(const QString& FileName, int Page)
     return -1;
 }
 
+TZorvexOpenDialogFacts TZorvexWindowDigitizer::OpenDialogFacts()
+{
+    // How the dialog read the file last decides a new PDF drawing's viewer type. Its resolution
+    // and size are not taken: the window's load has put the shown drawing's own in the entry.
+    TZorvexOpenDialogFacts facts;
+    if (const TdlgShellOpenAdv* dialog = interface_->OpenDialog()) {
+        facts.AcrobatAvailable = dialog->AcrobatEnabled() && dialog->EnableAcrobat();
+        facts.VectorLastMode = dialog->EnableVector() && dialog->LastOpen() == fo_Vector;
+        facts.UsesPdfEngine = dialog->UsePDFEngine();
+    }
+    return facts;
+}
+
 int TZorvexWindowDigitizer::digitize_SelectDrawing(int Drawing)
 {
     return interface_->digitize_SelectDrawing(Drawing);

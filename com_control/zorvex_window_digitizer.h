@@ -32,6 +32,7 @@ public:
     int BrowseDrawingFile(QString& FileName, int& Page, bool DrawingManager, bool SingleDrawing) override;
     void SetFileNamePaged(const QString& FileName, int Page) override;
     int IsAlreadyOpened(const QString& FileName, int Page) override;
+    TZorvexOpenDialogFacts OpenDialogFacts() override;
     int digitize_SelectDrawing(int Drawing) override;
     int RunScaleDialog(TZorvexScaleRequest& Request) override;
     bool IsSameDrawingType(int& OldType) override;

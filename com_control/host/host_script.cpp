@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -193,6 +194,9 @@ TZorvexModalDriver::Action TZorvexModalDriver::type(const QString& Name, const Q
 {
     return [Name, Text](QWidget* Window) {
         auto* edit = Window->findChild<QLineEdit*>(Name);
+        // A spin box is typed into through its own line edit.
+        if (auto* spin = edit ? nullptr : Window->findChild<QAbstractSpinBox*>(Name); spin && spin->isVisible())
+            edit = spin->findChild<QLineEdit*>();
         if (!edit || !edit->isEnabled())
             return false;
         // Typed as keys, so the window hears an edit as it would from a person.

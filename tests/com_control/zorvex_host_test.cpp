@@ -11,6 +11,7 @@
 #include "takeoff_model/cell_info.h"
 #include "takeoff_model/custom_style_set.h"
 #include "takeoff_model/drawing_entry.h"
+#include "tests/pdf_text_builder.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -655,6 +656,59 @@ TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyTh
     EXPECT_TRUE(text.contains(QLatin1String("64.00"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QLatin1String("24.00"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1String("128.00"))) << qPrintable(text);
+}
+
+TEST(HostProgram, PageTwoOfATypedPdfOpensAndItsTakeoffKeepsThePageAfterSaveAndReopen)
+{
+    test::ScopedDataHome home;
+    // Three pages of different sizes, each with a frame: the size the drawing's entry records
+    // says which page was shown.
+    const QString plans = QDir(home.path()).filePath(QStringLiteral("plans.pdf"));
+    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
+    test::writeFile(plans,
+        QByteArray::fromStdString(test::pagesPdf({ { frame, "/MediaBox [0 0 612 792]" },
+            { frame, "/MediaBox [0 0 1224 792]" }, { frame, "/MediaBox [0 0 792 612]" } })));
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString lengthOnPage = QStringLiteral("click-drawing 100 100\nclick-drawing 300 100\naction actClose\n");
+    // The folder typed opens it, the name typed then selects and previews the file; the page box
+    // shows for its three pages.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan)
+            + QStringLiteral("type FilenameEd %1/\ntype FilenameEd plans.pdf\ntype sePage 2\npush btnOK\n"
+                             "action actClose\n"
+                             "invoke digitize_OpenDwgFile\nexpect True\n"
+                             "invoke VisibleDrawingName i:1\nexpect plans.pdf, Page 2\n"
+                             "cell Sheet1!$C$5\nput VisibleDrawingIndex i:1\n")
+                  .arg(home.path())
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/4\"\npush btnOK\n") + lengthOnPage
+            + QStringLiteral("measure Sheet1!$C$5 ContLen\nsave\n"),
+        out))
+        << qPrintable(out);
+    ASSERT_TRUE(out.contains(QStringLiteral("measure Sheet1!$C$5 → 1 "))) << qPrintable(out);
+
+    // A fresh host: the cell is on page 2, and measuring on again shows page 2.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$5\ninvoke AbsoluteDrawingIndex\nexpect 1\n"
+                             "invoke VisibleDrawingName i:1\nexpect plans.pdf, Page 2\n")
+                  .arg(book)
+            + QStringLiteral("cell Sheet1!$C$6\nput VisibleDrawingIndex i:1\n") + lengthOnPage
+            + QStringLiteral("measure Sheet1!$C$6 ContLen\nexpect 1 ")
+            + QString::number(TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, 'g', 15)
+            + QStringLiteral("\nsave\n"),
+        out))
+        << qPrintable(out);
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 2);
+    EXPECT_TRUE(drawings[1].startsWith(QLatin1String("plans.pdf,2,"))) << qPrintable(drawings[1]);
+    const double width = DrawingEntryField(drawings[1], 4).toDouble();
+    const double height = DrawingEntryField(drawings[1], 5).toDouble();
+    ASSERT_GT(height, 0) << qPrintable(drawings[1]);
+    EXPECT_NEAR(width / height, 1224.0 / 792, 0.01) << qPrintable(drawings[1]);
 }
 
 TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
