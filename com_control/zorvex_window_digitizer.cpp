@@ -2,14 +2,15 @@
 
 #include "com_control/zorvex_drawing_pointer.h"
 
+#include "com_control/osm_window_adapter.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_model/kro_screen_const.h"
 #include "takeoff_windows/dlg_adv_scale.h"
 #include "takeoff_windows/dlg_adv_scale_cad.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
-#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
-#include "com_control/osm_window_adapter.h"
 #include "viewers/dlg_shell_open_adv.h"
 
 #include <QFileInfo>
@@ -116,11 +117,14 @@ void TZorvexWindowDigitizer::SetFileNamePaged(const QString& FileName, int Page)
 
 int TZorvexWindowDigitizer::IsAlreadyOpened(const QString& FileName, int Page)
 {
-    // The drawing list keys a drawing by its folder, name and page.
+    // The drawing list keys a drawing by its folder, name and page. A raster file's first page is
+    // page 0 in a project the host made and page 1 as the open dialog counts: one sheet either way.
     TKroDrawingListOS& list = DrawingList();
     const QString wanted = QFileInfo(FileName).absoluteFilePath();
+    const bool raster = FileKindFromExtension(FileName) == zxft_LEAD;
+    const auto sheet = [raster](int P) { return raster && P == 0 ? 1 : P; };
     for (int i = 0; i < list.DrawingCount(); ++i) {
-        if (list.getPage(i) != Page)
+        if (sheet(list.getPage(i)) != sheet(Page))
             continue;
         const QString name = list.getFullDrawingFileName(i);
         const QString file = name.left(name.lastIndexOf(QLatin1String(", Page ")));

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -709,6 +710,85 @@ TEST(HostProgram, PageTwoOfATypedPdfOpensAndItsTakeoffKeepsThePageAfterSaveAndRe
     const double height = DrawingEntryField(drawings[1], 5).toDouble();
     ASSERT_GT(height, 0) << qPrintable(drawings[1]);
     EXPECT_NEAR(width / height, 1224.0 / 792, 0.01) << qPrintable(drawings[1]);
+}
+
+namespace {
+
+// A writable copy of the corpus scan in Folder, under Name.
+QString scanCopy(const QString& Folder, const QString& Name)
+{
+    const QString copy = QDir(Folder).filePath(Name);
+    EXPECT_TRUE(QFile::copy(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+// The open dialog answered as a person does: the folder typed, then the file's name, then OK.
+QString typedInOpenDialog(const QString& File)
+{
+    return QStringLiteral("type FilenameEd %1/\ntype FilenameEd %2\npush btnOK\n")
+        .arg(QFileInfo(File).absolutePath(), QFileInfo(File).fileName());
+}
+
+} // namespace
+
+TEST(HostProgram, AScanTurnedAndSavedAsPngIsItsDrawingsFileFromThenOn)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString first = scanCopy(home.path(), QStringLiteral("first.tif"));
+    const QString scan = scanCopy(home.path(), QStringLiteral("scan.tif"));
+    const QString png = QDir(home.path()).filePath(QStringLiteral("turned.png"));
+    // Opened, turned a quarter clockwise, and kept as a PNG when the window closes with OK.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, first) + typedInOpenDialog(scan)
+            + QStringLiteral("action actRotCW90\naction actClose\nanswer 6 \"Save Drawing Changes\"\nfile %1\n"
+                             "invoke digitize_OpenDwgFile\nexpect True\nsave\n")
+                  .arg(png),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(QImageReader(png).size(), QSize(3296, 2548));
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 2) << qPrintable(drawings.join(u'\n'));
+    EXPECT_TRUE(drawings[1].startsWith(QLatin1String("turned.png,"))) << qPrintable(drawings[1]);
+    for (const auto& [field, value] : { std::pair { 4, "3296" }, { 5, "2548" }, { 6, "0" } })
+        EXPECT_EQ(DrawingEntryField(drawings[1], field), QLatin1String(value))
+            << field << " of " << qPrintable(drawings[1]);
+
+    // A fresh host measures on the turned sheet: 400 pixels across it are 16 feet at 1/8".
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$5\nput VisibleDrawingIndex i:1\n"
+                             "answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n"
+                             "click-drawing 3000 400\nclick-drawing 3000 800\naction actClose\n"
+                             "measure Sheet1!$C$5 ContLen\nexpect 1 16\nsave\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 2);
+    EXPECT_TRUE(drawings[1].startsWith(QLatin1String("turned.png,"))) << qPrintable(drawings[1]);
+}
+
+TEST(HostProgram, AScanOfTheProjectOpenedAgainIsAlreadyLoaded)
+{
+    // The host names a raster's first page 0, the open dialog 1: the same sheet either way, not a
+    // second drawing whose changes would miss the cells' drawing.
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = scanCopy(home.path(), QStringLiteral("scan.tif"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan) + typedInOpenDialog(scan)
+            + QStringLiteral("answer 1 \"Already Loaded\"\ninvoke digitize_OpenDwgFile\nexpect True\n"
+                             "invoke DrawingCount\nexpect 1\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("message Already Loaded: %1, Page 1 is already open.").arg(scan)))
+        << qPrintable(out);
 }
 
 TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
