@@ -453,6 +453,8 @@ TEST_F(OSMWindowAdapter, TheOpenDialogOffersEveryDrawingTypeAndAnyPageOfATypedPd
             d.sePage->setValue(page);
             EXPECT_TRUE(waitFor([&] { return d.LoadedPageVector() == page && d.btnOK->isEnabled(); })) << page;
         }
+        // The dialog for a person to look at, page 2 chosen.
+        d.grab().save(test::artefactPath(QStringLiteral("com_control/open_dialog_pdf_page_2.png")));
         d.OpenButtonClick(0);
         File = d.FileName();
         Page = d.Page();
