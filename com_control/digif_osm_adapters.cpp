@@ -312,6 +312,11 @@ bool TKroOSMPrintPreviewAdapter::PrintStyle_2nd() const
     return form_->PrintStyle_2nd();
 }
 
+bool TKroOSMPrintPreviewAdapter::NothingToPrint() const
+{
+    return form_->NothingToPrint();
+}
+
 void RegisterOSMDialogAdapters()
 {
     TKroOSMFactories& defaults = TKroOSMFactories::Defaults();

@@ -54,6 +54,7 @@ public:
     int ShowModal() override;
     bool CompressPDF() const override;
     bool PrintStyle_2nd() const override;
+    bool NothingToPrint() const override;
 
     // Sees each preview before it is used (tests give their printer here).
     static std::function<void(TfrmAdvPrintPrvwOSM&)>& OnCreated();

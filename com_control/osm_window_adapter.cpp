@@ -5,6 +5,7 @@
 #include "takeoff_model/adv_draw_list_n.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "viewers/dlg_shell_open_adv.h"
+#include "viewers/open_file_types.h"
 
 namespace zorvex {
 
@@ -12,6 +13,10 @@ TKroOSMTakeoffWindowAdapter::TKroOSMTakeoffWindowAdapter()
     : openDialog_(std::make_unique<TdlgShellOpenAdv>())
     , window_(std::make_unique<TfrmAdvOSTakeoffMulti>())
 {
+    // Every drawing type the control reads is offered, and all files are listed at first; without
+    // a filter the dialog would offer its short design-time list, with no PDF, PNG or JPEG.
+    openDialog_->SetFilter(QString::fromLatin1(ControlOpenFilter));
+    openDialog_->SetFilterIndex(ControlOpenFilterIndex);
     window_->SetOpenDialog(openDialog_.get());
     window_->OnPrintFromTakeoff = [this] {
         if (OnPrint)

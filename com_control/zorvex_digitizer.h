@@ -133,8 +133,9 @@ public:
     virtual void SetWindowSettings(const QString&, const QString&, const QString&) { }
     // The title dialog the takeoff window's own File > Print asks for (result 1: go on printing).
     virtual void SetTitleDialogHandler(std::function<void(int& Result)>) { }
-    // Where the messages of loading a drawing go (the open dialog's, which reads the files).
-    virtual void SetLoadMessageHandler(TKroMessageDialogEvent) { }
+    // Where the takeoff side's messages go: the digitizer interface's own (printing) and those of
+    // loading a drawing (the open dialog's, which reads the files).
+    virtual void SetMessageHandler(TKroMessageDialogEvent) { }
     // Hands the settings held here (restored from the settings file, or given by the form) to
     // the takeoff window and its setup.
     virtual void ApplySettings() { }

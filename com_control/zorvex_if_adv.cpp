@@ -64,9 +64,9 @@ TQuor_IF_Adv::TQuor_IF_Adv(std::unique_ptr<TZorvexDigitizer> Digitizer, QWidget*
     digitizer_->Engine().OnMessageEvent = [this](const QString& Caption, const QString& Text, TMsgDlgType Type,
                                                TMsgDlgButtons Buttons, int Help, TMsgDlgBtn Default, int& Result,
                                                TSender) { Result = Message(Caption, Text, Type, Buttons, Help, Default); };
-    digitizer_->SetLoadMessageHandler([this](const QString& Caption, const QString& Text, TMsgDlgType Type,
-                                          TMsgDlgButtons Buttons, int Help, TMsgDlgBtn Default, int& Result,
-                                          TSender) { Result = Message(Caption, Text, Type, Buttons, Help, Default); });
+    digitizer_->SetMessageHandler([this](const QString& Caption, const QString& Text, TMsgDlgType Type,
+                                      TMsgDlgButtons Buttons, int Help, TMsgDlgBtn Default, int& Result,
+                                      TSender) { Result = Message(Caption, Text, Type, Buttons, Help, Default); });
     toolbarImages_ = ZorvexToolbarImages();
     const QScreen* screen = QGuiApplication::primaryScreen();
     LoadDpiCursors(screen ? int(screen->logicalDotsPerInch()) : 96);

@@ -100,6 +100,10 @@ bool TZorvex_IF_Adv::digitize_ManageDrawings(bool NewCell)
         }
         if (d.DrawingList().validDrawing(before.drawingIndex))
             d.SetDrawingIndex(before.drawingIndex);
+        // Nothing of the cancelled session is read by the next one: neither the scratch cell the
+        // manager's scale worked on nor the engine's own copies of that scale.
+        d.PurgePhantoms();
+        d.Engine().TakeScaleFromDrawingList();
     }
     return ok;
 }

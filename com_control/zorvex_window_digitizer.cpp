@@ -2,14 +2,15 @@
 
 #include "com_control/zorvex_drawing_pointer.h"
 
+#include "com_control/osm_window_adapter.h"
+#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_model/adv_draw_list_n.h"
+#include "takeoff_model/kro_screen_const.h"
 #include "takeoff_windows/dlg_adv_scale.h"
 #include "takeoff_windows/dlg_adv_scale_cad.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
-#include "drawing_manager/dwg_mgr_viewer.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
-#include "com_control/osm_window_adapter.h"
 #include "viewers/dlg_shell_open_adv.h"
 
 #include <QFileInfo>
@@ -48,8 +49,9 @@ void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Resul
     };
 }
 
-void TZorvexWindowDigitizer::SetLoadMessageHandler(TKroMessageDialogEvent Handler)
+void TZorvexWindowDigitizer::SetMessageHandler(TKroMessageDialogEvent Handler)
 {
+    interface_->OnMessageEvent = Handler;
     if (TdlgShellOpenAdv* dialog = interface_->OpenDialog())
         dialog->OnMessageEvent = std::move(Handler);
 }
@@ -207,11 +209,14 @@ void TZorvexWindowDigitizer::SetFileNamePaged(const QString& FileName, int Page)
 
 int TZorvexWindowDigitizer::IsAlreadyOpened(const QString& FileName, int Page)
 {
-    // The drawing list keys a drawing by its folder, name and page.
+    // The drawing list keys a drawing by its folder, name and page. A raster file's first page is
+    // page 0 in a project the host made and page 1 as the open dialog counts: one sheet either way.
     TKroDrawingListOS& list = DrawingList();
     const QString wanted = QFileInfo(FileName).absoluteFilePath();
+    const bool raster = FileKindFromExtension(FileName) == zxft_LEAD;
+    const auto sheet = [raster](int P) { return raster && P == 0 ? 1 : P; };
     for (int i = 0; i < list.DrawingCount(); ++i) {
-        if (list.getPage(i) != Page)
+        if (sheet(list.getPage(i)) != sheet(Page))
             continue;
         const QString name = list.getFullDrawingFileName(i);
         const QString file = name.left(name.lastIndexOf(QLatin1String(", Page ")));
@@ -219,6 +224,19 @@ int TZorvexWindowDigitizer::IsAlreadyOpened(const QString& FileName, int Page)
             return i;
     }
     return -1;
+}
+
+TZorvexOpenDialogFacts TZorvexWindowDigitizer::OpenDialogFacts()
+{
+    // How the dialog read the file last decides a new PDF drawing's viewer type. Its resolution
+    // and size are not taken: the window's load has put the shown drawing's own in the entry.
+    TZorvexOpenDialogFacts facts;
+    if (const TdlgShellOpenAdv* dialog = interface_->OpenDialog()) {
+        facts.AcrobatAvailable = dialog->AcrobatEnabled() && dialog->EnableAcrobat();
+        facts.VectorLastMode = dialog->EnableVector() && dialog->LastOpen() == fo_Vector;
+        facts.UsesPdfEngine = dialog->UsePDFEngine();
+    }
+    return facts;
 }
 
 int TZorvexWindowDigitizer::digitize_SelectDrawing(int Drawing)

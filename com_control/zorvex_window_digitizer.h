@@ -19,7 +19,7 @@ public:
     TKroAdvDrawListOS& Engine() override;
     void SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile) override;
     void SetTitleDialogHandler(std::function<void(int& Result)> Handler) override;
-    void SetLoadMessageHandler(TKroMessageDialogEvent Handler) override;
+    void SetMessageHandler(TKroMessageDialogEvent Handler) override;
     void ApplySettings() override;
 
     void SetUnits(int Value) override;
@@ -41,6 +41,7 @@ public:
     int BrowseDrawingFile(QString& FileName, int& Page, bool DrawingManager, bool SingleDrawing) override;
     void SetFileNamePaged(const QString& FileName, int Page) override;
     int IsAlreadyOpened(const QString& FileName, int Page) override;
+    TZorvexOpenDialogFacts OpenDialogFacts() override;
     int digitize_SelectDrawing(int Drawing) override;
     int RunScaleDialog(TZorvexScaleRequest& Request) override;
     bool IsSameDrawingType(int& OldType) override;

@@ -100,6 +100,8 @@ public:
     bool PrintMetaFiles() const { return false; }
     void SetPrintMetaFiles(bool Value);
     bool PrintStyle_2nd() const { return printStyle_2nd_; }
+    // The engine found no takeoff to print when the window was shown (it then closed itself).
+    bool NothingToPrint() const { return nothingToPrint_; }
     void SetPrintStyle_2nd(bool Value) { printStyle_2nd_ = Value; }
     virtual bool MultiDrawingPrint() const = 0;
     // The engine's title texts.

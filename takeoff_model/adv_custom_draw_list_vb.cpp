@@ -88,16 +88,15 @@ QString TKroAdvCustomDrawListVB::GetScale() const
 
 void TKroAdvCustomDrawListVB::SetScale(const QString& Value)
 {
-    // The scale lives in the drawing list only: without one there is nothing to set.
+    // The scale lives in the drawing list only: without one there is nothing to set. A cell may
+    // already read the value while the drawing's entry still holds another (a manager session that
+    // was cancelled), so every write goes through and rewrites the entry.
     if (!DrawingList())
         return;
-    const bool listDiffers = DrawingList()->Scale() != Value;
-    if (!listDiffers && scale_ == Value)
-        return;
-    if (listDiffers)
-        DrawingList()->SetScale(Value);
-    scale_ = Value;
-    setEdit();
+    const bool changed = DrawingList()->Scale() != Value;
+    DrawingList()->SetScale(Value);
+    if (changed)
+        setEdit();
 }
 
 double TKroAdvCustomDrawListVB::GetFactor() const
@@ -107,13 +106,12 @@ double TKroAdvCustomDrawListVB::GetFactor() const
 
 void TKroAdvCustomDrawListVB::SetFactor(double Value)
 {
-    const bool listDiffers = DrawingList() && DrawingList()->Factor() != Value;
-    if (!listDiffers && factor_ == Value)
+    if (!DrawingList())
         return;
-    if (listDiffers)
-        DrawingList()->SetFactor(Value);
-    factor_ = Value;
-    setEdit();
+    const bool changed = DrawingList()->Factor() != Value;
+    DrawingList()->SetFactor(Value);
+    if (changed)
+        setEdit();
 }
 
 int TKroAdvCustomDrawListVB::GetUnits() const
@@ -123,13 +121,12 @@ int TKroAdvCustomDrawListVB::GetUnits() const
 
 void TKroAdvCustomDrawListVB::SetUnits(int Value)
 {
-    const bool listDiffers = DrawingList() && DrawingList()->GetUnits() != Value;
-    if (!listDiffers && units_ == Value)
+    if (!DrawingList())
         return;
-    if (listDiffers)
-        DrawingList()->SetUnits(Value);
-    units_ = Value;
-    setEdit();
+    const bool changed = DrawingList()->GetUnits() != Value;
+    DrawingList()->SetUnits(Value);
+    if (changed)
+        setEdit();
 }
 
 int TKroAdvCustomDrawListVB::GetSelectRadius() const

@@ -46,9 +46,9 @@ public:
     void SetFillStyle(int Value) override;
 
     // The drawing list's scale, factor and units, even when empty or 0; without a drawing list
-    // an empty scale, factor 0 and units 1. The engine's own fields are not read. Writing sets the
-    // drawing list and the field and raises OnSetEdit, unless the value read is already the one
-    // written.
+    // an empty scale, factor 0 and units 1, and writing does nothing. The engine's own fields are
+    // neither read nor written. Every write reaches the drawing list (which rewrites the drawing's
+    // entry); OnSetEdit is raised when the value read was another.
     QString GetScale() const override;
     void SetScale(const QString& Value) override;
     double GetFactor() const override;

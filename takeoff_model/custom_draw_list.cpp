@@ -151,12 +151,12 @@ QString TKroCustomDrawList::GetScale() const
 
 void TKroCustomDrawList::SetScale(const QString& Value)
 {
-    if (Value == scale_)
-        return;
+    const bool changed = GetScale() != Value;
     if (drawingList_)
         drawingList_->SetScale(Value);
     scale_ = Value;
-    setEdit();
+    if (changed)
+        setEdit();
 }
 
 QString TKroCustomDrawList::YScale() const
@@ -171,12 +171,12 @@ QString TKroCustomDrawList::YScale() const
 
 void TKroCustomDrawList::SetYScale(const QString& Value)
 {
-    if (Value == scaleY_)
-        return;
+    const bool changed = YScale() != Value;
     if (drawingList_)
         drawingList_->SetScaleY(Value);
     scaleY_ = Value;
-    setEdit();
+    if (changed)
+        setEdit();
 }
 
 double TKroCustomDrawList::GetFactor() const
@@ -188,12 +188,12 @@ double TKroCustomDrawList::GetFactor() const
 
 void TKroCustomDrawList::SetFactor(double Value)
 {
-    if (Value == factor_)
-        return;
+    const bool changed = GetFactor() != Value;
     if (drawingList_)
         drawingList_->SetFactor(Value);
     factor_ = Value;
-    setEdit();
+    if (changed)
+        setEdit();
 }
 
 double TKroCustomDrawList::FactorY() const
@@ -205,12 +205,12 @@ double TKroCustomDrawList::FactorY() const
 
 void TKroCustomDrawList::SetFactorY(double Value)
 {
-    if (Value == factorY_)
-        return;
+    const bool changed = FactorY() != Value;
     if (drawingList_)
         drawingList_->SetFactorY(Value);
     factorY_ = Value;
-    setEdit();
+    if (changed)
+        setEdit();
 }
 
 double TKroCustomDrawList::ScaleSkew() const
@@ -222,12 +222,27 @@ double TKroCustomDrawList::ScaleSkew() const
 
 void TKroCustomDrawList::SetScaleSkew(double Value)
 {
-    if (Value == scaleSkew_)
-        return;
+    const bool changed = ScaleSkew() != Value;
     if (drawingList_)
         drawingList_->SetScaleSkew(Value);
     scaleSkew_ = Value;
-    setEdit();
+    if (changed) {
+        setEdit();
+        resetSlopes();
+    }
+}
+
+void TKroCustomDrawList::TakeScaleFromDrawingList()
+{
+    if (!drawingList_)
+        return;
+    scale_ = drawingList_->Scale();
+    scaleY_ = drawingList_->ScaleY();
+    factor_ = drawingList_->Factor();
+    factorY_ = drawingList_->FactorY();
+    scaleSkew_ = drawingList_->ScaleSkew();
+    if (const int u = drawingList_->GetUnits(); u >= 1 && u <= 3)
+        units_ = u;
     resetSlopes();
 }
 
@@ -243,12 +258,12 @@ int TKroCustomDrawList::GetUnits() const
 
 void TKroCustomDrawList::SetUnits(int Value)
 {
-    if (Value == units_)
-        return;
+    const bool changed = GetUnits() != Value;
     if (drawingList_)
         drawingList_->SetUnits(Value);
     units_ = Value;
-    setEdit();
+    if (changed)
+        setEdit();
 }
 
 int TKroCustomDrawList::GetRounding() const

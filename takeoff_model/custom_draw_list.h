@@ -139,7 +139,8 @@ public:
     int PointCount() const;
 
     // Scale, units and rounding: the drawing list's values (current cell, else drawing), with the
-    // engine's own fields as fallbacks.
+    // engine's own fields as fallbacks. Every write reaches the drawing list; OnSetEdit is raised
+    // when the value read was another.
     virtual QString GetScale() const;
     virtual void SetScale(const QString& Value);
     QString YScale() const;
@@ -150,6 +151,9 @@ public:
     void SetFactorY(double Value);
     double ScaleSkew() const;
     void SetScaleSkew(double Value);
+    // The fallbacks become the drawing list's values: after the list was given back older values,
+    // nothing written since is read again.
+    void TakeScaleFromDrawingList();
     virtual int GetUnits() const;
     virtual void SetUnits(int Value);
     virtual int GetRounding() const;

@@ -33,6 +33,7 @@
 #include <QToolButton>
 
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -297,6 +298,11 @@ protected:
     // Adds a control to a toolbar; its visibility then goes through setToolbarWidgetVisible.
     QAction* addToolbarWidget(QToolBar* Bar, QWidget* Widget);
     void setToolbarWidgetVisible(QWidget* Widget, bool Visible);
+    // The view popup's item that stands for an action (none when the popup has none); items are
+    // found by their action, as a derived window adds items of its own.
+    QAction* popViewItemOf(const QAction* Action) const;
+    // The popup items of these actions take the actions' present state.
+    void syncPopViewItems(std::initializer_list<const QAction*> Actions);
     void finishEntryPosted();
     // Runs a handler of the window's events (actions, mouse, timers): an error it raises must not
     // leave through Qt. During the window's run the run ends and the error reaches its caller, as
@@ -343,6 +349,8 @@ private:
     QString internalStyleFile_;
     bool haveRestored_ = false;
     bool onlyShowTitleNew_ = false;
+    // The separator the view popup keeps hidden.
+    QAction* popViewHiddenSeparator_ = nullptr;
     bool fastMode_ = false;
     bool closing_ = false;
     int pendingResult_ = 0;

@@ -276,7 +276,8 @@ void TfrmAdvDigCtrl_VB::buildMenus()
         else
             popView->addSeparator();
     }
-    popView->actions()[8]->setVisible(false);
+    popViewHiddenSeparator_ = popView->actions()[8];
+    popViewHiddenSeparator_->setVisible(false);
     popMove = popView->addAction(QStringLiteral("Move"));
     connect(popMove, &QAction::triggered, this, [this] {
         if (machine_)
@@ -294,6 +295,25 @@ void TfrmAdvDigCtrl_VB::buildMenus()
     connect(popView, &QMenu::aboutToShow, this, [this] { popupAboutToShow(); });
 }
 
+QAction* TfrmAdvDigCtrl_VB::popViewItemOf(const QAction* Action) const
+{
+    for (QAction* item : popView->actions()) {
+        if (item == Action || static_cast<const QAction*>(item->data().value<void*>()) == Action)
+            return item;
+    }
+    return nullptr;
+}
+
+void TfrmAdvDigCtrl_VB::syncPopViewItems(std::initializer_list<const QAction*> Actions)
+{
+    for (const QAction* a : Actions) {
+        if (QAction* item = popViewItemOf(a); item && item != a) {
+            item->setEnabled(a->isEnabled());
+            item->setChecked(a->isChecked());
+        }
+    }
+}
+
 void TfrmAdvDigCtrl_VB::popupAboutToShow()
 {
     if (!machine_)
@@ -301,10 +321,11 @@ void TfrmAdvDigCtrl_VB::popupAboutToShow()
     const TKroDigCtrlMachine::TKroPopupState s = machine_->PopupState();
     DisplayChanged();
     const QList<QAction*> items = popView->actions();
-    const int selectIndex = int(items.indexOf(popView->actions()[15]));
-    for (int i = 0; i < items.size(); ++i) {
+    // The takeoff items run down to Select Object; the selection items follow it.
+    const qsizetype selectIndex = items.indexOf(popViewItemOf(actSelectObject));
+    for (qsizetype i = 0; i < items.size(); ++i) {
         QAction* item = items[i];
-        if (i == 8)
+        if (item == popViewHiddenSeparator_)
             continue;
         if (auto* source = static_cast<QAction*>(item->data().value<void*>())) {
             item->setEnabled(source->isEnabled());
@@ -320,10 +341,13 @@ void TfrmAdvDigCtrl_VB::popupAboutToShow()
             visible = s.SelectionItemsVisible;
         item->setVisible(visible);
     }
-    items[3]->setEnabled(s.NegativeAreaEnabled && actNegative->isEnabled());
-    items[16]->setEnabled(s.EditEnabled);
+    if (QAction* negative = popViewItemOf(actNegative))
+        negative->setEnabled(s.NegativeAreaEnabled && actNegative->isEnabled());
+    if (QAction* edit = popViewItemOf(actTOEdit))
+        edit->setEnabled(s.EditEnabled);
     popMove->setEnabled(s.MoveEnabled);
-    items[items.indexOf(popMove) + 1]->setEnabled(s.DeleteSelectedEnabled);
+    if (QAction* remove = popViewItemOf(actToDelSelObj))
+        remove->setEnabled(s.DeleteSelectedEnabled);
 }
 
 void TfrmAdvDigCtrl_VB::buildPanels()

@@ -118,6 +118,8 @@ void TfrmAdvOSTakeoff_Base::buildOnScreenParts()
     const QString file = QStringLiteral("File");
     actSave = action(QStringLiteral("Save..."), file, QKeySequence(Qt::CTRL | Qt::Key_S), 0);
     actSaveAs = action(QStringLiteral("Save As..."), file, QKeySequence(), 0);
+    actSave->setObjectName(QStringLiteral("actSave"));
+    actSaveAs->setObjectName(QStringLiteral("actSaveAs"));
     actViewTakeoffSelection = action(QStringLiteral("Selection"), view, QKeySequence(), 0);
     actViewTakeoffSelection->setObjectName(QStringLiteral("actViewTakeoffSelection"));
     actViewTakeoffSelection->setCheckable(true);

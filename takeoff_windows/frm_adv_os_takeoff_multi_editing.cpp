@@ -430,6 +430,8 @@ void TfrmAdvOSTakeoffMulti::objectPopupOpening()
     popViewMoveSelObj->setEnabled(s.Move);
     popViewRotateSelObj->menuAction()->setEnabled(s.Rotate);
     popViewChangeSign->setEnabled(s.ChangeSign);
+    // The items of the generic menu that stand for these actions take the state just set.
+    syncPopViewItems({ actToDelSelObj, actTOEdit });
     popViewSelectLayer->setEnabled(s.SelectLayers && actSelectLayers->isEnabled());
     // The layer item belongs with the takeoff items, the object items with the selection items.
     const bool tail = TabletAction() == taMovePoint || TabletAction() == taEditObject;

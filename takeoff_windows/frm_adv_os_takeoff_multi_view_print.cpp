@@ -39,6 +39,11 @@ void TfrmAdvOSTakeoffMulti::buildViewParts()
     actRotOther = drawingAction("Other...", "Rotate by specified angle");
     actDeskew = drawingAction("Deskew...", "Deskew Drawing");
     actRotReset = drawingAction("Reset", "Reset All Rotations");
+    // Named for scripts that reach the window's commands by name.
+    for (auto [a, name] :
+        { std::pair { actRotCCW90, "actRotCCW90" }, { actRotCW90, "actRotCW90" }, { actRotCW180, "actRotCW180" },
+            { actRotOther, "actRotOther" }, { actDeskew, "actDeskew" }, { actRotReset, "actRotReset" } })
+        a->setObjectName(QLatin1String(name));
     bindAction(actRotCCW90, [this] { RotateDrawing(9000); });
     bindAction(actRotCW90, [this] { RotateDrawing(-9000); });
     bindAction(actRotCW180, [this] { RotateDrawing(18000); });

@@ -203,6 +203,8 @@ public:
     virtual int ShowModal() = 0;
     virtual bool CompressPDF() const = 0;
     virtual bool PrintStyle_2nd() const = 0;
+    // After ShowModal: there was no takeoff to print, and the preview closed without a page.
+    virtual bool NothingToPrint() const = 0;
 };
 
 // The non-visual component through which everything outside drives a takeoff window: it forwards

@@ -562,6 +562,12 @@ int TKroAdvDigitizer_InterfaceOSM_Base::Digitize_Print(QStringList&)
         window->Settings().PrintStyle_2nd = preview->PrintStyle_2nd();
         e.PrintMetaFiles = false;
         window->SavePrintSettings();
+        // The preview closes by itself when there is nothing on the page; the caller must not take
+        // that for a print.
+        if (preview->NothingToPrint()) {
+            message(QStringLiteral("Print Error"), QStringLiteral("Nothing to print."), mtWarning);
+            return 2;
+        }
     } else {
         message(QStringLiteral("Print"), QStringLiteral("Unable to load drawing file - ") + fileName + QStringLiteral("."),
             mtError);

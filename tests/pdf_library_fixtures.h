@@ -16,29 +16,6 @@
 // Documents for the tests of the PDF library and the PDF page image.
 namespace zorvex::test {
 
-struct PdfPageSpec {
-    std::string content;
-    std::string entries = "/MediaBox [0 0 612 792]"; // more page dictionary entries
-};
-
-// A document of several pages without optional content.
-inline std::string pagesPdf(const std::vector<PdfPageSpec>& pages)
-{
-    PdfTextBuilder b;
-    const int catalog = b.reserve();
-    const int tree = b.reserve();
-    std::string kids;
-    for (const PdfPageSpec& page : pages) {
-        const int contents = b.addStream(page.content);
-        const int dict = b.add("<< /Type /Page /Parent " + PdfTextBuilder::ref(tree) + " /Contents "
-            + PdfTextBuilder::ref(contents) + " /Resources << >> " + page.entries + " >>");
-        kids += PdfTextBuilder::ref(dict) + " ";
-    }
-    b.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-    b.set(catalog, "<< /Type /Catalog /Pages " + PdfTextBuilder::ref(tree) + " >>");
-    return b.build(catalog);
-}
-
 // The document encrypted with a user password, so that it cannot be opened without one.
 inline std::string encryptedPdf(const std::string& plain, const char* userPassword)
 {

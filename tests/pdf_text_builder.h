@@ -53,6 +53,29 @@ private:
     std::map<int, std::string> objects_;
 };
 
+struct PdfPageSpec {
+    std::string content;
+    std::string entries = "/MediaBox [0 0 612 792]"; // more page dictionary entries
+};
+
+// A document of several pages without optional content.
+inline std::string pagesPdf(const std::vector<PdfPageSpec>& pages)
+{
+    PdfTextBuilder b;
+    const int catalog = b.reserve();
+    const int tree = b.reserve();
+    std::string kids;
+    for (const PdfPageSpec& page : pages) {
+        const int contents = b.addStream(page.content);
+        const int dict = b.add("<< /Type /Page /Parent " + PdfTextBuilder::ref(tree) + " /Contents "
+            + PdfTextBuilder::ref(contents) + " /Resources << >> " + page.entries + " >>");
+        kids += PdfTextBuilder::ref(dict) + " ";
+    }
+    b.set(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    b.set(catalog, "<< /Type /Catalog /Pages " + PdfTextBuilder::ref(tree) + " >>");
+    return b.build(catalog);
+}
+
 // A document of one page around the given content. Resources, page entries and catalog entries
 // are written as they stand; layerNames gives optional-content groups listed in /OCGs and, in
 // order, in /Order (orderText replaces that Order when given, naming groups as @1, @2, ...).

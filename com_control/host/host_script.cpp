@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -193,6 +194,9 @@ TZorvexModalDriver::Action TZorvexModalDriver::type(const QString& Name, const Q
 {
     return [Name, Text](QWidget* Window) {
         auto* edit = Window->findChild<QLineEdit*>(Name);
+        // A spin box is typed into through its own line edit.
+        if (auto* spin = edit ? nullptr : Window->findChild<QAbstractSpinBox*>(Name); spin && spin->isVisible())
+            edit = spin->findChild<QLineEdit*>();
         if (!edit || !edit->isEnabled())
             return false;
         // Typed as keys, so the window hears an edit as it would from a person.
@@ -671,7 +675,7 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
             "changes REF's scale (digitize_ChangeScale), its quantity recomputed; stored like a scale" },
         { "save", "", "reads the project back from the control and saves the workbook" },
         { "cell-text", "REF", "prints the workbook's stored text of REF" },
-        { "print-cell", "REF", "hands REF's stored text to Print_Append" },
+        { "print-cell", "REF", "makes REF current, then hands its stored text to Print_Append" },
         { "answer", "N [TITLE]", "the next window (of that title) closes with result N" },
         { "ok", "", "the next window closes with OK" },
         { "cancel", "", "the next window closes with Cancel" },
@@ -681,7 +685,7 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
         { "action", "NAME", "triggers the next window's action of that object name" },
         { "push", "NAME", "clicks the next window's button of that object name" },
         { "choose", "NAME ENTRY", "chooses ENTRY in the next window's combo box of that object name" },
-        { "type", "NAME TEXT", "types TEXT into the next window's line edit of that object name" },
+        { "type", "NAME TEXT", "types TEXT into the next window's line edit or spin box of that object name" },
         { "row", "NAME N", "makes row N current in the next window's list of that object name" },
         { "tab", "NAME N", "shows page N of the next window's tab widget of that object name" },
         { "file", "PATH", "answers the next file dialog with PATH" },
@@ -969,6 +973,10 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             Error = QStringLiteral("the workbook has no cell %1").arg(Words.value(1));
             return false;
         }
+        // The control appends under the current cell's reference: each cell is made current first,
+        // or every cell given would replace the one before.
+        if (!control_.putText(QStringLiteral("SRC"), found->first, Error))
+            return false;
         std::vector<VARIANT> args {variantBstr(found->second.Text)};
         VARIANT result;
         const bool ok = control_.call(QStringLiteral("Print_Append"), args, result, Error);

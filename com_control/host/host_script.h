@@ -49,7 +49,7 @@ public:
     static Action choose(const QString& Name, const QString& Text);
     // Clicks the window's button of that object name.
     static Action push(const QString& Name);
-    // Puts that text into the window's line edit of that object name.
+    // Puts that text into the window's line edit (or shown spin box) of that object name.
     static Action type(const QString& Name, const QString& Text);
     // Makes that row current in the window's item view of that object name.
     static Action row(const QString& Name, int Row);

@@ -112,6 +112,19 @@ protected:
         return digitizer;
     }
 
+    // The drawings of the project fixture in the window's drawing list, for the cells to print.
+    void loadProject()
+    {
+        TKroDrawingListOS& list = window->DrawListN().DrawingListOS();
+        const QString project
+            = QString::fromUtf8(test::readFile(test::sourcePath(QStringLiteral("tests/data/takeoff/project.txt"))));
+        const QStringList lines = project.mid(project.indexOf(QStringLiteral("//Drawing Data//"))).split(CRLF);
+        list.SetPathData(lines[1] + CRLF);
+        for (int i = 2; i < lines.size(); ++i)
+            if (!lines[i].isEmpty())
+                list.setDrawingInfo(i - 2, lines[i]);
+    }
+
     test::ScopedDataHome home;
     test::ModalWatchdog watchdog;
     PlainWindow* window = nullptr;
@@ -264,14 +277,7 @@ TEST_F(Adapters, APrintThroughThePreviewExportsOnePage)
 {
     auto digitizer = make();
     window->fileName = test::corpusPath(QStringLiteral("dxf/qcad_flange_ac2013.dxf"));
-    TKroDrawingListOS& list = window->DrawListN().DrawingListOS();
-    const QString project
-        = QString::fromUtf8(test::readFile(test::sourcePath(QStringLiteral("tests/data/takeoff/project.txt"))));
-    const QStringList lines = project.mid(project.indexOf(QStringLiteral("//Drawing Data//"))).split(CRLF);
-    list.SetPathData(lines[1] + CRLF);
-    for (int i = 2; i < lines.size(); ++i)
-        if (!lines[i].isEmpty())
-            list.setDrawingInfo(i - 2, lines[i]);
+    loadProject();
     window->printCells = { { fixture(QStringLiteral("cell_area_a1.txt")), QStringLiteral("Takeoff!$A$1") },
         { fixture(QStringLiteral("cell_count_d2.txt")), QStringLiteral("Takeoff!$D$2") } };
     digitizer->SetReportTitle1(QStringLiteral("Job:"));
@@ -319,6 +325,7 @@ TEST_F(Adapters, ARasterPrintPaintsTheWindowsViewerAndGivesItBackUnturned)
     auto digitizer = make();
     const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
     window->fileName = scan;
+    loadProject();
     TKroLEADImage image;
     ASSERT_TRUE(image.LoadFile(scan, 1));
     TKroAdvVectorViewer viewer;

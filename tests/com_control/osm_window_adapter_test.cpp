@@ -12,6 +12,7 @@
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "takeoff_windows/takeoff_arithmetic.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/pdf_text_builder.h"
 #include "tests/test_support.h"
 #include "viewers/adv_vector_viewer.h"
 #include "viewers/dlg_shell_open_adv.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 
 using namespace zorvex;
 
@@ -409,6 +411,61 @@ TEST_F(OSMWindowAdapter, TheWindowsPrintItemReachesTheOwnerWhichTakesItsCells)
 }
 
 } // namespace
+
+TEST_F(OSMWindowAdapter, TheOpenDialogOffersEveryDrawingTypeAndAnyPageOfATypedPdf)
+{
+    auto digitizer = make();
+    ASSERT_NE(adapter, nullptr);
+    TdlgShellOpenAdv& dialog = adapter->OpenDialog();
+    QStringList types;
+    for (int i = 0; i < dialog.TypeCb->count(); ++i)
+        types << dialog.TypeCb->itemText(i);
+    for (const char* type : { "Portable Document (*.pdf)", "Portable Network Graphics (*.png)", "JPEG (*.jpeg;*.jpg)",
+             "Tagged Image File (TIFF) (*.tif;*.tiff)", "AutoCAD DXF (*.dxf)" })
+        EXPECT_TRUE(types.contains(QLatin1String(type))) << type << " in " << qPrintable(types.join(u'|'));
+    EXPECT_EQ(dialog.TypeCb->currentText(), QStringLiteral("All (*.*)"));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString plans = QDir(folder.path()).filePath(QStringLiteral("plans.pdf"));
+    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
+    test::writeFile(plans, QByteArray::fromStdString(test::pagesPdf({ { frame }, { frame }, { frame } })));
+    const auto waitFor = [](const std::function<bool()>& Done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return Done();
+    };
+    adapter->Window().RunOpenDialog = [&](TdlgShellOpenAdv& d, QString& File, int& Page) {
+        d.show();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.FilenameEd->setFocus();
+        // Typed as a person types it: the folder opens, then the name selects and previews the file.
+        QTest::keyClicks(d.FilenameEd, folder.path() + u'/');
+        EXPECT_TRUE(waitFor([&] { return !d.JamShellList1->Model()->Listing(); }));
+        QTest::keyClicks(d.FilenameEd, QStringLiteral("plans.pdf"));
+        EXPECT_TRUE(waitFor([&] { return d.btnOK->isEnabled(); }));
+        EXPECT_TRUE(d.OpenPagesBtn->isEnabled());
+        EXPECT_EQ(d.PageCount(), 3);
+        for (const int page : { 3, 2 }) {
+            d.sePage->setValue(page);
+            EXPECT_TRUE(waitFor([&] { return d.LoadedPageVector() == page && d.btnOK->isEnabled(); })) << page;
+        }
+        // The dialog for a person to look at, page 2 chosen.
+        d.grab().save(test::artefactPath(QStringLiteral("com_control/open_dialog_pdf_page_2.png")));
+        d.OpenButtonClick(0);
+        File = d.FileName();
+        Page = d.Page();
+        return d.result();
+    };
+    QString file;
+    int page = 1;
+    EXPECT_EQ(digitizer->BrowseDrawingFile(file, page, false, true), 1);
+    EXPECT_EQ(file, plans);
+    EXPECT_EQ(page, 2);
+}
 
 TEST_F(OSMWindowAdapter, TheOpenDialogsChoiceReachesTheCallerWhole)
 {

@@ -11,6 +11,7 @@
 #include "takeoff_model/cell_info.h"
 #include "takeoff_model/custom_style_set.h"
 #include "takeoff_model/drawing_entry.h"
+#include "tests/pdf_text_builder.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/wait.h>
@@ -260,6 +263,15 @@ QString opening()
 const QString lengthClicks = QStringLiteral("click-drawing 400 400\nclick-drawing 800 400\nclick-drawing 800 600\n");
 const QString areaClicks = lengthClicks + QStringLiteral("click-drawing 400 600\n");
 
+// Clicks at the drawing points that are the points times Scale.
+QString clicksAt(const std::vector<QPointF>& Points, double Scale)
+{
+    QString text;
+    for (const QPointF& p : Points)
+        text += QStringLiteral("click-drawing %1 %2\n").arg(p.x() * Scale, 0, 'f', 0).arg(p.y() * Scale, 0, 'f', 0);
+    return text;
+}
+
 // A new workbook on the scan, Sheet1!$C$5 measured as a length and Sheet1!$C$6 as an area. At
 // 200 dpi and 1/8" = 1'-0" (factor 96) a drawing pixel is 0.48 inch: 400 + 200 pixels are 16 + 8
 // feet, and the rectangle is 16 by 8 feet.
@@ -412,6 +424,49 @@ QStringList storedPoints(const TZorvexWorkbookCell& Cell)
     QStringList points = Cell.Text.split(QStringLiteral("\r\n"));
     points.removeIf([](const QString& Line) { return !Line.startsWith(QLatin1String("3,")); });
     return points;
+}
+
+// Page 1 of an exported PDF at 100 dpi, also left for a person to look at under Artefact.
+QImage exportedPage(const QByteArray& Pdf, const QString& Artefact)
+{
+    PdfRenderOpen status;
+    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(Pdf.toStdString()), {}, status);
+    QImage page;
+    QString error;
+    if (!renderer || !renderer->renderPage(1, 100, QSize(850, 1100), page, error)) {
+        ADD_FAILURE() << "the page cannot be rendered: " << qPrintable(error);
+        return {};
+    }
+    page = page.convertToFormat(QImage::Format_RGB32);
+    page.save(test::artefactPath(Artefact));
+    return page;
+}
+
+// The takeoffs are printed in their cells' colour, blue; the drawings under them are black and white.
+bool isTakeoffInk(QRgb Pixel)
+{
+    return qBlue(Pixel) - std::max(qRed(Pixel), qGreen(Pixel)) > 40;
+}
+
+bool takeoffInkNear(const QImage& Page, QPointF At, int Radius)
+{
+    for (int y = int(At.y()) - Radius; y <= int(At.y()) + Radius; ++y) {
+        for (int x = int(At.x()) - Radius; x <= int(At.x()) + Radius; ++x) {
+            if (Page.valid(x, y) && isTakeoffInk(Page.pixel(x, y)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The share of points along A to B (ends left out) that have takeoff ink within two pixels.
+double inkedShareOf(const QImage& Page, QPointF A, QPointF B)
+{
+    const int steps = 40;
+    int inked = 0;
+    for (int i = 1; i < steps; ++i)
+        inked += takeoffInkNear(Page, A + (B - A) * (double(i) / steps), 2);
+    return double(inked) / (steps - 1);
 }
 
 } // namespace
@@ -681,19 +736,163 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
     const QByteArray bytes = test::readFile(pdf);
     EXPECT_EQ(PdfDocument::openMemory(bytes.toStdString())->pageCount(), 1);
     const QString text = PdfPageText(bytes, 1);
-    // The area's label states its quantity at its own scale, though the page is printed at 7/16".
-    for (const char* expected :
-        {"Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall", "Print Scale: 7/16\"", "128.00"})
+    // Each cell's label states its quantity at its own scale, though the page is printed at 7/16".
+    for (const char* expected : { "Project: Harbour Hall", "Location: Level 2", "Estimator: Drywall",
+             "Print Scale: 7/16\"", "24.00", "128.00" })
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
 
-    // The page for a person to look at.
-    PdfRenderOpen status;
-    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(bytes.toStdString()), {}, status);
-    ASSERT_TRUE(renderer);
-    QImage page;
-    QString error;
-    ASSERT_TRUE(renderer->renderPage(1, 100, QSize(850, 1100), page, error)) << qPrintable(error);
-    page.save(test::artefactPath(QStringLiteral("host/print_two_cells_of_the_scan.png")));
+    // The length runs along the top and right of the area (400 by 200 drawing pixels): the longest
+    // straight runs of takeoff ink are the rectangle's top and bottom, twice as long as it is high,
+    // and all four sides are inked.
+    const QImage page = exportedPage(bytes, QStringLiteral("host/print_two_cells_of_the_scan.png"));
+    ASSERT_FALSE(page.isNull());
+    struct Run {
+        int y = -1, from = 0, length = 0;
+    };
+    std::vector<Run> runs;
+    for (int y = 0; y < page.height(); ++y) {
+        Run best { y };
+        for (int x = 0, start = -1; x <= page.width(); ++x) {
+            const bool ink = x < page.width() && isTakeoffInk(page.pixel(x, y));
+            if (ink && start < 0)
+                start = x;
+            if (!ink && start >= 0) {
+                if (x - start > best.length)
+                    best = { y, start, x - start };
+                start = -1;
+            }
+        }
+        runs.push_back(best);
+    }
+    const int longest = std::max_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.length < b.length;
+    })->length;
+    ASSERT_GT(longest, 20);
+    std::vector<Run> sides;
+    std::copy_if(
+        runs.begin(), runs.end(), std::back_inserter(sides), [&](const Run& r) { return r.length > longest * 0.9; });
+    const QRectF r(QPointF(sides.front().from, sides.front().y),
+        QPointF(sides.front().from + sides.front().length - 1, sides.back().y));
+    EXPECT_NEAR(r.width() / r.height(), 2.0, 0.15) << r.width() << " by " << r.height();
+    for (const auto& [a, b] : { std::pair { r.topLeft(), r.topRight() }, { r.topRight(), r.bottomRight() },
+             { r.bottomRight(), r.bottomLeft() }, { r.bottomLeft(), r.topLeft() } })
+        EXPECT_GT(inkedShareOf(page, a, b), 0.7) << a.x() << "," << a.y() << " to " << b.x() << "," << b.y();
+}
+
+TEST(HostProgram, PrintsALengthAnAreaAndACountOnOnePageEachWhereItWasTaken)
+{
+    test::ScopedDataHome home;
+    // A white sheet of 2000 by 2000 pixels at 200 dpi with two black squares to find its place on
+    // the page by: a drawing pixel is 0.48 inch at 1/8" = 1'-0".
+    const QPoint markA(1450, 350);
+    const QPoint markB(1550, 1450);
+    const QString sheet = QDir(home.path()).filePath(QStringLiteral("sheet.png"));
+    {
+        QImage image(2000, 2000, QImage::Format_Grayscale8);
+        image.fill(255);
+        for (const QPoint& m : { markA, markB }) {
+            for (int y = m.y() - 12; y < m.y() + 12; ++y)
+                std::fill_n(image.scanLine(y) + m.x() - 12, 24, uchar(0));
+        }
+        image.setDotsPerMeterX(qRound(200 / 0.0254));
+        image.setDotsPerMeterY(qRound(200 / 0.0254));
+        ASSERT_TRUE(image.save(sheet));
+    }
+    const std::vector<QPointF> length { { 300, 300 }, { 1300, 300 } };
+    const std::vector<QPointF> area { { 300, 500 }, { 1300, 500 }, { 1300, 1500 }, { 300, 1500 } };
+    const std::vector<QPointF> count { { 1700, 500 }, { 1700, 1000 }, { 1700, 1500 } };
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("three.pdf"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("new-workbook %1 %2 200\nanswer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n")
+                  .arg(book, sheet)
+            + clicksAt(length, 1) + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 40\n")
+            + clicksAt(area, 1)
+            + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\nexpect 1 1600\n")
+            + clicksAt(count, 1)
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$7 Count\nexpect 1 3\n"
+                             "invoke Print_Initiate\ninvoke Print_Setup\n"
+                             "print-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\nprint-cell Sheet1!$C$7\n"
+                             "push btnOK\naction sbPDF\nfile %1\naction sbClose\n"
+                             "invoke digitize_Print\nexpect 1\n")
+                  .arg(pdf),
+        out))
+        << qPrintable(out);
+    const QByteArray bytes = test::readFile(pdf);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(out);
+    // Lengths and areas are labelled with their quantities; counts are not.
+    const QString text = PdfPageText(bytes, 1);
+    for (const char* label : { "40.00", "1600.00" })
+        EXPECT_TRUE(text.contains(QLatin1String(label))) << label << "\n" << qPrintable(text);
+
+    const QImage page = exportedPage(bytes, QStringLiteral("host/print_length_area_count.png"));
+    ASSERT_FALSE(page.isNull());
+    // The two marks: black squares a few pixels wide, the only filled black on the page.
+    std::vector<QPointF> marks;
+    const auto black = [&](int x, int y) {
+        const QRgb p = page.pixel(x, y);
+        return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80;
+    };
+    for (int y = 2; y + 2 < page.height(); ++y) {
+        for (int x = 2; x + 2 < page.width(); ++x) {
+            bool filled = true;
+            for (int dy = -2; dy <= 2 && filled; ++dy)
+                for (int dx = -2; dx <= 2 && filled; ++dx)
+                    filled = black(x + dx, y + dy);
+            const bool seen = std::any_of(marks.begin(), marks.end(),
+                [&](const QPointF& m) { return std::abs(m.x() - x) < 15 && std::abs(m.y() - y) < 15; });
+            if (filled && !seen)
+                marks.emplace_back(x + 2, y + 2);
+        }
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    const double scale = (marks[1].y() - marks[0].y()) / (markB.y() - markA.y());
+    EXPECT_NEAR((marks[1].x() - marks[0].x()) / (markB.x() - markA.x()), scale, scale * 0.1);
+    const auto onPage = [&](QPointF Drawing) { return marks[0] + (Drawing - QPointF(markA)) * scale; };
+
+    // Every side of the length and the area is inked along most of its run (the labels' white boxes
+    // cover a little), each count point has its symbol, and the area is hatched inside.
+    EXPECT_GT(inkedShareOf(page, onPage(length[0]), onPage(length[1])), 0.7) << "length";
+    for (std::size_t i = 0; i < area.size(); ++i)
+        EXPECT_GT(inkedShareOf(page, onPage(area[i]), onPage(area[(i + 1) % area.size()])), 0.7) << "area side " << i;
+    for (const QPointF& p : count)
+        EXPECT_TRUE(takeoffInkNear(page, onPage(p), 3)) << "count at " << p.x() << "," << p.y();
+    // The hatch (thinned to grey at this resolution) covers the area's inside, not the sheet beside it.
+    const auto markedShare = [&](QPointF From, QPointF To) {
+        const QRect box = QRectF(onPage(From), onPage(To)).toRect();
+        int marked = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                marked += page.pixel(x, y) != qRgb(255, 255, 255);
+        return double(marked) / (box.width() * box.height());
+    };
+    EXPECT_GT(markedShare({ 400, 600 }, { 800, 900 }), 0.1) << "hatch";
+    EXPECT_EQ(markedShare({ 1350, 600 }, { 1650, 900 }), 0) << "beside the area";
+    // Nowhere else.
+    EXPECT_FALSE(takeoffInkNear(page, onPage({ 1500, 900 }), 10));
+}
+
+TEST(HostProgram, PrintingACellWithoutATakeoffSaysSoAndFails)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    // The preview finds nothing to print and closes by itself; should the script see it first, it
+    // is closed as a person would.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan)
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                             "cell Sheet1!$C$9\ninvoke Print_Initiate\ninvoke Print_Setup\n"
+                             "push btnOK\nanswer 2 \"Zorvex Print Preview\"\nanswer 1 \"Print Error\"\n"
+                             "invoke digitize_Print\nexpect 2\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("message Print Error: Nothing to print.\ndigitize_Print → 2")), 1)
+        << qPrintable(out);
 }
 
 TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyThoseOnThePage)
@@ -721,6 +920,138 @@ TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyTh
     EXPECT_TRUE(text.contains(QLatin1String("64.00"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QLatin1String("24.00"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QLatin1String("128.00"))) << qPrintable(text);
+}
+
+TEST(HostProgram, PageTwoOfATypedPdfOpensAndItsTakeoffKeepsThePageAfterSaveAndReopen)
+{
+    test::ScopedDataHome home;
+    // Three pages of different sizes, each with a frame: the size the drawing's entry records
+    // says which page was shown.
+    const QString plans = QDir(home.path()).filePath(QStringLiteral("plans.pdf"));
+    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
+    test::writeFile(plans,
+        QByteArray::fromStdString(test::pagesPdf({ { frame, "/MediaBox [0 0 612 792]" },
+            { frame, "/MediaBox [0 0 1224 792]" }, { frame, "/MediaBox [0 0 792 612]" } })));
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString lengthOnPage = QStringLiteral("click-drawing 100 100\nclick-drawing 300 100\naction actClose\n");
+    // The folder typed opens it, the name typed then selects and previews the file; the page box
+    // shows for its three pages.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan)
+            + QStringLiteral("type FilenameEd %1/\ntype FilenameEd plans.pdf\ntype sePage 2\npush btnOK\n"
+                             "action actClose\n"
+                             "invoke digitize_OpenDwgFile\nexpect True\n"
+                             "invoke VisibleDrawingName i:1\nexpect plans.pdf, Page 2\n"
+                             "cell Sheet1!$C$5\nput VisibleDrawingIndex i:1\n")
+                  .arg(home.path())
+            + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/4\"\npush btnOK\n") + lengthOnPage
+            + QStringLiteral("measure Sheet1!$C$5 ContLen\nsave\n"),
+        out))
+        << qPrintable(out);
+    ASSERT_TRUE(out.contains(QStringLiteral("measure Sheet1!$C$5 → 1 "))) << qPrintable(out);
+
+    // A fresh host: the cell is on page 2, and measuring on again shows page 2.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$5\ninvoke AbsoluteDrawingIndex\nexpect 1\n"
+                             "invoke VisibleDrawingName i:1\nexpect plans.pdf, Page 2\n")
+                  .arg(book)
+            + QStringLiteral("cell Sheet1!$C$6\nput VisibleDrawingIndex i:1\n") + lengthOnPage
+            + QStringLiteral("measure Sheet1!$C$6 ContLen\nexpect 1 ")
+            + QString::number(TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, 'g', 15)
+            + QStringLiteral("\nsave\n"),
+        out))
+        << qPrintable(out);
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 2);
+    EXPECT_TRUE(drawings[1].startsWith(QLatin1String("plans.pdf,2,"))) << qPrintable(drawings[1]);
+    const double width = DrawingEntryField(drawings[1], 4).toDouble();
+    const double height = DrawingEntryField(drawings[1], 5).toDouble();
+    ASSERT_GT(height, 0) << qPrintable(drawings[1]);
+    EXPECT_NEAR(width / height, 1224.0 / 792, 0.01) << qPrintable(drawings[1]);
+}
+
+namespace {
+
+// A writable copy of the corpus scan in Folder, under Name.
+QString scanCopy(const QString& Folder, const QString& Name)
+{
+    const QString copy = QDir(Folder).filePath(Name);
+    EXPECT_TRUE(QFile::copy(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+// The open dialog answered as a person does: the folder typed, then the file's name, then OK.
+QString typedInOpenDialog(const QString& File)
+{
+    return QStringLiteral("type FilenameEd %1/\ntype FilenameEd %2\npush btnOK\n")
+        .arg(QFileInfo(File).absolutePath(), QFileInfo(File).fileName());
+}
+
+} // namespace
+
+TEST(HostProgram, AScanTurnedAndSavedAsPngIsItsDrawingsFileFromThenOn)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString first = scanCopy(home.path(), QStringLiteral("first.tif"));
+    const QString scan = scanCopy(home.path(), QStringLiteral("scan.tif"));
+    const QString png = QDir(home.path()).filePath(QStringLiteral("turned.png"));
+    // Opened, turned a quarter clockwise, and kept as a PNG when the window closes with OK.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, first) + typedInOpenDialog(scan)
+            + QStringLiteral("action actRotCW90\naction actClose\nanswer 6 \"Save Drawing Changes\"\nfile %1\n"
+                             "invoke digitize_OpenDwgFile\nexpect True\nsave\n")
+                  .arg(png),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(QImageReader(png).size(), QSize(3296, 2548));
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 2) << qPrintable(drawings.join(u'\n'));
+    EXPECT_TRUE(drawings[1].startsWith(QLatin1String("turned.png,"))) << qPrintable(drawings[1]);
+    for (const auto& [field, value] : { std::pair { 4, "3296" }, { 5, "2548" }, { 6, "0" } })
+        EXPECT_EQ(DrawingEntryField(drawings[1], field), QLatin1String(value))
+            << field << " of " << qPrintable(drawings[1]);
+
+    // A fresh host measures on the turned sheet: 400 pixels across it are 16 feet at 1/8".
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$5\nput VisibleDrawingIndex i:1\n"
+                             "answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n"
+                             "click-drawing 3000 400\nclick-drawing 3000 800\naction actClose\n"
+                             "measure Sheet1!$C$5 ContLen\nexpect 1 16\nsave\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 2);
+    EXPECT_TRUE(drawings[1].startsWith(QLatin1String("turned.png,"))) << qPrintable(drawings[1]);
+}
+
+TEST(HostProgram, AScanOfTheProjectOpenedAgainIsAlreadyLoaded)
+{
+    // The host names a raster's first page 0, the open dialog 1: the same sheet either way, not a
+    // second drawing whose changes would miss the cells' drawing.
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = scanCopy(home.path(), QStringLiteral("scan.tif"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan) + typedInOpenDialog(scan)
+            + QStringLiteral("answer 1 \"Already Loaded\"\ninvoke digitize_OpenDwgFile\nexpect True\n"
+                             "invoke DrawingCount\nexpect 1\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("message Already Loaded: %1, Page 1 is already open.").arg(scan)))
+        << qPrintable(out);
 }
 
 TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
@@ -857,6 +1188,39 @@ TEST(HostProgram, CancellingTheManagerAfterAScaleAndADescriptionKeepsTheProject)
     EXPECT_EQ(test::readFile(book), before);
 }
 
+TEST(HostProgram, AScaleSetInTheManagerAfterACancelledOneIsStoredInTheDrawingsEntry)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), twoDrawings(book) + QStringLiteral("save\n"), out)) << qPrintable(out);
+    QStringList paths;
+    QStringList before;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, before);
+    ASSERT_EQ(before.size(), 2);
+    const QString managerScale = QStringLiteral("tab pager 1\nrow lbDrawings 0\naction actScaleDrawing\n"
+                                                "choose cmbScale 1/4\"\npush btnOK\n");
+    // The first session is cancelled; the second sets the same scale again and closes with OK.
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(book) + managerScale
+            + QStringLiteral("action actCancel\ninvoke digitize_ManageDrawings b:1\nexpect False\n") + managerScale
+            + QStringLiteral("type edDescription Ground floor\naction actOK\n"
+                             "invoke digitize_ManageDrawings b:1\nexpect True\nsave\n"),
+        out))
+        << qPrintable(out);
+    QStringList after;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, after);
+    ASSERT_EQ(after.size(), 2);
+    const struct {
+        int field;
+        const char* value;
+    } stored[] = { { 8, "1/4\"" }, { 9, "48" }, { 31, "Ground floor" }, { 35, "1/4\"" }, { 36, "48" } };
+    for (const auto& f : stored)
+        EXPECT_EQ(DrawingEntryField(after[0], f.field), QString::fromUtf8(f.value))
+            << f.field << " in " << qPrintable(after[0]);
+    EXPECT_EQ(after[1], before[1]);
+}
+
 namespace {
 
 double pathLength(const std::vector<QPointF>& Points)
@@ -876,15 +1240,6 @@ double polygonArea(const std::vector<QPointF>& Points)
         twice += a.x() * b.y() - b.x() * a.y();
     }
     return std::fabs(twice) / 2;
-}
-
-// Clicks at the drawing points that are the points times Scale.
-QString clicksAt(const std::vector<QPointF>& Points, double Scale)
-{
-    QString text;
-    for (const QPointF& p : Points)
-        text += QStringLiteral("click-drawing %1 %2\n").arg(p.x() * Scale, 0, 'f', 0).arg(p.y() * Scale, 0, 'f', 0);
-    return text;
 }
 
 // The answer to the scale the first takeoff on a drawing asks for: 1/4" = 1'-0".

@@ -148,3 +148,45 @@ TEST_F(StyledEngine, StyleAttributesAreWrittenToTheCellOnce)
     EXPECT_EQ(engine.GetLineWidth(), 6);
     EXPECT_EQ(edits, 1);
 }
+
+TEST_F(StyledEngine, EveryScaleWriteReachesTheDrawingsEntryAndRestoredValuesAreNotReadBack)
+{
+    TKroDrawingListOS& list = engine.DrawingListOS();
+    const QString bare = list.getDrawingInfo(0);
+    const auto setQuarterInch = [this] {
+        engine.SetUnits(3);
+        engine.SetScale(QStringLiteral("1/4\""));
+        engine.SetFactor(48);
+        engine.SetYScale(QStringLiteral("1/4\""));
+        engine.SetFactorY(48);
+        engine.SetScaleSkew(0.25);
+    };
+    setQuarterInch();
+    const QString scaled = list.getDrawingInfo(0);
+    ASSERT_NE(scaled, bare);
+    EXPECT_EQ(list.getDrawingScale(0), "1/4\"");
+    EXPECT_EQ(list.getDrawingFactorY(0), 48);
+
+    // The entry given back as it was, as a cancelled manager does: the cell still reads the
+    // values, and writing them again must still rewrite the entry.
+    list.setDrawingInfo(0, bare);
+    ASSERT_EQ(engine.GetScale(), "1/4\"");
+    int edits = 0;
+    engine.OnSetEdit = [&](TSender) { ++edits; };
+    setQuarterInch();
+    EXPECT_EQ(list.getDrawingInfo(0), scaled);
+    EXPECT_EQ(edits, 0) << "nothing the engine reads changed";
+
+    // With the cell gone as well, the engine's own copies are not read in place of the entry's.
+    list.setDrawingInfo(0, bare);
+    list.PurgePhantoms();
+    engine.TakeScaleFromDrawingList();
+    EXPECT_EQ(engine.GetScale(), "");
+    EXPECT_EQ(engine.GetFactor(), 0);
+    EXPECT_EQ(engine.YScale(), "");
+    EXPECT_EQ(engine.FactorY(), 0);
+    EXPECT_EQ(engine.ScaleSkew(), 0);
+    EXPECT_DOUBLE_EQ(engine.SlopeX(), 0);
+    setQuarterInch();
+    EXPECT_EQ(list.getDrawingInfo(0), scaled);
+}

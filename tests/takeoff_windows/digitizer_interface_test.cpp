@@ -128,7 +128,9 @@ public:
     }
     bool CompressPDF() const override { return true; }
     bool PrintStyle_2nd() const override { return false; }
+    bool NothingToPrint() const override { return empty; }
     bool loadable = true;
+    bool empty = false;
 
 private:
     PreviewLog& log_;
@@ -505,6 +507,20 @@ TEST_F(DigitizerInterface, APreviewThatCannotLoadTheDrawingIsReported)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, QStringLiteral("Print"));
     EXPECT_EQ(messages[0].text, QStringLiteral("Unable to load drawing file - /jobs/plan.tif."));
+}
+
+TEST_F(DigitizerInterface, APreviewWithNothingToPrintIsReportedAndNotTakenForAPrint)
+{
+    auto digitizer = make();
+    digitizer->PrintInitiate();
+    static_cast<FakePreview*>(digitizer->Preview())->empty = true;
+    QStringList cells;
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 2);
+    EXPECT_EQ(previews.shown, 1);
+    EXPECT_EQ(previews.destroyed, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Print Error"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Nothing to print."));
 }
 
 TEST_F(DigitizerInterface, SetupWritesTheAnswersBackOnOkOnly)

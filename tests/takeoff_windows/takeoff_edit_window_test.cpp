@@ -331,6 +331,63 @@ TEST_F(EditWindow, DraggingASectionVertexDrawsTheBandFromItsPairedVertex)
     }
 }
 
+TEST_F(EditWindow, TheRightClickMenuStartsTheVertexEditorOnTheVertexUnderTheCursor)
+{
+    // The menu item that triggers an action, found by the action.
+    const auto itemOf = [this](QAction* Action) -> QAction* {
+        for (QAction* item : window.popView->actions()) {
+            if (item == Action || static_cast<QAction*>(item->data().value<void*>()) == Action)
+                return item;
+        }
+        return nullptr;
+    };
+    for (const char* drawing : kDrawings) {
+        SCOPED_TRACE(drawing);
+        ASSERT_TRUE(open(drawing));
+        double before = 0;
+        double after = 0;
+        run(taContLine, [&] {
+            clickAll({ { 200, 200 }, { 400, 200 } });
+            before = window.digLength();
+            // Off every vertex in select mode, nothing is selected: Edit is offered only with
+            // Delete, and neither is here.
+            window.actSelectObject->trigger();
+            hover({ 300, 500 });
+            ASSERT_EQ(window.DrawListN().SelectedPoint, -1);
+            openPopup(window.popView);
+            QAction* edit = itemOf(window.actTOEdit);
+            QAction* remove = itemOf(window.actToDelSelObj);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_FALSE(edit->isEnabled());
+            EXPECT_FALSE(remove->isEnabled());
+
+            // On the second vertex: Edit is offered beside Delete and starts the editor there.
+            selectLine(1);
+            ASSERT_EQ(window.DrawListN().SelectedPoint, 1);
+            openPopup(window.popView);
+            EXPECT_TRUE(remove->isEnabled());
+            ASSERT_TRUE(edit->isEnabled());
+            ASSERT_TRUE(edit->isVisible());
+            edit->trigger();
+            ASSERT_EQ(window.TabletAction(), taEditObject);
+            const QPoint from = screenOfVertex(1);
+            const QPoint to = from + QPoint(0, 150);
+            pressAndDrag(from, to);
+            release(to);
+            window.actTOEditFinish->trigger();
+            after = window.digLength();
+            const TKroRealPoint moved = window.ScreenToDrawing(to);
+            EXPECT_NEAR(pointOf(lines().value(1)).x, moved.X, 1e-3);
+            EXPECT_NEAR(pointOf(lines().value(1)).y, moved.Y, 1e-3);
+        });
+        // 200 screen pixels across became the hypotenuse of 200 across and 150 down: the length
+        // is five quarters of what it was.
+        ASSERT_GT(before, 0);
+        EXPECT_NEAR(after / before, 1.25, 0.01);
+    }
+}
+
 TEST_F(EditWindow, ChangeToArcOnTheFirstVertexIsRefusedAndLaterVerticesBecomeArcs)
 {
     for (const char* drawing : kDrawings) {
