@@ -426,6 +426,17 @@ QStringList storedPoints(const TZorvexWorkbookCell& Cell)
     return points;
 }
 
+// The shipped default style draws takeoffs black, like the drawings under them: printed without
+// styles, each cell keeps its own line colour (blue), which tells its ink from the drawing's.
+void printWithoutStyles(const QString& Home)
+{
+    const QString ini = QDir(Home).filePath(QStringLiteral("Kelvane/Zorvex/Zorvex.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Main]\r\nUse Styles=0\r\n");
+}
+
 // Page 1 of an exported PDF at 100 dpi, also left for a person to look at under Artefact.
 QImage exportedPage(const QByteArray& Pdf, const QString& Artefact)
 {
@@ -717,6 +728,7 @@ TEST(HostProgram, HelpListsEveryScriptCommandWithoutADisplay)
 TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
 {
     test::ScopedDataHome home;
+    printWithoutStyles(home.path());
     const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
     const QString pdf = QDir(home.path()).filePath(QStringLiteral("takeoff.pdf"));
     QString out;
@@ -782,6 +794,7 @@ TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
 TEST(HostProgram, PrintsALengthAnAreaAndACountOnOnePageEachWhereItWasTaken)
 {
     test::ScopedDataHome home;
+    printWithoutStyles(home.path());
     // A white sheet of 2000 by 2000 pixels at 200 dpi with two black squares to find its place on
     // the page by: a drawing pixel is 0.48 inch at 1/8" = 1'-0".
     const QPoint markA(1450, 350);
@@ -1214,10 +1227,14 @@ TEST(HostProgram, AScaleSetInTheManagerAfterACancelledOneIsStoredInTheDrawingsEn
     const struct {
         int field;
         const char* value;
-    } stored[] = { { 8, "1/4\"" }, { 9, "48" }, { 31, "Ground floor" }, { 35, "1/4\"" }, { 36, "48" } };
+    } stored[] = { { 8, "1/4\"" }, { 9, "48" }, { 31, "Ground floor" }, { 35, "1/4\"" } };
     for (const auto& f : stored)
         EXPECT_EQ(DrawingEntryField(after[0], f.field), QString::fromUtf8(f.value))
             << f.field << " in " << qPrintable(after[0]);
+    // A drawing without dual scale takes the vertical scale text but keeps its vertical factor: the
+    // digitizer interface sets that factor only under dual scale.
+    EXPECT_EQ(DrawingEntryField(after[0], 36).toDouble(), DrawingEntryField(before[0], 36).toDouble())
+        << qPrintable(after[0]);
     EXPECT_EQ(after[1], before[1]);
 }
 
