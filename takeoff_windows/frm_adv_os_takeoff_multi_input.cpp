@@ -6,6 +6,7 @@
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
 
+#include <QGuiApplication>
 #include <QWheelEvent>
 
 namespace zorvex {
@@ -75,10 +76,32 @@ void TfrmAdvOSTakeoffMulti::ViewerMouseMoveMulti(Qt::KeyboardModifiers Shift, in
     if (shape == Qt::SizeHorCursor || shape == Qt::SizeVerCursor || shape == Qt::SizeFDiagCursor
         || shape == Qt::SizeBDiagCursor)
         return;
+    restingMouse_ = QPoint(X, Y);
     UpdateAutoScrollZones(X, Y);
     if (engineOS().EditObject())
         return editMouseMove(X, Y);
     ViewerMouseMove(Shift, X, Y);
+}
+
+void TfrmAdvOSTakeoffMulti::followRestingMouse()
+{
+    // The wheel, auto-scroll, the scroll bars or a zoom command put another drawing point under a
+    // mouse that did not move: the snap marker and the band are taken to it, so that a click
+    // without moving stores what they show. Once, after the view has settled.
+    if (resnapPosted_ || restingMouse_.x() < 0)
+        return;
+    resnapPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            resnapPosted_ = false;
+            if (!isVisible() || !SelectedViewer() || restingMouse_.x() < 0 || engineOS().EditObject()
+                || OSMachine().Button() != ba_NoButton)
+                return;
+            const QPoint at = restingMouse_;
+            guarded([&] { ViewerMouseMove(QGuiApplication::queryKeyboardModifiers(), at.x(), at.y()); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmAdvOSTakeoffMulti::ViewerMouseUpMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
