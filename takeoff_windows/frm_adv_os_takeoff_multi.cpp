@@ -319,7 +319,6 @@ void TfrmAdvOSTakeoffMulti::bindViewer(TKroCustomViewer* Viewer)
     };
     const auto leave = [this](TSender) {
         suppressAlt_ = false;
-        restingMouse_ = QPoint(-1, -1);
         timScroll->stop();
         OSMachine().RubberBandOff();
     };
@@ -552,7 +551,6 @@ void TfrmAdvOSTakeoffMulti::hideEvent(QHideEvent* event)
         SetSelectLayers(false);
     OSMachine().RubberBandOff();
     timScroll->stop();
-    restingMouse_ = QPoint(-1, -1);
     TfrmAdvOSTakeoff_Base::hideEvent(event);
     if (SelectedViewer())
         SelectedViewer()->HideWindows();
@@ -613,8 +611,6 @@ void TfrmAdvOSTakeoffMulti::SetSelectedViewer(TKroCustomViewer* Viewer)
     if (!Viewer)
         return;
     const bool cad = Viewer == DXFViewer;
-    if (Viewer != SelectedViewer())
-        restingMouse_ = QPoint(-1, -1);
     LEADViewer->setVisible(!cad);
     DXFViewer->setVisible(cad);
     atbCAD->setVisible(cad);

@@ -279,8 +279,6 @@ private:
     bool shiftDown_ = false;
     bool suppressAlt_ = false;
     bool snapToEntityPoint_ = false;
-    // Where the mouse last moved over the selected viewer, (-1, -1) once it left.
-    QPoint restingMouse_ { -1, -1 };
     bool resnapPosted_ = false;
     bool selectEntity_ = false;
     bool restoreAfterShow_ = false;

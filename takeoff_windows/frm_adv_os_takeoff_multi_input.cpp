@@ -6,6 +6,7 @@
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QWheelEvent>
 
@@ -76,7 +77,6 @@ void TfrmAdvOSTakeoffMulti::ViewerMouseMoveMulti(Qt::KeyboardModifiers Shift, in
     if (shape == Qt::SizeHorCursor || shape == Qt::SizeVerCursor || shape == Qt::SizeFDiagCursor
         || shape == Qt::SizeBDiagCursor)
         return;
-    restingMouse_ = QPoint(X, Y);
     UpdateAutoScrollZones(X, Y);
     if (engineOS().EditObject())
         return editMouseMove(X, Y);
@@ -88,17 +88,25 @@ void TfrmAdvOSTakeoffMulti::followRestingMouse()
     // The wheel, auto-scroll, the scroll bars or a zoom command put another drawing point under a
     // mouse that did not move: the snap marker and the band are taken to it, so that a click
     // without moving stores what they show. Once, after the view has settled.
-    if (resnapPosted_ || restingMouse_.x() < 0)
+    if (resnapPosted_)
         return;
     resnapPosted_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             resnapPosted_ = false;
-            if (!isVisible() || !SelectedViewer() || restingMouse_.x() < 0 || engineOS().EditObject()
-                || OSMachine().Button() != ba_NoButton)
+            TKroCustomViewer* v = SelectedViewer();
+            if (!isVisible() || !v || engineOS().EditObject() || OSMachine().Button() != ba_NoButton)
                 return;
-            const QPoint at = restingMouse_;
+            // Where the viewer reports mouse positions: the CAD navigator or the raster paint box.
+            QWidget* surface = v == DXFViewer
+                ? (DXFViewer->KroImage() ? static_cast<QWidget*>(DXFViewer->KroImage()->Navigator()) : nullptr)
+                : LEADViewer->PaintBox();
+            if (!surface || !surface->isVisible())
+                return;
+            const QPoint at = surface->mapFromGlobal(QCursor::pos());
+            if (!surface->rect().contains(at))
+                return;
             guarded([&] { ViewerMouseMove(QGuiApplication::queryKeyboardModifiers(), at.x(), at.y()); });
         },
         Qt::QueuedConnection);

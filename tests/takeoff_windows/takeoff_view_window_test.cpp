@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -808,6 +809,7 @@ TEST_F(ViewWindow, TheWheelZoomsAboutThePointUnderTheMouseAndAClickThereStoresIt
             QWidget* target = cad ? static_cast<QWidget*>(window.DXFViewer->KroImage()->Navigator())
                                   : window.LEADViewer->PaintBox();
             const QPoint at = v->PointDrawingToScreen(c.corner);
+            QCursor::setPos(target->mapToGlobal(at));
             mouseAt(target, QEvent::MouseMove, at);
             QCoreApplication::processEvents();
             if (cad) {
