@@ -738,6 +738,11 @@ void TKroDigCtrlMachine::ExitCancel()
         host_.SetModalResult(mrCancel);
 }
 
+bool TKroDigCtrlMachine::TakeoffChanged() const
+{
+    return isMeasuring(runAction_) && (list() ? list()->Lines() : QStringList()) != runStartLines_;
+}
+
 void TKroDigCtrlMachine::Closing(int ModalResult)
 {
     Batch batch(*this);
@@ -859,6 +864,8 @@ int TKroDigCtrlMachine::StartFunction(const QString& sCaption, TTabletAction tAc
         if (tAction != taNone && tAction != taPrint)
             EnableTablet(true);
     }
+    runAction_ = tAction;
+    runStartLines_ = list() ? list()->Lines() : QStringList();
     result = host_.ShowTakeoffModal();
     restore.accepted = result == mrOk;
     return result;

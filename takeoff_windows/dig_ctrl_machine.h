@@ -193,6 +193,11 @@ public:
     // become 2; point entry still open finishes the takeoff (which may set the result); the mode
     // becomes taNone. The window then ends with Host().ModalResult().
     virtual void Closing(int ModalResult);
+    // The window's close box, before Closing: true when the window may close as cancelled. Here
+    // it always may.
+    virtual bool CloseBox() { return true; }
+    // Whether a measuring run has changed the cell's points since its window came up.
+    bool TakeoffChanged() const;
 
     // The drawing popup.
     struct TKroPopupState {
@@ -285,6 +290,9 @@ private:
     bool firstPoint_ = true;
     TTabletAction tabletAction_ = taNone;
     TTabletAction savedTabletAction_ = taNone;
+    // The run's kind and its cell's points as its window came up.
+    TTabletAction runAction_ = taNone;
+    QStringList runStartLines_;
     int batchDepth_ = 0;
     bool dirty_ = false;
 };

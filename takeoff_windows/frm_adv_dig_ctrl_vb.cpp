@@ -459,8 +459,15 @@ void TfrmAdvDigCtrl_VB::keyPressEvent(QKeyEvent* event)
 
 void TfrmAdvDigCtrl_VB::closeEvent(QCloseEvent* event)
 {
-    if (isVisible() && machine_)
+    if (isVisible() && machine_) {
+        bool cancel = true;
+        guarded([&] { cancel = machine_->CloseBox(); });
+        if (!cancel) {
+            event->ignore();
+            return;
+        }
         done(mrNone);
+    }
     event->accept();
 }
 

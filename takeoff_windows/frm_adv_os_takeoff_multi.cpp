@@ -126,6 +126,8 @@ void TfrmAdvOSTakeoffMulti::buildMultiParts()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splLayers);
     LayerPanel->resize(78, LayerPanel->height());
+    // However narrow the stored width, the layer names stay readable beside their pictures.
+    LayerPanel->SetNamesShown(6);
     new LayerPanelWidthWatch(LayerPanel, [this](int Width) { layerPanelWidth_ = Width; });
 
     for (TKroCustomViewer* v : { static_cast<TKroCustomViewer*>(LEADViewer), static_cast<TKroCustomViewer*>(DXFViewer) }) {
@@ -445,6 +447,7 @@ int TfrmAdvOSTakeoffMulti::StartFunction(const QString& sCaption, TTabletAction 
 {
     if (SelectedViewer())
         SetSelectedViewer(SelectedViewer());
+    showLayersOfShownDrawing();
     // Shown as set for the drawing (the window itself is hidden between runs).
     atbVector->setVisible(!atbVector->isHidden() && tAction != taNone);
     LayerPanel->setVisible(actViewLayerList->isChecked() && actViewLayerList->isEnabled() && tAction != taNone);

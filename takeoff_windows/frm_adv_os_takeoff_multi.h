@@ -225,6 +225,8 @@ private:
     void buildMultiParts();
     void bindViewer(TKroCustomViewer* Viewer);
     void viewChanged();
+    // After the view moved under a resting mouse, the cursor's snapping is done again where it rests.
+    void followRestingMouse();
     void drawTakeoff();
     void iteratePoint(const TFPoint& P, bool FirstPoint, bool LastPoint, int PointType);
     void cacheLeavingDrawing();
@@ -236,6 +238,11 @@ private:
     void giveImageToViewer(TKroViewerType Type, const QString& FileName, int Page);
     void setGrid(double X0, double Y0, double X1, double Y1);
     void cacheFinishLoad(int DrawingIndex);
+    // Fills the layer panel for the drawing the selected viewer shows.
+    void showLayersOfShownDrawing();
+    // Shows the selected viewer at a stored zoom (percent) and zoom origin, as that viewer takes
+    // them; the whole drawing when they cannot be shown.
+    void showStoredView(double Zoom, QPoint Origin);
     void followViewerRotation(TKroCustomViewer& View);
     void rotateLoadedDrawing(int Angle);
     void fillLayouts();
@@ -272,6 +279,7 @@ private:
     bool shiftDown_ = false;
     bool suppressAlt_ = false;
     bool snapToEntityPoint_ = false;
+    bool resnapPosted_ = false;
     bool selectEntity_ = false;
     bool restoreAfterShow_ = false;
     bool settingsRead_ = false;

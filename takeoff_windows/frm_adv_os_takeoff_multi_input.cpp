@@ -6,6 +6,8 @@
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWheelEvent>
 
 namespace zorvex {
@@ -79,6 +81,35 @@ void TfrmAdvOSTakeoffMulti::ViewerMouseMoveMulti(Qt::KeyboardModifiers Shift, in
     if (engineOS().EditObject())
         return editMouseMove(X, Y);
     ViewerMouseMove(Shift, X, Y);
+}
+
+void TfrmAdvOSTakeoffMulti::followRestingMouse()
+{
+    // The wheel, auto-scroll, the scroll bars or a zoom command put another drawing point under a
+    // mouse that did not move: the snap marker and the band are taken to it, so that a click
+    // without moving stores what they show. Once, after the view has settled.
+    if (resnapPosted_)
+        return;
+    resnapPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            resnapPosted_ = false;
+            TKroCustomViewer* v = SelectedViewer();
+            if (!isVisible() || !v || engineOS().EditObject() || OSMachine().Button() != ba_NoButton)
+                return;
+            // Where the viewer reports mouse positions: the CAD navigator or the raster paint box.
+            QWidget* surface = v == DXFViewer
+                ? (DXFViewer->KroImage() ? static_cast<QWidget*>(DXFViewer->KroImage()->Navigator()) : nullptr)
+                : LEADViewer->PaintBox();
+            if (!surface || !surface->isVisible())
+                return;
+            const QPoint at = surface->mapFromGlobal(QCursor::pos());
+            if (!surface->rect().contains(at))
+                return;
+            guarded([&] { ViewerMouseMove(QGuiApplication::queryKeyboardModifiers(), at.x(), at.y()); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmAdvOSTakeoffMulti::ViewerMouseUpMulti(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)

@@ -250,6 +250,23 @@ void TfrmAdvOSTakeoffMulti::LoadCADLayers()
     DXFViewer->InvalidateControl();
 }
 
+void TfrmAdvOSTakeoffMulti::showLayersOfShownDrawing()
+{
+    // Whatever showed a drawing last, the panel may still list the other viewer's layers, or a
+    // page without usable ones: it is filled for the drawing on screen. Only for the engine's own
+    // drawing, whose entry holds the strings the panel reads and writes.
+    const TKroAdvDrawListOS& e = engineOS();
+    if (SelectedViewer() == DXFViewer) {
+        if (DXFViewer->DrawingLoaded() && DXFViewer->FullFileName() == e.FullDrawingFileName()
+            && DXFViewer->PageNo() == e.FullDrawingPage())
+            LoadCADLayers();
+    } else if (SelectedViewer() == LEADViewer && LEADViewer->ViewerType() == tv_Vector && LEADViewer->IsVector()
+        && LEADViewer->DrawingLoaded() && LEADViewer->FullFileName() == e.FullDrawingFileName()
+        && leadPage_ == e.FullDrawingPage()) {
+        LoadPDFLayers(leadPage_);
+    }
+}
+
 void TfrmAdvOSTakeoffMulti::LoadPDFLayers(int Page)
 {
     if (!LEADViewer->IsVector())

@@ -6,9 +6,11 @@
 #include "foundation/busy_dialog.h"
 #include "foundation/screen_info.h"
 #include "platform/cad/cad_document.h"
+#include "platform/core/exception.h"
 #include "platform/core/file_paths.h"
 #include "takeoff_windows/blank_sheets.h"
 #include "takeoff_windows/takeoff_multi_rules.h"
+#include "takeoff_windows/takeoff_view_rules.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
 #include "viewers/cad_preview_model.h"
@@ -659,13 +661,38 @@ void TfrmAdvOSTakeoffMulti::cacheFinishLoad(int DrawingIndex)
     v->SetDrawingLoaded(true);
     if (v == DXFViewer)
         DXFViewer->Resized = false;
-    if (e.GetZoom() == -1) {
+    showStoredView(e.GetZoom(), e.GetZoomOrigin());
+}
+
+void TfrmAdvOSTakeoffMulti::showStoredView(double Zoom, QPoint Origin)
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    const auto fit = [this, v] {
         FlagScope fitting(restoring_);
         v->RestoreToFullSize();
-    } else {
-        const QPoint o = e.GetZoomOrigin();
-        v->ZoomAtScreen(o.x(), o.y(), e.GetZoom());
+    };
+    if (!StoredZoomShowable(Zoom)) {
+        fit();
+        return;
     }
+    try {
+        // The CAD viewer keeps its view as the drawing's centre on screen and zooms about that;
+        // the raster/PDF viewer zooms about a screen point.
+        if (v == DXFViewer)
+            DXFViewer->ZoomAt(Origin.x(), Origin.y(), Zoom);
+        else
+            v->ZoomAtScreen(Origin.x(), Origin.y(), Zoom);
+    } catch (const Exception&) {
+        fit();
+        return;
+    }
+    const TFRect r = v->DrawingRectangle();
+    const QRect onScreen(v->PointDrawingToScreen(TKroRealPoint { r.Left, r.Top }),
+        v->PointDrawingToScreen(TKroRealPoint { r.Right, r.Bottom }));
+    if (!ViewShowsDrawing(onScreen.normalized(), QSize(v->ImageWidth(), v->ImageHeight())))
+        fit();
 }
 
 void TfrmAdvOSTakeoffMulti::WaitForDrawing()
@@ -678,15 +705,16 @@ void TfrmAdvOSTakeoffMulti::RestoreDrawingView()
     TKroCustomViewer* v = SelectedViewer();
     if (!v)
         return;
+    // Taken before the fit, whose view change the engine records as a whole view.
+    const TKroAdvDrawListOS& e = engineOS();
+    const double zoom = e.GetZoom();
+    const QPoint origin = e.GetZoomOrigin();
     {
         FlagScope fitting(restoring_);
         v->RestoreToFullSize();
     }
-    const TKroAdvDrawListOS& e = engineOS();
-    if (e.GetZoom() != -1) {
-        const QPoint o = e.GetZoomOrigin();
-        v->ZoomAtScreen(o.x(), o.y(), e.GetZoom());
-    }
+    if (zoom != -1)
+        showStoredView(zoom, origin);
 }
 
 void TfrmAdvOSTakeoffMulti::ApplyDrawingSettings()
@@ -738,6 +766,7 @@ void TfrmAdvOSTakeoffMulti::viewChanged()
     TKroAdvDrawListN& e = engineOS();
     e.SelectRadius = v->PointScreenToDrawing(QPoint(8, 0)).X - v->PointScreenToDrawing(QPoint(0, 0)).X;
     annotationZoom_ = AnnotationZoom(v->DpiX(), ScreenInfo::current().pixelsPerInch, v->Scale(), v == DXFViewer);
+    followRestingMouse();
 }
 
 // ---------------------------------------------------------------------------------------------

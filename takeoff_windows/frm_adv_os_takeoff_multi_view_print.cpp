@@ -432,8 +432,7 @@ void TfrmAdvOSTakeoffMulti::StartDeskew()
 
 void TfrmAdvOSTakeoffMulti::ZoomAt(double Zoom, int X, int Y)
 {
-    if (TKroCustomViewer* v = SelectedViewer())
-        v->ZoomAtScreen(X, Y, Zoom);
+    showStoredView(Zoom, QPoint(X, Y));
 }
 
 void TfrmAdvOSTakeoffMulti::PrepareTakeoffWindow()

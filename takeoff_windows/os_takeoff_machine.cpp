@@ -404,6 +404,24 @@ void TKroOSTakeoffMachine::CloseOK()
     TKroDigCtrlMachine::CloseOK();
 }
 
+bool TKroOSTakeoffMachine::CloseBox()
+{
+    if (!TakeoffChanged())
+        return true;
+    int answer = AlwaysSaveChanges ? mrYes : mrNo;
+    if (ShowClosePrompt)
+        answer = message(QStringLiteral("Close Takeoff Window"),
+            QStringLiteral("You have changed this takeoff. Would you like to keep the changes? Press Yes to keep "
+                           "them, No to discard them, Cancel to go on with the takeoff."),
+            mtConfirmation, mbYesNoCancel, mbYes);
+    if (answer == mrYes) {
+        // Closes the window unless the takeoff is incomplete, which keeps it open with its complaint.
+        CloseOK();
+        return false;
+    }
+    return answer == mrNo;
+}
+
 void TKroOSTakeoffMachine::ExitCancel()
 {
     RubberBandOff();

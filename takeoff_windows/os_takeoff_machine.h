@@ -122,6 +122,10 @@ public:
     void CloseAreaEndLine() override;
     void CloseOK() override;
     void ExitCancel() override;
+    // Points placed in the run are not dropped by the close box unasked: as a changed drawing is
+    // on Close (OK), they are asked about ("Show Close Save Prompt"), else kept as Close (OK)
+    // keeps them ("Always Save Changes") or dropped.
+    bool CloseBox() override;
     void PrepareTakeoffWindow() override;
     void ToggleSelectObject() override;
     int StartFunction(const QString& sCaption, TTabletAction tAction) override;

@@ -211,4 +211,16 @@ TKroDrawingMenuState DrawingMenuState(bool Enabled, bool DwfDrawing, bool Raster
     return s;
 }
 
+bool StoredZoomShowable(double Zoom)
+{
+    return std::isfinite(Zoom) && Zoom > 0;
+}
+
+bool ViewShowsDrawing(const QRect& DrawingOnScreen, const QSize& ViewerSize)
+{
+    if (ViewerSize.isEmpty())
+        return true;
+    return DrawingOnScreen.intersects(QRect(QPoint(0, 0), ViewerSize));
+}
+
 } // namespace zorvex

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QChar>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -96,5 +98,13 @@ struct TKroDrawingMenuState {
 // Deskew... follows Other....
 TKroDrawingMenuState DrawingMenuState(bool Enabled, bool DwfDrawing, bool RasterViewerSelected, bool VectorPdf,
     bool DrawingLoaded, int ColorCount, int PaletteSize, bool PaletteModified);
+
+// Whether a stored zoom (percent) is a view to show again: a finite number above 0 (-1 and 0
+// stand for the whole drawing).
+bool StoredZoomShowable(double Zoom);
+
+// Whether a view leaves some of the drawing in sight: the drawing's rectangle on screen meets the
+// viewer's. A viewer without a size yet cannot tell, and passes.
+bool ViewShowsDrawing(const QRect& DrawingOnScreen, const QSize& ViewerSize);
 
 } // namespace zorvex

@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zorvex {
@@ -149,6 +150,11 @@ public:
     void SetClosestEntity(const cad::CadEntity* AEntity) { closestPoint_.Entity = AEntity; }
     void ResetSelectedEntity(bool APaint) override;
     const TFClosestPoint& ClosestPoint() const { return closestPoint_; }
+    // The drawing point the snap marker shows, none while it is hidden.
+    std::optional<QPointF> SnapMarker() const
+    {
+        return markerShown_ ? std::optional<QPointF>(markerAt_) : std::nullopt;
+    }
     const cad::CadEntity* SelectedEntity() const { return closestPoint_.Entity; }
     const TFClosestPoint& LastEntity() const { return lastEntity_; }
     int EntityCount() const override;

@@ -247,6 +247,8 @@ TKroLayerPanel_II::TKroLayerPanel_II(QWidget* AOwner)
     asgLayers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     asgLayers->verticalHeader()->setDefaultSectionSize(h + 2);
     asgLayers->verticalHeader()->setMinimumSectionSize(h + 2);
+    // The picture columns as wide as a row is high, whatever the style would make of them.
+    asgLayers->horizontalHeader()->setMinimumSectionSize(h + 2);
     asgLayers->setIconSize(QSize(h, h));
     QPalette pal = asgLayers->palette();
     pal.setColor(QPalette::Highlight, toQColor(15570276));
@@ -923,6 +925,31 @@ void TKroLayerPanel_II::layoutButtons()
         sbHide->move(sbShow->x() - bw - g, sbHide->y());
     }
     sbClosePanel->move(pnlCaption->width() - sbClosePanel->width(), 0);
+}
+
+int TKroLayerPanel_II::WidthForNames(int Characters) const
+{
+    return 3 * (imageSize() + 2) + asgLayers->verticalScrollBar()->sizeHint().width()
+        + asgLayers->fontMetrics().averageCharWidth() * Characters + 2 * asgLayers->frameWidth();
+}
+
+void TKroLayerPanel_II::SetNamesShown(int Characters)
+{
+    namesShown_ = std::max(0, Characters);
+    keepNamesShown();
+}
+
+void TKroLayerPanel_II::keepNamesShown()
+{
+    if (namesShown_ > 0)
+        setMinimumWidth(std::max(80, WidthForNames(namesShown_)));
+}
+
+void TKroLayerPanel_II::changeEvent(QEvent* Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
+        keepNamesShown();
 }
 
 void TKroLayerPanel_II::sizeColumns()

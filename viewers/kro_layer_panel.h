@@ -95,6 +95,11 @@ public:
     bool HideEmptyLayers() const { return hideEmptyLayers_; }
     void SetHideEmptyLayers(bool Value);
     int ButtonCount() const { return static_cast<int>(rows_.size()); }
+    // The narrowest width that leaves the name column room for that many average characters
+    // beside a CAD drawing's three picture columns and the grid's scroll bar.
+    int WidthForNames(int Characters) const;
+    // Keeps the panel at least that wide, in the font it has at any time; 0 keeps its own minimum.
+    void SetNamesShown(int Characters);
     int Page = 0;
     // The rows in the order they were filled.
     const TOCGArray& OCGArray() const { return rows_; }
@@ -153,6 +158,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -177,7 +183,9 @@ private:
     void applyPDF(TKroPdfLayerViewer* AViewer, QString& AVisibility, const std::function<bool(int Layer, bool Old)>& Want);
     void selectLayerRow(int AOCGOrLayer, bool AByLayer);
     void buttonClicked(QToolButton* Button);
+    void keepNamesShown();
 
+    int namesShown_ = 0;
     QPointer<TKroCustomViewer> viewer_;
     QPointer<TKroDXFViewer_Base> cad_;
     TKroPdfLayerViewer* pdf_ = nullptr;

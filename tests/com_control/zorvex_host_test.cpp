@@ -1394,6 +1394,67 @@ TEST(HostProgram, MeasuresALengthAndAnAreaOnACadDrawingAtItsEntitiesPoints)
     }
 }
 
+namespace {
+
+// Field No of the stored entry line of File in the project text (the fields after "=" count from 1).
+QString entryField(const QString& Project, const QString& File, int No)
+{
+    for (const QString& line : Project.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(File + u','))
+            return line.section(u'=', 1).split(u',').value(No - 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(HostProgram, ACadCellMeasuredInAnEarlierSessionGoesOnInANewHost)
+{
+    // The bath plan's top wall from its outer corner is 1700 inches, its right wall 725.
+    const QString dxf = test::corpusPath(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString topWall = QStringLiteral("click-drawing 1000 0\nclick-drawing 2700 0\n");
+    const QString rightWall = QStringLiteral("click-drawing 2700 0\nclick-drawing 2700 -725\n");
+    const struct {
+        const char* name;
+        bool withScan; // the scan is drawing 0 and its cell is taken first in each session
+    } cases[] = { { "the plan alone", false }, { "after a raster cell", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QString first = opening();
+        if (c.withScan) {
+            first += QStringLiteral("new-workbook %1 %2 200 %3\n").arg(book, scan, dxf)
+                + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n") + lengthClicks
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 24\n"
+                                 "cell Sheet1!$C$6\nput VisibleDrawingIndex i:1\n");
+        } else {
+            first += QStringLiteral("new-workbook %1 %2 200\ncell Sheet1!$C$6\n").arg(book, dxf);
+        }
+        first += QStringLiteral("answer 1 Set Scale\nchoose cmbScale inch\npush btnOK\n") + topWall
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$6 ContLen\nexpect 1 141.666666666667\nsave\n");
+        QString out;
+        ASSERT_TRUE(runScript(home.path(), first, out)) << qPrintable(out);
+        // The plan's entry keeps the view it was measured in.
+        const QString zoom
+            = entryField(TZorvexWorkbook::load(book).Project, QStringLiteral("qcad_bath-plan_ac2010.dxf"), 23);
+        ASSERT_FALSE(zoom.isEmpty());
+        EXPECT_NE(zoom, QStringLiteral("-1"));
+
+        // A new host reopens the workbook and goes on with the cells: no message, result 1.
+        QString next = opening() + QStringLiteral("workbook %1\n").arg(book);
+        if (c.withScan)
+            next += QStringLiteral("cell Sheet1!$C$5\nclick-drawing 400 600\nclick-drawing 800 600\n"
+                                   "action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 40\n");
+        next += QStringLiteral("cell Sheet1!$C$6\n") + rightWall
+            + QStringLiteral("action actClose\nmeasure Sheet1!$C$6 ContLen\nexpect 1 202.083333333333\nsave\n");
+        ASSERT_TRUE(runScript(home.path(), next, out)) << qPrintable(out);
+        EXPECT_FALSE(out.contains(QLatin1String("message "))) << qPrintable(out);
+        EXPECT_NEAR(TZorvexWorkbook::load(book).Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, 2425.0 / 12, 1e-9);
+    }
+}
+
 TEST(HostProgram, ADrawingThatCannotBeReadIsRefusedWithItsReasonBeforeAnythingIsAsked)
 {
     test::ScopedDataHome home;

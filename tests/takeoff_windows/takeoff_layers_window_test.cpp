@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QTableWidget>
@@ -593,6 +595,61 @@ TEST_F(LayersWindow, TheWindowWithTheLayerPanelLooksRight)
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QFileInfo(test::artefactPath(QStringLiteral("takeoff_layers_window.png"))).absolutePath());
     shot.save(test::artefactPath(QStringLiteral("takeoff_layers_window.png")));
+}
+
+TEST_F(LayersWindow, ThePanelFollowsTheDrawingShownInATwoDrawingSession)
+{
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("layers.pdf"));
+    test::writeFile(pdf, QByteArray::fromStdString(layeredPdf()));
+    const QStringList pdfLayers { QStringLiteral("Doors"), QStringLiteral("Rooms"), QStringLiteral("Walls") };
+    const QString house = layersCorpus(kHouse);
+    window.actViewLayerList->setChecked(true);
+    const auto noUsableLayers = [&] {
+        for (const QLabel* label : window.LayerPanel->findChildren<QLabel*>())
+            if (label->text() == QLatin1String("This drawing has no usable layers"))
+                return label->isVisibleTo(window.LayerPanel);
+        return false;
+    };
+    const auto listedNames = [&] {
+        QStringList names;
+        const QTableWidget* grid = window.LayerPanel->asgLayers;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            names << grid->item(r, grid->columnCount() - 1)->text();
+        names.sort();
+        return names;
+    };
+    // What the house plan alone lists.
+    ASSERT_TRUE(open(house));
+    QStringList alone;
+    during([&] { alone = listedNames(); });
+    ASSERT_FALSE(alone.isEmpty());
+
+    TKroAdvDrawListN& e = window.DrawListN();
+    e.DrawingListOS().Empty();
+    window.PurgeCache();
+    ASSERT_TRUE(open(pdf));
+    const int pdfIndex = e.DrawingIndex();
+    during([&] { EXPECT_EQ(listedNames(), pdfLayers); });
+    openSecond(house);
+    const int houseIndex = e.DrawingIndex();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        during([&] {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(noUsableLayers());
+            EXPECT_EQ(listedNames(), alone);
+            // The names can be read beside their pictures.
+            const QTableWidget* grid = window.LayerPanel->asgLayers;
+            const int name = grid->columnCount() - 1;
+            const int shown = grid->viewport()->width() - grid->columnViewportPosition(name);
+            EXPECT_GE(shown, grid->fontMetrics().averageCharWidth() * 6);
+        });
+        e.SetDrawingIndex(pdfIndex);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(pdf, 1));
+        during([&] { EXPECT_EQ(listedNames(), pdfLayers); });
+        e.SetDrawingIndex(houseIndex);
+        ASSERT_TRUE(window.LoadTakeoffDrawing(house, 1));
+    }
 }
 
 } // namespace

@@ -870,14 +870,16 @@ TEST_F(MultiWindow, AnAreaOnEachKindOfDrawingMeasuresItsPointsAndReadsBackTheSam
         });
         ASSERT_EQ(window.StartFunction(QStringLiteral("Area Takeoff"), taArea), mrOk);
         ASSERT_EQ(drawn.size(), 4u);
+        // The list keeps points to a thousandth of a drawing unit: on the flange plan, a drawing of
+        // about a hundred units, that is more than the tolerance.
+        const auto kept = [](double v) { return std::round(v * 1000) / 1000; };
         double twice = 0;
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             const TKroRealPoint& a = drawn[i];
             const TKroRealPoint& b = drawn[(i + 1) % drawn.size()];
-            twice += a.X * b.Y - b.X * a.Y;
+            twice += kept(a.X) * kept(b.Y) - kept(b.X) * kept(a.Y);
         }
-        // Square inches at the engine's resolution, four feet to the inch. The list keeps points to
-        // a thousandth of a drawing unit, far below the tolerance on these sizes.
+        // Square inches at the engine's resolution, four feet to the inch.
         const double expected = std::abs(twice) / 2 / (e.XRes * e.YRes) * 4 * 4;
         const double area = window.digArea();
         EXPECT_NEAR(area, expected, expected * 1e-6);

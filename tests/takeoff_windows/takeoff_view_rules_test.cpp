@@ -235,4 +235,33 @@ TEST(DrawingMenuState, RotationDeskewAndPaletteItems)
     }
 }
 
+TEST(ViewRules, AStoredViewIsShownAgainOnlyWithAZoomAndSomeOfTheDrawingInSight)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double zoom : { 49.2, 0.001, 4000.0 })
+        EXPECT_TRUE(StoredZoomShowable(zoom)) << zoom;
+    for (const double zoom : { -1.0, 0.0, -50.0, nan, inf })
+        EXPECT_FALSE(StoredZoomShowable(zoom)) << zoom;
+
+    const QSize viewer(800, 600);
+    const struct {
+        QRect drawing;
+        bool inSight;
+    } cases[] = {
+        { QRect(100, 100, 300, 200), true },
+        // Larger than the viewer on every side: zoomed in.
+        { QRect(-5000, -4000, 20000, 15000), true },
+        // One pixel of it at the last column.
+        { QRect(799, 0, 500, 500), true },
+        { QRect(800, 0, 500, 500), false },
+        { QRect(-500, -500, 500, 500), false },
+        { QRect(90000, -90000, 1700, 725), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewShowsDrawing(c.drawing, viewer), c.inSight) << c.drawing.x() << "," << c.drawing.y();
+    // A viewer without a size cannot tell.
+    EXPECT_TRUE(ViewShowsDrawing(QRect(90000, 0, 10, 10), QSize()));
+}
+
 } // namespace

@@ -3,26 +3,37 @@
 
 #include "foundation/adv_message_dialog.h"
 #include "foundation/screen_info.h"
+#include "platform/imaging/raster_bitmap.h"
+#include "platform/imaging/raster_status.h"
+#include "platform/imaging/tiff_writer.h"
+#include "takeoff_model/cell_info.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
+#include "viewers/custom_nav.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/vector_image.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <unistd.h>
 
 using namespace zorvex;
@@ -44,6 +55,82 @@ int pngBitDepth(const QString& path)
         return -1;
     const QByteArray head = f.read(25);
     return head.size() == 25 && head.startsWith("\x89PNG") ? int(quint8(head[24])) : -1;
+}
+
+// Answers every message box that comes up while it lives, keeping the texts.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->Message());
+                box->done(mrOk);
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+// A white 1000 by 800 scan at 200 dpi with a black corner at (300, 200): a line runs right of it
+// and one down from it, three pixels thick.
+void writeCornerScan(const QString& path)
+{
+    QImage page(1000, 800, QImage::Format_Mono);
+    page.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    page.fill(1);
+    for (int x = 299; x <= 900; ++x)
+        for (int y = 199; y <= 201; ++y)
+            page.setPixel(x, y, 0);
+    for (int y = 199; y <= 700; ++y)
+        for (int x = 299; x <= 301; ++x)
+            page.setPixel(x, y, 0);
+    QByteArray bytes;
+    ASSERT_EQ(writeTiff(RasterBitmap(page, 1, 200, 200), bytes), RasterStatus::Success);
+    test::writeFile(path, bytes);
+}
+
+// Input as the mouse gives it, at a point of the widget under it.
+void mouseAt(QWidget* Target, QEvent::Type Type, QPoint At)
+{
+    const Qt::MouseButton button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(Type, At, Target->mapToGlobal(At), button, held, Qt::NoModifier);
+    QApplication::sendEvent(Target, &e);
+}
+
+// One step up of the wheel, passed on from the widget under the mouse to its parents as the
+// window system's own turn is.
+void wheelUpAt(QWidget* Target, QPoint At)
+{
+    QWheelEvent e(QPointF(At), QPointF(Target->mapToGlobal(At)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(Target, &e);
+}
+
+// Whether the picture is dark within a pixel of P.
+bool darkNear(const QImage& Picture, QPoint P)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint q = P + QPoint(dx, dy);
+            if (Picture.rect().contains(q) && qGray(Picture.pixel(q)) < 128)
+                return true;
+        }
+    return false;
+}
+
+// The X and Y of a point line of the cell ("1,300,200").
+QPointF linePoint(const QString& Line)
+{
+    const QStringList f = Line.split(u',');
+    return f.size() >= 3 ? QPointF(f[1].toDouble(), f[2].toDouble()) : QPointF(qQNaN(), qQNaN());
 }
 
 class ViewWindow : public ::testing::Test {
@@ -642,6 +729,149 @@ TEST_F(ViewWindow, SaveIsOfferedOnlyAfterASaveAs)
     ASSERT_TRUE(window.FileSaveAs());
     Q_EMIT window.apmFile->aboutToShow();
     EXPECT_TRUE(window.actSave->isEnabled());
+}
+
+TEST_F(ViewWindow, ACadDrawingsStoredViewIsShownAgainWhateverCameBeforeAndFittedWhenItCannotBe)
+{
+    // A project reopened: the entry of the bath plan holds a view, and the drawing is loaded from
+    // it, alone or after a raster or PDF drawing of the project.
+    const QString plan = corpus("dxf/qcad_bath-plan_ac2010.dxf");
+    const struct {
+        const char* before;
+        double zoom;
+        QPoint origin;
+        bool restored;
+    } cases[] = {
+        { nullptr, 150, { 420, 260 }, true },
+        { G4Scan, 150, { 420, 260 }, true },
+        { "pdf/qcad_flange_A3.pdf", 80, { 300, 300 }, true },
+        // The drawing would lie far beyond the viewer: the whole drawing is shown instead.
+        { G4Scan, 150, { 90000, -90000 }, false },
+        { nullptr, 0, { 420, 260 }, false },
+    };
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before ? c.before : "alone") + " " + std::to_string(c.zoom));
+        TKroAdvDrawListN& e = engine();
+        e.DrawingListOS().Empty();
+        window.PurgeCache();
+        if (c.before) {
+            ASSERT_TRUE(open(c.before));
+        }
+        e.DrawingListOS().AddDrawing(plan, 0, CellInfoStringVersion, 4);
+        e.SetDrawingIndex(e.DrawingListOS().DrawingCount() - 1);
+        e.SetZoom(c.zoom);
+        e.SetZoomOrigin(c.origin);
+        MessageCatcher messages;
+        ASSERT_TRUE(window.LoadTakeoffDrawing(plan, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.texts, QStringList());
+        TKroAdvDXFViewer* v = window.DXFViewer;
+        ASSERT_EQ(window.SelectedViewer(), v);
+        const double shown = v->Scale();
+        const QPoint centre = v->ZoomOrigin();
+        if (c.restored) {
+            EXPECT_NEAR(shown, c.zoom, 1e-6);
+            EXPECT_LE((centre - c.origin).manhattanLength(), 2) << centre.x() << "," << centre.y();
+        } else {
+            v->RestoreToFullSize();
+            EXPECT_NEAR(shown, v->Scale(), 1e-9);
+            EXPECT_EQ(centre, v->ZoomOrigin());
+        }
+    }
+    window.hide();
+}
+
+TEST_F(ViewWindow, TheWheelZoomsAboutThePointUnderTheMouseAndAClickThereStoresIt)
+{
+    const QString scan = QDir(folder.path()).filePath(QStringLiteral("corner.tif"));
+    writeCornerScan(scan);
+    const struct {
+        QString file;
+        TKroRealPoint corner; // a drawing point where two lines meet
+        QPoint alongFirst; // screen steps along either line from it
+        QPoint alongSecond;
+    } cases[] = {
+        // The bath plan's outer corner: its top wall runs right and its left wall down.
+        { corpus("dxf/qcad_bath-plan_ac2010.dxf"), { 1000, 0 }, { 30, 0 }, { 0, 30 } },
+        { scan, { 300, 200 }, { 30, 0 }, { 0, 30 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(window.LoadDrawingFile(c.file, 1, false));
+        engine().SetSRC(QStringLiteral("Sheet1!$B$%1").arg(&c - cases + 2));
+        bool ran = false;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            window.actZoomMax->trigger();
+            TKroCustomViewer* v = window.SelectedViewer();
+            const bool cad = v == window.DXFViewer;
+            QWidget* target = cad ? static_cast<QWidget*>(window.DXFViewer->KroImage()->Navigator())
+                                  : window.LEADViewer->PaintBox();
+            const QPoint at = v->PointDrawingToScreen(c.corner);
+            QCursor::setPos(target->mapToGlobal(at));
+            mouseAt(target, QEvent::MouseMove, at);
+            QCoreApplication::processEvents();
+            if (cad) {
+                EXPECT_EQ(window.DXFViewer->SnapMarker(), std::optional<QPointF>(QPointF(1000, 0)));
+            }
+            const double before = v->Scale();
+            const TKroRealPoint underBefore = v->PointScreenToDrawing(at);
+            wheelUpAt(target, at);
+            // The raster viewer gathers the wheel's steps for a fifth of a second.
+            QElapsedTimer waited;
+            waited.start();
+            while (std::abs(v->Scale() - before) < 1e-9 && waited.elapsed() < 5000)
+                QTest::qWait(20);
+            EXPECT_NEAR(v->Scale(), before * 1.2, before * 0.002);
+            // The point stays under the mouse, within a screen pixel.
+            const TKroRealPoint under = v->PointScreenToDrawing(at);
+            const double pixel = std::abs(v->PointScreenToDrawing(at + QPoint(1, 0)).X - under.X);
+            EXPECT_NEAR(under.X, underBefore.X, pixel);
+            EXPECT_NEAR(under.Y, underBefore.Y, pixel);
+            // The next paint shows the corner there.
+            const QImage painted = target->grab().toImage();
+            EXPECT_TRUE(darkNear(painted, at + c.alongFirst));
+            EXPECT_TRUE(darkNear(painted, at + c.alongSecond));
+            if (cad) {
+                EXPECT_EQ(window.DXFViewer->SnapMarker(), std::optional<QPointF>(QPointF(1000, 0)));
+            }
+            // A click without moving.
+            mouseAt(target, QEvent::MouseButtonPress, at);
+            mouseAt(target, QEvent::MouseButtonRelease, at);
+            const TKroPointList* list = window.DrawListN().CurrentList();
+            ASSERT_TRUE(list && list->Count() == 1);
+            // The CAD viewer's entity snap takes the click to the corner itself; on the scan it is
+            // the pixel under the mouse.
+            const QPointF stored = linePoint(list->Strings(0));
+            const QPointF expected = cad ? QPointF(c.corner.X, c.corner.Y) : QPointF(under.X, under.Y);
+            EXPECT_NEAR(stored.x(), expected.x(), 0.001);
+            EXPECT_NEAR(stored.y(), expected.y(), 0.001);
+            if (cad) {
+                // The view moves on under the resting mouse (auto-scroll steps) until another
+                // point is nearest to it: the marker follows, and a click there stores what it
+                // shows.
+                std::optional<QPointF> marker = window.DXFViewer->SnapMarker();
+                for (int step = 0; step < 6 && marker == std::optional<QPointF>(QPointF(1000, 0)); ++step) {
+                    v->DoAutoScroll(scrollModeOf(sm_Right));
+                    QCoreApplication::processEvents();
+                    marker = window.DXFViewer->SnapMarker();
+                }
+                ASSERT_TRUE(marker.has_value());
+                EXPECT_NE(*marker, QPointF(1000, 0));
+                mouseAt(target, QEvent::MouseButtonPress, at);
+                mouseAt(target, QEvent::MouseButtonRelease, at);
+                ASSERT_EQ(list->Count(), 2);
+                const QPointF next = linePoint(list->Strings(1));
+                EXPECT_NEAR(next.x(), marker->x(), 0.001);
+                EXPECT_NEAR(next.y(), marker->y(), 0.001);
+            }
+            ran = true;
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("Line Takeoff"), taContLine);
+        EXPECT_TRUE(ran);
+    }
 }
 
 } // namespace

@@ -148,15 +148,77 @@ TEST_F(TakeoffWindow, DraggingAddsPointsOnlyBeyondTenUnits)
 TEST_F(TakeoffWindow, EscapeKeepsTheWindowAndTheCloseBoxAnswersTwo)
 {
     bool visibleAfterEscape = false;
+    QString asked;
     QTimer::singleShot(0, &window, [&] {
         click({ 5, 5 });
         QTest::keyClick(&window, Qt::Key_Escape);
         QCoreApplication::processEvents();
         visibleAfterEscape = window.isVisible();
+        // The point placed is dropped only when the person says so.
+        test::whenModal([&](QWidget* box) {
+            asked = box->windowTitle();
+            static_cast<QDialog*>(box)->done(mrNo);
+        });
         window.close();
     });
     EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), mrCancel);
     EXPECT_TRUE(visibleAfterEscape);
+    EXPECT_EQ(asked, QStringLiteral("Close Takeoff Window"));
+}
+
+TEST_F(TakeoffWindow, TheCloseBoxKeepsPlacedPointsUnlessThePersonOrTheSettingsDropThem)
+{
+    const struct {
+        const char* name;
+        bool place;
+        bool prompt;
+        bool alwaysSave;
+        int answer; // to the question, 0 when none may come
+        int result;
+        bool stays; // open after the close box, closed then by Close (OK)
+    } cases[] = {
+        { "kept when asked", true, true, false, mrYes, mrOk, false },
+        { "dropped when asked", true, true, false, mrNo, mrCancel, false },
+        { "the run goes on when asked", true, true, false, mrCancel, mrOk, true },
+        { "kept unasked when changes are always saved", true, false, true, 0, mrOk, false },
+        { "dropped unasked when changes are never saved", true, false, false, 0, mrCancel, false },
+        { "nothing placed, nothing asked", false, true, false, 0, mrCancel, false },
+    };
+    test::writeFile(iniName, "[Main]\nShow Close Save Prompt=1\nAlways Save Changes=0\n");
+    window.RestoreSettingsOnce();
+    ASSERT_TRUE(window.ShowClosePrompt());
+    int row = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetShowClosePrompt(c.prompt);
+        window.SetAlwaysSaveChanges(c.alwaysSave);
+        window.DrawListN().SetSRC(QStringLiteral("Sheet1!$A$%1").arg(row++));
+        QStringList asked;
+        bool stayed = false;
+        QTimer::singleShot(0, &window, [&] {
+            if (c.place) {
+                click({ 40, 40 });
+                click({ 90, 60 });
+            }
+            if (c.answer != 0) {
+                test::whenModal([&](QWidget* box) {
+                    asked << box->windowTitle();
+                    static_cast<QDialog*>(box)->done(c.answer);
+                });
+            }
+            window.close();
+            QCoreApplication::processEvents();
+            stayed = window.isVisible();
+            if (stayed)
+                window.actClose->trigger();
+        });
+        EXPECT_EQ(window.StartFunction(QStringLiteral("Count"), taCount), c.result);
+        EXPECT_EQ(stayed, c.stays);
+        EXPECT_EQ(asked, c.answer != 0 ? QStringList { QStringLiteral("Close Takeoff Window") } : QStringList());
+        if (c.result == mrOk) {
+            EXPECT_EQ(lines(), (QStringList { "2,40,40", "2,90,60" }));
+        }
+    }
 }
 
 TEST_F(TakeoffWindow, OkOnAnIncompleteAreaKeepsTheWindow)
