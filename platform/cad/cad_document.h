@@ -126,7 +126,8 @@ struct CadEntity {
     // Text, attribute: insertion point, alignment point. MText: insertion point.
     // Insert, dimension: insertion point. Viewport: centre on the sheet, then the view centre in the model.
     std::vector<CadVertex> points;
-    // Spline: its fit points (or control points when it has none), as stored.
+    // Spline: its fit points (or control points when it has none), as stored; `points` holds the
+    // curve they make.
     std::vector<CadVertex> controlPoints;
 
     double radius = 0; // arc, circle

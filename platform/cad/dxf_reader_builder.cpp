@@ -295,56 +295,6 @@ void Builder::addVertex(const DL_VertexData& d)
         e.points.push_back({ d.x, d.y, bulge });
 }
 
-void Builder::addSpline(const DL_SplineData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Spline);
-    e.closed = (d.flags & 1) != 0;
-    splineDegree_ = int(d.degree);
-    knots_.clear();
-    weights_.clear();
-    if (append(std::move(e), prevPaper_)) {
-        lastSplineBlock_ = targetBlock(prevPaper_);
-        lastSpline_ = int(doc_.blocks[lastSplineBlock_].entities.size()) - 1;
-    }
-}
-
-void Builder::addControlPoint(const DL_ControlPointData& d)
-{
-    if (lastSpline_ < 0)
-        return;
-    CadEntity& e = doc_.blocks[lastSplineBlock_].entities[lastSpline_];
-    e.points.push_back({ d.x, d.y, 0 });
-    weights_.push_back(d.w);
-}
-
-void Builder::addFitPoint(const DL_FitPointData& d)
-{
-    if (lastSpline_ < 0)
-        return;
-    doc_.blocks[lastSplineBlock_].entities[lastSpline_].controlPoints.push_back({ d.x, d.y, 0 });
-}
-
-void Builder::addKnot(const DL_KnotData& d)
-{
-    if (lastSpline_ >= 0)
-        knots_.push_back(d.k);
-}
-
-void Builder::finishSpline()
-{
-    CadEntity& e = doc_.blocks[lastSplineBlock_].entities[lastSpline_];
-    std::vector<CadVertex> control = e.points;
-    bool allOne = std::all_of(weights_.begin(), weights_.end(), [](double w) { return w == 1.0; });
-    if (!control.empty()) {
-        e.points = evaluateSpline(splineDegree_, knots_, control, allOne ? std::vector<double>() : weights_, 8);
-        if (e.controlPoints.empty())
-            e.controlPoints = std::move(control);
-    } else {
-        e.points = e.controlPoints; // fit points only: joined as they are
-    }
-    lastSpline_ = -1;
-}
-
 void Builder::addInsert(const DL_InsertData& d)
 {
     CadEntity e = fromAttributes(CadEntityKind::Insert);

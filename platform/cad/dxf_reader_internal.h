@@ -63,7 +63,6 @@ enum class ObjectKind {
     Polyline,
     Vertex,
     SeqEnd,
-    Spline,
     Insert,
     Attrib,
     Trace,
@@ -72,6 +71,7 @@ enum class ObjectKind {
     Text,
     Leader,
     // read from the pairs
+    Spline,
     MText,
     Dimension,
     Hatch,
@@ -131,10 +131,6 @@ public:
     void addPolyline(const DL_PolylineData& d) override;
     void addVertex(const DL_VertexData& d) override;
     void endEntity() override { openPolyline_ = -1; }
-    void addSpline(const DL_SplineData& d) override;
-    void addControlPoint(const DL_ControlPointData& d) override;
-    void addFitPoint(const DL_FitPointData& d) override;
-    void addKnot(const DL_KnotData& d) override;
     void addInsert(const DL_InsertData& d) override;
     void addTrace(const DL_TraceData& d) override { addCorners(CadEntityKind::Trace, d.x, d.y); }
     void addSolid(const DL_SolidData& d) override { addCorners(CadEntityKind::Solid, d.x, d.y); }
@@ -157,7 +153,7 @@ private:
     // Seen from below (extrusion z < 0), object coordinates run mirrored in x.
     bool mirrored() const { return extrusion->getDirection()[2] < 0; }
     void addCorners(CadEntityKind kind, const double* x, const double* y);
-    void finishSpline();
+    void readSpline();
     void finishRawObject();
     void readDimension(CadEntityKind kind);
     void readTable();
@@ -214,11 +210,6 @@ private:
     bool openPolylineMirrored_ = false;
     int lastInsert_ = -1;
     int lastInsertBlock_ = -1;
-    int lastSpline_ = -1;
-    int lastSplineBlock_ = -1;
-    int splineDegree_ = 3;
-    std::vector<double> knots_;
-    std::vector<double> weights_;
     int lastLeader_ = -1;
     int lastLeaderBlock_ = -1;
     std::vector<double> pendingDashes_;

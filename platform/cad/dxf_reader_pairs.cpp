@@ -169,12 +169,6 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         if (code == 90 && size_t(std::max(0, dxfInt(value))) > room)
             return false;
         break;
-    case ObjectKind::Spline:
-        if ((code == 72 || code == 73 || code == 74) && size_t(std::max(0, dxfInt(value))) > room)
-            return false;
-        if (code == 71)
-            splineDegree_ = dxfInt(value, 3);
-        break;
     case ObjectKind::Leader:
         if (code == 76 && size_t(std::max(0, dxfInt(value))) > room)
             return false;
@@ -247,6 +241,9 @@ void Builder::finishRawObject()
     case ObjectKind::DimStyle:
         readDimStyle();
         break;
+    case ObjectKind::Spline:
+        readSpline();
+        break;
     case ObjectKind::MText:
         readMText();
         break;
@@ -287,9 +284,6 @@ void Builder::finishRawObject()
     }
     if (kind_ != ObjectKind::Block)
         prevBlockRecord_.clear();
-    // A spline's points come one by one; it is complete when the next object starts.
-    if (lastSpline_ >= 0 && kind_ == ObjectKind::Spline)
-        finishSpline();
 }
 
 void Builder::readDimension(CadEntityKind kind)
@@ -620,6 +614,78 @@ void Builder::readLayout()
         layoutRecords_.push_back(r);
 }
 
+// Read from the pairs, so that the spline is whole when its last pair is read, whatever comes next.
+void Builder::readSpline()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Spline;
+    commonFromPairs(e, pairs_);
+    bool paper = false;
+    int degree = 3;
+    std::vector<CadVertex> control;
+    std::vector<CadVertex> fit;
+    std::vector<double> knots;
+    std::vector<double> weights;
+    QPointF startTangent;
+    QPointF endTangent;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 67:
+            paper = dxfInt(p.value) == 1;
+            break;
+        case 70:
+            e.closed = (dxfInt(p.value) & 1) != 0;
+            break;
+        case 71:
+            degree = dxfInt(p.value, 3);
+            break;
+        case 40:
+            knots.push_back(dxfReal(p.value));
+            break;
+        case 41:
+            weights.push_back(dxfReal(p.value, 1));
+            break;
+        case 10:
+            control.push_back({ dxfReal(p.value), 0, 0 });
+            break;
+        case 20:
+            if (!control.empty())
+                control.back().y = dxfReal(p.value);
+            break;
+        case 11:
+            fit.push_back({ dxfReal(p.value), 0, 0 });
+            break;
+        case 21:
+            if (!fit.empty())
+                fit.back().y = dxfReal(p.value);
+            break;
+        case 12:
+            startTangent.setX(dxfReal(p.value));
+            break;
+        case 22:
+            startTangent.setY(dxfReal(p.value));
+            break;
+        case 13:
+            endTangent.setX(dxfReal(p.value));
+            break;
+        case 23:
+            endTangent.setY(dxfReal(p.value));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!control.empty()) {
+        if (std::all_of(weights.begin(), weights.end(), [](double w) { return w == 1.0; }))
+            weights.clear();
+        e.points = evaluateSpline(degree, knots, control, weights);
+    } else {
+        e.points = interpolateSpline(fit, startTangent, endTangent);
+    }
+    e.controlPoints = fit.empty() ? std::move(control) : std::move(fit);
+    append(std::move(e), paper);
+}
+
 // Read from the pairs: from AutoCAD 2018 on an "Embedded Object" part follows the entity's own
 // groups (after code 101) and repeats their codes with other meanings, and the angle's unit
 // libdxflib hands over depends on what it has read before.
@@ -833,7 +899,7 @@ void Builder::readHatch()
                     break;
                 }
                 case 4: {
-                    std::vector<CadVertex> curve = evaluateSpline(degree, knots, control, weights, 8);
+                    std::vector<CadVertex> curve = evaluateSpline(degree, knots, control, weights);
                     for (const CadVertex& c : curve)
                         pts.emplace_back(c.x, c.y);
                     break;
