@@ -220,10 +220,12 @@ double angleBetween(double ax, double ay, double bx, double by)
     return std::isfinite(a) ? std::fabs(a) : 0;
 }
 
-// Steps for a piece of curve that turns through `turning` radians: one per 5°, as arcs have.
-int stepsFor(double turning)
+// Steps for a piece of curve that turns through `turning` radians: one per 5°, as arcs have, and
+// fewer for each of very many pieces, so that a hostile file cannot make millions of points.
+int stepsFor(double turning, size_t pieces)
 {
-    return std::clamp(int(std::ceil(turning / (TwoPi / 72) - 1e-9)), 1, 64);
+    const int most = int(std::clamp<size_t>(4'000'000 / std::max<size_t>(pieces, 1), 4, 64));
+    return std::clamp(int(std::ceil(turning / (TwoPi / 72) - 1e-9)), 1, most);
 }
 
 } // namespace
@@ -234,7 +236,9 @@ std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& sto
     const int n = int(control.size());
     if (n < 2)
         return control;
-    const int p = std::clamp(degree, 1, n - 1);
+    // Drawing programs stop at degree 10 or so; a far higher one only costs time (each point takes
+    // the square of the degree).
+    const int p = std::clamp(degree, 1, std::min(n - 1, 25));
     std::vector<double> clamped;
     if (!knotsFit(storedKnots, n, p)) {
         // Clamped and uniform: the curve starts and ends on its end control points.
@@ -288,7 +292,7 @@ std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& sto
             lx = x;
             ly = y;
         }
-        const int steps = stepsFor(turning);
+        const int steps = stepsFor(turning, size_t(n - p));
         for (int s = out.empty() ? 0 : 1; s <= steps; ++s)
             point(k, s == steps ? b : a + (b - a) * s / steps);
     }
@@ -355,7 +359,8 @@ std::vector<CadVertex> interpolateSpline(
         const QPointF start = chord - second[i] * (len / 3) - second[i + 1] * (len / 6);
         const QPointF end = chord + second[i] * (len / 6) + second[i + 1] * (len / 3);
         const int steps = stepsFor(angleBetween(start.x(), start.y(), chord.x(), chord.y())
-            + angleBetween(chord.x(), chord.y(), end.x(), end.y()));
+                + angleBetween(chord.x(), chord.y(), end.x(), end.y()),
+            m - 1);
         for (int s = 1; s < steps; ++s) {
             const double t = len * s / steps;
             const double u = len - t;

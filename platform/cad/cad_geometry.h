@@ -31,8 +31,8 @@ void appendBulge(std::vector<QPointF>& out, const QPointF& a, const QPointF& b, 
 std::vector<QPointF> flattenPolyline(const std::vector<CadVertex>& vertices, bool closed, double tolerance);
 
 // A B-spline (clamped or not) of the given degree through de Boor's evaluation, in steps of at
-// most 5° of turning. A degree the control points cannot carry is lowered to what they can;
-// knots that do not fit give way to clamped uniform ones. Weights may be empty (all 1).
+// most 5° of turning. A degree the control points cannot carry, or above 25, is lowered to what
+// they can; knots that do not fit give way to clamped uniform ones. Weights may be empty (all 1).
 std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& knots,
     const std::vector<CadVertex>& control, const std::vector<double>& weights);
 
