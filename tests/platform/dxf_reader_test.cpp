@@ -263,6 +263,29 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
     EXPECT_EQ(mtextContent(QStringLiteral("\\S3#4;\\P")),
         stack(QStringLiteral("3"), StackDiagonal, QStringLiteral("4")) + QLatin1Char('\n'));
     EXPECT_EQ(mtextContent(QStringLiteral("\\Sab;")), QStringLiteral("ab"));
+
+    // A paragraph aligned on its own starts with its mark; the alignment holds for the paragraphs
+    // after it, within the braces it stands in.
+    const QChar left(ParagraphLeft);
+    const QChar centre(ParagraphCentre);
+    const QChar right(ParagraphRight);
+    struct Aligned {
+        QString in;
+        QString out;
+    } aligned[] = {
+        { QStringLiteral("\\pxqc;Title\\PBody"), centre + QStringLiteral("Title\n") + centre + QStringLiteral("Body") },
+        { QStringLiteral("\\pxqc;Title\\P\\pxql;Body"),
+            centre + QStringLiteral("Title\n") + left + QStringLiteral("Body") },
+        { QStringLiteral("{\\pxqr;Title}\\PBody"), right + QStringLiteral("Title\nBody") },
+        { QStringLiteral("\\pqc;A"), centre + QStringLiteral("A") },
+        { QStringLiteral("\\pi-2,l2,qr;A"), right + QStringLiteral("A") },
+        { QStringLiteral("\\pxqj;A\\P\\pxqd;B"), left + QStringLiteral("A\n") + left + QStringLiteral("B") },
+        { QStringLiteral("\\pxi-2,l2;A"), QStringLiteral("A") },
+        { QStringLiteral("\\pxqc;\\P\\pxq*;B"), centre + QStringLiteral("\nB") },
+    };
+    for (const Aligned& c : aligned)
+        EXPECT_EQ(mtextContent(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(plainMText(QStringLiteral("\\pxqc;Title\\PBody")), QStringLiteral("Title\nBody"));
 }
 
 // ----- texts in every code page ------------------------------------------------------------------
