@@ -1,7 +1,8 @@
 #pragma once
 
 // The builder the DXF reader's sources share: it sees every pair before libdxflib does and makes the
-// document from both.
+// document from both: libdxflib reads the header, the tables and the blocks, the builder the
+// entities and objects from their pairs.
 
 #include "platform/cad/cad_document.h"
 #include "platform/cad/dxf_compound_entities.h"
@@ -13,9 +14,11 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,6 +57,7 @@ enum class ObjectKind {
     LineType,
     Block,
     EndBlock,
+    // read from the pairs
     Point,
     Line,
     Arc,
@@ -70,7 +74,6 @@ enum class ObjectKind {
     Face3D,
     Text,
     Leader,
-    // read from the pairs
     Spline,
     MText,
     Dimension,
@@ -101,16 +104,25 @@ enum class ObjectKind {
 
 class Builder : public DL_CreationAdapter {
 public:
-    explicit Builder(CadDocument& doc)
+    // `textBytes`: the size of the file's text, which bounds how many entities it holds.
+    Builder(CadDocument& doc, size_t textBytes)
         : doc_(doc)
     {
         doc_.ensureLayer(QStringLiteral("0"));
         modelBlock_ = blockFor(QStringLiteral("*Model_Space"));
         paperBlock_ = blockFor(QStringLiteral("*Paper_Space"));
+        // Room for as many entities as the text could hold, so that the lists of the spaces are
+        // never moved while they grow: room never filled costs address space, not memory.
+        const size_t room = std::clamp<size_t>(textBytes / 64, 16, size_t(1) << 20);
+        doc_.blocks[size_t(modelBlock_)].entities.reserve(room);
+        doc_.blocks[size_t(paperBlock_)].entities.reserve(room);
     }
 
     // Called for every pair before libdxflib sees it; true when libdxflib should see it too.
-    bool raw(int code, std::string_view value, size_t remainingBytes);
+    bool raw(int code, std::string_view value);
+    // Whether the pairs of the object being read are looked at again when it ends (those of
+    // objects read from their first pair alone are not).
+    bool keepsPairs() const { return kind_ != ObjectKind::Other && kind_ != ObjectKind::Section; }
     void finish();
 
     // libdxflib's structures
@@ -123,36 +135,35 @@ public:
     void addLinetypeDash(double length) override;
     void addBlock(const DL_BlockData& d) override;
     void endBlock() override;
-    void addPoint(const DL_PointData& d) override;
-    void addLine(const DL_LineData& d) override;
-    void addArc(const DL_ArcData& d) override;
-    void addCircle(const DL_CircleData& d) override;
-    void addEllipse(const DL_EllipseData& d) override;
-    void addPolyline(const DL_PolylineData& d) override;
-    void addVertex(const DL_VertexData& d) override;
-    void endEntity() override { openPolyline_ = -1; }
-    void addInsert(const DL_InsertData& d) override;
-    void addTrace(const DL_TraceData& d) override { addCorners(CadEntityKind::Trace, d.x, d.y); }
-    void addSolid(const DL_SolidData& d) override { addCorners(CadEntityKind::Solid, d.x, d.y); }
-    void add3dFace(const DL_3dFaceData& d) override { addCorners(CadEntityKind::Face3D, d.x, d.y); }
-    void addText(const DL_TextData& d) override;
-    void addAttribute(const DL_AttributeData& d) override;
-    void addLeader(const DL_LeaderData& d) override;
-    void addLeaderVertex(const DL_LeaderVertexData& d) override;
 
 private:
     // A name or value as the drawing's code page and escapes say.
     QString text(std::string_view bytes) const { return decoder_.decode(bytes); }
     int blockFor(const QString& name);
-    int layerFor(const std::string& name);
-    // Where the entity that libdxflib just finished belongs; -1 when nowhere.
+    // A layer by its name as stored.
+    int layerFor(std::string_view name);
+    // Where an entity just read belongs; -1 when nowhere.
     int targetBlock(bool paperSpace) const;
     CadEntity* append(CadEntity&& e, bool paperSpace);
-    CadEntity fromAttributes(CadEntityKind kind);
-    void commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const;
-    // Seen from below (extrusion z < 0), object coordinates run mirrored in x.
-    bool mirrored() const { return extrusion->getDirection()[2] < 0; }
-    void addCorners(CadEntityKind kind, const double* x, const double* y);
+    // Where an entity's pairs put it: in paper space, and seen from below (extrusion z < 0), where
+    // its object coordinates run mirrored in x.
+    struct Placement {
+        bool paper = false;
+        bool mirrored = false;
+    };
+    Placement commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const;
+    void readPoint();
+    void readLine();
+    void readArc();
+    void readCircle();
+    void readEllipse();
+    void readLwPolyline();
+    void readPolyline();
+    void readVertex();
+    void readInsert();
+    void readCorners(CadEntityKind kind);
+    void readText(CadEntityKind kind);
+    void readLeader();
     void readSpline();
     void finishRawObject();
     void readDimension(CadEntityKind kind);
@@ -174,6 +185,7 @@ private:
     CadDocument& doc_;
     mutable DxfTextDecoder decoder_;
     std::string_view headerVariable_;
+    bool headerVariableUsed_ = false;
     QHash<QString, int> blockIndex_;
     std::unordered_map<std::string, int> layerIndex_;
     int modelBlock_ = -1;
@@ -190,19 +202,12 @@ private:
     ObjectKind kind_ = ObjectKind::Other;
     std::vector<Pair> pairs_;
     // What the finished object's pairs said that libdxflib does not pass on.
-    bool prevPaper_ = false;
-    int prevVertexFlags_ = 0;
     std::int32_t prevTrueColor_ = -1;
-    double prevLineTypeScale_ = 1;
     QString prevXRefPath_;
     QString prevBlockRecord_;
-    // The texts of the finished object as stored: libdxflib strips their leading blanks and cuts
-    // long ones, and decoding needs the bytes.
-    std::string_view prevText_;
-    std::string_view prevTag_;
-
-    // Counts libdxflib allocates by; kept within what the rest of the file can hold.
-    bool lwSeenVertex_ = false;
+    // The layer of the entity before, looked up by its name as stored.
+    std::string lastLayerName_;
+    int lastLayer_ = -1;
 
     int openPolyline_ = -1; // entity index in openPolylineBlock_
     int openPolylineBlock_ = -1;
@@ -210,8 +215,6 @@ private:
     bool openPolylineMirrored_ = false;
     int lastInsert_ = -1;
     int lastInsertBlock_ = -1;
-    int lastLeader_ = -1;
-    int lastLeaderBlock_ = -1;
     std::vector<double> pendingDashes_;
 
     struct PendingRef {
@@ -220,10 +223,13 @@ private:
         QString name;
     };
     std::vector<PendingRef> refs_;
+    // An entity whose parts are made at the end: its pairs outlive the file's text, so they look
+    // into bytes of their own.
     struct Compound {
         CadEntityKind kind;
         int block;
         int entity;
+        std::unique_ptr<char[]> bytes;
         std::vector<Pair> pairs;
     };
     std::vector<Compound> compounds_;

@@ -209,6 +209,79 @@ TEST(DxfReader, AnglesAreReadInTheUnitsTheirGroupsHold)
     }
 }
 
+TEST(DxfReader, EntitiesFromTheirPairs)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    // A comma for the decimal point; a thickness that is no line weight.
+    d(0, QStringLiteral("LINE"))(8, QStringLiteral("0"))(39, QStringLiteral("5"))(10, QStringLiteral("1,5"))(
+        20, QStringLiteral("2"))(11, QStringLiteral("3.25"))(21, QStringLiteral("-4,5"));
+    // Seen from below: x runs the other way, arcs turn the other way round, bulges change sign.
+    d(0, QStringLiteral("ARC"))(8, QStringLiteral("0"))(10, 10.0)(20, 0.0)(40, 2.0)(50, 0.0)(51, 90.0)(210, 0.0)(
+        220, 0.0)(230, -1.0);
+    d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(90, QStringLiteral("2"))(70, QStringLiteral("1"))(
+        38, 7.0)(10, 1.0)(20, 1.0)(42, 0.5)(10, 3.0)(20, 1.0)(230, -1.0);
+    // Face records are no vertices, and a polyline's vertices end where it ends.
+    d(0, QStringLiteral("POLYLINE"))(8, QStringLiteral("0"))(66, QStringLiteral("1"))(70, QStringLiteral("0"));
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(10, 5.0)(20, 0.0);
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(70, QStringLiteral("128"))(71, QStringLiteral("1"))(
+        72, QStringLiteral("2"));
+    d(0, QStringLiteral("SEQEND"));
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(10, 9.0)(20, 9.0);
+    // A text hangs on its insertion point unless it has an alignment point.
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 1.0)(20, 2.0)(72, QStringLiteral("1"))(
+        1, QStringLiteral("  A"));
+    // An insert of no block is none: the attribute after it joins the insert before.
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(2, QStringLiteral("B"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("0"))(10, 1.0)(20, 1.0)(1, QStringLiteral("V"))(
+        2, QStringLiteral(" TAG "))(72, QStringLiteral("1"))(74, QStringLiteral("3"));
+    d(0, QStringLiteral("SEQEND"))(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const auto& model = doc.blocks[size_t(doc.layouts[size_t(doc.modelLayout())].block)].entities;
+    ASSERT_EQ(model.size(), 6u);
+
+    const CadEntity& line = model[0];
+    EXPECT_EQ(line.points[0].x, 1.5);
+    EXPECT_EQ(line.points[1].y, -4.5);
+    EXPECT_EQ(line.lineWeight, LineWeightByLayer);
+
+    const CadEntity& arc = model[1];
+    EXPECT_EQ(arc.points[0].x, -10);
+    EXPECT_NEAR(arc.startAngle, M_PI / 2, 1e-12);
+    EXPECT_NEAR(arc.endAngle, M_PI, 1e-12);
+
+    const CadEntity& lw = model[2];
+    ASSERT_EQ(lw.points.size(), 2u);
+    EXPECT_TRUE(lw.closed);
+    EXPECT_EQ(lw.elevation, 7);
+    EXPECT_EQ(lw.points[0].x, -1);
+    EXPECT_EQ(lw.points[0].bulge, -0.5);
+    EXPECT_EQ(lw.points[1].x, -3);
+
+    const CadEntity& polyline = model[3];
+    ASSERT_EQ(polyline.points.size(), 2u);
+    EXPECT_EQ(polyline.points[1].x, 5);
+
+    const CadEntity& text = model[4];
+    EXPECT_EQ(text.text, QStringLiteral("  A"));
+    EXPECT_EQ(text.hAlign, 1);
+    EXPECT_EQ(text.points[1].x, 1);
+    EXPECT_EQ(text.points[1].y, 2);
+
+    const CadEntity& insert = model[5];
+    EXPECT_EQ(insert.kind, K::Insert);
+    ASSERT_EQ(insert.attributes.size(), 1u);
+    const CadEntity& attribute = insert.attributes[0];
+    EXPECT_EQ(attribute.tag, QStringLiteral("TAG"));
+    EXPECT_EQ(attribute.vAlign, 3);
+    // Without an alignment point of its own an attribute hangs on the origin, as drawing programs
+    // read it.
+    EXPECT_EQ(attribute.points[1].x, 0);
+    EXPECT_EQ(attribute.points[1].y, 0);
+}
+
 TEST(DxfReader, AutoCad2018MTextKeepsItsOwnPlaceHeightAndDirection)
 {
     // After code 101 an "Embedded Object" part repeats the entity's codes with other meanings.
