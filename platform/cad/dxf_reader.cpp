@@ -1,11 +1,9 @@
-// DXF files, ASCII or binary: their pairs fed to the builder and to libdxflib.
+// DXF files, ASCII or binary: their pairs handed to the builder.
 #include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_reader_internal.h"
 
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/dxf_pairs.h"
-
-#include <dl_dxf.h>
 
 #include <QIODevice>
 
@@ -14,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <istream>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -26,17 +23,6 @@ namespace {
 using dxf_reading::Builder;
 
 constexpr char BinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
-
-// Hands libdxflib one pair at a time out of the text already in memory. Its group processing
-// reads the code and value its reader left in the parser, so pairs go through that reader.
-class PairBuffer : public std::streambuf {
-public:
-    void set(const char* begin, const char* end)
-    {
-        char* b = const_cast<char*>(begin);
-        setg(b, b, const_cast<char*>(end));
-    }
-};
 
 // The pairs of an ASCII DXF text, one by one: from the bytes in memory, or from a file read in
 // pieces. The pieces of a file are kept while the pairs they hold may still be looked at (the
@@ -56,9 +42,9 @@ public:
     {
     }
 
-    // The next pair's code and value lines (without their line ends) and the bytes the pair
-    // spans; false at the end of the text or when the text ends inside the pair.
-    bool next(std::string_view& code, std::string_view& value, const char*& begin, const char*& end)
+    // The next pair's code and value lines (without their line ends) and where the pair begins;
+    // false at the end of the text or when the text ends inside the pair.
+    bool next(std::string_view& code, std::string_view& value, const char*& begin)
     {
         for (;;) {
             if (!live_.empty()) {
@@ -74,8 +60,7 @@ public:
                     code = line(p, nl1);
                     value = line(nl1 + 1, valueEnd);
                     begin = p;
-                    end = nl2 ? nl2 + 1 : stop;
-                    pos_ = size_t(end - base);
+                    pos_ = size_t((nl2 ? nl2 + 1 : stop) - base);
                     return true;
                 }
                 if (eof_)
@@ -159,23 +144,14 @@ private:
     bool eof_ = false;
 };
 
-// Feeds the pairs of an ASCII DXF text to the builder and to libdxflib.
+// Hands the pairs of an ASCII DXF text to the builder.
 void parseAscii(PairReader& reader, Builder& builder)
 {
-    DL_Dxf dxf;
-    PairBuffer buffer;
-    std::istream stream(&buffer);
-    auto feed = [&](const char* begin, const char* end) {
-        buffer.set(begin, end);
-        stream.clear();
-        dxf.readDxfGroups(stream, &builder);
-    };
     std::string_view codeLine;
     std::string_view value;
     const char* pairStart = nullptr;
-    const char* pairEnd = nullptr;
     int pairs = 0;
-    while (reader.next(codeLine, value, pairStart, pairEnd)) {
+    while (reader.next(codeLine, value, pairStart)) {
         int code = -1;
         std::string_view c = dxfTrimmed(codeLine);
         auto r = std::from_chars(c.data(), c.data() + c.size(), code);
@@ -191,18 +167,13 @@ void parseAscii(PairReader& reader, Builder& builder)
             value = dxfTrimmed(value);
         if (code == 0 && value == "EOF")
             break;
-        if (builder.raw(code, value) && pairEnd[-1] == '\n')
-            feed(pairStart, pairEnd);
-        // A new object: the ones before the one just finished are done with.
+        builder.raw(code, value);
+        // A new object: the ones before it are done with.
         if (code == 0 || code == 9 || !builder.keepsPairs())
             reader.release(pairStart);
     }
     if (pairs == 0)
         throw CadLoadError(QStringLiteral("The file is not a DXF drawing."));
-    // Let libdxflib finish the last object.
-    static const char eof[] = "0\nEOF\n";
-    if (builder.raw(0, "EOF"))
-        feed(eof, eof + sizeof(eof) - 1);
     builder.finish();
 }
 

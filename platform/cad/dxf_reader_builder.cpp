@@ -1,18 +1,16 @@
-// The DXF builder's blocks, layers and entity attributes, what libdxflib hands it (header
-// variables, layers, line types and blocks), the entities read from their pairs and the finished
-// document.
+// The DXF builder's blocks, layers and entity attributes, the header variables, tables, blocks and
+// entities read from their pairs, and the finished document.
 #include "platform/cad/dxf_reader_internal.h"
 
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/dxf_pairs.h"
 #include "platform/cad/dxf_reader.h"
 
-#include <dl_creationadapter.h>
-
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,10 +37,8 @@ int Builder::layerFor(std::string_view name)
         return lastLayer_;
     lastLayerName_.assign(name);
     auto it = layerIndex_.find(lastLayerName_);
-    if (it == layerIndex_.end()) {
-        // libdxflib keeps the blanks around a name that the pairs it does not see lose.
-        it = layerIndex_.emplace(lastLayerName_, doc_.ensureLayer(text(dxfTrimmed(name)))).first;
-    }
+    if (it == layerIndex_.end())
+        it = layerIndex_.emplace(lastLayerName_, doc_.ensureLayer(text(name))).first;
     lastLayer_ = it->second;
     return lastLayer_;
 }
@@ -113,88 +109,158 @@ Builder::Placement Builder::commonFromPairs(CadEntity& e, const std::vector<Pair
     return placement;
 }
 
-void Builder::setVariableVector(const std::string& key, double v1, double v2, double, int)
+// ----- the header, the tables and the blocks ------------------------------------------------------
+
+void Builder::readHeaderVariable()
 {
-    if (key == "$EXTMIN" && std::fabs(v1) < 1e19 && std::fabs(v2) < 1e19)
-        doc_.headerExtents.add(v1, v2);
-    else if (key == "$EXTMAX" && std::fabs(v1) < 1e19 && std::fabs(v2) < 1e19)
-        doc_.headerExtents.add(v1, v2);
+    const std::string_view key = headerVariable_;
+    bool hasX = false;
+    double x = 0;
+    double y = 0;
+    std::string_view text;
+    std::optional<double> real;
+    std::optional<int> integer;
+    for (const Pair& p : pairs_) {
+        if (p.code == 10) {
+            x = dxfReal(p.value);
+            hasX = true;
+        } else if (p.code == 20) {
+            y = dxfReal(p.value);
+        } else if (p.code == 1) {
+            text = dxfTrimmed(p.value);
+        } else if (p.code == 40) {
+            real = dxfReal(p.value);
+        } else if (p.code == 70) {
+            integer = dxfInt(p.value);
+        }
+    }
+    if ((key == "$EXTMIN" || key == "$EXTMAX") && hasX && std::fabs(x) < 1e19 && std::fabs(y) < 1e19)
+        doc_.headerExtents.add(x, y);
+    else if (key == "$ACADVER" && !text.empty())
+        doc_.version = latin(text);
+    else if (key == "$LWDEFAULT" && integer && *integer > 0 && *integer <= 211)
+        doc_.defaultLineWeight = *integer;
+    else if (real && *real > 0 && *real < 1e9) {
+        if (key == "$LTSCALE")
+            doc_.lineTypeScale = *real;
+        else if (key == "$DIMTXT")
+            headerDimStyle_.textHeight = *real;
+        else if (key == "$DIMSCALE")
+            headerDimStyle_.scale = *real;
+        else if (key == "$DIMGAP")
+            headerDimStyle_.gap = *real;
+    }
 }
 
-void Builder::setVariableString(const std::string& key, const std::string& value, int)
+void Builder::readLayer()
 {
-    if (key == "$ACADVER")
-        doc_.version = latin(value);
-}
-
-void Builder::setVariableDouble(const std::string& key, double value, int)
-{
-    if (key == "$LTSCALE" && value > 0 && value < 1e9)
-        doc_.lineTypeScale = value;
-    else if (key == "$DIMTXT" && value > 0 && value < 1e9)
-        headerDimStyle_.textHeight = value;
-    else if (key == "$DIMSCALE" && value > 0 && value < 1e9)
-        headerDimStyle_.scale = value;
-    else if (key == "$DIMGAP" && value > 0 && value < 1e9)
-        headerDimStyle_.gap = value;
-}
-
-void Builder::setVariableInt(const std::string& key, int value, int)
-{
-    if (key == "$LWDEFAULT" && value > 0 && value <= 211)
-        doc_.defaultLineWeight = value;
-}
-
-void Builder::addLayer(const DL_LayerData& d)
-{
-    int index = layerFor(d.name);
-    CadLayer& l = doc_.layers[index];
-    int color = attributes.getColor();
-    l.on = !d.off && color >= 0;
-    l.color = color == 0 || std::abs(color) > 255 ? 7 : std::abs(color);
-    l.trueColor = attributes.getColor24() >= 0 ? attributes.getColor24() & 0xFFFFFF : prevTrueColor_;
-    l.frozen = (d.flags & 1) != 0;
-    l.locked = (d.flags & 4) != 0;
-    int w = attributes.getWidth();
-    l.lineWeight = w >= 0 && w <= 211 ? w : LineWeightDefault;
-    std::string lt = attributes.getLinetype();
-    l.lineType = doc_.lineTypeIndex(text(lt));
-}
-
-void Builder::addLinetype(const DL_LinetypeData& d)
-{
-    // libdxflib hands a line type's dashes over before the line type itself.
-    CadLineType t;
-    t.name = text(d.name);
-    t.dashes = std::move(pendingDashes_);
-    pendingDashes_.clear();
-    doc_.lineTypes.push_back(t);
-}
-
-void Builder::addLinetypeDash(double length)
-{
-    if (pendingDashes_.size() < 64 && std::isfinite(length))
-        pendingDashes_.push_back(length);
-}
-
-void Builder::addBlock(const DL_BlockData& d)
-{
-    if (!inBlocks_)
+    std::string_view name;
+    int flags = 0;
+    int color = ColorByLayer;
+    std::int32_t trueColor = -1;
+    int width = -1;
+    std::string_view lineType = "BYLAYER";
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 2:
+            name = dxfTrimmed(p.value);
+            break;
+        case 70:
+            flags = dxfInt(p.value);
+            break;
+        case 62:
+            color = dxfInt(p.value, ColorByLayer);
+            break;
+        case 420:
+            trueColor = dxfInt(p.value) & 0xFFFFFF;
+            break;
+        case 370:
+            width = dxfInt(p.value, -1);
+            break;
+        case 6:
+            lineType = dxfTrimmed(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    if (name.empty())
         return;
-    QString name = text(d.name);
-    currentBlock_ = blockFor(name);
-    CadBlock& b = doc_.blocks[currentBlock_];
-    b.baseX = std::isfinite(d.bpx) ? d.bpx : 0;
-    b.baseY = std::isfinite(d.bpy) ? d.bpy : 0;
-    b.flags = d.flags;
-    b.xrefPath = prevXRefPath_;
-    if (!prevBlockRecord_.isEmpty())
-        blockRecordOfBlock_.insert(name.toLower(), prevBlockRecord_);
+    CadLayer& l = doc_.layers[size_t(layerFor(name))];
+    // A negative colour is the layer's colour with the layer off.
+    l.on = color >= 0;
+    l.color = color == 0 || std::abs(color) > 255 ? 7 : std::abs(color);
+    l.trueColor = trueColor;
+    l.frozen = (flags & 1) != 0;
+    l.locked = (flags & 4) != 0;
+    l.lineWeight = width >= 0 && width <= 211 ? width : LineWeightDefault;
+    l.lineType = doc_.lineTypeIndex(text(lineType));
 }
 
-void Builder::endBlock()
+void Builder::readLineType()
 {
-    currentBlock_ = -1;
+    std::string_view name;
+    CadLineType t;
+    for (const Pair& p : pairs_) {
+        if (p.code == 2) {
+            name = dxfTrimmed(p.value);
+        } else if (p.code == 49 && t.dashes.size() < 64) {
+            const double length = dxfReal(p.value, NAN);
+            if (std::isfinite(length))
+                t.dashes.push_back(length);
+        }
+    }
+    // The by-layer and by-block entries stand for no pattern of their own.
+    if (name.empty() || name == "By Layer" || name == "By Block" || name == "BYLAYER" || name == "BYBLOCK")
+        return;
+    t.name = text(name);
+    doc_.lineTypes.push_back(std::move(t));
+}
+
+void Builder::readBlock()
+{
+    std::string_view name;
+    std::string_view xrefPath;
+    std::string_view record;
+    int flags = 0;
+    double x = 0;
+    double y = 0;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 2:
+            name = dxfTrimmed(p.value);
+            break;
+        case 70:
+            flags = dxfInt(p.value);
+            break;
+        case 10:
+            x = dxfReal(p.value);
+            break;
+        case 20:
+            y = dxfReal(p.value);
+            break;
+        case 1:
+            xrefPath = dxfTrimmed(p.value);
+            break;
+        case 330:
+            if (record.empty())
+                record = dxfTrimmed(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!inBlocks_ || name.empty())
+        return;
+    const QString blockName = text(name);
+    currentBlock_ = blockFor(blockName);
+    CadBlock& b = doc_.blocks[size_t(currentBlock_)];
+    b.baseX = x;
+    b.baseY = y;
+    b.flags = flags;
+    b.xrefPath = text(xrefPath);
+    if (!record.empty())
+        blockRecordOfBlock_.insert(blockName.toLower(), latin(record).toUpper());
 }
 
 // ----- entities read from their pairs ---------------------------------------------------------

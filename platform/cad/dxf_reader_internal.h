@@ -1,15 +1,12 @@
 #pragma once
 
-// The builder the DXF reader's sources share: it sees every pair before libdxflib does and makes the
-// document from both: libdxflib reads the header, the tables and the blocks, the builder the
-// entities and objects from their pairs.
+// The builder the DXF reader's sources share: it is handed every pair of the file and makes the
+// document from the pairs of each object when the object ends.
 
 #include "platform/cad/cad_document.h"
 #include "platform/cad/dxf_compound_entities.h"
 #include "platform/cad/dxf_pairs.h"
 #include "platform/cad/dxf_text_decoder.h"
-
-#include <dl_creationadapter.h>
 
 #include <QHash>
 #include <QString>
@@ -43,21 +40,19 @@ inline double lineTypeScaleOf(std::string_view s)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pairs of the current object, kept for the parts libdxflib does not give (its code/value
-// callback is never called by the library's group processing, so pairs are taken here, before
-// they are handed to it).
+// The pairs of the object being read.
 using Pair = DxfPair;
 
 enum class ObjectKind {
     Other,
     Section,
-    // handed to libdxflib
+    // the header, the tables and the blocks
     Header,
     Layer,
     LineType,
     Block,
     EndBlock,
-    // read from the pairs
+    // entities
     Point,
     Line,
     Arc,
@@ -79,6 +74,7 @@ enum class ObjectKind {
     Dimension,
     Hatch,
     Viewport,
+    // objects
     VPort,
     BlockRecord,
     Layout,
@@ -102,7 +98,7 @@ enum class ObjectKind {
     DimStyle,
 };
 
-class Builder : public DL_CreationAdapter {
+class Builder {
 public:
     // `textBytes`: the size of the file's text, which bounds how many entities it holds.
     Builder(CadDocument& doc, size_t textBytes)
@@ -118,29 +114,18 @@ public:
         doc_.blocks[size_t(paperBlock_)].entities.reserve(room);
     }
 
-    // Called for every pair before libdxflib sees it; true when libdxflib should see it too.
-    bool raw(int code, std::string_view value);
+    // Called for every pair of the file, in order.
+    void raw(int code, std::string_view value);
     // Whether the pairs of the object being read are looked at again when it ends (those of
     // objects read from their first pair alone are not).
     bool keepsPairs() const { return kind_ != ObjectKind::Other && kind_ != ObjectKind::Section; }
     void finish();
 
-    // libdxflib's structures
-    void setVariableVector(const std::string& key, double v1, double v2, double, int) override;
-    void setVariableString(const std::string& key, const std::string& value, int) override;
-    void setVariableInt(const std::string& key, int value, int) override;
-    void setVariableDouble(const std::string& key, double value, int) override;
-    void addLayer(const DL_LayerData& d) override;
-    void addLinetype(const DL_LinetypeData& d) override;
-    void addLinetypeDash(double length) override;
-    void addBlock(const DL_BlockData& d) override;
-    void endBlock() override;
-
 private:
     // A name or value as the drawing's code page and escapes say.
     QString text(std::string_view bytes) const { return decoder_.decode(bytes); }
     int blockFor(const QString& name);
-    // A layer by its name as stored.
+    // A layer by its name as stored, without the blanks around it.
     int layerFor(std::string_view name);
     // Where an entity just read belongs; -1 when nowhere.
     int targetBlock(bool paperSpace) const;
@@ -152,6 +137,10 @@ private:
         bool mirrored = false;
     };
     Placement commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const;
+    void readHeaderVariable();
+    void readLayer();
+    void readLineType();
+    void readBlock();
     void readPoint();
     void readLine();
     void readArc();
@@ -185,7 +174,6 @@ private:
     CadDocument& doc_;
     mutable DxfTextDecoder decoder_;
     std::string_view headerVariable_;
-    bool headerVariableUsed_ = false;
     QHash<QString, int> blockIndex_;
     std::unordered_map<std::string, int> layerIndex_;
     int modelBlock_ = -1;
@@ -201,10 +189,6 @@ private:
 
     ObjectKind kind_ = ObjectKind::Other;
     std::vector<Pair> pairs_;
-    // What the finished object's pairs said that libdxflib does not pass on.
-    std::int32_t prevTrueColor_ = -1;
-    QString prevXRefPath_;
-    QString prevBlockRecord_;
     // The layer of the entity before, looked up by its name as stored.
     std::string lastLayerName_;
     int lastLayer_ = -1;
@@ -215,7 +199,6 @@ private:
     bool openPolylineMirrored_ = false;
     int lastInsert_ = -1;
     int lastInsertBlock_ = -1;
-    std::vector<double> pendingDashes_;
 
     struct PendingRef {
         int block;

@@ -8,8 +8,6 @@
 #include "platform/cad/dxf_pairs.h"
 #include "platform/cad/dxf_reader.h"
 
-#include <dl_creationadapter.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -82,32 +80,18 @@ ObjectKind kindOf(std::string_view name)
     return it != end && it->first == name ? it->second : ObjectKind::Other;
 }
 
-bool handedToLibrary(ObjectKind k)
-{
-    return k >= ObjectKind::Header && k <= ObjectKind::EndBlock;
-}
 } // namespace
 
-bool Builder::raw(int code, std::string_view value)
+void Builder::raw(int code, std::string_view value)
 {
     if (sectionEnded_) {
-        // libdxflib finished the section's last object with the ENDSEC pair; now it is over.
+        // The section's last object was read at the ENDSEC pair; now it is over.
         sectionEnded_ = false;
         inBlocks_ = inEntities_ = inHeader_ = inTables_ = inObjects_ = false;
     }
     if (code == 0) {
         finishRawObject();
         value = dxfTrimmed(value);
-        // What libdxflib is about to finish needs these from the pairs.
-        prevTrueColor_ = -1;
-        prevXRefPath_.clear();
-        if (handedToLibrary(kind_))
-            for (const Pair& p : pairs_) {
-                if (p.code == 420)
-                    prevTrueColor_ = dxfInt(p.value) & 0xFFFFFF;
-                else if (p.code == 1 && kind_ == ObjectKind::Block)
-                    prevXRefPath_ = text(dxfTrimmed(p.value));
-            }
         const ObjectKind finished = kind_;
         pairs_.clear();
         if (dxfEqualsNoCase(value, "ENDSEC")) {
@@ -124,7 +108,7 @@ bool Builder::raw(int code, std::string_view value)
         // A polyline's vertices end where something else starts.
         if (finished == ObjectKind::Vertex && kind_ != ObjectKind::Vertex)
             openPolyline_ = -1;
-        return true;
+        return;
     }
     if (sectionNameNext_ && code == 2) {
         sectionNameNext_ = false;
@@ -134,19 +118,15 @@ bool Builder::raw(int code, std::string_view value)
         inBlocks_ = name == "BLOCKS";
         inEntities_ = name == "ENTITIES";
         inObjects_ = name == "OBJECTS";
-        return true;
+        return;
     }
     if (code == 9 && inHeader_) {
-        // Header variables arrive as 9/name pairs, each a new object for libdxflib.
+        // Header variables arrive as 9/name pairs, each an object of its own.
         finishRawObject();
         pairs_.clear();
         kind_ = ObjectKind::Header;
         headerVariable_ = dxfTrimmed(value);
-        // libdxflib is given only the variables the document takes from it.
-        static constexpr std::string_view used[]
-            = { "$ACADVER", "$EXTMIN", "$EXTMAX", "$LTSCALE", "$DIMTXT", "$DIMSCALE", "$DIMGAP", "$LWDEFAULT" };
-        headerVariableUsed_ = std::find(std::begin(used), std::end(used), headerVariable_) != std::end(used);
-        return headerVariableUsed_;
+        return;
     }
     if (inHeader_ && kind_ == ObjectKind::Header) {
         // Every string after these depends on them.
@@ -155,15 +135,28 @@ bool Builder::raw(int code, std::string_view value)
         else if (code == 3 && headerVariable_ == "$DWGCODEPAGE")
             decoder_.setCodePage(dxfTrimmed(value));
     }
-    if (!keepsPairs())
-        return false;
-    pairs_.push_back({ code, value });
-    return handedToLibrary(kind_) && (kind_ != ObjectKind::Header || headerVariableUsed_);
+    if (keepsPairs())
+        pairs_.push_back({ code, value });
 }
 
 void Builder::finishRawObject()
 {
     switch (kind_) {
+    case ObjectKind::Header:
+        readHeaderVariable();
+        break;
+    case ObjectKind::Layer:
+        readLayer();
+        break;
+    case ObjectKind::LineType:
+        readLineType();
+        break;
+    case ObjectKind::Block:
+        readBlock();
+        break;
+    case ObjectKind::EndBlock:
+        currentBlock_ = -1;
+        break;
     case ObjectKind::Dimension:
         readDimension(CadEntityKind::Dimension);
         break;
@@ -299,18 +292,9 @@ void Builder::finishRawObject()
     case ObjectKind::Layout:
         readLayout();
         break;
-    case ObjectKind::Block:
-        for (const Pair& p : pairs_)
-            if (p.code == 330 && !pairs_.empty()) {
-                prevBlockRecord_ = latin(dxfTrimmed(p.value)).toUpper();
-                break;
-            }
-        break;
     default:
         break;
     }
-    if (kind_ != ObjectKind::Block)
-        prevBlockRecord_.clear();
 }
 
 void Builder::readDimension(CadEntityKind kind)
@@ -724,9 +708,8 @@ void Builder::readSpline()
     append(std::move(e), paper);
 }
 
-// Read from the pairs: from AutoCAD 2018 on an "Embedded Object" part follows the entity's own
-// groups (after code 101) and repeats their codes with other meanings, and the angle's unit
-// libdxflib hands over depends on what it has read before.
+// From AutoCAD 2018 on an "Embedded Object" part follows the entity's own groups (after code 101)
+// and repeats their codes with other meanings.
 void Builder::readMText()
 {
     CadEntity e;

@@ -474,7 +474,7 @@ TEST(DxfText, CodesBecomeCharactersInTextsAndBlanksStay)
     EXPECT_EQ(r.attrib, r.text);
     EXPECT_EQ(r.mtext, r.text);
     EXPECT_EQ(r.layer, QStringLiteral("%%c25 %%d %%p1 100%%%"));
-    // Texts longer than the lines libdxflib reads are kept whole.
+    // Texts of thousands of characters are kept whole.
     Dxf d;
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
     d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(1, QString(3000, QLatin1Char('x')));
