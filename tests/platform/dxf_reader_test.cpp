@@ -282,6 +282,43 @@ TEST(DxfReader, EntitiesFromTheirPairs)
     EXPECT_EQ(attribute.points[1].y, 0);
 }
 
+TEST(DxfReader, TablesAndTheEndOfAnUnclosedSection)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(
+        2, QStringLiteral("LTYPE"));
+    // A complex line type: a dash, a gap holding the letter E, another gap. The element's text
+    // comes with a group 9 of its own, and the last gap still belongs to the pattern.
+    d(0, QStringLiteral("LTYPE"))(2, QStringLiteral("ELECTRIC"))(70, QStringLiteral("0"))(73, QStringLiteral("3"))(
+        40, 20.32)(49, 12.7)(74, QStringLiteral("0"))(49, -3.81)(74, QStringLiteral("2"))(75, QStringLiteral("0"))(
+        46, 2.54)(9, QStringLiteral("E"))(49, -3.81)(74, QStringLiteral("0"));
+    d(0, QStringLiteral("LTYPE"))(2, QStringLiteral("BYLAYER"))(70, QStringLiteral("0"));
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("TABLE"))(2, QStringLiteral("LAYER"));
+    d(0, QStringLiteral("LAYER"))(2, QStringLiteral(" Walls "))(70, QStringLiteral("5"))(62, QStringLiteral("-3"))(
+        6, QStringLiteral("ELECTRIC"))(370, QStringLiteral("50"))(420, QStringLiteral("16711680"));
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
+    // The file ends inside its entities.
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d.line(0, 0, 1, 1, QStringLiteral("Walls"));
+    const CadDocument doc = readDxf(d.bytes());
+
+    ASSERT_EQ(doc.lineTypes.size(), 1u);
+    EXPECT_EQ(doc.lineTypes[0].dashes, std::vector<double>({ 12.7, -3.81, -3.81 }));
+    const int walls = doc.layerIndex(QStringLiteral("Walls"));
+    ASSERT_GE(walls, 0);
+    const CadLayer& layer = doc.layers[size_t(walls)];
+    EXPECT_FALSE(layer.on);
+    EXPECT_EQ(layer.color, 3);
+    EXPECT_TRUE(layer.frozen);
+    EXPECT_TRUE(layer.locked);
+    EXPECT_EQ(layer.lineType, 0);
+    EXPECT_EQ(layer.lineWeight, 50);
+    EXPECT_EQ(layer.trueColor, 0xFF0000);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Line), 1);
+    EXPECT_EQ(doc.blocks[size_t(doc.currentBlock())].entities.at(0).layer, walls);
+    EXPECT_TRUE(doc.loadNotes.isEmpty()) << doc.loadNotes.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(DxfReader, AutoCad2018MTextKeepsItsOwnPlaceHeightAndDirection)
 {
     // After code 101 an "Embedded Object" part repeats the entity's codes with other meanings.
