@@ -107,11 +107,9 @@ public:
         doc_.ensureLayer(QStringLiteral("0"));
         modelBlock_ = blockFor(QStringLiteral("*Model_Space"));
         paperBlock_ = blockFor(QStringLiteral("*Paper_Space"));
-        // Room for as many entities as the text could hold, so that the lists of the spaces are
-        // never moved while they grow: room never filled costs address space, not memory.
-        const size_t room = std::clamp<size_t>(textBytes / 64, 16, size_t(1) << 20);
-        doc_.blocks[size_t(modelBlock_)].entities.reserve(room);
-        doc_.blocks[size_t(paperBlock_)].entities.reserve(room);
+        // Room for as many entities as the text could hold, so that the list of model space is
+        // never moved while it grows: room never filled costs address space, not memory.
+        doc_.blocks[size_t(modelBlock_)].entities.reserve(std::clamp<size_t>(textBytes / 64, 16, size_t(1) << 20));
     }
 
     // Called for every pair of the file, in order.
