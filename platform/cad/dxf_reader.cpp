@@ -25,9 +25,9 @@ using dxf_reading::Builder;
 constexpr char BinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
 
 // The pairs of an ASCII DXF text, one by one: from the bytes in memory, or from a file read in
-// pieces. The pieces of a file are kept while the pairs they hold may still be looked at (the
-// object being read and the one before it) and then reused for what follows, so that a large file
-// costs a few pieces of memory, not its size.
+// pieces. The pieces of a file are kept while the pairs they hold may still be looked at (those of
+// the object being read) and then reused for what follows, so that a large file costs a few pieces
+// of memory, not its size.
 class PairReader {
 public:
     explicit PairReader(const QByteArray& bytes)
@@ -74,11 +74,8 @@ public:
     // Pairs before `from` (a byte of a pair read) are not looked at again.
     void release(const char* from)
     {
-        while (live_.size() > 1) {
-            const Piece& first = live_.front();
-            if (from >= data(first) && from < data(first) + first.size)
-                return;
-            spare_.push_back(std::move(live_.front()));
+        while (live_.size() > 1 && !holds(live_.front(), from)) {
+            recycle(std::move(live_.front()));
             live_.pop_front();
         }
     }
@@ -94,6 +91,14 @@ private:
     };
 
     const char* data(const Piece& piece) const { return piece.bytes ? piece.bytes.get() : memory_; }
+    bool holds(const Piece& piece, const char* at) const { return at >= data(piece) && at < data(piece) + piece.size; }
+
+    // Pieces of the usual size are kept for reuse; those grown for a long pair go.
+    void recycle(Piece&& piece)
+    {
+        if (piece.capacity == PieceSize)
+            spare_.push_back(std::move(piece));
+    }
 
     static std::string_view line(const char* from, const char* to)
     {
@@ -130,8 +135,14 @@ private:
             }
             piece.size += size_t(got);
         }
-        // The unfinished pair moved on whole: what it left behind is released with its piece.
+        // The unfinished pair moved on whole: a piece that held nothing but its beginning (a pair
+        // longer than a piece) is done with.
+        const bool left = !live_.empty() && tail == data(live_.back());
         live_.push_back(std::move(piece));
+        if (left) {
+            recycle(std::move(live_[live_.size() - 2]));
+            live_.erase(live_.end() - 2);
+        }
         pos_ = 0;
         return true;
     }

@@ -1,12 +1,15 @@
 // The DXF reader on small drawings: the model, texts in every code page and the entity kinds drawn
 // from parts.
 #include "platform/cad/cad_geometry.h"
+#include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
 #include "platform/cad/dxf_reader.h"
 #include "tests/platform/cad_fixtures.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -317,6 +320,39 @@ TEST(DxfReader, TablesAndTheEndOfAnUnclosedSection)
     EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Line), 1);
     EXPECT_EQ(doc.blocks[size_t(doc.currentBlock())].entities.at(0).layer, walls);
     EXPECT_TRUE(doc.loadNotes.isEmpty()) << doc.loadNotes.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(DxfReader, AFileReadInPiecesGivesWhatItsBytesGive)
+{
+    // Enough pairs for many pieces of the file, a text longer than two pieces, a polyline whose
+    // vertices run over several, line ends of both kinds, and a last value without one.
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    for (int i = 0; i < 2000; ++i)
+        d.line(i, 0, i, 1);
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(
+        1, QString(40000, QLatin1Char('y')));
+    d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(90, QStringLiteral("5000"));
+    for (int i = 0; i < 5000; ++i)
+        d(10, double(i))(20, double(i % 7));
+    d(0, QStringLiteral("ENDSEC"));
+    QByteArray bytes = d.bytes();
+    bytes.replace("LINE\n", "LINE\r\n");
+    bytes.chop(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.dxf"));
+    test::writeFile(path, bytes);
+    const CadDocument fromFile = loadCadFile(path);
+    const CadDocument fromBytes = readDxf(bytes);
+    for (const CadDocument* doc : { &fromFile, &fromBytes }) {
+        const auto& model = doc->blocks[size_t(doc->currentBlock())].entities;
+        ASSERT_EQ(model.size(), 2002u);
+        EXPECT_EQ(model[1999].points[1].x, 1999);
+        EXPECT_EQ(model[2000].text.size(), 40000);
+        ASSERT_EQ(model[2001].points.size(), 5000u);
+        EXPECT_EQ(model[2001].points.back().x, 4999);
+        EXPECT_EQ(model[2001].points.back().y, 4999 % 7);
+    }
 }
 
 TEST(DxfReader, AutoCad2018MTextKeepsItsOwnPlaceHeightAndDirection)
