@@ -273,9 +273,13 @@ void TKroDXFViewer_Base::drawSelected(const TFClosestPoint& selection)
         }
         break;
     }
-    case CadEntityKind::Spline:
-        joined(vertices(e.controlPoints.empty() ? e.points : e.controlPoints), false);
+    case CadEntityKind::Spline: {
+        // The curve as drawn; a closed one whose ends do not meet back to its start.
+        const bool endsMeet
+            = e.points.empty() || (e.points.back().x == e.points.front().x && e.points.back().y == e.points.front().y);
+        joined(vertices(e.points), e.closed && !endsMeet);
         break;
+    }
     case CadEntityKind::Hatch:
         for (const std::vector<cad::CadVertex>& loop : e.loops)
             joined(vertices(loop), true);

@@ -268,6 +268,8 @@ double estimatedGlyphs(QStringView word)
         } else if (u == StackClose && part > 0) {
             glyphs += 0.7 * (mark == StackDiagonal ? upper + lower : std::max(upper, lower)) + 0.5;
             part = 0;
+        } else if (u >= ParagraphLeft && u <= ParagraphRight) {
+            continue;
         } else {
             (part == 0 ? glyphs : (part == 1 ? upper : lower)) += 1;
         }
@@ -300,7 +302,12 @@ void addMTextBox(CadBox& box, const CadEntity& e)
             widest = std::max(widest, line);
         }
     }
-    const double w = std::max(widest, glyph);
+    double w = std::max(widest, glyph);
+    // Paragraphs aligned on their own may stand anywhere in the text's width.
+    if (e.width > 0 && std::any_of(e.text.begin(), e.text.end(), [](QChar c) {
+            return c.unicode() >= ParagraphLeft && c.unicode() <= ParagraphRight;
+        }))
+        w = std::max(w, e.width);
     const double step = 5.0 / 3.0 * h * (e.lineSpacing > 0 ? e.lineSpacing : 1);
     const double tall = h + step * double(lines - 1);
     int ap = std::clamp(e.vAlign, 1, 9);

@@ -108,6 +108,10 @@ constexpr char16_t StackOver = 0xFDD1; // upper over lower with a bar between ("
 constexpr char16_t StackDiagonal = 0xFDD2; // upper raised, a slash, lower ("#")
 constexpr char16_t StackTolerance = 0xFDD3; // upper over lower, no bar ("^")
 constexpr char16_t StackClose = 0xFDD4;
+// An mtext paragraph aligned otherwise than its attachment point says starts with one of these.
+constexpr char16_t ParagraphLeft = 0xFDD5;
+constexpr char16_t ParagraphCentre = 0xFDD6;
+constexpr char16_t ParagraphRight = 0xFDD7;
 
 struct CadEntity {
     CadEntityKind kind = CadEntityKind::Line;
@@ -126,7 +130,8 @@ struct CadEntity {
     // Text, attribute: insertion point, alignment point. MText: insertion point.
     // Insert, dimension: insertion point. Viewport: centre on the sheet, then the view centre in the model.
     std::vector<CadVertex> points;
-    // Spline: its fit points (or control points when it has none), as stored.
+    // Spline: its fit points (or control points when it has none), as stored; `points` holds the
+    // curve they make.
     std::vector<CadVertex> controlPoints;
 
     double radius = 0; // arc, circle
@@ -136,8 +141,9 @@ struct CadEntity {
     double majorY = 0;
     double ratio = 1; // ellipse minor to major
 
-    // Text, mtext, attribute: formatting codes removed; an mtext's paragraphs end in '\n' and its
-    // stacked parts are kept between the stack marks below.
+    // Text, mtext, attribute: formatting codes removed; an mtext's paragraphs end in '\n', its
+    // stacked parts are kept between the stack marks above and its paragraphs' own alignments as
+    // their first characters.
     QString text;
     QString tag; // attribute tag
     double height = 0; // text height; viewport: sheet height

@@ -6,16 +6,6 @@
 
 namespace zorvex::cad {
 
-namespace {
-
-// A spline's stored fit points, or its curve when it has none.
-const std::vector<CadVertex>& splinePoints(const CadEntity& e)
-{
-    return e.controlPoints.empty() ? e.points : e.controlPoints;
-}
-
-} // namespace
-
 std::vector<QPointF> curvePoints(const CadEntity& e)
 {
     std::vector<QPointF> out;
@@ -81,8 +71,12 @@ std::vector<CadTracePoint> entityTracePoints(const CadEntity& e, const QTransfor
             emit(p, TracePointPlain);
         break;
     case CadEntityKind::Spline:
-        for (const CadVertex& v : splinePoints(e))
+        // Its curve, as drawn; a closed one back to where it started.
+        for (const CadVertex& v : e.points)
             emit(vertex(v), TracePointPlain);
+        if (e.closed && e.points.size() > 2
+            && (e.points.back().x != e.points.front().x || e.points.back().y != e.points.front().y))
+            emit(vertex(e.points.front()), TracePointPlain);
         break;
     case CadEntityKind::Polyline: {
         const size_t n = e.points.size();
@@ -124,9 +118,8 @@ int entityPointCount(const CadEntity& e)
     case CadEntityKind::Face3D:
         return 4;
     case CadEntityKind::Polyline:
-        return int(e.points.size());
     case CadEntityKind::Spline:
-        return int(splinePoints(e).size());
+        return int(e.points.size());
     case CadEntityKind::Arc:
     case CadEntityKind::Circle:
         return int(curvePoints(e).size());

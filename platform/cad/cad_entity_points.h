@@ -41,7 +41,7 @@ QPointF bulgeArcMiddle(const QPointF& a, const QPointF& b, double bulge);
 std::vector<CadTracePoint> entityTracePoints(const CadEntity& e, const QTransform& m);
 
 // How many points an entity has for a takeoff: a point 1, a line 2, a solid 4, a polyline its
-// vertices, a spline its fit points, an arc or circle its computed points, anything else 0.
+// vertices, a spline the points of its curve, an arc or circle its computed points, anything else 0.
 int entityPointCount(const CadEntity& e);
 
 } // namespace zorvex::cad

@@ -200,47 +200,175 @@ void addPolylineBox(CadBox& box, const std::vector<CadVertex>& vertices, bool cl
     }
 }
 
-std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& knots,
-    const std::vector<CadVertex>& control, const std::vector<double>& weights, int segmentsPerSpan)
+namespace {
+
+// Knots a spline of n control points and degree p can be evaluated on: n + p + 1 finite values,
+// never falling, with room between the first and the last span.
+bool knotsFit(const std::vector<double>& knots, int n, int p)
+{
+    if (int(knots.size()) != n + p + 1)
+        return false;
+    for (size_t i = 0; i < knots.size(); ++i)
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
+            return false;
+    return knots[size_t(n)] > knots[size_t(p)];
+}
+
+double angleBetween(double ax, double ay, double bx, double by)
+{
+    const double a = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    return std::isfinite(a) ? std::fabs(a) : 0;
+}
+
+// Steps for a piece of curve that turns through `turning` radians: one per 5°, as arcs have, and
+// fewer for each of very many pieces, so that a hostile file cannot make millions of points.
+int stepsFor(double turning, size_t pieces)
+{
+    const int most = int(std::clamp<size_t>(4'000'000 / std::max<size_t>(pieces, 1), 4, 64));
+    return std::clamp(int(std::ceil(turning / (TwoPi / 72) - 1e-9)), 1, most);
+}
+
+} // namespace
+
+std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& storedKnots,
+    const std::vector<CadVertex>& control, const std::vector<double>& weights)
 {
     const int n = int(control.size());
-    const int p = degree;
-    if (n < 2 || p < 1 || p >= n || int(knots.size()) != n + p + 1 || segmentsPerSpan < 1 || segmentsPerSpan > 64)
+    if (n < 2)
         return control;
-    for (size_t i = 1; i < knots.size(); ++i)
-        if (!(knots[i] >= knots[i - 1]))
-            return control;
-    const bool rational = int(weights.size()) == n;
-    double t0 = knots[p];
-    double t1 = knots[n];
-    if (!(t1 > t0))
-        return control;
+    // Drawing programs stop at degree 10 or so; a far higher one only costs time (each point takes
+    // the square of the degree).
+    const int p = std::clamp(degree, 1, std::min(n - 1, 25));
+    std::vector<double> clamped;
+    if (!knotsFit(storedKnots, n, p)) {
+        // Clamped and uniform: the curve starts and ends on its end control points.
+        clamped.reserve(size_t(n + p + 1));
+        for (int i = 0; i <= n + p; ++i)
+            clamped.push_back(double(std::clamp(i - p, 0, n - p)));
+    }
+    const std::vector<double>& knots = clamped.empty() ? storedKnots : clamped;
+    const bool rational = int(weights.size()) == n
+        && std::all_of(weights.begin(), weights.end(), [](double w) { return w > 0 && std::isfinite(w); });
     std::vector<CadVertex> out;
-    std::vector<double> dx(p + 1), dy(p + 1), dw(p + 1);
-    int steps = (n - p) * segmentsPerSpan;
-    out.reserve(steps + 1);
-    for (int s = 0; s <= steps; ++s) {
-        double t = t0 + (t1 - t0) * s / steps;
-        int k = p;
-        while (k < n - 1 && t >= knots[k + 1])
-            ++k;
+    std::vector<double> dx(size_t(p) + 1), dy(size_t(p) + 1), dw(size_t(p) + 1);
+    // de Boor's evaluation at t in the span [knots[k], knots[k + 1]).
+    auto point = [&](int k, double t) {
         for (int j = 0; j <= p; ++j) {
-            const CadVertex& c = control[j + k - p];
-            double w = rational ? weights[j + k - p] : 1.0;
-            dx[j] = c.x * w;
-            dy[j] = c.y * w;
-            dw[j] = w;
+            const CadVertex& c = control[size_t(j + k - p)];
+            const double w = rational ? weights[size_t(j + k - p)] : 1.0;
+            dx[size_t(j)] = c.x * w;
+            dy[size_t(j)] = c.y * w;
+            dw[size_t(j)] = w;
         }
         for (int r = 1; r <= p; ++r)
             for (int j = p; j >= r; --j) {
-                double den = knots[j + 1 + k - r] - knots[j + k - p];
-                double alpha = den == 0 ? 0 : (t - knots[j + k - p]) / den;
-                dx[j] = (1 - alpha) * dx[j - 1] + alpha * dx[j];
-                dy[j] = (1 - alpha) * dy[j - 1] + alpha * dy[j];
-                dw[j] = (1 - alpha) * dw[j - 1] + alpha * dw[j];
+                const double den = knots[size_t(j + 1 + k - r)] - knots[size_t(j + k - p)];
+                const double alpha = den == 0 ? 0 : (t - knots[size_t(j + k - p)]) / den;
+                dx[size_t(j)] = (1 - alpha) * dx[size_t(j - 1)] + alpha * dx[size_t(j)];
+                dy[size_t(j)] = (1 - alpha) * dy[size_t(j - 1)] + alpha * dy[size_t(j)];
+                dw[size_t(j)] = (1 - alpha) * dw[size_t(j - 1)] + alpha * dw[size_t(j)];
             }
-        double w = dw[p] == 0 ? 1 : dw[p];
-        out.push_back({ dx[p] / w, dy[p] / w, 0 });
+        const double w = dw[size_t(p)] == 0 ? 1 : dw[size_t(p)];
+        out.push_back({ dx[size_t(p)] / w, dy[size_t(p)] / w, 0 });
+    };
+    // Each span on its own, so that the joints between spans are points of the result. A span
+    // turns no further than the control points it hangs on (a B-spline wiggles less than its
+    // control polygon), which sets its steps.
+    for (int k = p; k < n; ++k) {
+        const double a = knots[size_t(k)];
+        const double b = knots[size_t(k) + 1];
+        if (!(b > a))
+            continue;
+        double turning = 0;
+        double lx = 0;
+        double ly = 0;
+        for (int j = k - p; j < k; ++j) {
+            const double x = control[size_t(j) + 1].x - control[size_t(j)].x;
+            const double y = control[size_t(j) + 1].y - control[size_t(j)].y;
+            if (x == 0 && y == 0)
+                continue;
+            if (lx != 0 || ly != 0)
+                turning += angleBetween(lx, ly, x, y);
+            lx = x;
+            ly = y;
+        }
+        const int steps = stepsFor(turning, size_t(n - p));
+        for (int s = out.empty() ? 0 : 1; s <= steps; ++s)
+            point(k, s == steps ? b : a + (b - a) * s / steps);
+    }
+    return out;
+}
+
+std::vector<CadVertex> interpolateSpline(
+    const std::vector<CadVertex>& fitPoints, const QPointF& startTangent, const QPointF& endTangent)
+{
+    std::vector<QPointF> q;
+    for (const CadVertex& v : fitPoints)
+        if (std::isfinite(v.x) && std::isfinite(v.y) && (q.empty() || q.back() != QPointF(v.x, v.y)))
+            q.emplace_back(v.x, v.y);
+    const size_t m = q.size();
+    if (m < 2)
+        return fitPoints;
+    // A cubic through the points, each piece as long in its parameter as its chord, with the ends'
+    // second derivatives 0 where no tangent is given. The second derivatives at the points come out
+    // of a tridiagonal system.
+    std::vector<double> h(m - 1);
+    for (size_t i = 0; i + 1 < m; ++i)
+        h[i] = std::hypot(q[i + 1].x() - q[i].x(), q[i + 1].y() - q[i].y());
+    auto unit = [](const QPointF& t) {
+        const double len = std::hypot(t.x(), t.y());
+        return len > 0 && std::isfinite(len) ? t / len : QPointF();
+    };
+    const QPointF d0 = unit(startTangent);
+    const QPointF d1 = unit(endTangent);
+    std::vector<double> lower(m, 0), diag(m, 1), upper(m, 0);
+    std::vector<QPointF> rhs(m);
+    if (!d0.isNull()) {
+        diag[0] = 2 * h[0];
+        upper[0] = h[0];
+        rhs[0] = 6 * ((q[1] - q[0]) / h[0] - d0);
+    }
+    for (size_t i = 1; i + 1 < m; ++i) {
+        lower[i] = h[i - 1];
+        diag[i] = 2 * (h[i - 1] + h[i]);
+        upper[i] = h[i];
+        rhs[i] = 6 * ((q[i + 1] - q[i]) / h[i] - (q[i] - q[i - 1]) / h[i - 1]);
+    }
+    if (!d1.isNull()) {
+        lower[m - 1] = h[m - 2];
+        diag[m - 1] = 2 * h[m - 2];
+        rhs[m - 1] = 6 * (d1 - (q[m - 1] - q[m - 2]) / h[m - 2]);
+    }
+    // The system is diagonally dominant: elimination without pivoting is stable.
+    for (size_t i = 1; i < m; ++i) {
+        const double f = lower[i] / diag[i - 1];
+        diag[i] -= f * upper[i - 1];
+        rhs[i] -= f * rhs[i - 1];
+    }
+    std::vector<QPointF> second(m);
+    second[m - 1] = rhs[m - 1] / diag[m - 1];
+    for (size_t i = m - 1; i-- > 0;)
+        second[i] = (rhs[i] - upper[i] * second[i + 1]) / diag[i];
+    std::vector<CadVertex> out;
+    out.push_back({ q[0].x(), q[0].y(), 0 });
+    for (size_t i = 0; i + 1 < m; ++i) {
+        const double len = h[i];
+        const QPointF chord = (q[i + 1] - q[i]) / len;
+        // A cubic piece turns no further than from its start direction to its chord and on to its
+        // end direction.
+        const QPointF start = chord - second[i] * (len / 3) - second[i + 1] * (len / 6);
+        const QPointF end = chord + second[i] * (len / 6) + second[i + 1] * (len / 3);
+        const int steps = stepsFor(angleBetween(start.x(), start.y(), chord.x(), chord.y())
+                + angleBetween(chord.x(), chord.y(), end.x(), end.y()),
+            m - 1);
+        for (int s = 1; s < steps; ++s) {
+            const double t = len * s / steps;
+            const double u = len - t;
+            const QPointF c = second[i] * (u * u * u / (6 * len)) + second[i + 1] * (t * t * t / (6 * len))
+                + (q[i] / len - second[i] * (len / 6)) * u + (q[i + 1] / len - second[i + 1] * (len / 6)) * t;
+            out.push_back({ c.x(), c.y(), 0 });
+        }
+        out.push_back({ q[i + 1].x(), q[i + 1].y(), 0 });
     }
     return out;
 }

@@ -30,10 +30,18 @@ void appendBulge(std::vector<QPointF>& out, const QPointF& a, const QPointF& b, 
 // A polyline's vertices with its bulges opened; a closed one ends on its first vertex again.
 std::vector<QPointF> flattenPolyline(const std::vector<CadVertex>& vertices, bool closed, double tolerance);
 
-// A B-spline (clamped or not) of the given degree through de Boor's evaluation; falls back to the
-// control polygon when the knots do not fit. Weights may be empty (all 1).
+// A B-spline (clamped or not) of the given degree through de Boor's evaluation, in steps of at
+// most 5° of turning. A degree the control points cannot carry, or above 25, is lowered to what
+// they can; knots that do not fit give way to clamped uniform ones. Weights may be empty (all 1).
 std::vector<CadVertex> evaluateSpline(int degree, const std::vector<double>& knots,
-    const std::vector<CadVertex>& control, const std::vector<double>& weights, int segmentsPerSpan);
+    const std::vector<CadVertex>& control, const std::vector<double>& weights);
+
+// The cubic spline through fit points that a drawing stores without control points: its pieces
+// parametrised by their chords, leaving the ends along the tangents given (null: none, and the
+// curve does not bend at that end), in steps of at most 5° of turning. The points themselves when
+// fewer than two differ.
+std::vector<CadVertex> interpolateSpline(
+    const std::vector<CadVertex>& fitPoints, const QPointF& startTangent, const QPointF& endTangent);
 
 // The exact boxes of curves, from their ends and the points where they turn back in x or y.
 // An arc from angle a0 counter-clockwise to a1 (radians), as `appendArc` draws it:

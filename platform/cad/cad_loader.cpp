@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cstring>
+
 namespace zorvex::cad {
 
 namespace {
@@ -32,13 +34,18 @@ QString findInFolder(const QString& folder, const QString& name)
     return {};
 }
 
-QByteArray readAll(const QString& path)
+void openForReading(QFile& file, const QString& path, QIODevice::OpenMode mode = {})
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | mode))
         throw CadLoadError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     if (file.size() > MaxFileSize)
         throw CadLoadError(QStringLiteral("Cannot open %1: the file is too large.").arg(path));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    openForReading(file, path);
     return file.readAll();
 }
 
@@ -117,15 +124,19 @@ CadDocument loadCadFile(const QString& path, const CadLoadOptions& options)
     if (!plot && ext != QLatin1String(".dxf"))
         throw CadLoadError(unsupported(path, ext.isEmpty() ? QStringLiteral("this") : ext.mid(1).toUpper()));
 
-    const QByteArray bytes = readAll(path);
     if (plot)
-        return readHpgl(bytes);
+        return readHpgl(readAll(path));
+    QFile file(path);
+    openForReading(file, path, QIODevice::Unbuffered);
     // A drawing saved under the wrong extension: DWG files start with their release code.
-    if (bytes.startsWith("AC10") || bytes.startsWith("AC1."))
+    char head[4] = {};
+    file.peek(head, sizeof head);
+    if (std::memcmp(head, "AC10", 4) == 0 || std::memcmp(head, "AC1.", 4) == 0)
         throw CadLoadError(unsupported(path, QStringLiteral("DWG")));
     CadDocument doc;
     try {
-        doc = readDxf(bytes);
+        // Read in pieces: the file's text is never held whole.
+        doc = readDxf(file);
     } catch (const CadLoadError& e) {
         throw CadLoadError(QStringLiteral("Cannot open %1: %2").arg(path, e.message()));
     }
@@ -147,7 +158,9 @@ CadDocument loadCadFile(const QString& path, const CadLoadOptions& options)
                 || QFileInfo(file) == QFileInfo(path))
                 continue;
             try {
-                CadDocument ref = readDxf(readAll(file));
+                QFile refFile(file);
+                openForReading(refFile, file, QIODevice::Unbuffered);
+                CadDocument ref = readDxf(refFile);
                 mergeXRef(doc, int(i), ref);
             } catch (const CadLoadError&) {
                 // A reference that cannot be read stays unloaded; the drawing itself still opens.

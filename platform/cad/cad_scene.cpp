@@ -498,7 +498,7 @@ private:
 
     void addCurve(const Pen& pen, const CadEntity& e, const QTransform& m)
     {
-        Box box = Box::of(entityBox(e).mapped(m));
+        Box box = Box::of((e.kind == CadEntityKind::Polyline ? bulgedPolylineBound(e) : entityBox(e)).mapped(m));
         if (!box.valid() || !box.finite())
             return;
         Curve c;
@@ -520,6 +520,30 @@ private:
         }
         push(Kind::Curve, pen, box, int(curves_.size()));
         curves_.push_back(std::move(c));
+    }
+
+    // A box around a polyline with bulges, found without trigonometry: no arc strays further from
+    // its chord's box than its sagitta, bulge × chord / 2, and |dx| + |dy| is never shorter than
+    // the chord. Culling needs no more, and the drawing is flattened soon after anyway.
+    static CadBox bulgedPolylineBound(const CadEntity& e)
+    {
+        CadBox box;
+        const size_t n = e.points.size();
+        if (n == 0)
+            return box;
+        const size_t segments = e.closed ? n : n - 1;
+        box.add(e.points[0].x, e.points[0].y);
+        for (size_t i = 0; i < segments; ++i) {
+            const CadVertex& a = e.points[i];
+            const CadVertex& b = e.points[(i + 1) % n];
+            box.add(b.x, b.y);
+            if (a.bulge == 0 || !std::isfinite(a.bulge))
+                continue;
+            const double reach = std::fabs(a.bulge) * (std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) / 2;
+            box.add(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach);
+            box.add(std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach);
+        }
+        return box;
     }
 
     void addSolid(QRgb color, const CadEntity& e, const QTransform& m)

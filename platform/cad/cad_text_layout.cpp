@@ -122,6 +122,7 @@ struct CadTextLayout::Item {
 struct CadTextLayout::Line {
     std::vector<Item> items;
     double width = 0;
+    int column = 0; // where it stands in the text's width: 0 left, 1 centre, 2 right
 };
 
 CadTextLayout::CadTextLayout() = default;
@@ -261,10 +262,20 @@ void CadTextLayout::layOutMText(const CadEntity& e, CadTextGlyphs& out)
         }
     };
 
+    // Attachment: rows top, middle, bottom; columns left, centre, right.
+    const int ap = std::clamp(e.vAlign, 1, 9);
+    const int attachedColumn = (ap - 1) % 3;
     for (const QString& paragraph : e.text.split(QLatin1Char('\n'))) {
+        qsizetype i = 0;
+        int column = attachedColumn;
+        if (!paragraph.isEmpty() && paragraph[0].unicode() >= ParagraphLeft
+            && paragraph[0].unicode() <= ParagraphRight) {
+            column = paragraph[0].unicode() - ParagraphLeft;
+            i = 1;
+        }
+        const size_t first = lines.size();
         lines.emplace_back();
         x = 0;
-        qsizetype i = 0;
         while (i < paragraph.size()) {
             const qsizetype open = paragraph.indexOf(QChar(StackOpen), i);
             const qsizetype close = open < 0 ? -1 : paragraph.indexOf(QChar(StackClose), open);
@@ -289,10 +300,18 @@ void CadTextLayout::layOutMText(const CadEntity& e, CadTextGlyphs& out)
             x += item.width + 0.1 * cap;
             i = close + 1;
         }
+        for (size_t n = first; n < lines.size(); ++n)
+            lines[n].column = column;
     }
 
-    // Attachment: rows top, middle, bottom; columns left, centre, right.
-    const int ap = std::clamp(e.vAlign, 1, 9);
+    // The lines stand in the text's width (its widest line when it has none), which hangs on its
+    // attachment point.
+    double width = wrap;
+    if (!std::isfinite(width)) {
+        width = 0;
+        for (const Line& line : lines)
+            width = std::max(width, line.width);
+    }
     const double step = 5.0 / 3.0 * cap * (e.lineSpacing > 0 ? e.lineSpacing : 1);
     const double total = cap + step * double(lines.size() - 1);
     const double top = (ap - 1) / 3 == 0 ? 0 : ((ap - 1) / 3 == 1 ? -total / 2 : -total);
@@ -300,7 +319,7 @@ void CadTextLayout::layOutMText(const CadEntity& e, CadTextGlyphs& out)
     for (size_t n = 0; n < lines.size(); ++n) {
         const Line& line = lines[n];
         const double baseline = top + cap + step * double(n);
-        const double left = (ap - 1) % 3 == 0 ? 0 : ((ap - 1) % 3 == 1 ? -line.width / 2 : -line.width);
+        const double left = -width * attachedColumn / 2 + (width - line.width) * line.column / 2;
         for (const Item& item : line.items) {
             const double at = left + item.x;
             if (!item.stack) {

@@ -26,6 +26,12 @@ double dxfReal(std::string_view s, double def)
     s = number(s);
     double v = def;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec == std::errc() && r.ptr != s.data() + s.size() && *r.ptr == ',' && s.size() < 64) {
+        // Some programs write a comma for the decimal point.
+        char copy[64];
+        std::replace_copy(s.begin(), s.end(), copy, ',', '.');
+        r = std::from_chars(copy, copy + s.size(), v);
+    }
     if (r.ec != std::errc() || !std::isfinite(v))
         return def;
     return v;
@@ -39,15 +45,6 @@ int dxfInt(std::string_view s, int def)
     if (r.ec != std::errc())
         return def;
     return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
-std::string_view dxfTrimmed(std::string_view s)
-{
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
 }
 
 bool dxfEqualsNoCase(std::string_view a, std::string_view b)

@@ -1,19 +1,20 @@
-// DXF files, ASCII or binary: their pairs fed to the builder and to libdxflib.
+// DXF files, ASCII or binary: their pairs handed to the builder.
 #include "platform/cad/dxf_reader.h"
 #include "platform/cad/dxf_reader_internal.h"
 
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/dxf_pairs.h"
 
-#include <dl_dxf.h>
+#include <QIODevice>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <istream>
+#include <deque>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace zorvex::cad {
 
@@ -23,48 +24,145 @@ using dxf_reading::Builder;
 
 constexpr char BinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
 
-// Hands libdxflib one pair at a time out of the text already in memory. Its group processing
-// reads the code and value its reader left in the parser, so pairs go through that reader.
-class PairBuffer : public std::streambuf {
+// The pairs of an ASCII DXF text, one by one: from the bytes in memory, or from a file read in
+// pieces. The pieces of a file are kept while the pairs they hold may still be looked at (those of
+// the object being read) and then reused for what follows, so that a large file costs a few pieces
+// of memory, not its size.
+class PairReader {
 public:
-    void set(const char* begin, const char* end)
+    explicit PairReader(const QByteArray& bytes)
     {
-        char* b = const_cast<char*>(begin);
-        setg(b, b, const_cast<char*>(end));
+        live_.push_back(Piece { nullptr, 0, size_t(bytes.size()) });
+        memory_ = bytes.constData();
+        eof_ = true;
     }
+
+    explicit PairReader(QIODevice& file)
+        : file_(&file)
+    {
+    }
+
+    // The next pair's code and value lines (without their line ends) and where the pair begins;
+    // false at the end of the text or when the text ends inside the pair.
+    bool next(std::string_view& code, std::string_view& value, const char*& begin)
+    {
+        for (;;) {
+            if (!live_.empty()) {
+                const char* base = data(live_.back());
+                const char* p = base + pos_;
+                const char* stop = base + live_.back().size;
+                const char* nl1 = p < stop ? static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p))) : nullptr;
+                const char* nl2
+                    = nl1 ? static_cast<const char*>(std::memchr(nl1 + 1, '\n', size_t(stop - nl1 - 1))) : nullptr;
+                if (nl2 || (eof_ && nl1 && nl1 + 1 < stop)) {
+                    // A whole pair; at the end of the text its value may lack a line end.
+                    const char* valueEnd = nl2 ? nl2 : stop;
+                    code = line(p, nl1);
+                    value = line(nl1 + 1, valueEnd);
+                    begin = p;
+                    pos_ = size_t((nl2 ? nl2 + 1 : stop) - base);
+                    return true;
+                }
+                if (eof_)
+                    return false;
+            }
+            if (!more())
+                return false;
+        }
+    }
+
+    // Pairs before `from` (a byte of a pair read) are not looked at again.
+    void release(const char* from)
+    {
+        while (live_.size() > 1 && !holds(live_.front(), from)) {
+            recycle(std::move(live_.front()));
+            live_.pop_front();
+        }
+    }
+
+private:
+    // Small, as a reader of lines keeps its buffer: every page of a new piece is a page the
+    // system must hand over first.
+    static constexpr size_t PieceSize = 16 * 1024;
+    struct Piece {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+        size_t size = 0;
+    };
+
+    const char* data(const Piece& piece) const { return piece.bytes ? piece.bytes.get() : memory_; }
+    bool holds(const Piece& piece, const char* at) const { return at >= data(piece) && at < data(piece) + piece.size; }
+
+    // Pieces of the usual size are kept for reuse; those grown for a long pair go.
+    void recycle(Piece&& piece)
+    {
+        if (piece.capacity == PieceSize)
+            spare_.push_back(std::move(piece));
+    }
+
+    static std::string_view line(const char* from, const char* to)
+    {
+        std::string_view l(from, size_t(to - from));
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        return l;
+    }
+
+    // Reads on into a new piece that starts with the unfinished pair; false when nothing is left.
+    bool more()
+    {
+        if (!file_ || eof_)
+            return false;
+        const char* tail = live_.empty() ? nullptr : data(live_.back()) + pos_;
+        const size_t tailSize = live_.empty() ? 0 : live_.back().size - pos_;
+        Piece piece;
+        const size_t want = std::max(PieceSize, 2 * tailSize);
+        if (!spare_.empty() && spare_.back().capacity >= want) {
+            piece = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            piece.bytes.reset(new char[want]);
+            piece.capacity = want;
+        }
+        if (tailSize > 0)
+            std::memcpy(piece.bytes.get(), tail, tailSize);
+        piece.size = tailSize;
+        while (piece.size < piece.capacity) {
+            const qint64 got = file_->read(piece.bytes.get() + piece.size, qint64(piece.capacity - piece.size));
+            if (got <= 0) {
+                eof_ = true;
+                break;
+            }
+            piece.size += size_t(got);
+        }
+        // The unfinished pair moved on whole: a piece that held nothing but its beginning (a pair
+        // longer than a piece) is done with.
+        const bool left = !live_.empty() && tail == data(live_.back());
+        live_.push_back(std::move(piece));
+        if (left) {
+            recycle(std::move(live_[live_.size() - 2]));
+            live_.erase(live_.end() - 2);
+        }
+        pos_ = 0;
+        return true;
+    }
+
+    QIODevice* file_ = nullptr;
+    const char* memory_ = nullptr;
+    std::deque<Piece> live_;
+    std::vector<Piece> spare_;
+    size_t pos_ = 0; // in the newest piece
+    bool eof_ = false;
 };
 
-// Feeds the pairs of an ASCII DXF text to the builder and to libdxflib.
-void parseAscii(const QByteArray& bytes, Builder& builder)
+// Hands the pairs of an ASCII DXF text to the builder.
+void parseAscii(PairReader& reader, Builder& builder)
 {
-    DL_Dxf dxf;
-    PairBuffer buffer;
-    std::istream stream(&buffer);
-    auto feed = [&](const char* begin, const char* end) {
-        buffer.set(begin, end);
-        stream.clear();
-        dxf.readDxfGroups(stream, &builder);
-    };
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    auto nextLine = [&](std::string_view& line) {
-        if (p >= end)
-            return false;
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* stop = nl ? nl : end;
-        line = std::string_view(p, size_t(stop - p));
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        p = nl ? nl + 1 : end;
-        return true;
-    };
     std::string_view codeLine;
     std::string_view value;
+    const char* pairStart = nullptr;
     int pairs = 0;
-    while (nextLine(codeLine)) {
-        const char* pairStart = codeLine.data();
-        if (!nextLine(value))
-            break;
+    while (reader.next(codeLine, value, pairStart)) {
         int code = -1;
         std::string_view c = dxfTrimmed(codeLine);
         auto r = std::from_chars(c.data(), c.data() + c.size(), code);
@@ -80,15 +178,13 @@ void parseAscii(const QByteArray& bytes, Builder& builder)
             value = dxfTrimmed(value);
         if (code == 0 && value == "EOF")
             break;
-        if (builder.raw(code, value, size_t(end - p)) && p[-1] == '\n')
-            feed(pairStart, p);
+        builder.raw(code, value);
+        // A new object: the ones before it are done with.
+        if (code == 0 || code == 9 || !builder.keepsPairs())
+            reader.release(pairStart);
     }
     if (pairs == 0)
         throw CadLoadError(QStringLiteral("The file is not a DXF drawing."));
-    // Let libdxflib finish the last object.
-    static const char eof[] = "0\nEOF\n";
-    if (builder.raw(0, "EOF", 0))
-        feed(eof, eof + sizeof(eof) - 1);
     builder.finish();
 }
 
@@ -207,11 +303,29 @@ QByteArray binaryDxfToAscii(const QByteArray& bytes)
 CadDocument readDxf(const QByteArray& bytes)
 {
     CadDocument doc;
-    std::unique_ptr<Builder> builder = std::make_unique<Builder>(doc);
-    if (isBinaryDxf(bytes))
-        parseAscii(binaryDxfToAscii(bytes), *builder);
-    else
-        parseAscii(bytes, *builder);
+    if (isBinaryDxf(bytes)) {
+        const QByteArray ascii = binaryDxfToAscii(bytes);
+        std::unique_ptr<Builder> builder = std::make_unique<Builder>(doc, size_t(ascii.size()));
+        PairReader reader(ascii);
+        parseAscii(reader, *builder);
+    } else {
+        std::unique_ptr<Builder> builder = std::make_unique<Builder>(doc, size_t(bytes.size()));
+        PairReader reader(bytes);
+        parseAscii(reader, *builder);
+    }
+    return doc;
+}
+
+CadDocument readDxf(QIODevice& file)
+{
+    char head[sizeof(BinarySentinel) - 1] = {};
+    if (file.peek(head, sizeof head) == qint64(sizeof head) && std::memcmp(head, BinarySentinel, sizeof head) == 0)
+        return readDxf(file.readAll());
+    CadDocument doc;
+    std::unique_ptr<Builder> builder
+        = std::make_unique<Builder>(doc, size_t(std::max<qint64>(0, file.bytesAvailable())));
+    PairReader reader(file);
+    parseAscii(reader, *builder);
     return doc;
 }
 

@@ -4,12 +4,16 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 // DXF drawings, ASCII or binary, read into the CAD model.
 namespace zorvex::cad {
 
 // The document a DXF file's bytes describe. Throws `CadLoadError` for bytes that are not a DXF
 // drawing; a drawing that ends early keeps what was read before the break.
 CadDocument readDxf(const QByteArray& bytes);
+// The same from an open file, read in pieces from where it stands.
+CadDocument readDxf(QIODevice& file);
 
 // The bytes of a binary DXF file as the equivalent ASCII DXF; throws `CadLoadError` when they end
 // inside a group.

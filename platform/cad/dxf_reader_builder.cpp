@@ -1,17 +1,16 @@
-// The DXF builder's blocks, layers and entity attributes, what libdxflib hands it (header
-// variables, layers, line types, blocks and entities) and the finished document.
+// The DXF builder's blocks, layers and entity attributes, the header variables, tables, blocks and
+// entities read from their pairs, and the finished document.
 #include "platform/cad/dxf_reader_internal.h"
 
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/dxf_pairs.h"
 #include "platform/cad/dxf_reader.h"
 
-#include <dl_creationadapter.h>
-
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,15 +30,17 @@ int Builder::blockFor(const QString& name)
     return index;
 }
 
-int Builder::layerFor(const std::string& name)
+int Builder::layerFor(std::string_view name)
 {
-    auto it = layerIndex_.find(name);
-    if (it != layerIndex_.end())
-        return it->second;
-    // libdxflib keeps the blanks around a name that the pairs it does not see lose.
-    int index = doc_.ensureLayer(text(dxfTrimmed(name)));
-    layerIndex_.emplace(name, index);
-    return index;
+    // Entities come in runs on one layer.
+    if (lastLayer_ >= 0 && name == lastLayerName_)
+        return lastLayer_;
+    lastLayerName_.assign(name);
+    auto it = layerIndex_.find(lastLayerName_);
+    if (it == layerIndex_.end())
+        it = layerIndex_.emplace(lastLayerName_, doc_.ensureLayer(text(name))).first;
+    lastLayer_ = it->second;
+    return lastLayer_;
 }
 
 int Builder::targetBlock(bool paperSpace) const
@@ -61,32 +62,13 @@ CadEntity* Builder::append(CadEntity&& e, bool paperSpace)
     return &list.back();
 }
 
-CadEntity Builder::fromAttributes(CadEntityKind kind)
+Builder::Placement Builder::commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const
 {
-    CadEntity e;
-    e.kind = kind;
-    e.layer = layerFor(attributes.getLayer());
-    int color = attributes.getColor();
-    e.color = (color >= 0 && color <= 256) ? color : ColorByLayer;
-    int c24 = attributes.getColor24();
-    e.trueColor = c24 >= 0 ? c24 & 0xFFFFFF : prevTrueColor_;
-    int w = attributes.getWidth();
-    e.lineWeight = (w >= -3 && w <= 211) ? w : LineWeightByLayer;
-    std::string lt = attributes.getLinetype();
-    if (dxfEqualsNoCase(lt, "BYBLOCK"))
-        e.lineType = LineTypeByBlock;
-    else if (!lt.empty() && !dxfEqualsNoCase(lt, "BYLAYER"))
-        e.lineType = doc_.lineTypeIndex(text(lt));
-    e.lineTypeScale = prevLineTypeScale_;
-    return e;
-}
-
-void Builder::commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const
-{
+    Placement placement;
     for (const Pair& p : pairs) {
         switch (p.code) {
         case 8:
-            e.layer = const_cast<Builder*>(this)->layerFor(std::string(dxfTrimmed(p.value)));
+            e.layer = const_cast<Builder*>(this)->layerFor(dxfTrimmed(p.value));
             break;
         case 62: {
             int c = dxfInt(p.value, ColorByLayer);
@@ -114,316 +96,609 @@ void Builder::commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) cons
             e.lineWeight = (w >= -3 && w <= 211) ? w : LineWeightByLayer;
             break;
         }
+        case 67:
+            placement.paper = dxfInt(p.value) == 1;
+            break;
+        case 230:
+            placement.mirrored = dxfReal(p.value, 1) < 0;
+            break;
         default:
             break;
         }
     }
+    return placement;
 }
 
-void Builder::setVariableVector(const std::string& key, double v1, double v2, double, int)
+// ----- the header, the tables and the blocks ------------------------------------------------------
+
+void Builder::readHeaderVariable()
 {
-    if (key == "$EXTMIN" && std::fabs(v1) < 1e19 && std::fabs(v2) < 1e19)
-        doc_.headerExtents.add(v1, v2);
-    else if (key == "$EXTMAX" && std::fabs(v1) < 1e19 && std::fabs(v2) < 1e19)
-        doc_.headerExtents.add(v1, v2);
+    const std::string_view key = headerVariable_;
+    bool hasX = false;
+    double x = 0;
+    double y = 0;
+    std::string_view text;
+    std::optional<double> real;
+    std::optional<int> integer;
+    for (const Pair& p : pairs_) {
+        if (p.code == 10) {
+            x = dxfReal(p.value);
+            hasX = true;
+        } else if (p.code == 20) {
+            y = dxfReal(p.value);
+        } else if (p.code == 1) {
+            text = dxfTrimmed(p.value);
+        } else if (p.code == 40) {
+            real = dxfReal(p.value);
+        } else if (p.code == 70) {
+            integer = dxfInt(p.value);
+        }
+    }
+    if ((key == "$EXTMIN" || key == "$EXTMAX") && hasX && std::fabs(x) < 1e19 && std::fabs(y) < 1e19)
+        doc_.headerExtents.add(x, y);
+    else if (key == "$ACADVER" && !text.empty())
+        doc_.version = latin(text);
+    else if (key == "$LWDEFAULT" && integer && *integer > 0 && *integer <= 211)
+        doc_.defaultLineWeight = *integer;
+    else if (real && *real > 0 && *real < 1e9) {
+        if (key == "$LTSCALE")
+            doc_.lineTypeScale = *real;
+        else if (key == "$DIMTXT")
+            headerDimStyle_.textHeight = *real;
+        else if (key == "$DIMSCALE")
+            headerDimStyle_.scale = *real;
+        else if (key == "$DIMGAP")
+            headerDimStyle_.gap = *real;
+    }
 }
 
-void Builder::setVariableString(const std::string& key, const std::string& value, int)
+void Builder::readLayer()
 {
-    if (key == "$ACADVER")
-        doc_.version = latin(value);
-}
-
-void Builder::setVariableDouble(const std::string& key, double value, int)
-{
-    if (key == "$LTSCALE" && value > 0 && value < 1e9)
-        doc_.lineTypeScale = value;
-    else if (key == "$DIMTXT" && value > 0 && value < 1e9)
-        headerDimStyle_.textHeight = value;
-    else if (key == "$DIMSCALE" && value > 0 && value < 1e9)
-        headerDimStyle_.scale = value;
-    else if (key == "$DIMGAP" && value > 0 && value < 1e9)
-        headerDimStyle_.gap = value;
-}
-
-void Builder::setVariableInt(const std::string& key, int value, int)
-{
-    if (key == "$LWDEFAULT" && value > 0 && value <= 211)
-        doc_.defaultLineWeight = value;
-}
-
-void Builder::addLayer(const DL_LayerData& d)
-{
-    int index = layerFor(d.name);
-    CadLayer& l = doc_.layers[index];
-    int color = attributes.getColor();
-    l.on = !d.off && color >= 0;
-    l.color = color == 0 || std::abs(color) > 255 ? 7 : std::abs(color);
-    l.trueColor = attributes.getColor24() >= 0 ? attributes.getColor24() & 0xFFFFFF : prevTrueColor_;
-    l.frozen = (d.flags & 1) != 0;
-    l.locked = (d.flags & 4) != 0;
-    int w = attributes.getWidth();
-    l.lineWeight = w >= 0 && w <= 211 ? w : LineWeightDefault;
-    std::string lt = attributes.getLinetype();
-    l.lineType = doc_.lineTypeIndex(text(lt));
-}
-
-void Builder::addLinetype(const DL_LinetypeData& d)
-{
-    // libdxflib hands a line type's dashes over before the line type itself.
-    CadLineType t;
-    t.name = text(d.name);
-    t.dashes = std::move(pendingDashes_);
-    pendingDashes_.clear();
-    doc_.lineTypes.push_back(t);
-}
-
-void Builder::addLinetypeDash(double length)
-{
-    if (pendingDashes_.size() < 64 && std::isfinite(length))
-        pendingDashes_.push_back(length);
-}
-
-void Builder::addBlock(const DL_BlockData& d)
-{
-    if (!inBlocks_)
+    std::string_view name;
+    int flags = 0;
+    int color = ColorByLayer;
+    std::int32_t trueColor = -1;
+    int width = -1;
+    std::string_view lineType = "BYLAYER";
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 2:
+            name = dxfTrimmed(p.value);
+            break;
+        case 70:
+            flags = dxfInt(p.value);
+            break;
+        case 62:
+            color = dxfInt(p.value, ColorByLayer);
+            break;
+        case 420:
+            trueColor = dxfInt(p.value) & 0xFFFFFF;
+            break;
+        case 370:
+            width = dxfInt(p.value, -1);
+            break;
+        case 6:
+            lineType = dxfTrimmed(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    if (name.empty())
         return;
-    QString name = text(d.name);
-    currentBlock_ = blockFor(name);
-    CadBlock& b = doc_.blocks[currentBlock_];
-    b.baseX = std::isfinite(d.bpx) ? d.bpx : 0;
-    b.baseY = std::isfinite(d.bpy) ? d.bpy : 0;
-    b.flags = d.flags;
-    b.xrefPath = prevXRefPath_;
-    if (!prevBlockRecord_.isEmpty())
-        blockRecordOfBlock_.insert(name.toLower(), prevBlockRecord_);
+    CadLayer& l = doc_.layers[size_t(layerFor(name))];
+    // A negative colour is the layer's colour with the layer off.
+    l.on = color >= 0;
+    l.color = color == 0 || std::abs(color) > 255 ? 7 : std::abs(color);
+    l.trueColor = trueColor;
+    l.frozen = (flags & 1) != 0;
+    l.locked = (flags & 4) != 0;
+    l.lineWeight = width >= 0 && width <= 211 ? width : LineWeightDefault;
+    l.lineType = doc_.lineTypeIndex(text(lineType));
 }
 
-void Builder::endBlock()
+void Builder::readLineType()
 {
-    currentBlock_ = -1;
-}
-
-void Builder::addPoint(const DL_PointData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Point);
-    e.points = { { d.x, d.y, 0 } };
-    e.elevation = d.z;
-    append(std::move(e), prevPaper_);
-}
-
-void Builder::addLine(const DL_LineData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Line);
-    e.points = { { d.x1, d.y1, 0 }, { d.x2, d.y2, 0 } };
-    e.elevation = d.z1;
-    append(std::move(e), prevPaper_);
-}
-
-void Builder::addArc(const DL_ArcData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Arc);
-    e.radius = d.radius;
-    e.elevation = d.cz;
-    if (mirrored()) {
-        e.points = { { -d.cx, d.cy, 0 } };
-        e.startAngle = M_PI - d.angle2 * DegToRad;
-        e.endAngle = M_PI - d.angle1 * DegToRad;
-    } else {
-        e.points = { { d.cx, d.cy, 0 } };
-        e.startAngle = d.angle1 * DegToRad;
-        e.endAngle = d.angle2 * DegToRad;
+    std::string_view name;
+    CadLineType t;
+    for (const Pair& p : pairs_) {
+        if (p.code == 2) {
+            name = dxfTrimmed(p.value);
+        } else if (p.code == 49 && t.dashes.size() < 64) {
+            const double length = dxfReal(p.value, NAN);
+            if (std::isfinite(length))
+                t.dashes.push_back(length);
+        }
     }
-    append(std::move(e), prevPaper_);
+    // The by-layer and by-block entries stand for no pattern of their own.
+    if (name.empty() || name == "By Layer" || name == "By Block" || name == "BYLAYER" || name == "BYBLOCK")
+        return;
+    t.name = text(name);
+    doc_.lineTypes.push_back(std::move(t));
 }
 
-void Builder::addCircle(const DL_CircleData& d)
+void Builder::readBlock()
 {
-    CadEntity e = fromAttributes(CadEntityKind::Circle);
-    e.radius = d.radius;
-    e.elevation = d.cz;
-    e.points = { { mirrored() ? -d.cx : d.cx, d.cy, 0 } };
-    append(std::move(e), prevPaper_);
+    std::string_view name;
+    std::string_view xrefPath;
+    std::string_view record;
+    int flags = 0;
+    double x = 0;
+    double y = 0;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 2:
+            name = dxfTrimmed(p.value);
+            break;
+        case 70:
+            flags = dxfInt(p.value);
+            break;
+        case 10:
+            x = dxfReal(p.value);
+            break;
+        case 20:
+            y = dxfReal(p.value);
+            break;
+        case 1:
+            xrefPath = dxfTrimmed(p.value);
+            break;
+        case 330:
+            if (record.empty())
+                record = dxfTrimmed(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!inBlocks_ || name.empty())
+        return;
+    const QString blockName = text(name);
+    currentBlock_ = blockFor(blockName);
+    CadBlock& b = doc_.blocks[size_t(currentBlock_)];
+    b.baseX = x;
+    b.baseY = y;
+    b.flags = flags;
+    b.xrefPath = text(xrefPath);
+    if (!record.empty())
+        blockRecordOfBlock_.insert(blockName.toLower(), latin(record).toUpper());
 }
 
-void Builder::addEllipse(const DL_EllipseData& d)
+// ----- entities read from their pairs ---------------------------------------------------------
+// A value a pair gives twice counts as given last; what no pair gives takes the value drawing
+// programs assume.
+
+void Builder::readPoint()
 {
-    CadEntity e = fromAttributes(CadEntityKind::Ellipse);
-    e.points = { { d.cx, d.cy, 0 } };
-    e.majorX = d.mx;
-    e.majorY = d.my;
-    e.ratio = d.ratio;
-    if (mirrored()) {
+    CadEntity e;
+    e.kind = CadEntityKind::Point;
+    const Placement at = commonFromPairs(e, pairs_);
+    CadVertex p;
+    for (const Pair& pair : pairs_) {
+        if (pair.code == 10)
+            p.x = dxfReal(pair.value);
+        else if (pair.code == 20)
+            p.y = dxfReal(pair.value);
+        else if (pair.code == 30)
+            e.elevation = dxfReal(pair.value);
+    }
+    e.points = { p };
+    append(std::move(e), at.paper);
+}
+
+void Builder::readLine()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Line;
+    const Placement at = commonFromPairs(e, pairs_);
+    CadVertex a;
+    CadVertex b;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 10:
+            a.x = dxfReal(p.value);
+            break;
+        case 20:
+            a.y = dxfReal(p.value);
+            break;
+        case 30:
+            e.elevation = dxfReal(p.value);
+            break;
+        case 11:
+            b.x = dxfReal(p.value);
+            break;
+        case 21:
+            b.y = dxfReal(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    e.points = { a, b };
+    append(std::move(e), at.paper);
+}
+
+void Builder::readArc()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Arc;
+    const Placement at = commonFromPairs(e, pairs_);
+    CadVertex c;
+    double a0 = 0;
+    double a1 = 0;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 10:
+            c.x = dxfReal(p.value);
+            break;
+        case 20:
+            c.y = dxfReal(p.value);
+            break;
+        case 30:
+            e.elevation = dxfReal(p.value);
+            break;
+        case 40:
+            e.radius = dxfReal(p.value);
+            break;
+        case 50:
+            a0 = dxfReal(p.value);
+            break;
+        case 51:
+            a1 = dxfReal(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    if (at.mirrored) {
+        c.x = -c.x;
+        e.startAngle = M_PI - a1 * DegToRad;
+        e.endAngle = M_PI - a0 * DegToRad;
+    } else {
+        e.startAngle = a0 * DegToRad;
+        e.endAngle = a1 * DegToRad;
+    }
+    e.points = { c };
+    append(std::move(e), at.paper);
+}
+
+void Builder::readCircle()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Circle;
+    const Placement at = commonFromPairs(e, pairs_);
+    CadVertex c;
+    for (const Pair& p : pairs_) {
+        if (p.code == 10)
+            c.x = dxfReal(p.value);
+        else if (p.code == 20)
+            c.y = dxfReal(p.value);
+        else if (p.code == 30)
+            e.elevation = dxfReal(p.value);
+        else if (p.code == 40)
+            e.radius = dxfReal(p.value);
+    }
+    if (at.mirrored)
+        c.x = -c.x;
+    e.points = { c };
+    append(std::move(e), at.paper);
+}
+
+void Builder::readEllipse()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Ellipse;
+    const Placement at = commonFromPairs(e, pairs_);
+    CadVertex c;
+    double p0 = 0;
+    double p1 = 2 * M_PI;
+    e.ratio = 1;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 10:
+            c.x = dxfReal(p.value);
+            break;
+        case 20:
+            c.y = dxfReal(p.value);
+            break;
+        case 11:
+            e.majorX = dxfReal(p.value);
+            break;
+        case 21:
+            e.majorY = dxfReal(p.value);
+            break;
+        case 40:
+            e.ratio = dxfReal(p.value, 1);
+            break;
+        case 41:
+            p0 = dxfReal(p.value);
+            break;
+        case 42:
+            p1 = dxfReal(p.value, 2 * M_PI);
+            break;
+        default:
+            break;
+        }
+    }
+    e.points = { c };
+    if (at.mirrored) {
         // Seen from below the minor axis points the other way.
-        e.startAngle = -d.angle2;
-        e.endAngle = -d.angle1;
+        e.startAngle = -p1;
+        e.endAngle = -p0;
     } else {
-        e.startAngle = d.angle1;
-        e.endAngle = d.angle2;
+        e.startAngle = p0;
+        e.endAngle = p1;
     }
-    append(std::move(e), prevPaper_);
+    append(std::move(e), at.paper);
 }
 
-void Builder::addPolyline(const DL_PolylineData& d)
+void Builder::readLwPolyline()
 {
-    CadEntity e = fromAttributes(CadEntityKind::Polyline);
-    e.closed = (d.flags & 1) != 0;
-    e.elevation = d.elevation;
+    CadEntity e;
+    e.kind = CadEntityKind::Polyline;
+    const Placement at = commonFromPairs(e, pairs_);
+    // Its vertices as listed: a bulge belongs to the vertex before it.
+    size_t vertices = 0;
+    for (const Pair& p : pairs_)
+        vertices += p.code == 10;
+    e.points.reserve(vertices);
+    const double mirror = at.mirrored ? -1 : 1;
+    int flags = 0;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 70:
+            flags = dxfInt(p.value);
+            break;
+        case 38:
+            e.elevation = dxfReal(p.value);
+            break;
+        case 10:
+            e.points.push_back({ mirror * dxfReal(p.value), 0, 0 });
+            break;
+        case 20:
+            if (!e.points.empty())
+                e.points.back().y = dxfReal(p.value);
+            break;
+        case 42:
+            if (!e.points.empty())
+                e.points.back().bulge = mirror * dxfReal(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    e.closed = (flags & 1) != 0 && (flags & (16 | 64)) == 0;
+    append(std::move(e), at.paper);
+    openPolyline_ = -1;
+}
+
+void Builder::readPolyline()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Polyline;
+    const Placement at = commonFromPairs(e, pairs_);
+    int flags = 0;
+    for (const Pair& p : pairs_) {
+        if (p.code == 70)
+            flags = dxfInt(p.value);
+        else if (p.code == 38)
+            e.elevation = dxfReal(p.value);
+    }
     // Closed in the n direction for meshes; polyface meshes list faces after their vertices.
-    openPolylineMesh_ = (d.flags & (16 | 64)) != 0;
-    e.closed = e.closed && !openPolylineMesh_;
-    openPolylineMirrored_ = mirrored();
-    if (append(std::move(e), prevPaper_)) {
-        openPolylineBlock_ = targetBlock(prevPaper_);
+    openPolylineMesh_ = (flags & (16 | 64)) != 0;
+    e.closed = (flags & 1) != 0 && !openPolylineMesh_;
+    openPolylineMirrored_ = at.mirrored;
+    if (append(std::move(e), at.paper)) {
+        openPolylineBlock_ = targetBlock(at.paper);
         openPolyline_ = int(doc_.blocks[openPolylineBlock_].entities.size()) - 1;
     } else {
         openPolyline_ = -1;
     }
 }
 
-void Builder::addVertex(const DL_VertexData& d)
+void Builder::readVertex()
 {
     if (openPolyline_ < 0)
         return;
-    if (prevVertexFlags_ & 128)
-        return; // a face record of a polyface mesh, not a point
-    CadEntity& e = doc_.blocks[openPolylineBlock_].entities[openPolyline_];
-    double bulge = std::isfinite(d.bulge) ? d.bulge : 0;
-    if (openPolylineMirrored_)
-        e.points.push_back({ -d.x, d.y, -bulge });
-    else
-        e.points.push_back({ d.x, d.y, bulge });
-}
-
-void Builder::addSpline(const DL_SplineData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Spline);
-    e.closed = (d.flags & 1) != 0;
-    splineDegree_ = int(d.degree);
-    knots_.clear();
-    weights_.clear();
-    if (append(std::move(e), prevPaper_)) {
-        lastSplineBlock_ = targetBlock(prevPaper_);
-        lastSpline_ = int(doc_.blocks[lastSplineBlock_].entities.size()) - 1;
+    CadVertex v;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 70:
+            if (dxfInt(p.value) & 128)
+                return; // a face record of a polyface mesh, not a point
+            break;
+        case 10:
+            v.x = dxfReal(p.value);
+            break;
+        case 20:
+            v.y = dxfReal(p.value);
+            break;
+        case 42:
+            v.bulge = dxfReal(p.value);
+            break;
+        default:
+            break;
+        }
     }
-}
-
-void Builder::addControlPoint(const DL_ControlPointData& d)
-{
-    if (lastSpline_ < 0)
-        return;
-    CadEntity& e = doc_.blocks[lastSplineBlock_].entities[lastSpline_];
-    e.points.push_back({ d.x, d.y, 0 });
-    weights_.push_back(d.w);
-}
-
-void Builder::addFitPoint(const DL_FitPointData& d)
-{
-    if (lastSpline_ < 0)
-        return;
-    doc_.blocks[lastSplineBlock_].entities[lastSpline_].controlPoints.push_back({ d.x, d.y, 0 });
-}
-
-void Builder::addKnot(const DL_KnotData& d)
-{
-    if (lastSpline_ >= 0)
-        knots_.push_back(d.k);
-}
-
-void Builder::finishSpline()
-{
-    CadEntity& e = doc_.blocks[lastSplineBlock_].entities[lastSpline_];
-    std::vector<CadVertex> control = e.points;
-    bool allOne = std::all_of(weights_.begin(), weights_.end(), [](double w) { return w == 1.0; });
-    if (!control.empty()) {
-        e.points = evaluateSpline(splineDegree_, knots_, control, allOne ? std::vector<double>() : weights_, 8);
-        if (e.controlPoints.empty())
-            e.controlPoints = std::move(control);
-    } else {
-        e.points = e.controlPoints; // fit points only: joined as they are
+    if (openPolylineMirrored_) {
+        v.x = -v.x;
+        v.bulge = -v.bulge;
     }
-    lastSpline_ = -1;
+    doc_.blocks[openPolylineBlock_].entities[openPolyline_].points.push_back(v);
 }
 
-void Builder::addInsert(const DL_InsertData& d)
+void Builder::readInsert()
 {
-    CadEntity e = fromAttributes(CadEntityKind::Insert);
-    e.points = { { d.ipx, d.ipy, 0 } };
-    e.scaleX = d.sx == 0 || !std::isfinite(d.sx) ? 1 : d.sx;
-    e.scaleY = d.sy == 0 || !std::isfinite(d.sy) ? e.scaleX : d.sy;
-    e.rotation = std::isfinite(d.angle) ? d.angle * DegToRad : 0;
-    e.columns = std::max(1, d.cols);
-    e.rows = std::max(1, d.rows);
-    e.columnSpacing = std::isfinite(d.colSp) ? d.colSp : 0;
-    e.rowSpacing = std::isfinite(d.rowSp) ? d.rowSp : 0;
-    if (mirrored()) {
+    CadEntity e;
+    e.kind = CadEntityKind::Insert;
+    const Placement at = commonFromPairs(e, pairs_);
+    std::string_view name;
+    CadVertex ip;
+    double angle = 0;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 2:
+            name = dxfTrimmed(p.value);
+            break;
+        case 10:
+            ip.x = dxfReal(p.value);
+            break;
+        case 20:
+            ip.y = dxfReal(p.value);
+            break;
+        case 41:
+            e.scaleX = dxfReal(p.value, 1);
+            break;
+        case 42:
+            e.scaleY = dxfReal(p.value, 1);
+            break;
+        case 50:
+            angle = dxfReal(p.value);
+            break;
+        case 70:
+            e.columns = std::max(1, dxfInt(p.value, 1));
+            break;
+        case 71:
+            e.rows = std::max(1, dxfInt(p.value, 1));
+            break;
+        case 44:
+            e.columnSpacing = dxfReal(p.value);
+            break;
+        case 45:
+            e.rowSpacing = dxfReal(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    // An insert of no block is no insert: the attributes after it stay with the one before.
+    if (name.empty())
+        return;
+    if (e.scaleX == 0)
+        e.scaleX = 1;
+    if (e.scaleY == 0)
+        e.scaleY = e.scaleX;
+    e.rotation = angle * DegToRad;
+    e.points = { ip };
+    if (at.mirrored) {
         e.points[0].x = -e.points[0].x;
         e.rotation = -e.rotation;
         e.scaleX = -e.scaleX;
     }
-    QString name = text(d.name);
-    if (append(std::move(e), prevPaper_)) {
-        lastInsertBlock_ = targetBlock(prevPaper_);
+    QString blockName = text(name);
+    if (append(std::move(e), at.paper)) {
+        lastInsertBlock_ = targetBlock(at.paper);
         lastInsert_ = int(doc_.blocks[lastInsertBlock_].entities.size()) - 1;
-        refs_.push_back({ lastInsertBlock_, lastInsert_, name });
+        refs_.push_back({ lastInsertBlock_, lastInsert_, std::move(blockName) });
     }
 }
 
-void Builder::addCorners(CadEntityKind kind, const double* x, const double* y)
+void Builder::readCorners(CadEntityKind kind)
 {
-    CadEntity e = fromAttributes(kind);
-    bool m = kind != CadEntityKind::Face3D && mirrored();
-    for (int i = 0; i < 4; ++i)
-        e.points.push_back({ m ? -x[i] : x[i], y[i], 0 });
-    append(std::move(e), prevPaper_);
+    CadEntity e;
+    e.kind = kind;
+    const Placement at = commonFromPairs(e, pairs_);
+    const bool m = kind != CadEntityKind::Face3D && at.mirrored;
+    e.points.resize(4);
+    for (const Pair& p : pairs_) {
+        if (p.code >= 10 && p.code <= 13)
+            e.points[size_t(p.code - 10)].x = m ? -dxfReal(p.value) : dxfReal(p.value);
+        else if (p.code >= 20 && p.code <= 23)
+            e.points[size_t(p.code - 20)].y = dxfReal(p.value);
+    }
+    append(std::move(e), at.paper);
 }
 
-namespace {
-void fillText(CadEntity& e, const DL_TextData& d, QString text)
+// Texts and attributes: the text as stored (its leading blanks count), hung on its insertion point
+// or, when it has one, its alignment point. An attribute's alignment point is the origin when
+// none is given.
+void Builder::readText(CadEntityKind kind)
 {
-    // A text without an alignment point of its own hangs on its insertion point.
-    const bool aligned = std::isfinite(d.apx) && std::isfinite(d.apy);
-    e.points = { { d.ipx, d.ipy, 0 }, { aligned ? d.apx : d.ipx, aligned ? d.apy : d.ipy, 0 } };
-    e.height = d.height;
-    e.widthFactor = d.xScaleFactor > 0 && std::isfinite(d.xScaleFactor) ? d.xScaleFactor : 1;
-    // libdxflib turns the stored degrees of texts and attributes into radians itself.
-    e.rotation = std::isfinite(d.angle) ? d.angle : 0;
-    e.hAlign = std::clamp(d.hJustification, 0, 5);
-    e.vAlign = std::clamp(d.vJustification, 0, 3);
-    e.text = decodeDxfText(text);
-}
-} // namespace
-
-void Builder::addText(const DL_TextData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Text);
-    fillText(e, d, text(prevText_));
-    append(std::move(e), prevPaper_);
-}
-
-void Builder::addAttribute(const DL_AttributeData& d)
-{
-    CadEntity e = fromAttributes(CadEntityKind::Attrib);
-    fillText(e, d, text(prevText_));
-    e.tag = text(prevTag_);
-    int b = targetBlock(prevPaper_);
+    const bool attribute = kind == CadEntityKind::Attrib;
+    CadEntity e;
+    e.kind = kind;
+    const Placement at = commonFromPairs(e, pairs_);
+    CadVertex ip;
+    CadVertex ap;
+    bool hasX = attribute;
+    bool hasY = attribute;
+    std::string_view stored;
+    std::string_view tag;
+    double angle = 0;
+    e.height = 2.5;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 10:
+            ip.x = dxfReal(p.value);
+            break;
+        case 20:
+            ip.y = dxfReal(p.value);
+            break;
+        case 11:
+            ap.x = dxfReal(p.value, NAN);
+            hasX = std::isfinite(ap.x);
+            break;
+        case 21:
+            ap.y = dxfReal(p.value, NAN);
+            hasY = std::isfinite(ap.y);
+            break;
+        case 40:
+            e.height = dxfReal(p.value, 2.5);
+            break;
+        case 41:
+            e.widthFactor = dxfReal(p.value, 1);
+            break;
+        case 50:
+            angle = dxfReal(p.value);
+            break;
+        case 72:
+            e.hAlign = std::clamp(dxfInt(p.value), 0, 5);
+            break;
+        case 73:
+            if (!attribute)
+                e.vAlign = std::clamp(dxfInt(p.value), 0, 3);
+            break;
+        case 74:
+            if (attribute)
+                e.vAlign = std::clamp(dxfInt(p.value), 0, 3);
+            break;
+        case 1:
+            stored = p.value;
+            break;
+        case 2:
+            tag = dxfTrimmed(p.value);
+            break;
+        default:
+            break;
+        }
+    }
+    const bool aligned = hasX && hasY;
+    e.points = { ip, aligned ? ap : ip };
+    if (!(e.widthFactor > 0))
+        e.widthFactor = 1;
+    e.rotation = angle * DegToRad;
+    e.text = decodeDxfText(text(stored));
+    if (!attribute) {
+        append(std::move(e), at.paper);
+        return;
+    }
+    e.tag = text(tag);
+    int b = targetBlock(at.paper);
     if (b >= 0 && b == lastInsertBlock_ && lastInsert_ >= 0 && lastInsert_ < int(doc_.blocks[b].entities.size()))
         doc_.blocks[b].entities[lastInsert_].attributes.push_back(std::move(e));
 }
 
-void Builder::addLeader(const DL_LeaderData&)
+void Builder::readLeader()
 {
-    CadEntity e = fromAttributes(CadEntityKind::Leader);
-    if (append(std::move(e), prevPaper_)) {
-        lastLeaderBlock_ = targetBlock(prevPaper_);
-        lastLeader_ = int(doc_.blocks[lastLeaderBlock_].entities.size()) - 1;
+    CadEntity e;
+    e.kind = CadEntityKind::Leader;
+    const Placement at = commonFromPairs(e, pairs_);
+    for (const Pair& p : pairs_) {
+        if (p.code == 10)
+            e.points.push_back({ dxfReal(p.value), 0, 0 });
+        else if (p.code == 20 && !e.points.empty())
+            e.points.back().y = dxfReal(p.value);
     }
-}
-
-void Builder::addLeaderVertex(const DL_LeaderVertexData& d)
-{
-    if (lastLeader_ >= 0)
-        doc_.blocks[lastLeaderBlock_].entities[lastLeader_].points.push_back({ d.x, d.y, 0 });
+    append(std::move(e), at.paper);
 }
 
 void Builder::finish()

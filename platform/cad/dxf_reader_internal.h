@@ -1,21 +1,21 @@
 #pragma once
 
-// The builder the DXF reader's sources share: it sees every pair before libdxflib does and makes the
-// document from both.
+// The builder the DXF reader's sources share: it is handed every pair of the file and makes the
+// document from the pairs of each object when the object ends.
 
 #include "platform/cad/cad_document.h"
 #include "platform/cad/dxf_compound_entities.h"
 #include "platform/cad/dxf_pairs.h"
 #include "platform/cad/dxf_text_decoder.h"
 
-#include <dl_creationadapter.h>
-
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,20 +40,19 @@ inline double lineTypeScaleOf(std::string_view s)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pairs of the current object, kept for the parts libdxflib does not give (its code/value
-// callback is never called by the library's group processing, so pairs are taken here, before
-// they are handed to it).
+// The pairs of the object being read.
 using Pair = DxfPair;
 
 enum class ObjectKind {
     Other,
     Section,
-    // handed to libdxflib
+    // the header, the tables and the blocks
     Header,
     Layer,
     LineType,
     Block,
     EndBlock,
+    // entities
     Point,
     Line,
     Arc,
@@ -63,7 +62,6 @@ enum class ObjectKind {
     Polyline,
     Vertex,
     SeqEnd,
-    Spline,
     Insert,
     Attrib,
     Trace,
@@ -71,11 +69,12 @@ enum class ObjectKind {
     Face3D,
     Text,
     Leader,
-    // read from the pairs
+    Spline,
     MText,
     Dimension,
     Hatch,
     Viewport,
+    // objects
     VPort,
     BlockRecord,
     Layout,
@@ -99,65 +98,60 @@ enum class ObjectKind {
     DimStyle,
 };
 
-class Builder : public DL_CreationAdapter {
+class Builder {
 public:
-    explicit Builder(CadDocument& doc)
+    // `textBytes`: the size of the file's text, which bounds how many entities it holds.
+    Builder(CadDocument& doc, size_t textBytes)
         : doc_(doc)
     {
         doc_.ensureLayer(QStringLiteral("0"));
         modelBlock_ = blockFor(QStringLiteral("*Model_Space"));
         paperBlock_ = blockFor(QStringLiteral("*Paper_Space"));
+        // Room for as many entities as the text could hold, so that the list of model space is
+        // never moved while it grows: room never filled costs address space, not memory.
+        doc_.blocks[size_t(modelBlock_)].entities.reserve(std::clamp<size_t>(textBytes / 64, 16, size_t(1) << 20));
     }
 
-    // Called for every pair before libdxflib sees it; true when libdxflib should see it too.
-    bool raw(int code, std::string_view value, size_t remainingBytes);
+    // Called for every pair of the file, in order.
+    void raw(int code, std::string_view value);
+    // Whether the pairs of the object being read are looked at again when it ends (those of
+    // objects read from their first pair alone are not).
+    bool keepsPairs() const { return kind_ != ObjectKind::Other && kind_ != ObjectKind::Section; }
     void finish();
-
-    // libdxflib's structures
-    void setVariableVector(const std::string& key, double v1, double v2, double, int) override;
-    void setVariableString(const std::string& key, const std::string& value, int) override;
-    void setVariableInt(const std::string& key, int value, int) override;
-    void setVariableDouble(const std::string& key, double value, int) override;
-    void addLayer(const DL_LayerData& d) override;
-    void addLinetype(const DL_LinetypeData& d) override;
-    void addLinetypeDash(double length) override;
-    void addBlock(const DL_BlockData& d) override;
-    void endBlock() override;
-    void addPoint(const DL_PointData& d) override;
-    void addLine(const DL_LineData& d) override;
-    void addArc(const DL_ArcData& d) override;
-    void addCircle(const DL_CircleData& d) override;
-    void addEllipse(const DL_EllipseData& d) override;
-    void addPolyline(const DL_PolylineData& d) override;
-    void addVertex(const DL_VertexData& d) override;
-    void endEntity() override { openPolyline_ = -1; }
-    void addSpline(const DL_SplineData& d) override;
-    void addControlPoint(const DL_ControlPointData& d) override;
-    void addFitPoint(const DL_FitPointData& d) override;
-    void addKnot(const DL_KnotData& d) override;
-    void addInsert(const DL_InsertData& d) override;
-    void addTrace(const DL_TraceData& d) override { addCorners(CadEntityKind::Trace, d.x, d.y); }
-    void addSolid(const DL_SolidData& d) override { addCorners(CadEntityKind::Solid, d.x, d.y); }
-    void add3dFace(const DL_3dFaceData& d) override { addCorners(CadEntityKind::Face3D, d.x, d.y); }
-    void addText(const DL_TextData& d) override;
-    void addAttribute(const DL_AttributeData& d) override;
-    void addLeader(const DL_LeaderData& d) override;
-    void addLeaderVertex(const DL_LeaderVertexData& d) override;
 
 private:
     // A name or value as the drawing's code page and escapes say.
     QString text(std::string_view bytes) const { return decoder_.decode(bytes); }
     int blockFor(const QString& name);
-    int layerFor(const std::string& name);
-    // Where the entity that libdxflib just finished belongs; -1 when nowhere.
+    // A layer by its name as stored, without the blanks around it.
+    int layerFor(std::string_view name);
+    // Where an entity just read belongs; -1 when nowhere.
     int targetBlock(bool paperSpace) const;
     CadEntity* append(CadEntity&& e, bool paperSpace);
-    CadEntity fromAttributes(CadEntityKind kind);
-    void commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const;
-    // Seen from below (extrusion z < 0), object coordinates run mirrored in x.
-    bool mirrored() const { return extrusion->getDirection()[2] < 0; }
-    void addCorners(CadEntityKind kind, const double* x, const double* y);
-    void finishSpline();
+    // Where an entity's pairs put it: in paper space, and seen from below (extrusion z < 0), where
+    // its object coordinates run mirrored in x.
+    struct Placement {
+        bool paper = false;
+        bool mirrored = false;
+    };
+    Placement commonFromPairs(CadEntity& e, const std::vector<Pair>& pairs) const;
+    void readHeaderVariable();
+    void readLayer();
+    void readLineType();
+    void readBlock();
+    void readPoint();
+    void readLine();
+    void readArc();
+    void readCircle();
+    void readEllipse();
+    void readLwPolyline();
+    void readPolyline();
+    void readVertex();
+    void readInsert();
+    void readCorners(CadEntityKind kind);
+    void readText(CadEntityKind kind);
+    void readLeader();
+    void readSpline();
     void finishRawObject();
     void readDimension(CadEntityKind kind);
     void readTable();
@@ -193,20 +187,9 @@ private:
 
     ObjectKind kind_ = ObjectKind::Other;
     std::vector<Pair> pairs_;
-    // What the finished object's pairs said that libdxflib does not pass on.
-    bool prevPaper_ = false;
-    int prevVertexFlags_ = 0;
-    std::int32_t prevTrueColor_ = -1;
-    double prevLineTypeScale_ = 1;
-    QString prevXRefPath_;
-    QString prevBlockRecord_;
-    // The texts of the finished object as stored: libdxflib strips their leading blanks and cuts
-    // long ones, and decoding needs the bytes.
-    std::string_view prevText_;
-    std::string_view prevTag_;
-
-    // Counts libdxflib allocates by; kept within what the rest of the file can hold.
-    bool lwSeenVertex_ = false;
+    // The layer of the entity before, looked up by its name as stored.
+    std::string lastLayerName_;
+    int lastLayer_ = -1;
 
     int openPolyline_ = -1; // entity index in openPolylineBlock_
     int openPolylineBlock_ = -1;
@@ -214,14 +197,6 @@ private:
     bool openPolylineMirrored_ = false;
     int lastInsert_ = -1;
     int lastInsertBlock_ = -1;
-    int lastSpline_ = -1;
-    int lastSplineBlock_ = -1;
-    int splineDegree_ = 3;
-    std::vector<double> knots_;
-    std::vector<double> weights_;
-    int lastLeader_ = -1;
-    int lastLeaderBlock_ = -1;
-    std::vector<double> pendingDashes_;
 
     struct PendingRef {
         int block;
@@ -229,10 +204,13 @@ private:
         QString name;
     };
     std::vector<PendingRef> refs_;
+    // An entity whose parts are made at the end: its pairs outlive the file's text, so they look
+    // into bytes of their own.
     struct Compound {
         CadEntityKind kind;
         int block;
         int entity;
+        std::unique_ptr<char[]> bytes;
         std::vector<Pair> pairs;
     };
     std::vector<Compound> compounds_;

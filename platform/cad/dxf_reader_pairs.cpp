@@ -8,126 +8,107 @@
 #include "platform/cad/dxf_pairs.h"
 #include "platform/cad/dxf_reader.h"
 
-#include <dl_creationadapter.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace zorvex::cad::dxf_reading {
 
 namespace {
 
-ObjectKind kindOf(std::string_view name, bool header)
+// By name, in the order of their names: looked up without building anything first.
+constexpr std::pair<std::string_view, ObjectKind> Kinds[] = {
+    { "3DFACE", ObjectKind::Face3D },
+    { "3DSOLID", ObjectKind::Solid3D },
+    { "ACAD_TABLE", ObjectKind::Table },
+    { "ARC", ObjectKind::Arc },
+    { "ARC_DIMENSION", ObjectKind::ArcDimension },
+    { "ATTRIB", ObjectKind::Attrib },
+    { "BLOCK", ObjectKind::Block },
+    { "BLOCK_RECORD", ObjectKind::BlockRecord },
+    { "BODY", ObjectKind::Body },
+    { "CIRCLE", ObjectKind::Circle },
+    { "DIMENSION", ObjectKind::Dimension },
+    { "DIMSTYLE", ObjectKind::DimStyle },
+    { "ELLIPSE", ObjectKind::Ellipse },
+    { "ENDBLK", ObjectKind::EndBlock },
+    { "HATCH", ObjectKind::Hatch },
+    { "INSERT", ObjectKind::Insert },
+    { "LAYER", ObjectKind::Layer },
+    { "LAYOUT", ObjectKind::Layout },
+    { "LEADER", ObjectKind::Leader },
+    { "LINE", ObjectKind::Line },
+    { "LTYPE", ObjectKind::LineType },
+    { "LWPOLYLINE", ObjectKind::LwPolyline },
+    { "MLINE", ObjectKind::MLine },
+    { "MLINESTYLE", ObjectKind::MLineStyle },
+    { "MTEXT", ObjectKind::MText },
+    { "MULTILEADER", ObjectKind::MultiLeader },
+    { "OLE2FRAME", ObjectKind::Ole2Frame },
+    { "POINT", ObjectKind::Point },
+    { "POLYLINE", ObjectKind::Polyline },
+    { "RAY", ObjectKind::Ray },
+    { "REGION", ObjectKind::Region },
+    { "SECTION", ObjectKind::Section },
+    { "SEQEND", ObjectKind::SeqEnd },
+    { "SOLID", ObjectKind::Solid },
+    { "SPLINE", ObjectKind::Spline },
+    { "TEXT", ObjectKind::Text },
+    { "TOLERANCE", ObjectKind::Tolerance },
+    { "TRACE", ObjectKind::Trace },
+    { "VERTEX", ObjectKind::Vertex },
+    { "VIEWPORT", ObjectKind::Viewport },
+    { "VPORT", ObjectKind::VPort },
+    { "WIPEOUT", ObjectKind::Wipeout },
+    { "WIPEOUTVARIABLES", ObjectKind::WipeoutVariables },
+    { "XLINE", ObjectKind::XLine },
+};
+
+static_assert(
+    std::is_sorted(std::begin(Kinds), std::end(Kinds), [](const auto& a, const auto& b) { return a.first < b.first; }));
+
+ObjectKind kindOf(std::string_view name)
 {
-    if (header && !name.empty() && name.front() == '$')
-        return ObjectKind::Header;
-    static const std::unordered_map<std::string_view, ObjectKind> kinds = {
-        { "SECTION", ObjectKind::Section },
-        { "LAYER", ObjectKind::Layer },
-        { "LTYPE", ObjectKind::LineType },
-        { "BLOCK", ObjectKind::Block },
-        { "ENDBLK", ObjectKind::EndBlock },
-        { "POINT", ObjectKind::Point },
-        { "LINE", ObjectKind::Line },
-        { "ARC", ObjectKind::Arc },
-        { "CIRCLE", ObjectKind::Circle },
-        { "ELLIPSE", ObjectKind::Ellipse },
-        { "LWPOLYLINE", ObjectKind::LwPolyline },
-        { "POLYLINE", ObjectKind::Polyline },
-        { "VERTEX", ObjectKind::Vertex },
-        { "SEQEND", ObjectKind::SeqEnd },
-        { "SPLINE", ObjectKind::Spline },
-        { "INSERT", ObjectKind::Insert },
-        { "ATTRIB", ObjectKind::Attrib },
-        { "TRACE", ObjectKind::Trace },
-        { "SOLID", ObjectKind::Solid },
-        { "3DFACE", ObjectKind::Face3D },
-        { "TEXT", ObjectKind::Text },
-        { "MTEXT", ObjectKind::MText },
-        { "LEADER", ObjectKind::Leader },
-        { "DIMENSION", ObjectKind::Dimension },
-        { "HATCH", ObjectKind::Hatch },
-        { "VIEWPORT", ObjectKind::Viewport },
-        { "VPORT", ObjectKind::VPort },
-        { "BLOCK_RECORD", ObjectKind::BlockRecord },
-        { "LAYOUT", ObjectKind::Layout },
-        { "ARC_DIMENSION", ObjectKind::ArcDimension },
-        { "ACAD_TABLE", ObjectKind::Table },
-        { "MLINE", ObjectKind::MLine },
-        { "MULTILEADER", ObjectKind::MultiLeader },
-        { "WIPEOUT", ObjectKind::Wipeout },
-        { "XLINE", ObjectKind::XLine },
-        { "RAY", ObjectKind::Ray },
-        { "TOLERANCE", ObjectKind::Tolerance },
-        { "REGION", ObjectKind::Region },
-        { "3DSOLID", ObjectKind::Solid3D },
-        { "BODY", ObjectKind::Body },
-        { "OLE2FRAME", ObjectKind::Ole2Frame },
-        { "MLINESTYLE", ObjectKind::MLineStyle },
-        { "WIPEOUTVARIABLES", ObjectKind::WipeoutVariables },
-        { "DIMSTYLE", ObjectKind::DimStyle },
-    };
-    auto it = kinds.find(name);
-    return it == kinds.end() ? ObjectKind::Other : it->second;
+    const auto* end = std::end(Kinds);
+    const auto* it = std::lower_bound(
+        std::begin(Kinds), end, name, [](const auto& kind, std::string_view n) { return kind.first < n; });
+    return it != end && it->first == name ? it->second : ObjectKind::Other;
 }
 
-bool handedToLibrary(ObjectKind k)
-{
-    return k >= ObjectKind::Header && k <= ObjectKind::Leader;
-}
 } // namespace
 
-bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
+void Builder::raw(int code, std::string_view value)
 {
     if (sectionEnded_) {
-        // libdxflib finished the section's last object with the ENDSEC pair; now it is over.
+        // The section's last object was read at the ENDSEC pair; now it is over.
         sectionEnded_ = false;
         inBlocks_ = inEntities_ = inHeader_ = inTables_ = inObjects_ = false;
     }
     if (code == 0) {
         finishRawObject();
         value = dxfTrimmed(value);
-        // What libdxflib is about to finish needs these from the pairs.
-        prevPaper_ = false;
-        prevVertexFlags_ = 0;
-        prevTrueColor_ = -1;
-        prevLineTypeScale_ = 1;
-        prevXRefPath_.clear();
-        prevText_ = {};
-        prevTag_ = {};
-        for (const Pair& p : pairs_) {
-            if (p.code == 67)
-                prevPaper_ = dxfInt(p.value) == 1;
-            else if (p.code == 70 && kind_ == ObjectKind::Vertex)
-                prevVertexFlags_ = dxfInt(p.value);
-            else if (p.code == 420)
-                prevTrueColor_ = dxfInt(p.value) & 0xFFFFFF;
-            else if (p.code == 48)
-                prevLineTypeScale_ = lineTypeScaleOf(p.value);
-            else if (p.code == 1 && kind_ == ObjectKind::Block)
-                prevXRefPath_ = text(dxfTrimmed(p.value));
-            else if (p.code == 1)
-                prevText_ = p.value;
-            else if (p.code == 2 && kind_ == ObjectKind::Attrib)
-                prevTag_ = dxfTrimmed(p.value);
-        }
+        const ObjectKind finished = kind_;
         pairs_.clear();
         if (dxfEqualsNoCase(value, "ENDSEC")) {
             sectionEnded_ = true;
             kind_ = ObjectKind::Other;
         } else {
-            kind_ = kindOf(value, false);
+            kind_ = kindOf(value);
             sectionNameNext_ = kind_ == ObjectKind::Section;
             // Attribute definitions in a block stand for the attributes of its inserts; anywhere
             // else they and every kind without a reader here would show.
             if (kind_ == ObjectKind::Other && !value.empty() && (inEntities_ || (inBlocks_ && value != "ATTDEF")))
                 countNotDrawn(latin(value));
         }
-        lwSeenVertex_ = false;
-        return true;
+        // A polyline's vertices end where something else starts.
+        if (finished == ObjectKind::Vertex && kind_ != ObjectKind::Vertex)
+            openPolyline_ = -1;
+        return;
     }
     if (sectionNameNext_ && code == 2) {
         sectionNameNext_ = false;
@@ -137,15 +118,15 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         inBlocks_ = name == "BLOCKS";
         inEntities_ = name == "ENTITIES";
         inObjects_ = name == "OBJECTS";
-        return true;
+        return;
     }
     if (code == 9 && inHeader_) {
-        // Header variables arrive as 9/name pairs, each a new object for libdxflib.
+        // Header variables arrive as 9/name pairs, each an object of its own.
         finishRawObject();
         pairs_.clear();
         kind_ = ObjectKind::Header;
         headerVariable_ = dxfTrimmed(value);
-        return true;
+        return;
     }
     if (inHeader_ && kind_ == ObjectKind::Header) {
         // Every string after these depends on them.
@@ -154,40 +135,28 @@ bool Builder::raw(int code, std::string_view value, size_t remainingBytes)
         else if (code == 3 && headerVariable_ == "$DWGCODEPAGE")
             decoder_.setCodePage(dxfTrimmed(value));
     }
-    pairs_.push_back({ code, value });
-    if (!handedToLibrary(kind_))
-        return false;
-    // libdxflib allocates by these counts before it sees the items, and writes a bulge before the
-    // first vertex below its array: keep both within what the rest of the file can hold.
-    size_t room = remainingBytes / 4 + 1;
-    switch (kind_) {
-    case ObjectKind::LwPolyline:
-        if (code == 10)
-            lwSeenVertex_ = true;
-        if (code == 42 && !lwSeenVertex_)
-            return false;
-        if (code == 90 && size_t(std::max(0, dxfInt(value))) > room)
-            return false;
-        break;
-    case ObjectKind::Spline:
-        if ((code == 72 || code == 73 || code == 74) && size_t(std::max(0, dxfInt(value))) > room)
-            return false;
-        if (code == 71)
-            splineDegree_ = dxfInt(value, 3);
-        break;
-    case ObjectKind::Leader:
-        if (code == 76 && size_t(std::max(0, dxfInt(value))) > room)
-            return false;
-        break;
-    default:
-        break;
-    }
-    return true;
+    if (keepsPairs())
+        pairs_.push_back({ code, value });
 }
 
 void Builder::finishRawObject()
 {
     switch (kind_) {
+    case ObjectKind::Header:
+        readHeaderVariable();
+        break;
+    case ObjectKind::Layer:
+        readLayer();
+        break;
+    case ObjectKind::LineType:
+        readLineType();
+        break;
+    case ObjectKind::Block:
+        readBlock();
+        break;
+    case ObjectKind::EndBlock:
+        currentBlock_ = -1;
+        break;
     case ObjectKind::Dimension:
         readDimension(CadEntityKind::Dimension);
         break;
@@ -247,6 +216,54 @@ void Builder::finishRawObject()
     case ObjectKind::DimStyle:
         readDimStyle();
         break;
+    case ObjectKind::Point:
+        readPoint();
+        break;
+    case ObjectKind::Line:
+        readLine();
+        break;
+    case ObjectKind::Arc:
+        readArc();
+        break;
+    case ObjectKind::Circle:
+        readCircle();
+        break;
+    case ObjectKind::Ellipse:
+        readEllipse();
+        break;
+    case ObjectKind::LwPolyline:
+        readLwPolyline();
+        break;
+    case ObjectKind::Polyline:
+        readPolyline();
+        break;
+    case ObjectKind::Vertex:
+        readVertex();
+        break;
+    case ObjectKind::Insert:
+        readInsert();
+        break;
+    case ObjectKind::Attrib:
+        readText(CadEntityKind::Attrib);
+        break;
+    case ObjectKind::Text:
+        readText(CadEntityKind::Text);
+        break;
+    case ObjectKind::Trace:
+        readCorners(CadEntityKind::Trace);
+        break;
+    case ObjectKind::Solid:
+        readCorners(CadEntityKind::Solid);
+        break;
+    case ObjectKind::Face3D:
+        readCorners(CadEntityKind::Face3D);
+        break;
+    case ObjectKind::Leader:
+        readLeader();
+        break;
+    case ObjectKind::Spline:
+        readSpline();
+        break;
     case ObjectKind::MText:
         readMText();
         break;
@@ -275,21 +292,9 @@ void Builder::finishRawObject()
     case ObjectKind::Layout:
         readLayout();
         break;
-    case ObjectKind::Block:
-        for (const Pair& p : pairs_)
-            if (p.code == 330 && !pairs_.empty()) {
-                prevBlockRecord_ = latin(dxfTrimmed(p.value)).toUpper();
-                break;
-            }
-        break;
     default:
         break;
     }
-    if (kind_ != ObjectKind::Block)
-        prevBlockRecord_.clear();
-    // A spline's points come one by one; it is complete when the next object starts.
-    if (lastSpline_ >= 0 && kind_ == ObjectKind::Spline)
-        finishSpline();
 }
 
 void Builder::readDimension(CadEntityKind kind)
@@ -367,7 +372,18 @@ void Builder::readCompound(CadEntityKind kind)
     if (b < 0)
         return;
     doc_.blocks[b].entities.push_back(std::move(e));
-    compounds_.push_back({ kind, b, int(doc_.blocks[b].entities.size()) - 1, pairs_ });
+    size_t size = 0;
+    for (const Pair& p : pairs_)
+        size += p.value.size();
+    Compound c { kind, b, int(doc_.blocks[b].entities.size()) - 1, std::make_unique<char[]>(size), {} };
+    c.pairs.reserve(pairs_.size());
+    char* to = c.bytes.get();
+    for (const Pair& p : pairs_) {
+        std::memcpy(to, p.value.data(), p.value.size());
+        c.pairs.push_back({ p.code, std::string_view(to, p.value.size()) });
+        to += p.value.size();
+    }
+    compounds_.push_back(std::move(c));
 }
 
 void Builder::readNotDrawn(CadEntityKind kind)
@@ -620,9 +636,80 @@ void Builder::readLayout()
         layoutRecords_.push_back(r);
 }
 
-// Read from the pairs: from AutoCAD 2018 on an "Embedded Object" part follows the entity's own
-// groups (after code 101) and repeats their codes with other meanings, and the angle's unit
-// libdxflib hands over depends on what it has read before.
+// Read from the pairs, so that the spline is whole when its last pair is read, whatever comes next.
+void Builder::readSpline()
+{
+    CadEntity e;
+    e.kind = CadEntityKind::Spline;
+    commonFromPairs(e, pairs_);
+    bool paper = false;
+    int degree = 3;
+    std::vector<CadVertex> control;
+    std::vector<CadVertex> fit;
+    std::vector<double> knots;
+    std::vector<double> weights;
+    QPointF startTangent;
+    QPointF endTangent;
+    for (const Pair& p : pairs_) {
+        switch (p.code) {
+        case 67:
+            paper = dxfInt(p.value) == 1;
+            break;
+        case 70:
+            e.closed = (dxfInt(p.value) & 1) != 0;
+            break;
+        case 71:
+            degree = dxfInt(p.value, 3);
+            break;
+        case 40:
+            knots.push_back(dxfReal(p.value));
+            break;
+        case 41:
+            weights.push_back(dxfReal(p.value, 1));
+            break;
+        case 10:
+            control.push_back({ dxfReal(p.value), 0, 0 });
+            break;
+        case 20:
+            if (!control.empty())
+                control.back().y = dxfReal(p.value);
+            break;
+        case 11:
+            fit.push_back({ dxfReal(p.value), 0, 0 });
+            break;
+        case 21:
+            if (!fit.empty())
+                fit.back().y = dxfReal(p.value);
+            break;
+        case 12:
+            startTangent.setX(dxfReal(p.value));
+            break;
+        case 22:
+            startTangent.setY(dxfReal(p.value));
+            break;
+        case 13:
+            endTangent.setX(dxfReal(p.value));
+            break;
+        case 23:
+            endTangent.setY(dxfReal(p.value));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!control.empty()) {
+        if (std::all_of(weights.begin(), weights.end(), [](double w) { return w == 1.0; }))
+            weights.clear();
+        e.points = evaluateSpline(degree, knots, control, weights);
+    } else {
+        e.points = interpolateSpline(fit, startTangent, endTangent);
+    }
+    e.controlPoints = fit.empty() ? std::move(control) : std::move(fit);
+    append(std::move(e), paper);
+}
+
+// From AutoCAD 2018 on an "Embedded Object" part follows the entity's own groups (after code 101)
+// and repeats their codes with other meanings.
 void Builder::readMText()
 {
     CadEntity e;
@@ -833,7 +920,7 @@ void Builder::readHatch()
                     break;
                 }
                 case 4: {
-                    std::vector<CadVertex> curve = evaluateSpline(degree, knots, control, weights, 8);
+                    std::vector<CadVertex> curve = evaluateSpline(degree, knots, control, weights);
                     for (const CadVertex& c : curve)
                         pts.emplace_back(c.x, c.y);
                     break;

@@ -3,6 +3,8 @@
 
 #include "platform/cad/dxf_text_decoder.h"
 
+#include <vector>
+
 namespace zorvex::cad {
 
 QString decodeDxfText(const QString& text)
@@ -49,15 +51,74 @@ QString decodeDxfText(const QString& text)
 
 namespace {
 
+// The alignment paragraph properties ("xqc" of "\pxqc;", "i-2,l2,qr" of "\pi-2,l2,qr;") set: its
+// mark, 0 for the attachment's own, -1 when they set none. Justified and distributed paragraphs
+// are drawn flush left.
+int alignmentSet(QStringView properties)
+{
+    if (properties.startsWith(QLatin1Char('x')))
+        properties = properties.mid(1);
+    int mark = -1;
+    for (QStringView item : properties.split(QLatin1Char(','))) {
+        if (item.size() < 2 || item[0] != QLatin1Char('q'))
+            continue;
+        switch (item[1].unicode()) {
+        case 'l':
+        case 'j':
+        case 'd':
+            mark = ParagraphLeft;
+            break;
+        case 'c':
+            mark = ParagraphCentre;
+            break;
+        case 'r':
+            mark = ParagraphRight;
+            break;
+        case '*':
+            mark = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return mark;
+}
+
 QString mtextWithout(const QString& text, bool keepStacks)
 {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
+    // Paragraph alignment holds from where it is set to the next setting, within the braces it
+    // stands in. A paragraph takes the one in force where its text starts, and is marked with it.
+    int alignment = 0;
+    std::vector<int> outer;
+    qsizetype paragraphStart = 0;
+    int paragraphAlignment = -1; // not yet known
+    auto endParagraph = [&](bool more) {
+        const int a = paragraphAlignment >= 0 ? paragraphAlignment : alignment;
+        if (keepStacks && a != 0)
+            out.insert(paragraphStart, QChar(char16_t(a)));
+        if (more)
+            out += QLatin1Char('\n');
+        paragraphStart = out.size();
+        paragraphAlignment = -1;
+    };
     for (qsizetype i = 0; i < n; ++i) {
+        if (paragraphAlignment < 0 && out.size() > paragraphStart)
+            paragraphAlignment = alignment;
         QChar c = text[i];
-        if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+        if (c == QLatin1Char('{')) {
+            outer.push_back(alignment);
             continue;
+        }
+        if (c == QLatin1Char('}')) {
+            if (!outer.empty()) {
+                alignment = outer.back();
+                outer.pop_back();
+            }
+            continue;
+        }
         if (c != QLatin1Char('\\') || i + 1 >= n) {
             out += c;
             continue;
@@ -66,7 +127,7 @@ QString mtextWithout(const QString& text, bool keepStacks)
         switch (k.unicode()) {
         case 'P':
         case 'X':
-            out += QLatin1Char('\n');
+            endParagraph(true);
             break;
         case '~':
             out += QChar(0x00A0);
@@ -90,6 +151,15 @@ QString mtextWithout(const QString& text, bool keepStacks)
             if (!readCharacterEscape(text, i, out))
                 ++i;
             break;
+        case 'p': {
+            qsizetype semi = text.indexOf(QLatin1Char(';'), i + 1);
+            if (semi < 0)
+                semi = n;
+            if (const int a = alignmentSet(QStringView(text).mid(i + 1, semi - i - 1)); a >= 0)
+                alignment = a;
+            i = semi;
+            break;
+        }
         case 'S': {
             // Stacked text: "a/b;" over a bar, "a#b;" across a slash, "a^b;" over without a bar.
             qsizetype semi = text.indexOf(QLatin1Char(';'), i + 1);
@@ -126,6 +196,7 @@ QString mtextWithout(const QString& text, bool keepStacks)
         }
         }
     }
+    endParagraph(false);
     return decodeDxfText(out);
 }
 

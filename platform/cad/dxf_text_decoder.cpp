@@ -162,6 +162,23 @@ int fourHex(const QString& text, qsizetype at)
     return v;
 }
 
+// Windows-1252, the page most drawings state or imply, decoded here: opening a converter for it
+// costs more than reading a whole small drawing. Bytes the page leaves free stand for the control
+// characters of the same number, as the converters have them.
+QString windows1252(std::string_view bytes)
+{
+    static constexpr std::array<char16_t, 32> high = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *to++ = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
 } // namespace
 
 struct DxfTextDecoder::Private {
@@ -170,15 +187,18 @@ struct DxfTextDecoder::Private {
     std::string pageName = "windows-1252";
     bool johab = false;
     QString unknownPage;
-    QStringDecoder page { "windows-1252" };
+    // Any page but Windows-1252 and Johab.
+    std::optional<QStringDecoder> page;
     QStringDecoder utf8 { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
 
     QString inPage(std::string_view bytes)
     {
         if (johab)
             return johabText(bytes);
-        page.resetState();
-        return page(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        if (!page)
+            return windows1252(bytes);
+        page->resetState();
+        return (*page)(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
 
     std::optional<QString> asUtf8(std::string_view bytes)
@@ -227,7 +247,9 @@ void DxfTextDecoder::setCodePage(std::string_view dwgCodePage)
     const std::string name = converterName(stated);
     d_->unknownPage.clear();
     d_->johab = name == JohabName;
-    if (d_->johab) {
+    d_->page.reset();
+    d_->pageName = "windows-1252";
+    if (d_->johab || name == "windows-1252") {
         d_->pageName = name;
         return;
     }
@@ -235,12 +257,10 @@ void DxfTextDecoder::setCodePage(std::string_view dwgCodePage)
     if (name.empty() || !page.isValid()) {
         if (!stated.empty())
             d_->unknownPage = QString::fromLatin1(stated.data(), qsizetype(stated.size()));
-        d_->pageName = "windows-1252";
-        d_->page = QStringDecoder("windows-1252");
         return;
     }
     d_->pageName = name;
-    d_->page = std::move(page);
+    d_->page.emplace(std::move(page));
 }
 
 QString DxfTextDecoder::decodeBytes(std::string_view bytes)

@@ -650,6 +650,54 @@ TEST(CadRenderer, MTextParagraphsBreakWhereTheyEnd)
     EXPECT_LT(two.width(), one.width() * 0.6);
 }
 
+TEST(CadRenderer, MTextParagraphsAlignWithinTheTextsWidth)
+{
+    // "ABC" 10 high in a text 200 wide, hung from (x, 250) by its top left, centre or right.
+    auto inkOf = [](const QString& text, int attachment, double x) {
+        const QImage img = renderEntities(
+            [&](Dxf& d) {
+                d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, x)(20, 250.0)(40, 10.0)(41, 200.0)(
+                    71, QString::number(attachment))(1, text);
+            },
+            QSize(300, 300));
+        return inkBounds(img);
+    };
+    const QRect plain = inkOf(QStringLiteral("ABC"), 1, 50);
+    ASSERT_TRUE(plain.isValid());
+    EXPECT_NEAR(plain.left(), 50, 3);
+    struct Case {
+        const char* text;
+        int attachment;
+        double x;
+        double centre; // where the line's ink centres
+    } cases[] = {
+        { "\\pxqc;ABC", 1, 50, 150 },
+        { "\\pqc;ABC", 1, 50, 150 },
+        { "{\\pxqr;ABC}", 1, 50, 250 - plain.width() / 2.0 },
+        { "\\pxql;ABC", 2, 150, 50 + plain.width() / 2.0 },
+        { "\\pxqc;ABC", 3, 250, 150 },
+        { "\\pi-2,l2,qr;ABC", 1, 50, 250 - plain.width() / 2.0 },
+    };
+    for (const Case& c : cases) {
+        const QRect ink = inkOf(QLatin1String(c.text), c.attachment, c.x);
+        ASSERT_TRUE(ink.isValid()) << c.text;
+        EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, c.centre, 3) << c.text;
+        EXPECT_NEAR(ink.width(), plain.width(), 2) << c.text;
+    }
+    // Each paragraph keeps its own: the centred title (rows 50 to 60) over the body that starts at
+    // the left (a line spacing of 16.7 lower).
+    const QImage two = renderEntities(
+        [](Dxf& d) {
+            d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 50.0)(20, 250.0)(40, 10.0)(41, 200.0)(
+                71, QStringLiteral("1"))(1, QStringLiteral("\\pxqc;ABC\\P\\pxql;ABC"));
+        },
+        QSize(300, 300));
+    const QRect title = inkBounds(two.copy(0, 0, 300, 63));
+    const QRect body = inkBounds(two.copy(0, 63, 300, 237));
+    EXPECT_NEAR((title.left() + title.right() + 1) / 2.0, 150, 3);
+    EXPECT_NEAR(body.left(), 50, 3);
+}
+
 TEST(CadRenderer, StackedTextDrawsOneOverTheOther)
 {
     auto draw = [](const QString& text) {

@@ -1,12 +1,15 @@
 // The DXF reader on small drawings: the model, texts in every code page and the entity kinds drawn
 // from parts.
 #include "platform/cad/cad_geometry.h"
+#include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
 #include "platform/cad/dxf_reader.h"
 #include "tests/platform/cad_fixtures.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +212,149 @@ TEST(DxfReader, AnglesAreReadInTheUnitsTheirGroupsHold)
     }
 }
 
+TEST(DxfReader, EntitiesFromTheirPairs)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    // A comma for the decimal point; a thickness that is no line weight.
+    d(0, QStringLiteral("LINE"))(8, QStringLiteral("0"))(39, QStringLiteral("5"))(10, QStringLiteral("1,5"))(
+        20, QStringLiteral("2"))(11, QStringLiteral("3.25"))(21, QStringLiteral("-4,5"));
+    // Seen from below: x runs the other way, arcs turn the other way round, bulges change sign.
+    d(0, QStringLiteral("ARC"))(8, QStringLiteral("0"))(10, 10.0)(20, 0.0)(40, 2.0)(50, 0.0)(51, 90.0)(210, 0.0)(
+        220, 0.0)(230, -1.0);
+    d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(90, QStringLiteral("2"))(70, QStringLiteral("1"))(
+        38, 7.0)(10, 1.0)(20, 1.0)(42, 0.5)(10, 3.0)(20, 1.0)(230, -1.0);
+    // Face records are no vertices, and a polyline's vertices end where it ends.
+    d(0, QStringLiteral("POLYLINE"))(8, QStringLiteral("0"))(66, QStringLiteral("1"))(70, QStringLiteral("0"));
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(10, 5.0)(20, 0.0);
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(70, QStringLiteral("128"))(71, QStringLiteral("1"))(
+        72, QStringLiteral("2"));
+    d(0, QStringLiteral("SEQEND"));
+    d(0, QStringLiteral("VERTEX"))(8, QStringLiteral("0"))(10, 9.0)(20, 9.0);
+    // A text hangs on its insertion point unless it has an alignment point.
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 1.0)(20, 2.0)(72, QStringLiteral("1"))(
+        1, QStringLiteral("  A"));
+    // An insert of no block is none: the attribute after it joins the insert before.
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(2, QStringLiteral("B"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("INSERT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0);
+    d(0, QStringLiteral("ATTRIB"))(8, QStringLiteral("0"))(10, 1.0)(20, 1.0)(1, QStringLiteral("V"))(
+        2, QStringLiteral(" TAG "))(72, QStringLiteral("1"))(74, QStringLiteral("3"));
+    d(0, QStringLiteral("SEQEND"))(0, QStringLiteral("ENDSEC"));
+    const CadDocument doc = readDxf(d.bytes());
+    const auto& model = doc.blocks[size_t(doc.layouts[size_t(doc.modelLayout())].block)].entities;
+    ASSERT_EQ(model.size(), 6u);
+
+    const CadEntity& line = model[0];
+    EXPECT_EQ(line.points[0].x, 1.5);
+    EXPECT_EQ(line.points[1].y, -4.5);
+    EXPECT_EQ(line.lineWeight, LineWeightByLayer);
+
+    const CadEntity& arc = model[1];
+    EXPECT_EQ(arc.points[0].x, -10);
+    EXPECT_NEAR(arc.startAngle, M_PI / 2, 1e-12);
+    EXPECT_NEAR(arc.endAngle, M_PI, 1e-12);
+
+    const CadEntity& lw = model[2];
+    ASSERT_EQ(lw.points.size(), 2u);
+    EXPECT_TRUE(lw.closed);
+    EXPECT_EQ(lw.elevation, 7);
+    EXPECT_EQ(lw.points[0].x, -1);
+    EXPECT_EQ(lw.points[0].bulge, -0.5);
+    EXPECT_EQ(lw.points[1].x, -3);
+
+    const CadEntity& polyline = model[3];
+    ASSERT_EQ(polyline.points.size(), 2u);
+    EXPECT_EQ(polyline.points[1].x, 5);
+
+    const CadEntity& text = model[4];
+    EXPECT_EQ(text.text, QStringLiteral("  A"));
+    EXPECT_EQ(text.hAlign, 1);
+    EXPECT_EQ(text.points[1].x, 1);
+    EXPECT_EQ(text.points[1].y, 2);
+
+    const CadEntity& insert = model[5];
+    EXPECT_EQ(insert.kind, K::Insert);
+    ASSERT_EQ(insert.attributes.size(), 1u);
+    const CadEntity& attribute = insert.attributes[0];
+    EXPECT_EQ(attribute.tag, QStringLiteral("TAG"));
+    EXPECT_EQ(attribute.vAlign, 3);
+    // Without an alignment point of its own an attribute hangs on the origin, as drawing programs
+    // read it.
+    EXPECT_EQ(attribute.points[1].x, 0);
+    EXPECT_EQ(attribute.points[1].y, 0);
+}
+
+TEST(DxfReader, TablesAndTheEndOfAnUnclosedSection)
+{
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("TABLES"))(0, QStringLiteral("TABLE"))(
+        2, QStringLiteral("LTYPE"));
+    // A complex line type: a dash, a gap holding the letter E, another gap. The element's text
+    // comes with a group 9 of its own, and the last gap still belongs to the pattern.
+    d(0, QStringLiteral("LTYPE"))(2, QStringLiteral("ELECTRIC"))(70, QStringLiteral("0"))(73, QStringLiteral("3"))(
+        40, 20.32)(49, 12.7)(74, QStringLiteral("0"))(49, -3.81)(74, QStringLiteral("2"))(75, QStringLiteral("0"))(
+        46, 2.54)(9, QStringLiteral("E"))(49, -3.81)(74, QStringLiteral("0"));
+    d(0, QStringLiteral("LTYPE"))(2, QStringLiteral("BYLAYER"))(70, QStringLiteral("0"));
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("TABLE"))(2, QStringLiteral("LAYER"));
+    d(0, QStringLiteral("LAYER"))(2, QStringLiteral(" Walls "))(70, QStringLiteral("5"))(62, QStringLiteral("-3"))(
+        6, QStringLiteral("ELECTRIC"))(370, QStringLiteral("50"))(420, QStringLiteral("16711680"));
+    d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
+    // The file ends inside its entities.
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    d.line(0, 0, 1, 1, QStringLiteral("Walls"));
+    const CadDocument doc = readDxf(d.bytes());
+
+    ASSERT_EQ(doc.lineTypes.size(), 1u);
+    EXPECT_EQ(doc.lineTypes[0].dashes, std::vector<double>({ 12.7, -3.81, -3.81 }));
+    const int walls = doc.layerIndex(QStringLiteral("Walls"));
+    ASSERT_GE(walls, 0);
+    const CadLayer& layer = doc.layers[size_t(walls)];
+    EXPECT_FALSE(layer.on);
+    EXPECT_EQ(layer.color, 3);
+    EXPECT_TRUE(layer.frozen);
+    EXPECT_TRUE(layer.locked);
+    EXPECT_EQ(layer.lineType, 0);
+    EXPECT_EQ(layer.lineWeight, 50);
+    EXPECT_EQ(layer.trueColor, 0xFF0000);
+    EXPECT_EQ(countOf(doc, doc.modelLayout(), K::Line), 1);
+    EXPECT_EQ(doc.blocks[size_t(doc.currentBlock())].entities.at(0).layer, walls);
+    EXPECT_TRUE(doc.loadNotes.isEmpty()) << doc.loadNotes.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(DxfReader, AFileReadInPiecesGivesWhatItsBytesGive)
+{
+    // Enough pairs for many pieces of the file, a text longer than two pieces, a polyline whose
+    // vertices run over several, line ends of both kinds, and a last value without one.
+    Dxf d;
+    d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
+    for (int i = 0; i < 2000; ++i)
+        d.line(i, 0, i, 1);
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(
+        1, QString(40000, QLatin1Char('y')));
+    d(0, QStringLiteral("LWPOLYLINE"))(8, QStringLiteral("0"))(90, QStringLiteral("5000"));
+    for (int i = 0; i < 5000; ++i)
+        d(10, double(i))(20, double(i % 7));
+    d(0, QStringLiteral("ENDSEC"));
+    QByteArray bytes = d.bytes();
+    bytes.replace("LINE\n", "LINE\r\n");
+    bytes.chop(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.dxf"));
+    test::writeFile(path, bytes);
+    const CadDocument fromFile = loadCadFile(path);
+    const CadDocument fromBytes = readDxf(bytes);
+    for (const CadDocument* doc : { &fromFile, &fromBytes }) {
+        const auto& model = doc->blocks[size_t(doc->currentBlock())].entities;
+        ASSERT_EQ(model.size(), 2002u);
+        EXPECT_EQ(model[1999].points[1].x, 1999);
+        EXPECT_EQ(model[2000].text.size(), 40000);
+        ASSERT_EQ(model[2001].points.size(), 5000u);
+        EXPECT_EQ(model[2001].points.back().x, 4999);
+        EXPECT_EQ(model[2001].points.back().y, 4999 % 7);
+    }
+}
+
 TEST(DxfReader, AutoCad2018MTextKeepsItsOwnPlaceHeightAndDirection)
 {
     // After code 101 an "Embedded Object" part repeats the entity's codes with other meanings.
@@ -263,6 +409,29 @@ TEST(DxfText, SpecialCodesAndMTextFormatting)
     EXPECT_EQ(mtextContent(QStringLiteral("\\S3#4;\\P")),
         stack(QStringLiteral("3"), StackDiagonal, QStringLiteral("4")) + QLatin1Char('\n'));
     EXPECT_EQ(mtextContent(QStringLiteral("\\Sab;")), QStringLiteral("ab"));
+
+    // A paragraph aligned on its own starts with its mark; the alignment holds for the paragraphs
+    // after it, within the braces it stands in.
+    const QChar left(ParagraphLeft);
+    const QChar centre(ParagraphCentre);
+    const QChar right(ParagraphRight);
+    struct Aligned {
+        QString in;
+        QString out;
+    } aligned[] = {
+        { QStringLiteral("\\pxqc;Title\\PBody"), centre + QStringLiteral("Title\n") + centre + QStringLiteral("Body") },
+        { QStringLiteral("\\pxqc;Title\\P\\pxql;Body"),
+            centre + QStringLiteral("Title\n") + left + QStringLiteral("Body") },
+        { QStringLiteral("{\\pxqr;Title}\\PBody"), right + QStringLiteral("Title\nBody") },
+        { QStringLiteral("\\pqc;A"), centre + QStringLiteral("A") },
+        { QStringLiteral("\\pi-2,l2,qr;A"), right + QStringLiteral("A") },
+        { QStringLiteral("\\pxqj;A\\P\\pxqd;B"), left + QStringLiteral("A\n") + left + QStringLiteral("B") },
+        { QStringLiteral("\\pxi-2,l2;A"), QStringLiteral("A") },
+        { QStringLiteral("\\pxqc;\\P\\pxq*;B"), centre + QStringLiteral("\nB") },
+    };
+    for (const Aligned& c : aligned)
+        EXPECT_EQ(mtextContent(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(plainMText(QStringLiteral("\\pxqc;Title\\PBody")), QStringLiteral("Title\nBody"));
 }
 
 // ----- texts in every code page ------------------------------------------------------------------
@@ -378,7 +547,7 @@ TEST(DxfText, CodesBecomeCharactersInTextsAndBlanksStay)
     EXPECT_EQ(r.attrib, r.text);
     EXPECT_EQ(r.mtext, r.text);
     EXPECT_EQ(r.layer, QStringLiteral("%%c25 %%d %%p1 100%%%"));
-    // Texts longer than the lines libdxflib reads are kept whole.
+    // Texts of thousands of characters are kept whole.
     Dxf d;
     d(0, QStringLiteral("SECTION"))(2, QStringLiteral("ENTITIES"));
     d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 0.0)(20, 0.0)(40, 1.0)(1, QString(3000, QLatin1Char('x')));
