@@ -17,6 +17,15 @@ TKroOSMTakeoffWindowAdapter::TKroOSMTakeoffWindowAdapter()
     // a filter the dialog would offer its short design-time list, with no PDF, PNG or JPEG.
     openDialog_->SetFilter(QString::fromLatin1(ControlOpenFilter));
     openDialog_->SetFilterIndex(ControlOpenFilterIndex);
+    // Its settings go to this section of the control's settings file, which the control names
+    // later; the section comes first so that the file, once named, is read in it at once.
+    openDialog_->SetINISection(QStringLiteral("Open Dialog"));
+    openDialog_->SetUseINI(true);
+    openDialog_->SetCustomButtonCaption(QStringLiteral("Drawings"));
+    openDialog_->SetLookForInvalid(true);
+    openDialog_->SetAppName(QStringLiteral("Zorvex"));
+    openDialog_->SetHelpContext(1160);
+    openDialog_->SetDialogCaption(QStringLiteral("Open Drawing File"));
     window_->SetOpenDialog(openDialog_.get());
     window_->OnPrintFromTakeoff = [this] {
         if (OnPrint)

@@ -32,6 +32,11 @@ TZorvexWindowDigitizer::TZorvexWindowDigitizer()
     interface_->Loaded();
     if (TfrmAdvOSTakeoff_Base* window = interface_->OSWindow())
         new TZorvexDrawingPointer(*window);
+    // A drawing of the project cannot be chosen again as a new one: the dialog says so.
+    if (TdlgShellOpenAdv* dialog = interface_->OpenDialog())
+        dialog->OnTestAlreadyOpened = [this](TSender, const QString& FileName, int Page, bool& AlreadyOpen) {
+            AlreadyOpen = IsAlreadyOpened(FileName, Page) != -1;
+        };
 }
 
 void TZorvexWindowDigitizer::SetWindowSettings(const QString& IniFile, const QString& Section, const QString& HelpFile)
@@ -39,6 +44,11 @@ void TZorvexWindowDigitizer::SetWindowSettings(const QString& IniFile, const QSt
     interface_->SetINIFile(IniFile);
     interface_->SetINISection(Section);
     interface_->SetHelpFile(HelpFile);
+    // The open dialog keeps its own section of the same file.
+    if (TdlgShellOpenAdv* dialog = interface_->OpenDialog()) {
+        dialog->SetINIFile(IniFile);
+        dialog->SetHelpFile(HelpFile);
+    }
 }
 
 void TZorvexWindowDigitizer::SetTitleDialogHandler(std::function<void(int& Result)> Handler)

@@ -491,7 +491,10 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     drawingLoaded_ = true;
     if (lastDrawing_ != -1) {
         StoreShownDrawing();
-        if (!ignoreSaveTest_)
+        // The offer to save is made when the drawing is left, not when its row is shown again
+        // (restoring the list's settings at opening, "Show Hidden", a second click).
+        const bool leaving = Reload || rules_->RowDrawing(CurrentRow()) != lastDrawing_;
+        if (!ignoreSaveTest_ && leaving)
             CheckSaveChangedDrawing(lastDrawing_);
     }
     ignoreSaveTest_ = false;

@@ -302,8 +302,10 @@ void TKroDwgMgrOpenDialogViewer::SetScrollBars(bool Value)
         v->SetViewScrollBars(Value);
 }
 
-bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool Reload)
+bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool /*Reload*/)
 {
+    // Every load starts from the page as its file has it and turns it to the stored rotation, so
+    // a reload after the drawing was turned elsewhere needs nothing more.
     Widget();
     loaded_ = false;
     lastTurn_ = 0;
@@ -312,10 +314,10 @@ bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool
     bool ok = false;
     switch (FileKindFromExtension(file)) {
     case zxft_LEAD:
-        ok = loadRaster(List, file, page, Reload);
+        ok = loadRaster(List, file, page);
         break;
     case zxft_PDF:
-        ok = loadPdf(List, file, page, Reload);
+        ok = loadPdf(List, file, page);
         break;
     case zxft_CAD:
         ok = loadCad(List, Drawing, file, page);
@@ -337,6 +339,8 @@ bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool
         v->SetRotation(normalTurn(List.Rotation()));
         rotation_ = List.Rotation();
         lastTurn_ = d;
+        if (raster_)
+            forgetTurnedPage();
     }
     dpiX_ = List.DpiX() > 0 ? List.DpiX() : 96;
     if (raster_) {
@@ -345,6 +349,17 @@ bool TKroDwgMgrOpenDialogViewer::Load(TKroDrawingListOS& List, int Drawing, bool
     }
     v->update();
     return true;
+}
+
+void TKroDwgMgrOpenDialogViewer::forgetTurnedPage()
+{
+    // The raster viewer turned the dialog's image in place, so its buffer no longer holds the page
+    // as the file has it. Whoever loads the page next (the takeoff window, or this viewer again)
+    // reads it afresh instead of taking the turned picture for the page and turning it once more.
+    if (dialog_.LEADBufferContents() == fo_Vector)
+        dialog_.SetLoadedFileVector(QString());
+    else
+        dialog_.SetLoadedPageLEAD(-1);
 }
 
 void TKroDwgMgrOpenDialogViewer::takeImageInfo(TKroDrawingListOS& List)
@@ -367,15 +382,15 @@ void TKroDwgMgrOpenDialogViewer::showImage()
     rasterViewer_->SetDrawingLoaded(true);
 }
 
-bool TKroDwgMgrOpenDialogViewer::loadRaster(TKroDrawingListOS& List, const QString& File, int Page, bool Reload)
+bool TKroDwgMgrOpenDialogViewer::loadRaster(TKroDrawingListOS& List, const QString& File, int Page)
 {
     rasterViewer_->SetDrawingLoaded(false);
     if (!dialog_.LoadLead(File, Page))
         return false;
     raster_ = true;
-    rotation_ = Reload ? List.Rotation() : 0;
+    // A page the dialog holds is as its file has it: a turn made here has it read again.
+    rotation_ = 0;
     if (dialog_.Reloaded() || List.FirstOpen()) {
-        rotation_ = 0;
         double m = List.FirstOpen() ? -1.0 : List.Acrobat_Multiplier();
         if (OnResizeTif)
             OnResizeTif(m);
@@ -387,7 +402,7 @@ bool TKroDwgMgrOpenDialogViewer::loadRaster(TKroDrawingListOS& List, const QStri
     return true;
 }
 
-bool TKroDwgMgrOpenDialogViewer::loadPdf(TKroDrawingListOS& List, const QString& File, int Page, bool Reload)
+bool TKroDwgMgrOpenDialogViewer::loadPdf(TKroDrawingListOS& List, const QString& File, int Page)
 {
     rasterViewer_->SetDrawingLoaded(false);
     // Acrobat is not available here: a drawing stored for it opens as a vector page.
@@ -412,13 +427,11 @@ bool TKroDwgMgrOpenDialogViewer::loadPdf(TKroDrawingListOS& List, const QString&
         break;
     }
     raster_ = true;
-    rotation_ = Reload ? List.Rotation() : 0;
+    rotation_ = 0;
     if (dialog_.Reloaded() || List.Acrobat_Multiplier() == -1) {
         List.SetAcrobat_Multiplier(dialog_.AcrobatMultiplier());
         takeImageInfo(List);
     }
-    if (dialog_.Reloaded())
-        rotation_ = 0;
     rasterViewer_->SetRotation(normalTurn(rotation_));
     showImage();
     rasterViewer_->SetViewerType(type == tv_Vector ? tv_Vector : tv_Raster);

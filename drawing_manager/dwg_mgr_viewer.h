@@ -147,9 +147,10 @@ public:
 private:
     void build();
     void attach(bool Raster);
-    bool loadRaster(TKroDrawingListOS& List, const QString& File, int Page, bool Reload);
-    bool loadPdf(TKroDrawingListOS& List, const QString& File, int Page, bool Reload);
+    bool loadRaster(TKroDrawingListOS& List, const QString& File, int Page);
+    bool loadPdf(TKroDrawingListOS& List, const QString& File, int Page);
     bool loadCad(TKroDrawingListOS& List, int Drawing, const QString& File, int Page);
+    void forgetTurnedPage();
     void takeImageInfo(TKroDrawingListOS& List);
     void showImage();
     void paintOver(TKroCustomViewer* Viewer);

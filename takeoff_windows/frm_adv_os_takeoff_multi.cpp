@@ -638,7 +638,11 @@ void TfrmAdvOSTakeoffMulti::SetSelectedViewer(TKroCustomViewer* Viewer)
     Viewer->SetDithering(false);
     Viewer->setAllTools(TTool(0), TTool(1), TTool(3), TTool(0));
     Viewer->SetViewScrollBars(actScrollBars->isChecked());
-    Viewer->SetPanWindowHeight(engineOS().DrawingListOS().DrawingCount() > 0 ? Viewer->PanWindowHeight() : 200);
+    // The pan window opens at the size kept with the drawing, which OK stores back.
+    const TKroDrawingListOS& list = engineOS().DrawingListOS();
+    const bool drawings = list.DrawingCount() > 0;
+    Viewer->SetPanWindowHeight(drawings ? list.PanWindowHeight() : 200);
+    Viewer->SetPanWindowWidth(drawings ? list.PanWindowWidth() : 200);
     engineOS().IsCAD = cad;
     OSMachine().SetMoveDelta(cad ? 0.01 : 10);
     Viewer->SetViewPopupMenu(popView);

@@ -511,9 +511,10 @@ bool TKroAdvDigitizer_InterfaceOSM_Base::PrintTitleDialog()
 
 int TKroAdvDigitizer_InterfaceOSM_Base::Digitize_Print(QStringList&)
 {
+    // A failure the user was told of is not a print: the caller must not take it for one.
     if (!frmPreview_) {
         message(QStringLiteral("Internal Error"), QStringLiteral("Preview form not created."), mtError);
-        return 1;
+        return 3;
     }
     // The preview goes however printing ends; an exception then reaches the caller.
     std::unique_ptr<IKroPrintPreview> preview = std::move(frmPreview_);
@@ -571,6 +572,7 @@ int TKroAdvDigitizer_InterfaceOSM_Base::Digitize_Print(QStringList&)
     } else {
         message(QStringLiteral("Print"), QStringLiteral("Unable to load drawing file - ") + fileName + QStringLiteral("."),
             mtError);
+        return 3;
     }
     return 1;
 }

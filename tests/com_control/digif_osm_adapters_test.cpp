@@ -375,3 +375,25 @@ TEST_F(Adapters, ARasterPrintPaintsTheWindowsViewerAndGivesItBackUnturned)
     EXPECT_EQ(PdfDocument::openMemory(test::readFile(pdf).toStdString())->pageCount(), 1);
     window->SetSelectedViewer(nullptr);
 }
+
+TEST_F(Adapters, ADrawingThePreviewCannotReadIsReportedAndNotTakenForAPrint)
+{
+    auto digitizer = make();
+    const QString gone = QDir(home.path()).filePath(QStringLiteral("gone.dxf"));
+    window->fileName = gone;
+    loadProject();
+    TKroOSMPrintPreviewAdapter::OnCreated() = [&](TfrmAdvPrintPrvwOSM& form) {
+        form.OnMessageEvent = [this](const QString& caption, const QString& text, TMsgDlgType, TMsgDlgButtons, int,
+                                  TMsgDlgBtn, int& result, TSender) {
+            messages << caption + u'|' + text;
+            result = mrOk;
+        };
+    };
+    digitizer->PrintInitiate();
+    digitizer->PrintSetup();
+    ASSERT_NE(digitizer->Preview(), nullptr);
+    QStringList cells;
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 3);
+    EXPECT_EQ(messages, QStringList { QStringLiteral("Print|Unable to load drawing file - ") + gone + u'.' });
+    EXPECT_EQ(digitizer->Preview(), nullptr);
+}

@@ -1052,19 +1052,18 @@ TEST(HostProgram, AScanTurnedAndSavedAsPngIsItsDrawingsFileFromThenOn)
 TEST(HostProgram, AScanOfTheProjectOpenedAgainIsAlreadyLoaded)
 {
     // The host names a raster's first page 0, the open dialog 1: the same sheet either way, not a
-    // second drawing whose changes would miss the cells' drawing.
+    // second drawing whose changes would miss the cells' drawing. The dialog marks the sheet as
+    // opened and keeps OK off, so the OK pressed never acts and the dialog is left unanswered.
     test::ScopedDataHome home;
     const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
     const QString scan = scanCopy(home.path(), QStringLiteral("scan.tif"));
     QString out;
-    ASSERT_TRUE(runScript(home.path(),
+    EXPECT_FALSE(runScript(home.path(),
         opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan) + typedInOpenDialog(scan)
-            + QStringLiteral("answer 1 \"Already Loaded\"\ninvoke digitize_OpenDwgFile\nexpect True\n"
-                             "invoke DrawingCount\nexpect 1\n"),
-        out))
-        << qPrintable(out);
-    EXPECT_TRUE(out.contains(QStringLiteral("message Already Loaded: %1, Page 1 is already open.").arg(scan)))
-        << qPrintable(out);
+            + QStringLiteral("invoke digitize_OpenDwgFile\n"),
+        out));
+    EXPECT_TRUE(out.contains(QStringLiteral("digitize_OpenDwgFile → False"))) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Open Drawing File (push btnOK did not act)"))) << qPrintable(out);
 }
 
 TEST(HostProgram, ANewWorkbookNamesTheDrawingsFirstPage)
@@ -1236,6 +1235,106 @@ TEST(HostProgram, AScaleSetInTheManagerAfterACancelledOneIsStoredInTheDrawingsEn
     EXPECT_EQ(DrawingEntryField(after[0], 36).toDouble(), DrawingEntryField(before[0], 36).toDouble())
         << qPrintable(after[0]);
     EXPECT_EQ(after[1], before[1]);
+}
+
+namespace {
+
+// A sheet that shows how it was turned: white, 300 by 200 pixels at 200 dpi, with a black block in
+// its top left corner.
+QString cornerSheet(const QString& Folder, const QString& Name)
+{
+    QImage sheet(300, 200, QImage::Format_Grayscale8);
+    sheet.fill(255);
+    for (int y = 0; y < 40; ++y)
+        std::fill_n(sheet.scanLine(y), 60, uchar(0));
+    sheet.setDotsPerMeterX(qRound(200 / 0.0254));
+    sheet.setDotsPerMeterY(qRound(200 / 0.0254));
+    const QString file = QDir(Folder).filePath(Name);
+    EXPECT_TRUE(sheet.save(file, "PNG"));
+    return file;
+}
+
+// The corners of an image that are black: top left, top right, bottom right, bottom left.
+QString blackCorners(const QImage& Image)
+{
+    QString corners;
+    const int r = Image.width() - 10;
+    const int b = Image.height() - 10;
+    for (const QPoint at : { QPoint(10, 10), QPoint(r, 10), QPoint(r, b), QPoint(10, b) })
+        corners += qGray(Image.pixel(at)) < 128 ? u'X' : u'.';
+    return corners;
+}
+
+// The manager's session on drawing 0: Rotate... a quarter turn clockwise, then Exit (OK), the
+// offer to save answered with Answer (6 yes, 7 no) and the save dialog with Png.
+QString turnedInTheManager(int Answer, const QString& Png)
+{
+    return QStringLiteral("tab pager 1\nrow lbDrawings 0\naction actRotateDrawing\naction actRotCW90\naction actClose\n"
+                          "action actOK\nanswer %1 \"Save Drawing Changes\"\n%2"
+                          "invoke digitize_ManageDrawings b:1\nexpect True\nsave\n")
+        .arg(Answer)
+        .arg(Answer == 6 ? QStringLiteral("file %1\n").arg(Png) : QString());
+}
+
+} // namespace
+
+TEST(HostProgram, ARasterTurnedInTheManagerIsSavedTurnedAndItsEntryFollows)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString sheet = cornerSheet(home.path(), QStringLiteral("sheet.png"));
+    const QString png = QDir(home.path()).filePath(QStringLiteral("turned.png"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, sheet) + turnedInTheManager(6, png), out))
+        << qPrintable(out);
+    const QImage saved(png);
+    ASSERT_FALSE(saved.isNull()) << qPrintable(out);
+    // A quarter turn clockwise takes the top left corner to the top right.
+    EXPECT_EQ(saved.size(), QSize(200, 300));
+    EXPECT_EQ(blackCorners(saved), QStringLiteral(".X.."));
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 1);
+    EXPECT_TRUE(drawings[0].startsWith(QLatin1String("turned.png,1,"))) << qPrintable(drawings[0]);
+    for (const auto& [field, value] : { std::pair { 4, "200" }, { 5, "300" }, { 6, "0" } })
+        EXPECT_EQ(DrawingEntryField(drawings[0], field), QLatin1String(value))
+            << field << " of " << qPrintable(drawings[0]);
+}
+
+TEST(HostProgram, ARasterLeftTurnedIsTurnedOnFromWhereItStands)
+{
+    // The first session keeps the turn in the entry only; the next turns the sheet a quarter more.
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString sheet = cornerSheet(home.path(), QStringLiteral("sheet.png"));
+    const QString png = QDir(home.path()).filePath(QStringLiteral("turned.png"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, sheet) + turnedInTheManager(7, png), out))
+        << qPrintable(out);
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 1);
+    EXPECT_TRUE(drawings[0].startsWith(QLatin1String("sheet.png,"))) << qPrintable(drawings[0]);
+    EXPECT_EQ(DrawingEntryField(drawings[0], 6), QStringLiteral("-9000")) << qPrintable(drawings[0]);
+    EXPECT_FALSE(QFileInfo::exists(png));
+
+    ASSERT_TRUE(
+        runScript(home.path(), opening() + QStringLiteral("workbook %1\n").arg(book) + turnedInTheManager(6, png), out))
+        << qPrintable(out);
+    const QImage saved(png);
+    ASSERT_FALSE(saved.isNull()) << qPrintable(out);
+    EXPECT_EQ(saved.size(), QSize(300, 200));
+    EXPECT_EQ(blackCorners(saved), QStringLiteral("..X."));
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 1);
+    EXPECT_TRUE(drawings[0].startsWith(QLatin1String("turned.png,1,"))) << qPrintable(drawings[0]);
+    for (const auto& [field, value] : { std::pair { 4, "300" }, { 5, "200" }, { 6, "0" } })
+        EXPECT_EQ(DrawingEntryField(drawings[0], field), QLatin1String(value))
+            << field << " of " << qPrintable(drawings[0]);
 }
 
 namespace {

@@ -12,19 +12,26 @@
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_windows/dlg_adv_setup_os_v4.h"
 #include "takeoff_windows/frm_adv_os_takeoff_base.h"
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "takeoff_windows/kro_adv_digif_osm.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/test_support.h"
+#include "viewers/dlg_shell_open_adv.h"
+#include "viewers/kro_jam_shell_list.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace zorvex;
 
@@ -109,6 +116,96 @@ TEST_F(WindowDigitizer, TheFormGivesTheWindowItsSettingsFileSectionAndHelpFile)
     // A later help file follows.
     form.SetInstallPath(QStringLiteral("/opt/zx/"));
     EXPECT_EQ(d.Interface().HelpFile(), QStringLiteral("/opt/zx/Zorvex.chm"));
+}
+
+TEST_F(WindowDigitizer, TheOpenDialogKeepsItsSettingsInItsSectionAndMarksTheProjectsDrawings)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto sheet = [&](const char* Name) {
+        QImage page(120, 80, QImage::Format_Mono);
+        page.fill(1);
+        const QString file = QDir(folder.path()).filePath(QLatin1String(Name));
+        EXPECT_TRUE(page.save(file, "PNG"));
+        return file;
+    };
+    const QString plan = sheet("plan.png");
+    const QString other = sheet("other.png");
+    const QString invalid = sheet("a=b.png");
+
+    auto digitizer = std::make_unique<TZorvexWindowDigitizer>();
+    TZorvexWindowDigitizer& d = *digitizer;
+    TZorvex_IF_Adv form(std::move(digitizer));
+    QStringList messages;
+    form.MessageAnswer = [&](const QString& Caption, const QString&, TMsgDlgType, TMsgDlgButtons, int, TMsgDlgBtn,
+                             int& Result, TSender) {
+        messages << Caption;
+        Result = mrOk;
+    };
+    // The host names a raster's first page 0; the dialog shows it as page 1.
+    d.DrawingList().AddDrawing(plan, 0, 4, 4);
+    TdlgShellOpenAdv* dialog = d.Interface().OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->INIFile(), form.SettingsFile());
+    EXPECT_EQ(dialog->INISection(), QStringLiteral("Open Dialog"));
+    EXPECT_EQ(dialog->HelpContext(), 1160);
+    EXPECT_EQ(dialog->HelpFile(), form.HelpFile());
+    EXPECT_EQ(dialog->CustomButtonCaption(), QStringLiteral("Drawings"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open Drawing File"));
+
+    auto* window = dynamic_cast<TfrmAdvOSTakeoffMulti*>(d.Interface().OSWindow());
+    ASSERT_NE(window, nullptr);
+    struct Shown {
+        bool alreadyOpen;
+        bool ok;
+    };
+    std::vector<Shown> shown;
+    window->RunOpenDialog = [&](TdlgShellOpenAdv& Dialog, QString& File, int& Page) {
+        Dialog.show();
+        Dialog.OpenFolder(folder.path());
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        while (Dialog.JamShellList1->Model()->Listing() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const QString& file : { plan, invalid, other }) {
+            EXPECT_TRUE(Dialog.JamShellList1->SelectPath(file)) << qPrintable(file);
+            Dialog.PreviewSelection();
+            shown.push_back(
+                { Dialog.agbAlreadyOpen->isVisibleTo(&Dialog) && Dialog.lblAlreadyOpened->isVisibleTo(&Dialog),
+                    Dialog.btnOK->isEnabled() });
+        }
+        Dialog.OpenButtonClick(0);
+        File = Dialog.FileName();
+        Page = Dialog.Page();
+        return Dialog.result();
+    };
+    QString file;
+    int page = 0;
+    ASSERT_EQ(d.BrowseDrawingFile(file, page, false, false), 1);
+    EXPECT_EQ(file, other);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(dialog->lblAlreadyOpened->text(), QStringLiteral("Drawing Already Opened"));
+    EXPECT_TRUE(shown[0].alreadyOpen);
+    EXPECT_FALSE(shown[0].ok);
+    // A name with an equal sign is refused with a message.
+    EXPECT_FALSE(shown[1].alreadyOpen);
+    EXPECT_FALSE(shown[1].ok);
+    EXPECT_EQ(messages, QStringList { QStringLiteral("Invalid Filename") });
+    EXPECT_FALSE(shown[2].alreadyOpen);
+    EXPECT_TRUE(shown[2].ok);
+
+    // Closed with OK, the dialog kept its settings in its own section, and a new control's dialog
+    // opens in the folder last used.
+    const IniFile stored(form.SettingsFile());
+    EXPECT_EQ(QDir(stored.readString(QStringLiteral("Open Dialog"), QStringLiteral("Last Drawing Path"), QString())),
+        QDir(folder.path()));
+    EXPECT_FALSE(stored.readString(QStringLiteral("Open Dialog"), QStringLiteral("View Style"), QString()).isEmpty());
+    auto again = std::make_unique<TZorvexWindowDigitizer>();
+    TdlgShellOpenAdv* next = again->Interface().OpenDialog();
+    TZorvex_IF_Adv second(std::move(again));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(QDir(next->InitialPath()), QDir(folder.path()));
 }
 
 TEST_F(WindowDigitizer, TheManagerGetsAViewerOverTheWindowsOpenDialog)

@@ -231,6 +231,42 @@ TEST_F(ManagerViewer, AStoredRotationTurnsTheRasterViewersImage)
     EXPECT_EQ(openDialog->LeadImage()->BitmapHeight(), 2548);
 }
 
+TEST_F(ManagerViewer, APageTurnedHereIsReadAfreshByTheNextLoad)
+{
+    // The takeoff window loads drawings through the same dialog and turns them itself.
+    TKroDrawingEntry e = entryFor(kScan, 0);
+    e.Rotation = 9000;
+    e.Acrobat_Multiplier = 1;
+    TdlgAdvDwgMgr_OS& m = make({ e });
+    ASSERT_EQ(openDialog->LeadImage()->BitmapWidth(), 3296);
+    ASSERT_TRUE(openDialog->LoadLead(m.DrawingList().getDrawingAndPath(0), 1));
+    EXPECT_TRUE(openDialog->Reloaded());
+    EXPECT_EQ(openDialog->LeadImage()->BitmapWidth(), 2548);
+    EXPECT_EQ(openDialog->LeadImage()->BitmapHeight(), 3296);
+}
+
+TEST_F(ManagerViewer, ATurnedDrawingIsOfferedForSavingOnlyWhenItIsLeft)
+{
+    TKroDrawingEntry scan = entryFor(kScan, 0);
+    scan.Rotation = 9000;
+    scan.Acrobat_Multiplier = 1;
+    TdlgAdvDwgMgr_OS& m = make({ scan, entryFor(kPdf, 1) });
+    ASSERT_EQ(m.LastDrawing(), 0);
+    m.SetAlwaysSaveChanges(true);
+    QStringList offered;
+    m.PngSaveName = [&](const QString& suggested) {
+        offered << suggested;
+        return QString();
+    };
+    // The list shown again around the same drawing, and its row chosen again.
+    m.actShowHidden->trigger();
+    m.actShowHidden->trigger();
+    m.SelectRow(0);
+    EXPECT_TRUE(offered.isEmpty()) << qPrintable(offered.join(u'\n'));
+    m.SelectRow(1);
+    EXPECT_EQ(offered.size(), 1);
+}
+
 TEST_F(ManagerViewer, AWideRasterHasItsMaximumZoom)
 {
     QImage wide(20000, 40, QImage::Format_Mono);

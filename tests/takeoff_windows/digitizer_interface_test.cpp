@@ -468,7 +468,8 @@ TEST_F(DigitizerInterface, ThePreviewHasOneOwner)
 {
     auto digitizer = make();
     QStringList cells;
-    EXPECT_EQ(digitizer->Digitize_Print(cells), 1);
+    // Reported to the user, and not taken for a print.
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 3);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, QStringLiteral("Internal Error"));
     EXPECT_EQ(messages[0].text, QStringLiteral("Preview form not created."));
@@ -501,7 +502,7 @@ TEST_F(DigitizerInterface, APreviewThatCannotLoadTheDrawingIsReported)
     digitizer->PrintInitiate();
     static_cast<FakePreview*>(digitizer->Preview())->loadable = false;
     QStringList cells;
-    EXPECT_EQ(digitizer->Digitize_Print(cells), 1);
+    EXPECT_EQ(digitizer->Digitize_Print(cells), 3);
     EXPECT_EQ(previews.shown, 0);
     EXPECT_EQ(previews.destroyed, 1);
     ASSERT_EQ(messages.size(), 1u);

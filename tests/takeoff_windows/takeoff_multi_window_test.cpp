@@ -10,6 +10,7 @@
 #include "platform/imaging/raster_file.h"
 #include "platform/imaging/raster_status.h"
 #include "platform/imaging/tiff_writer.h"
+#include "takeoff_model/drawing_entry.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "takeoff_windows/blank_sheets.h"
@@ -1349,6 +1350,33 @@ TEST_F(MultiWindow, OkStoresTheViewersRotationAndPanWindowSize)
     EXPECT_EQ(e.Rotation(), 18000);
     EXPECT_EQ(e.DrawingListOS().PanWindowHeight(), window.LEADViewer->PanWindowHeight());
     EXPECT_EQ(e.DrawingListOS().PanWindowWidth(), window.LEADViewer->PanWindowWidth());
+}
+
+TEST_F(MultiWindow, OkKeepsTheDrawingsPanWindowSizeWhenThePanWindowWasNotShown)
+{
+    ASSERT_TRUE(open(corpus("raster/pillow_pport_g4_scan_2548x3296.tif")));
+    TKroDrawingListOS& list = window.DrawListN().DrawingListOS();
+    const int drawing = window.DrawListN().DrawingIndex();
+    // A new drawing's entry, then one sized by an earlier session.
+    for (const auto& [height, width] : { std::pair { 200, 200 }, { 230, 260 } }) {
+        SCOPED_TRACE(width);
+        list.SetPanWindowHeight(height);
+        list.SetPanWindowWidth(width);
+        int shownHeight = 0;
+        int shownWidth = 0;
+        QTimer::singleShot(0, &window, [&] {
+            shownHeight = window.LEADViewer->PanWindowHeight();
+            shownWidth = window.LEADViewer->PanWindowWidth();
+            window.actClose->trigger();
+        });
+        EXPECT_EQ(window.StartFunction(QStringLiteral("(Open Drawing)"), taNone), mrOk);
+        // The pan window would open at the drawing's size, and the entry keeps it.
+        EXPECT_EQ(shownHeight, height);
+        EXPECT_EQ(shownWidth, width);
+        const QString line = list.getDrawingInfo(drawing).section(QStringLiteral("\r\n"), 0, 0);
+        EXPECT_EQ(DrawingEntryField(line, 38), QString::number(height)) << qPrintable(line);
+        EXPECT_EQ(DrawingEntryField(line, 39), QString::number(width)) << qPrintable(line);
+    }
 }
 
 TEST_F(MultiWindow, ClosingThePanWindowUnchecksItsItem)
