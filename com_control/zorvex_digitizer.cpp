@@ -25,8 +25,22 @@ void TZorvexDigitizer::InitDrawingData()
 
 void TZorvexDigitizer::Load(const QString& Text, const QString& Cell)
 {
-    if (Text.isEmpty())
+    if (Text.isEmpty()) {
+        // A cell without takeoff: what the engine still holds under it (the points of a run that
+        // was cancelled) goes, from whichever drawing holds it, and the engine is left off the
+        // cell, so that making it current again starts it afresh.
+        QString sheet, address;
+        TKroCustomDrawList::ParseCellRef(Cell, sheet, address);
+        TKroDrawingListOS& list = DrawingList();
+        for (int d = 0; d < list.DrawingCount(); ++d) {
+            if (TKroCellListOS* cells = list.getCells(d); cells) {
+                if (const int line = cells->IndexOfCell(address); line >= 0)
+                    cells->Delete(line);
+            }
+        }
+        Engine().SetSRC(QString());
         return;
+    }
     Engine().Append(Text, Cell);
     Engine().SetSRC(Cell);
 }

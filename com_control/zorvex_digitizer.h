@@ -124,7 +124,8 @@ public:
     // so only the layers under it are reset.
     void Clear() { Engine().TKroAdvCustomDrawListVB::Empty(); }
     // Reads a cell takeoff text as the takeoff of Cell and makes that cell current. The engine's
-    // own Load would empty the project's drawing list first, so the text is appended instead.
+    // own Load would empty the project's drawing list first, so the text is appended instead. An
+    // empty text leaves Cell without takeoff.
     void Load(const QString& Text, const QString& Cell);
     void Append(const QString& Text, const QString& Cell) { Engine().Append(Text, Cell); }
     QString compressDrawing() { return Engine().compressDrawing(); }

@@ -290,6 +290,10 @@ private:
     bool ReadCellDrawing();
     bool EnsureScaleSet();
     void PushCurrentCell();
+    // The current cell becomes Cell on Drawing with the cell-info string stored for it, or
+    // without takeoff, with its drawing's defaults.
+    void takeStoredCell(const QString& Cell, int Drawing, const QString& CellString);
+    void startNewCell(const QString& Cell, int Drawing);
     void StoreTakeoffResult(int Result, TTabletAction Action);
     int RunScaleDialog(bool Cad, int& Units, QString& Scale, double& Factor, bool Dual, bool Horizontal,
         double& Skew);

@@ -157,7 +157,17 @@ void TZorvex_IF_Adv::Load(const QString& DwgData)
 {
     try {
         digitizer_->Clear();
-        digitizer_->Load(StripDrawingDataHeader(DwgData), currentCell_->CellRef);
+        const QString text = StripDrawingDataHeader(DwgData);
+        const QString cell = currentCell_->CellRef;
+        digitizer_->Load(text, cell);
+        // Making the cell current read what the engine held of it, which may be what a cancelled
+        // run left: the cell is what the host's text says.
+        TKroDrawingListOS& list = digitizer_->DrawingList();
+        TKroCellListOS* cells = list.celllist();
+        if (text.isEmpty())
+            startNewCell(cell, currentCell_->DrawingIndex);
+        else if (cells && cells->CellIndex() >= 0 && cells->CellRef() == cell)
+            takeStoredCell(cell, list.DrawingIndex(), cells->CellString());
     } catch (const Exception& e) {
         reportException(e.message());
     }
@@ -256,22 +266,34 @@ void TZorvex_IF_Adv::SetSRC(const QString& Value)
         int d = list.FindDrawingNo(cell);
         if (d < 0)
             d = currentCell_->DrawingIndex;
-        currentCell_->Initialize(currentCell_->Units);
-        currentCell_->DrawingIndex = d;
-        currentCell_->CellRef = cell;
         TKroCellListOS* cells = list.validDrawing(d) ? list.getCells(d) : nullptr;
-        if (cells && cells->FindCellInfo(cell) >= 0) {
-            currentCell_->ExtractFromString(CellInfoStringVersion, cells->CellString());
-        } else {
-            if (list.validDrawing(d))
-                list.SetDrawingIndex(d);
-            InitCellFromDrawingDefaults(*currentCell_);
-            currentCell_->CellRef = cell;
-            currentCell_->TabletAction = taNone;
-        }
+        if (cells && cells->FindCellInfo(cell) >= 0)
+            takeStoredCell(cell, d, cells->CellString());
+        else
+            startNewCell(cell, d);
     } catch (const Exception& e) {
         reportException(e.message());
     }
+}
+
+void TZorvex_IF_Adv::takeStoredCell(const QString& Cell, int Drawing, const QString& CellString)
+{
+    currentCell_->Initialize(currentCell_->Units);
+    currentCell_->DrawingIndex = Drawing;
+    currentCell_->CellRef = Cell;
+    currentCell_->ExtractFromString(CellInfoStringVersion, CellString);
+}
+
+void TZorvex_IF_Adv::startNewCell(const QString& Cell, int Drawing)
+{
+    TKroDrawingListOS& list = digitizer_->DrawingList();
+    currentCell_->Initialize(currentCell_->Units);
+    currentCell_->DrawingIndex = Drawing;
+    if (list.validDrawing(Drawing))
+        list.SetDrawingIndex(Drawing);
+    InitCellFromDrawingDefaults(*currentCell_);
+    currentCell_->CellRef = Cell;
+    currentCell_->TabletAction = taNone;
 }
 
 QString TZorvex_IF_Adv::FactorString() const

@@ -102,6 +102,14 @@ TZorvexModalDriver::Action TZorvexModalDriver::answer(int Result)
     };
 }
 
+TZorvexModalDriver::Action TZorvexModalDriver::closeBox()
+{
+    return [](QWidget* Window) {
+        Window->close();
+        return true;
+    };
+}
+
 TZorvexModalDriver::Action TZorvexModalDriver::click(int X, int Y)
 {
     return [X, Y](QWidget* Window) {
@@ -679,6 +687,7 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
         { "answer", "N [TITLE]", "the next window (of that title) closes with result N" },
         { "ok", "", "the next window closes with OK" },
         { "cancel", "", "the next window closes with Cancel" },
+        { "close", "", "closes the next window by its close box (a question it asks is answered by the next step)" },
         { "click", "X Y", "clicks the next window at X, Y" },
         { "click-drawing", "X Y", "clicks the takeoff window at drawing point X, Y" },
         { "keys", "TEXT", "types TEXT into the next window's focus widget (\\n is Return)" },
@@ -839,6 +848,10 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
     }
     if (command == QLatin1String("ok") || command == QLatin1String("cancel")) {
         driver_.queue(command, TZorvexModalDriver::answer(command == QLatin1String("ok") ? QDialog::Accepted : 2));
+        return true;
+    }
+    if (command == QLatin1String("close")) {
+        driver_.queue(command, TZorvexModalDriver::closeBox());
         return true;
     }
     if (command == QLatin1String("click")) {

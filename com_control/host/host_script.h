@@ -39,6 +39,8 @@ public:
 
     // Standard steps.
     static Action answer(int Result);
+    // Closes the window as its close box does, so that it is asked whether it may close.
+    static Action closeBox();
     static Action click(int X, int Y);
     static Action keys(const QString& Text);
     // A click at a drawing point of the takeoff window, through the pointer the control puts on it.

@@ -36,6 +36,7 @@ public:
     int areaResult = 1;
     double areaQuantity = 128;
     int areaPoints = 4;
+    double areaOrigin = 400;
 
     int RunScaleDialog(TZorvexScaleRequest& Request) override
     {
@@ -55,12 +56,20 @@ public:
     }
     int IsAlreadyOpened(const QString&, int) override { return alreadyOpened; }
     bool Digitize_OpenDrawingFile(const QString&, int) override { return true; }
+    // As the window does, the run makes the cell an area and places its points (the cell's
+    // bounds following them) before it is ended: one ended with 2 (cancelled) leaves them in the
+    // engine.
     int Digitize_Area(double& Area) override
     {
+        if (areaResult == 3)
+            return 3;
+        Engine().SetTabletAction(taArea);
+        for (int i = 0; i < areaPoints; ++i)
+            Engine().AddPoint(areaOrigin + i * 3, areaOrigin + (i % 7) * 11, i == 0 ? daMove : daLine);
+        if (TKroCellListOS* cells = DrawingList().celllist())
+            cells->updateMinMax();
         if (areaResult != 1)
             return areaResult;
-        for (int i = 0; i < areaPoints; ++i)
-            Engine().AddPoint(400 + i * 3.25, 400 + (i % 7) * 11.5, i == 0 ? daMove : daLine);
         Area = areaQuantity;
         return 1;
     }

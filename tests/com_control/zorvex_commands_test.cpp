@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace zorvex;
 using namespace zorvex::test;
 
@@ -98,6 +100,63 @@ TEST(ZorvexCommands, ATooLargeResultIsRefusedBeforeAnythingIsStored)
     };
     EXPECT_EQ(points(f.form->DrawingData()), points(stored));
     EXPECT_EQ(points(stored).size(), 4);
+}
+
+TEST(ZorvexCommands, ACancelledRunLeavesTheCellAsTheHostsTextHasIt)
+{
+    const auto points = [](const QString& Data) {
+        return Data.split(QStringLiteral("\r\n")).filter(QRegularExpression(QStringLiteral("^3,"))).size();
+    };
+    const struct {
+        const char* name;
+        bool stored; // the cell holds an area before the cancelled run
+        bool away; // the host works on another cell before it comes back
+    } cases[] = {
+        { "new cell, next run at once", false, false },
+        { "new cell, back from another cell", false, true },
+        { "stored cell, next run at once", true, false },
+        { "stored cell, back from another cell", true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormFixture f;
+        loadDrawing(f);
+        double area = 0;
+        QString text;
+        if (c.stored) {
+            ASSERT_EQ(f.form->digitize_Area(area), 1);
+            text = f.form->DrawingData();
+        }
+        const double before = area;
+        f.fake->areaResult = 2;
+        f.fake->areaPoints = 3;
+        f.fake->areaOrigin = 1400;
+        ASSERT_EQ(f.form->digitize_Area(area), 2);
+        EXPECT_EQ(area, before);
+        if (c.away) {
+            f.form->SetSRC(QStringLiteral("Sheet1!$C$6"));
+            f.form->Load(QString());
+        }
+        // The host's road: the cell made current, then given its stored text (none for a new cell).
+        f.form->SetSRC(QStringLiteral("Sheet1!$C$5"));
+        f.form->Load(text);
+        if (c.stored) {
+            EXPECT_EQ(f.form->DrawingData(), text);
+            EXPECT_EQ(f.form->CellType(), QStringLiteral("Area"));
+            EXPECT_EQ(QStringLiteral("2,") + f.form->CurrentCell().MakeCellInfoString(CellInfoStringVersion),
+                text.split(QStringLiteral("\r\n")).value(2));
+        } else {
+            EXPECT_EQ(points(f.form->DrawingData()), 0) << qPrintable(f.form->DrawingData());
+            EXPECT_EQ(f.form->CellType(), QStringLiteral("None"));
+            EXPECT_TRUE(f.form->NewCell());
+        }
+        // The next run starts from the stored points alone.
+        f.fake->areaResult = 1;
+        f.fake->areaPoints = 4;
+        f.fake->areaOrigin = 400;
+        ASSERT_EQ(f.form->digitize_Area(area), 1);
+        EXPECT_EQ(points(f.form->DrawingData()), c.stored ? 8 : 4) << qPrintable(f.form->DrawingData());
+    }
 }
 
 TEST(ZorvexCommands, DualScaleAnsweredNoRunsOneDialog)

@@ -1493,6 +1493,136 @@ TEST(HostProgram, MeasuresALengthAndAnAreaOnACadDrawingAtItsEntitiesPoints)
     }
 }
 
+TEST(HostProgram, ARunCancelledOrDiscardedAtTheCloseBoxLeavesNothingForTheCellsNextRun)
+{
+    // Three points of each drawing: pixels of the scan at 1/8" = 1'-0" (0.04 foot each), and
+    // corners of the bath plan's walls in its default unit, the foot (the entity snap holds them).
+    // A run that is not kept places A and B; a kept count is A, a kept length runs from B to C and
+    // a kept area is the triangle A, B, C.
+    const struct {
+        QString drawing;
+        QString scale;
+        QPointF a, b, c;
+        double feet; // per drawing unit
+    } drawings[] = {
+        { test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")),
+            QStringLiteral("choose cmbScale 1/8\"\npush btnOK\n"), { 400, 400 }, { 800, 400 }, { 800, 600 }, 0.04 },
+        { test::corpusPath(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf")), QStringLiteral("push btnOK\n"),
+            { 1000, 0 }, { 2700, 0 }, { 2700, -725 }, 1 },
+    };
+    struct Kind {
+        const char* name; // the command's
+        const char* type; // the cell's
+        const char* closing;
+    };
+    const Kind count { "Count", "Count", "action actClose\n" };
+    const Kind length { "ContLen", "Cont. Ln.", "action actClose\n" };
+    const Kind area { "Area", "Area", "action actCloseArea_EndLine\naction actClose\n" };
+    const struct {
+        const char* name;
+        const char* steps;
+    } ways[] = {
+        { "Exit (Cancel)", "action actCancel\n" },
+        { "close box answered No", "close\nanswer 7 Close Takeoff Window\n" },
+    };
+    struct Row {
+        QString cell;
+        Kind cancelled;
+        Kind kept;
+        int way;
+        bool stored; // the cell holds its kept run before the run that is not kept
+    };
+    std::vector<Row> rows;
+    for (const bool stored : { false, true }) {
+        for (int way = 0; way < 2; ++way) {
+            for (const Kind& kind : { count, length, area })
+                rows.push_back({ QStringLiteral("Sheet1!$C$%1").arg(rows.size() + 5), kind, kind, way, stored });
+        }
+    }
+    // A count not kept, then a length: nothing asks about a count.
+    rows.push_back({ QStringLiteral("Sheet1!$C$%1").arg(rows.size() + 5), count, length, 0, false });
+    const QString question = QStringLiteral("message Close Takeoff Window: ");
+
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(qPrintable(QFileInfo(d.drawing).fileName()));
+        // The points of a kept run, its clicks and its quantity.
+        const auto keptPoints = [&](const Kind& K) {
+            if (QLatin1String(K.name) == QLatin1String("Count"))
+                return std::vector<QPointF> { d.a };
+            if (QLatin1String(K.name) == QLatin1String("ContLen"))
+                return std::vector<QPointF> { d.b, d.c };
+            return std::vector<QPointF> { d.a, d.b, d.c };
+        };
+        const auto keptRun = [&](const Kind& K) { return clicksAt(keptPoints(K), 1) + QLatin1String(K.closing); };
+        const auto keptQuantity = [&](const Kind& K) {
+            const std::vector<QPointF> points = keptPoints(K);
+            if (points.size() == 1)
+                return 1.0;
+            if (points.size() == 2)
+                return pathLength(points) * d.feet;
+            return polygonArea(points) * d.feet * d.feet;
+        };
+        // The stored point lines' coordinates: an area's run closes on its first point.
+        const auto keptLines = [&](const Kind& K) {
+            std::vector<QPointF> points = keptPoints(K);
+            if (points.size() > 2)
+                points.push_back(points.front());
+            QStringList lines;
+            for (const QPointF& p : points)
+                lines << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+            return lines;
+        };
+
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        QString script = opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, d.drawing) + d.scale
+            + QStringLiteral("scale Sheet1!$B$1\nexpect 1\n");
+        for (const Row& r : rows) {
+            if (r.stored)
+                script += keptRun(r.kept) + QStringLiteral("measure %1 %2\n").arg(r.cell, QLatin1String(r.kept.name));
+        }
+        QString out;
+        ASSERT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+        const TZorvexWorkbook before = TZorvexWorkbook::load(book);
+
+        // A fresh host: every run not kept first, then each cell's next run (a stored cell's with
+        // no new point), so that the host comes back to each cell from another.
+        script = opening() + QStringLiteral("workbook %1\n").arg(book);
+        for (const Row& r : rows) {
+            script += clicksAt({ d.a, d.b }, 1) + QLatin1String(ways[r.way].steps)
+                + QStringLiteral("measure %1 %2\nexpect 2 0\n").arg(r.cell, QLatin1String(r.cancelled.name));
+        }
+        for (const Row& r : rows) {
+            script += (r.stored ? QStringLiteral("action actClose\n") : keptRun(r.kept))
+                + QStringLiteral("measure %1 %2\n").arg(r.cell, QLatin1String(r.kept.name));
+        }
+        ASSERT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+        EXPECT_EQ(out.count(question), std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.way == 1; }))
+            << qPrintable(out);
+
+        const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(qPrintable(r.cell + u' ' + QLatin1String(r.cancelled.name) + u' '
+                + QLatin1String(ways[r.way].name) + (r.stored ? QStringLiteral(", stored") : QString())));
+            ASSERT_EQ(saved.Cells.count(r.cell), 1u);
+            const TZorvexWorkbookCell& cell = saved.Cells.at(r.cell);
+            if (r.stored) {
+                const TZorvexWorkbookCell& was = before.Cells.at(r.cell);
+                EXPECT_EQ(cell.Text, was.Text);
+                EXPECT_EQ(cell.Quantity, was.Quantity);
+            } else {
+                QStringList points = storedPoints(cell);
+                for (QString& p : points)
+                    p = p.section(u',', 2, 3);
+                EXPECT_EQ(points, keptLines(r.kept));
+            }
+            EXPECT_EQ(cell.Kind, QLatin1String(r.kept.type));
+            const double quantity = keptQuantity(r.kept);
+            EXPECT_NEAR(cell.Quantity, quantity, quantity * 1e-9);
+        }
+    }
+}
+
 namespace {
 
 // Field No of the stored entry line of File in the project text (the fields after "=" count from 1).
