@@ -4,6 +4,7 @@
 // Qt::SmoothTransformation, conversion to Format_Grayscale8 and Qt's PNG writer. There is no
 // ImageMagick peer: Debian's ImageMagick policy refuses pages over 16K pixels wide (and its pixel
 // cache limits refuse a page of this area), and a smaller page would not be the same work.
+#include "bench/command_line.h"
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/tiff_writer.h"
 #include "utilities/resizo/frm_resize.h"
@@ -134,7 +135,10 @@ int main(int argc, char** argv)
     makeSheet();
     for (auto* b : { benchmark::RegisterBenchmark("Resizo/G4_20000x15000_to_PNG", Resizo),
              benchmark::RegisterBenchmark("LibtiffQtScaled/G4_20000x15000_to_PNG", LibtiffAndQt) })
-        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+        b->Unit(benchmark::kMillisecond)
+            ->Apply(zorvex::bench::Iterations<1>)
+            ->Apply(zorvex::bench::Repetitions<3>)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,3 +1,4 @@
+#include "bench/command_line.h"
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
@@ -101,7 +102,10 @@ void BM_RepaintOurRenderer(benchmark::State& state)
         renderer.render(p, s.view, options, s.doc.currentLayout);
     }
 }
-BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintOurRenderer)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(zorvex::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 // Points of an entity's line work in drawing units, flattened for the view's scale.
 std::vector<QPointF> lineWork(const CadEntity& e, double tolerance)
@@ -164,7 +168,10 @@ void BM_RepaintPreparedPath(benchmark::State& state)
         p.drawPath(path);
     }
 }
-BENCHMARK(BM_RepaintPreparedPath)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintPreparedPath)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(zorvex::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 // Peer doing the rest of our renderer's work too: the same segments stroked per colour, width
 // and line type, the hatches filled in their colours, and the texts (TEXT and ATTRIB at their
@@ -372,7 +379,7 @@ void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintPreparedPathTextsAndFills)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 // The first paint of a drawing as a viewer shows it, fitted to a full HD window. Ours prepares its
@@ -410,23 +417,23 @@ void registerCorpus()
         const std::string name = file.toStdString();
         benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_FirstPaintOurRenderer/" + name).c_str(), firstPaintOurs, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_FirstPaintPreparingPeer/" + name).c_str(), firstPaintPeer, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
     }
 }
