@@ -1,10 +1,10 @@
-// A benchmark's own repetitions, minimum time and iteration count are only defaults: what the
-// command line gives (--benchmark_repetitions=, --benchmark_min_time=) holds for every benchmark,
-// so that a quick pass stays quick. Use them with Apply on a registration:
+// A benchmark's own repetitions, minimum time and iteration count are only defaults: when the
+// command line says how long to measure (--benchmark_min_time= or --benchmark_repetitions=), it
+// holds for every benchmark, so that a quick pass stays quick. A minimum time given alone means
+// one repetition, as it does for a benchmark without defaults; a fixed iteration count yields to
+// it too. Use them with Apply on a registration:
 //
 //     BENCHMARK(BM_Load)->Apply(zorvex::bench::Repetitions<5>)->Apply(zorvex::bench::MinTime<0.2>);
-//
-// A fixed iteration count yields to a minimum time given on the command line.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -42,9 +42,15 @@ inline bool commandLineSets(std::string_view Flag)
     return false;
 }
 
+// Whether the command line sets how long to measure.
+inline bool commandLineTimes()
+{
+    return commandLineSets("--benchmark_repetitions") || commandLineSets("--benchmark_min_time");
+}
+
 template <int N> void Repetitions(benchmark::internal::Benchmark* b)
 {
-    if (!commandLineSets("--benchmark_repetitions"))
+    if (!commandLineTimes())
         b->Repetitions(N);
 }
 
@@ -63,7 +69,7 @@ template <int N> void Iterations(benchmark::internal::Benchmark* b)
 // The same for a count known only at run time.
 inline benchmark::internal::Benchmark* DefaultRepetitions(benchmark::internal::Benchmark* b, int N)
 {
-    if (!commandLineSets("--benchmark_repetitions"))
+    if (!commandLineTimes())
         b->Repetitions(N);
     return b;
 }

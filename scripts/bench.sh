@@ -20,7 +20,9 @@ for b in "$build"/bench/bench_* "$build"/bench/*/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   status=0
+  started=$SECONDS
   timeout --kill-after=10 "$limit" "$b" "$@" 2>&1 | tee "$out" || status=${PIPESTATUS[0]}
+  echo "== $(basename "$b"): $((SECONDS - started)) s"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     failed+=("$(basename "$b"): killed after its time limit of $limit s")
   elif [ "$status" -ne 0 ]; then

@@ -23,8 +23,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace zorvex;
@@ -173,19 +176,30 @@ struct PeerProject {
     std::vector<std::vector<PeerText>> cells;
 };
 
+// Taken apart once, the drawings shared out over the machine's threads: this only prepares the
+// peer's input, and alone it would take longer than all the timed runs.
 const PeerProject& peerProject()
 {
     static const PeerProject peer = [] {
         const ProjectTexts& texts = project();
         PeerProject p;
         p.pathData = peerTextOf(texts.pathData);
-        for (const QString& d : texts.drawings)
-            p.drawings.push_back(peerTextOf(d));
-        for (const auto& drawing : texts.cells) {
-            p.cells.emplace_back();
-            for (const QString& c : drawing)
-                p.cells.back().push_back(peerTextOf(c));
-        }
+        p.drawings.resize(texts.drawings.size());
+        p.cells.resize(texts.cells.size());
+        std::atomic<std::size_t> next { 0 };
+        const auto work = [&] {
+            for (std::size_t d = next++; d < texts.drawings.size(); d = next++) {
+                p.drawings[d] = peerTextOf(texts.drawings[d]);
+                for (const QString& c : texts.cells[d])
+                    p.cells[d].push_back(peerTextOf(c));
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
         return p;
     }();
     return peer;
@@ -241,6 +255,13 @@ ProjectTexts writePeer(const PeerProject& peer)
 bool sameTexts(const ProjectTexts& a, const ProjectTexts& b)
 {
     return a.pathData == b.pathData && a.drawings == b.drawings && a.cells == b.cells;
+}
+
+// The peer writes the model's texts byte for byte (worked out once).
+bool writesAgree()
+{
+    static const bool agree = sameTexts(writePeer(peerProject()), project());
+    return agree;
 }
 
 // Lines of a stored text, without their CR LF.
@@ -347,7 +368,7 @@ bool readsAgree()
 
 void BM_ModelWriteProject(benchmark::State& state)
 {
-    if (!sameTexts(writePeer(peerProject()), project()))
+    if (!writesAgree())
         return state.SkipWithError("the peer writes different texts");
     const qint64 bytes = project().bytes();
     for (auto _ : state) {
@@ -364,9 +385,9 @@ BENCHMARK(BM_ModelWriteProject)
 
 void BM_PeerWriteProject(benchmark::State& state)
 {
-    const PeerProject& peer = peerProject();
-    if (!sameTexts(writePeer(peer), project()))
+    if (!writesAgree())
         return state.SkipWithError("the peer writes different texts");
+    const PeerProject& peer = peerProject();
     const qint64 bytes = project().bytes();
     for (auto _ : state) {
         ProjectTexts texts = writePeer(peer);
