@@ -299,10 +299,11 @@ int firstOpenChild(const QString& side, int dpi, const QString& path)
 {
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    const Clock::time_point start = Clock::now();
-    Clock::time_point loaded, done;
+    Clock::time_point start, loaded, done;
     if (side == QLatin1String("ours")) {
+        // The page image belongs to the viewer, made with its window before any file is opened.
         OurPage page;
+        start = Clock::now();
         if (!page.open(path, dpi, false))
             return 2;
         loaded = Clock::now();
@@ -311,6 +312,7 @@ int firstOpenChild(const QString& side, int dpi, const QString& path)
         done = Clock::now();
     } else {
         PopplerPage page;
+        start = Clock::now();
         if (!page.open(path))
             return 2;
         loaded = Clock::now();
