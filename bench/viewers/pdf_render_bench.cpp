@@ -7,8 +7,8 @@
 //
 // The first open: what a person waits for on opening a page in a fresh process, the file loaded
 // and its first page rendered at 150 DPI (the huge scan at 72). Each round starts a child process
-// of this program for one side, which reports the seconds its load and render took (the
-// process's own start-up, the same for both, is not counted); rounds of both sides alternate.
+// of this program for each side, one after the other, which reports the seconds its load and
+// render took (the process's own start-up, the same for both, is not counted).
 // The page image is loaded without the parse for snapping that the viewer runs after showing a
 // page: poppler has nothing like it (bench_pdf_content times it beside qpdf's tokenizer). The
 // children's pictures are those the same code makes in this process, compared before timing.
@@ -341,26 +341,40 @@ bool runChild(const QString& side, int dpi, const QString& path, double& load, d
     return okLoad && okRender;
 }
 
-// A round is one child; its time is the child's load and render. The pictures the children make
-// are those the same code makes here, compared once before timing.
-void firstOpen(benchmark::State& state, const QString& side, const QString& path, int dpi)
+// A round is two children, one a side, one after the other, the side that goes first turning
+// from round to round: both sides meet the machine as it is at that moment. The round's time is
+// our child's load and render; poppler's is reported beside it ("poppler_ms"). The pictures the
+// children make are those the same code makes here, compared once before timing.
+void firstOpen(benchmark::State& state, const QString& path, int dpi)
 {
     if (!picturesAgree(state, path, dpi))
         return;
-    double loads = 0, renders = 0;
+    const QString sides[] = { QStringLiteral("ours"), QStringLiteral("poppler") };
+    double load[2] = {}, render[2] = {};
+    int round = 0;
     for (auto _ : state) {
-        double load = 0, render = 0;
-        if (!runChild(side, dpi, path, load, render)) {
-            state.SkipWithError("the child failed");
-            break;
+        double seconds[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int side = (round + k) % 2;
+            double l = 0, r = 0;
+            if (!runChild(sides[side], dpi, path, l, r)) {
+                state.SkipWithError("the child failed");
+                return;
+            }
+            load[side] += l;
+            render[side] += r;
+            seconds[side] = l + r;
         }
-        loads += load;
-        renders += render;
-        state.SetIterationTime(load + render);
+        ++round;
+        state.SetIterationTime(seconds[0]);
     }
-    if (state.iterations() > 0) {
-        state.counters["load_ms"] = loads * 1000 / double(state.iterations());
-        state.counters["render_ms"] = renders * 1000 / double(state.iterations());
+    const double n = double(state.iterations());
+    if (n > 0) {
+        state.counters["load_ms"] = load[0] * 1000 / n;
+        state.counters["render_ms"] = render[0] * 1000 / n;
+        state.counters["poppler_load_ms"] = load[1] * 1000 / n;
+        state.counters["poppler_render_ms"] = render[1] * 1000 / n;
+        state.counters["poppler_ms"] = (load[1] + render[1]) * 1000 / n;
     }
 }
 
@@ -455,17 +469,14 @@ std::vector<std::pair<std::string, std::string>> registerBenchmarks(const QStrin
         first.emplace_back(c, 150);
     first.emplace_back(Corpus { "Huge", kHuge }, 72);
     for (const auto& [c, dpi] : first) {
-        const std::string ours = std::string("BM_FirstOpenOurs") + c.label + std::to_string(dpi);
-        const std::string theirs = std::string("BM_FirstOpenPoppler") + c.label + std::to_string(dpi);
-        for (const auto& [name, side] :
-            { std::make_pair(ours, QStringLiteral("ours")), std::make_pair(theirs, QStringLiteral("poppler")) }) {
-            auto* b = benchmark::RegisterBenchmark(name.c_str(), firstOpen, side, corpusPdf(c.file), dpi)
-                          ->Unit(benchmark::kMillisecond)
-                          ->UseManualTime();
-            zorvex::bench::DefaultIterations(b, 1);
-            zorvex::bench::DefaultRepetitions(b, 5);
-        }
-        add(ours, theirs);
+        const std::string name = std::string("BM_FirstOpen") + c.label + std::to_string(dpi);
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), firstOpen, corpusPdf(c.file), dpi)
+                      ->Unit(benchmark::kMillisecond)
+                      ->UseManualTime();
+        zorvex::bench::DefaultIterations(b, 1);
+        zorvex::bench::DefaultRepetitions(b, 5);
+        // Poppler's side is the counter of the same benchmark.
+        add(name, std::string());
     }
     return pairs;
 }
@@ -486,10 +497,13 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const auto& [ours, theirs] : pairs_) {
-            const double a = runs_.medianSeconds(ours) * 1000, b = runs_.medianSeconds(theirs) * 1000;
+            const double a = runs_.medianSeconds(ours) * 1000;
+            const double b
+                = theirs.empty() ? runs_.medianCounter(ours, "poppler_ms") : runs_.medianSeconds(theirs) * 1000;
             if (!(a > 0) || !(b > 0))
                 continue;
-            std::printf("%-30s %10.1f ms  %-28s %10.1f ms  ratio %5.2f", ours.c_str(), a, theirs.c_str(), b, a / b);
+            const std::string peer = theirs.empty() ? "poppler" : theirs;
+            std::printf("%-30s %10.1f ms  %-28s %10.1f ms  ratio %5.2f", ours.c_str(), a, peer.c_str(), b, a / b);
             // Small pages take no memory beyond what the process held already.
             const double peakA = runs_.medianCounter(ours, "peak_MB"), peakB = runs_.medianCounter(theirs, "peak_MB");
             if (peakA > 0 && peakB > 0)
