@@ -459,6 +459,8 @@ private:
     mutable std::vector<TKroRealPoint> drawingPointBuffer_;
     mutable PointsSource pointSource_;
     std::vector<GKernel::RXYCoord> vertexBuffer_;
+    // A spare vector for the lengths of a cell's segments.
+    std::vector<double> segmentBuffer_;
 
     bool showPoints_ = false;
     bool editObject_ = false;

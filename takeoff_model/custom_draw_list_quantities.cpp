@@ -5,8 +5,14 @@
 #include "platform/core/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvex {
 
@@ -82,10 +88,77 @@ inline bool rootOfSquareIsExact(double x)
         q.Y = (q.X - P1.X) * slopeX + P1.Y;
         d1 = GKernel::PointDistance(P1, q) * adj;
     }
-    // Q on the vertical through P2, as it nearly always is: |P2 Q| is the vertical distance.
-    const double d2 = q.X == P2.X && rootOfSquareIsExact(q.Y - P2.Y) ? std::fabs(q.Y - P2.Y) * adjY
-                                                                     : GKernel::PointDistance(P2, q) * adjY;
+    // Always the square root: with Q on the vertical through P2 (as it nearly always is) it gives
+    // the vertical distance bit for bit, and a branch on whether the division put Q there exactly
+    // would be mispredicted at random.
+    const double d2 = GKernel::PointDistance(P2, q) * adjY;
     return std::sqrt(d1 * d1 + d2 * d2);
+}
+
+// The end of the run of Action that starts at First: the first later index holding another
+// action, or the size. Sixteen actions are compared at a time: most runs are a whole polygon.
+int endOfRun(const std::vector<TDrawAction>& Actions, int First, TDrawAction Action)
+{
+    static_assert(sizeof(TDrawAction) == 1);
+    const int n = static_cast<int>(Actions.size());
+    int i = First;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(Action));
+    const auto* bytes = reinterpret_cast<const char*>(Actions.data());
+    for (; n - i >= 16; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))) & 0xFFFFu;
+        if (other != 0)
+            return i + std::countr_zero(other);
+    }
+#endif
+    while (i < n && Actions[static_cast<std::size_t>(i)] == Action)
+        ++i;
+    return i;
+}
+
+// The length of every segment of a run of points, entry i for the segment that ends at point i
+// (entry 0 unused). Where the axes are unskewed two segments are worked out at once in packed
+// operations: the same operations as axesDistance lane by lane, so each length is bit for bit
+// what it gives, while the division and the square roots that dominate take the divider half as
+// often.
+void segmentLengths(
+    const std::vector<RXYCoord>& reals, double slopeX, double slopeY, double adj, double adjY, std::vector<double>& out)
+{
+    const std::size_t n = reals.size();
+    out.resize(n);
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    if (slopeX == 0 && n > 2) {
+        const __m128d sx = _mm_set1_pd(slopeX), sy = _mm_set1_pd(slopeY), denominator = _mm_set1_pd(slopeX - slopeY);
+        const __m128d sign = _mm_set1_pd(-0.0), low = _mm_set1_pd(0x1p-500), high = _mm_set1_pd(0x1p500);
+        const __m128d zero = _mm_setzero_pd(), adjX2 = _mm_set1_pd(adj), adjY2 = _mm_set1_pd(adjY);
+        const double* xy = &reals[0].X;
+        for (; i + 1 < n; i += 2) {
+            // Points i - 1, i and i + 1: the first lane measures i - 1 to i, the second i to i + 1.
+            const __m128d a = _mm_loadu_pd(xy + 2 * (i - 1)), b = _mm_loadu_pd(xy + 2 * i),
+                          c = _mm_loadu_pd(xy + 2 * (i + 1));
+            const __m128d p1x = _mm_unpacklo_pd(a, b), p1y = _mm_unpackhi_pd(a, b);
+            const __m128d p2x = _mm_unpacklo_pd(b, c), p2y = _mm_unpackhi_pd(b, c);
+            const __m128d qx = _mm_div_pd(
+                _mm_add_pd(_mm_sub_pd(_mm_sub_pd(p2y, p1y), _mm_mul_pd(sy, p2x)), _mm_mul_pd(sx, p1x)), denominator);
+            const __m128d across = _mm_andnot_pd(sign, _mm_sub_pd(qx, p1x));
+            const __m128d exact = _mm_or_pd(
+                _mm_cmpeq_pd(across, zero), _mm_and_pd(_mm_cmpge_pd(across, low), _mm_cmple_pd(across, high)));
+            if (_mm_movemask_pd(exact) != 3) {
+                out[i] = axesDistance(reals[i - 1], reals[i], slopeX, slopeY, adj, adjY);
+                out[i + 1] = axesDistance(reals[i], reals[i + 1], slopeX, slopeY, adj, adjY);
+                continue;
+            }
+            const __m128d d1 = _mm_mul_pd(across, adjX2);
+            const __m128d dx = _mm_sub_pd(qx, p2x), dy = _mm_sub_pd(p1y, p2y);
+            const __m128d d2 = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))), adjY2);
+            _mm_storeu_pd(&out[i], _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(d1, d1), _mm_mul_pd(d2, d2))));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = axesDistance(reals[i - 1], reals[i], slopeX, slopeY, adj, adjY);
 }
 
 RXYCoord onCircle(const CircleEq& c, double angle)
@@ -219,28 +292,35 @@ TKroCustomDrawList::CellPoints::CellPoints(const TKroCustomDrawList& Engine)
         unitChange(units, Engine.axisY_.axUnits), Engine.PrintMeasure };
     if (source_ == kept)
         return;
-    actions_.clear();
-    reals_.clear();
-    points_.clear();
+    // Sized, not cleared and refilled: the buffers come back from the previous cell, most often
+    // already of this size, and are written through plain pointers.
     const std::vector<TKroPointLine>& parsed = list->ParsedLines();
-    actions_.reserve(parsed.size());
-    reals_.reserve(parsed.size());
+    const std::size_t n = parsed.size();
+    actions_.resize(n);
+    reals_.resize(n);
+    const TKroPointLine* from = parsed.data();
+    TDrawAction* action = actions_.data();
+    RXYCoord* real = reals_.data();
     // Both coordinates divided at once: the same quotients, half the divisions.
     using Pair = double __attribute__((vector_size(16)));
     const Pair resolution = { source_.xRes, source_.yRes };
-    const bool sameUnits = source_.changeX == 0 && source_.changeY == 0;
-    for (const TKroPointLine& p : parsed) {
-        actions_.push_back(p.Action);
-        if (sameUnits) {
-            const Pair r = Pair { p.Point.X, p.Point.Y } / resolution;
-            reals_.push_back({ r[0], r[1] });
-        } else {
-            reals_.push_back({ toRealUnits(p.Point.X, source_.xRes, source_.changeX),
-                toRealUnits(p.Point.Y, source_.yRes, source_.changeY) });
+    if (source_.changeX == 0 && source_.changeY == 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            action[i] = from[i].Action;
+            const Pair r = Pair { from[i].Point.X, from[i].Point.Y } / resolution;
+            real[i].X = r[0];
+            real[i].Y = r[1];
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            action[i] = from[i].Action;
+            real[i] = { toRealUnits(from[i].Point.X, source_.xRes, source_.changeX),
+                toRealUnits(from[i].Point.Y, source_.yRes, source_.changeY) };
         }
     }
+    points_.clear();
     if (source_.drawingPoints) {
-        points_.reserve(parsed.size());
+        points_.reserve(n);
         for (const TKroPointLine& p : parsed)
             points_.push_back(p.Point);
     }
@@ -435,6 +515,13 @@ int TKroCustomDrawList::CalcContLength()
         run = 1;
     }
     auto real = [&](int j) { return cellPoints.real(j); };
+    segmentLengths(cellPoints.reals(), slopeX_, slopeY_, adjFactor_, adjFactorY_, segmentBuffer_);
+    const std::vector<double>& lengths = segmentBuffer_;
+    // As segmentLength gives it.
+    auto segment = [&](int j, bool neg) {
+        const double d = j >= 1 && j < n ? lengths[static_cast<std::size_t>(j)] : 0;
+        return neg ? -d : d;
+    };
     for (int i = 0; i < n; ++i) {
         switch (cellPoints.action(i)) {
         case daMove:
@@ -446,13 +533,21 @@ int TKroCustomDrawList::CalcContLength()
             ++counter;
             negative = cellPoints.action(i) == daNegMove && !areaCell;
             break;
-        case daLine:
-            subTotal += segmentLength(cellPoints, i, negative);
-            ++run;
-            ++counter;
+        case daLine: {
+            // The lines that follow one another, summed in a register of their own: the other
+            // cases call out, which keeps the running subtotal in memory between them.
+            const int end = endOfRun(cellPoints.actions(), i, daLine);
+            double sum = subTotal;
+            for (int j = i; j < end; ++j)
+                sum += segment(j, negative);
+            subTotal = sum;
+            run += end - i;
+            counter += end - i;
+            i = end - 1;
             break;
+        }
         case daClose:
-            subTotal += segmentLength(cellPoints, i, negative);
+            subTotal += segment(i, negative);
             if (run > 1)
                 finish(i - 1);
             ++counter;
@@ -492,7 +587,7 @@ int TKroCustomDrawList::CalcContLength()
         case daRect3:
             if (i >= 2) {
                 const bool neg = negative && !areaCell;
-                subTotal += 2 * segmentLength(cellPoints, i, neg) + 2 * segmentLength(cellPoints, i - 1, neg);
+                subTotal += 2 * segment(i, neg) + 2 * segment(i - 1, neg);
                 finish(i);
                 counter += 3;
             }
@@ -756,6 +851,16 @@ int TKroCustomDrawList::CalcArea(bool ShowErrors)
                 s.ok = false;
             }
             break;
+        case daLine: {
+            // The lines that follow one another in one step: each only counts, and widens the
+            // label box while measurements are labelled.
+            const int end = endOfRun(cellPoints.actions(), i, daLine);
+            run += end - i;
+            for (int j = i; s.labels && j < end; ++j)
+                s.widen(cellPoints, j);
+            i = end - 1;
+            break;
+        }
         default:
             if (IsAnnotationAction(action)) {
                 run = 0;

@@ -2,8 +2,13 @@
 
 #include "platform/core/number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvex::stored {
 
@@ -25,7 +30,23 @@ bool FieldReader::next(QStringView& field)
     const QChar* begin = rest_.data();
     const QChar* end = begin + rest_.size();
     const QChar* at = begin;
-    while (at != end && *at != u',')
+    bool found = false;
+#if defined(__SSE2__)
+    // Eight characters at a time: most fields end within the first eight, so the scan's end is
+    // foreseen, where a character at a time it is mispredicted at the end of every field.
+    const __m128i comma = _mm_set1_epi16(u',');
+    while (end - at >= 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, comma));
+        if (mask != 0) {
+            at += std::countr_zero(static_cast<unsigned>(mask)) / 2;
+            found = true;
+            break;
+        }
+        at += 8;
+    }
+#endif
+    while (!found && at != end && *at != u',')
         ++at;
     field = QStringView(begin, at);
     if (at == end) {

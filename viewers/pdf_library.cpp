@@ -1,5 +1,7 @@
 #include "viewers/pdf_library.h"
 
+#include <algorithm>
+
 namespace zorvex {
 
 TKroPDFLibrary::TKroPDFLibrary()
@@ -71,6 +73,15 @@ int TKroPDFLibrary::ParsePage(int Page, int DocumentID, double DPI)
         fDocIdx = slot;
         fPDFParser.SetDocument(slot);
         fPDFParser.SetArrayLengths(slot, PageCount());
+    }
+    // The page's content is read here, for the parse that needs it: a page only rendered (an
+    // open dialog's preview, a first render before the parse) never decodes it.
+    const int pageToParse = std::clamp(Page, 1, std::max(PageCount(), 1));
+    if (!fPDFParser.GetDocPageParsed(fPDFParser.Document(), pageToParse)) {
+        const int selected = SelectedPage();
+        SelectPage(pageToParse);
+        fPDFParser.SetPageString(GetPageContentToString());
+        SelectPage(selected);
     }
     const int result = fPDFParser.ParsePage(Page, *this, DPI);
     if (result == kParsePageDone) {

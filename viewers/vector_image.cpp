@@ -272,8 +272,6 @@ bool TKroVectorImage::renderAndParse(bool ADraw, int page)
     if (BitmapWidth() > 0 && BitmapHeight() > 0)
         FMaxZoom = std::min(roundTo2Decimals(262144.0 / longer) * 100, 400.0);
 
-    fQuickPDF->PDFParser()->SetPageString(fQuickPDF->GetPageContentToString());
-
     if (ADraw) {
         double w = pageWidth * FDPI / 72 + 0.4999;
         double h = pageHeight * FDPI / 72 + 0.4999;

@@ -3,8 +3,10 @@
 // the model is set up drawing by drawing and cell by cell through its setters (which keep every
 // stored line current) and its texts are taken; the peer starts from the same values as plain
 // fields and formats every one with QString::number into the same lines, checked byte for byte
-// against the model's texts before timing. Reading: the texts are split into lines and fields and
-// every field converted (QString::split, toDouble).
+// against the model's texts before timing. Reading: the model takes the texts back and walks every
+// point; the peer splits them into lines and fields and converts every field (QString::split,
+// toDouble). Both sum the values the model gives back (factors, zooms, coordinates), compared
+// before timing.
 //
 // Both sides allocate a few hundred megabytes per iteration and free them at its end. The C
 // library gives that memory back to the system, and the next iteration takes it again page by
@@ -12,6 +14,7 @@
 // iteration on a 4 KiB page), and run in one program, whichever runs second finds the heap grown
 // and looks three times faster. The heap is therefore kept once grown, so that both sides are
 // timed doing their own work in the same conditions.
+#include "bench/command_line.h"
 #include "takeoff_model/drawing_list.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +23,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace zorvex;
@@ -169,19 +176,30 @@ struct PeerProject {
     std::vector<std::vector<PeerText>> cells;
 };
 
+// Taken apart once, the drawings shared out over the machine's threads: this only prepares the
+// peer's input, and alone it would take longer than all the timed runs.
 const PeerProject& peerProject()
 {
     static const PeerProject peer = [] {
         const ProjectTexts& texts = project();
         PeerProject p;
         p.pathData = peerTextOf(texts.pathData);
-        for (const QString& d : texts.drawings)
-            p.drawings.push_back(peerTextOf(d));
-        for (const auto& drawing : texts.cells) {
-            p.cells.emplace_back();
-            for (const QString& c : drawing)
-                p.cells.back().push_back(peerTextOf(c));
-        }
+        p.drawings.resize(texts.drawings.size());
+        p.cells.resize(texts.cells.size());
+        std::atomic<std::size_t> next { 0 };
+        const auto work = [&] {
+            for (std::size_t d = next++; d < texts.drawings.size(); d = next++) {
+                p.drawings[d] = peerTextOf(texts.drawings[d]);
+                for (const QString& c : texts.cells[d])
+                    p.cells[d].push_back(peerTextOf(c));
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
         return p;
     }();
     return peer;
@@ -239,6 +257,13 @@ bool sameTexts(const ProjectTexts& a, const ProjectTexts& b)
     return a.pathData == b.pathData && a.drawings == b.drawings && a.cells == b.cells;
 }
 
+// The peer writes the model's texts byte for byte (worked out once).
+bool writesAgree()
+{
+    static const bool agree = sameTexts(writePeer(peerProject()), project());
+    return agree;
+}
+
 // Lines of a stored text, without their CR LF.
 template <typename Sink> void forEachLine(const QString& text, Sink sink)
 {
@@ -285,33 +310,65 @@ double readProject(const ProjectTexts& texts)
     return checksum;
 }
 
-// The peer: every text split into lines and fields, every field converted.
+// The peer: every text split into lines and fields and every field converted, the checksum taken
+// from the fields the model's reading gives back: each drawing's factor (the 9th field after its
+// key), each cell's factor and zoom (the 12th and 17th after its reference) and every point's
+// coordinates (the 2nd and 3rd of its line), summed in the same order.
 double readPeer(const ProjectTexts& texts)
 {
-    double checksum = 0;
-    auto convert = [&checksum](const QString& text) {
-        for (const QString& line : text.split(CRLF, Qt::SkipEmptyParts)) {
-            for (const QString& field : line.split(u',')) {
-                bool ok = false;
-                const double v = field.toDouble(&ok);
-                if (ok)
-                    checksum += v;
-            }
+    std::vector<double> values;
+    auto convert = [&values](const QString& line) {
+        values.clear();
+        for (const QString& field : line.split(u',')) {
+            bool ok = false;
+            const double v = field.toDouble(&ok);
+            values.push_back(ok ? v : 0);
         }
     };
-    convert(texts.pathData);
-    for (const QString& d : texts.drawings)
-        convert(d);
-    for (const auto& drawing : texts.cells) {
-        for (const QString& c : drawing)
-            convert(c);
+    auto at = [&values](std::size_t i) { return i < values.size() ? values[i] : 0; };
+    for (const QString& line : texts.pathData.split(CRLF, Qt::SkipEmptyParts))
+        convert(line);
+    double checksum = 0;
+    for (std::size_t d = 0; d < texts.drawings.size(); ++d) {
+        const QStringList lines = texts.drawings[d].split(CRLF, Qt::SkipEmptyParts);
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            if (l == 0) {
+                convert(lines[l].mid(lines[l].indexOf(u'=') + 1));
+                checksum += at(8);
+            } else {
+                convert(lines[l]);
+            }
+        }
+        for (const QString& cell : texts.cells[d]) {
+            const QStringList cellLines = cell.split(CRLF, Qt::SkipEmptyParts);
+            for (qsizetype l = 0; l < cellLines.size(); ++l) {
+                if (l == 0) {
+                    convert(cellLines[l].mid(cellLines[l].indexOf(u'=') + 1));
+                    checksum += at(11) + at(16);
+                } else {
+                    convert(cellLines[l]);
+                    checksum += at(1) + at(2);
+                }
+            }
+        }
     }
     return checksum;
 }
 
+// Both readings give the same checksum (worked out once).
+bool readsAgree()
+{
+    static const bool agree = [] {
+        const double ours = readProject(project());
+        const double peer = readPeer(project());
+        return ours > 0 && std::fabs(ours - peer) <= 1e-12 * std::fabs(ours);
+    }();
+    return agree;
+}
+
 void BM_ModelWriteProject(benchmark::State& state)
 {
-    if (!sameTexts(writePeer(peerProject()), project()))
+    if (!writesAgree())
         return state.SkipWithError("the peer writes different texts");
     const qint64 bytes = project().bytes();
     for (auto _ : state) {
@@ -323,14 +380,14 @@ void BM_ModelWriteProject(benchmark::State& state)
 BENCHMARK(BM_ModelWriteProject)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 void BM_PeerWriteProject(benchmark::State& state)
 {
-    const PeerProject& peer = peerProject();
-    if (!sameTexts(writePeer(peer), project()))
+    if (!writesAgree())
         return state.SkipWithError("the peer writes different texts");
+    const PeerProject& peer = peerProject();
     const qint64 bytes = project().bytes();
     for (auto _ : state) {
         ProjectTexts texts = writePeer(peer);
@@ -341,11 +398,13 @@ void BM_PeerWriteProject(benchmark::State& state)
 BENCHMARK(BM_PeerWriteProject)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 void BM_ModelReadProject(benchmark::State& state)
 {
+    if (!readsAgree())
+        return state.SkipWithError("the peer reads other values");
     const ProjectTexts& texts = project();
     const qint64 bytes = texts.bytes();
     for (auto _ : state)
@@ -355,18 +414,24 @@ void BM_ModelReadProject(benchmark::State& state)
 BENCHMARK(BM_ModelReadProject)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 void BM_PeerReadProject(benchmark::State& state)
 {
+    if (!readsAgree())
+        return state.SkipWithError("the peer reads other values");
     const ProjectTexts& texts = project();
     const qint64 bytes = texts.bytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(readPeer(texts));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_PeerReadProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PeerReadProject)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(zorvex::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

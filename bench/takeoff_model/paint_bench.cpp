@@ -1,7 +1,9 @@
 // Full repaints of takeoffs onto a 4000 × 3000 image through the engine windows create: one
 // continuous-length cell of 10,000 points, and a page of 2,000 cells (hatched areas, lines and
-// counts, every cell painted), also with the colours read from a style set (UseStyles). Beside each, a peer paints the
-// same geometry with plain QPainter calls from prepared arrays of screen points, pens and brushes. Both report
+// counts, every cell painted), also with the colours read from a style set (UseStyles). Beside
+// each, a peer paints the same geometry with plain QPainter calls from prepared arrays of screen
+// points, pens and brushes, stroking lengths segment by segment as the engine does (a length's
+// segments are not joined). Both pictures are compared pixel for pixel before timing. Both report
 // milliseconds per repaint.
 #include "foundation/draw_primitives.h"
 #include "takeoff_model/adv_draw_list_n.h"
@@ -163,12 +165,15 @@ struct Peer {
                 painter.drawPolygon(c.points.data(), static_cast<int>(c.points.size()), Qt::OddEvenFill);
                 break;
             case Kind::Line:
-                painter.drawPolyline(c.points.data(), static_cast<int>(c.points.size()));
+                // Segment by segment, as the engine strokes a length: no joins between them.
+                for (std::size_t i = 1; i < c.points.size(); ++i)
+                    painter.drawLine(c.points[i - 1], c.points[i]);
                 break;
             case Kind::Count:
+                // Each arm reaches a pixel beyond the half size, as the engine's crosses do.
                 for (const QPoint& p : c.points) {
-                    painter.drawLine(p.x() - half, p.y(), p.x() + half, p.y());
-                    painter.drawLine(p.x(), p.y() - half, p.x(), p.y() + half);
+                    painter.drawLine(p.x() - half, p.y(), p.x() + half + 1, p.y());
+                    painter.drawLine(p.x(), p.y() - half, p.x(), p.y() + half + 1);
                 }
                 break;
             }
@@ -188,13 +193,47 @@ const std::vector<PreparedCell>& pageGeometry()
     return cells;
 }
 
+// The style set the styled page is painted with: every cell takes its chosen style's colour.
+struct Styles {
+    TKroCustomStyleSet set;
+
+    Styles()
+    {
+        set.SetList.Lines = { QStringLiteral("[Default]=0"), QStringLiteral("  Default=0,0,0,1,2,1"),
+            QStringLiteral("[Walls]=2"), QStringLiteral("  Wall=255,0,0,2,9,3,4,") };
+        set.SetStyleIndex(3);
+    }
+};
+
+// The page as the style set colours it.
+const std::vector<PreparedCell>& styledPageGeometry()
+{
+    static const std::vector<PreparedCell> cells = [] {
+        Styles styles;
+        std::vector<PreparedCell> styled = pageCells();
+        for (PreparedCell& c : styled)
+            c.color = styles.set.LineColor();
+        return styled;
+    }();
+    return cells;
+}
+
 QImage& canvas()
 {
     static QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 
-// Pixels a repaint inks, to see that both sides paint the same takeoff.
+// A repaint on a white canvas.
+template <typename Painter> QImage paintedOnWhite(Painter& painter)
+{
+    QImage& image = canvas();
+    image.fill(Qt::white);
+    painter.repaint(image);
+    return image.copy();
+}
+
+// Pixels a repaint inks.
 double inked(const QImage& image)
 {
     double n = 0;
@@ -206,12 +245,38 @@ double inked(const QImage& image)
     return n;
 }
 
+// The share of the pixels either repaint inks on which the two differ.
+double differing(const QImage& a, const QImage& b)
+{
+    double differ = 0, ink = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            ink += la[x] != 0xFFFFFFFFu || lb[x] != 0xFFFFFFFFu ? 1 : 0;
+            differ += la[x] != lb[x] ? 1 : 0;
+        }
+    }
+    return ink > 0 ? differ / ink : 1;
+}
+
+// Both sides paint the same picture before either is timed.
+template <typename Engine> bool sidesAgree(benchmark::State& state, Engine& engine, const Peer& peer)
+{
+    const QImage ours = paintedOnWhite(engine);
+    const double differ = differing(ours, paintedOnWhite(peer));
+    state.counters["inked"] = inked(ours);
+    state.counters["differing"] = differ;
+    if (differ == 0)
+        return true;
+    state.SkipWithError("the peer paints another picture");
+    return false;
+}
+
 template <typename Painter> void run(benchmark::State& state, Painter& painter)
 {
     QImage& image = canvas();
     image.fill(Qt::white);
-    painter.repaint(image);
-    state.counters["inked"] = inked(image);
     for (auto _ : state) {
         painter.repaint(image);
         benchmark::DoNotOptimize(image.constBits());
@@ -221,38 +286,58 @@ template <typename Painter> void run(benchmark::State& state, Painter& painter)
 void BM_EngineLongCell(benchmark::State& state)
 {
     Takeoff takeoff(longGeometry());
-    run(state, takeoff);
+    if (sidesAgree(state, takeoff, Peer(longGeometry())))
+        run(state, takeoff);
 }
 
 void BM_PeerLongCell(benchmark::State& state)
 {
+    Takeoff takeoff(longGeometry());
     const Peer peer(longGeometry());
-    run(state, peer);
+    if (sidesAgree(state, takeoff, peer))
+        run(state, peer);
 }
 
 void BM_EnginePage(benchmark::State& state)
 {
     Takeoff takeoff(pageGeometry());
-    run(state, takeoff);
+    if (sidesAgree(state, takeoff, Peer(pageGeometry())))
+        run(state, takeoff);
 }
 
 // The same page with UseStyles on: every cell's colour comes from the style set.
+struct StyledTakeoff : Takeoff {
+    Styles styles;
+
+    StyledTakeoff()
+        : Takeoff(pageGeometry())
+    {
+        engine.SetStyleControl(&styles.set);
+        engine.UseStyles = true;
+    }
+};
+
 void BM_EnginePageUseStyles(benchmark::State& state)
 {
-    Takeoff takeoff(pageGeometry());
-    TKroCustomStyleSet styles;
-    styles.SetList.Lines = { QStringLiteral("[Default]=0"), QStringLiteral("  Default=0,0,0,1,2,1"),
-        QStringLiteral("[Walls]=2"), QStringLiteral("  Wall=255,0,0,2,9,3,4,") };
-    styles.SetStyleIndex(3);
-    takeoff.engine.SetStyleControl(&styles);
-    takeoff.engine.UseStyles = true;
-    run(state, takeoff);
+    StyledTakeoff takeoff;
+    if (sidesAgree(state, takeoff, Peer(styledPageGeometry())))
+        run(state, takeoff);
 }
 
 void BM_PeerPage(benchmark::State& state)
 {
+    Takeoff takeoff(pageGeometry());
     const Peer peer(pageGeometry());
-    run(state, peer);
+    if (sidesAgree(state, takeoff, peer))
+        run(state, peer);
+}
+
+void BM_PeerPageUseStyles(benchmark::State& state)
+{
+    StyledTakeoff takeoff;
+    const Peer peer(styledPageGeometry());
+    if (sidesAgree(state, takeoff, peer))
+        run(state, peer);
 }
 
 } // namespace
@@ -262,6 +347,7 @@ BENCHMARK(BM_PeerLongCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePageUseStyles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeerPageUseStyles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

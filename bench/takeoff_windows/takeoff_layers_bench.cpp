@@ -2,6 +2,7 @@
 // layer panel, the entry's layer string) and repainting the CAD viewer, beside the CAD renderer
 // alone rebuilding for the changed layer and painting the same drawing with the viewer's view,
 // size and display options (colours, line weights, hatches).
+#include "bench/command_line.h"
 #include "foundation/screen_info.h"
 #include "platform/cad/cad_document.h"
 #include "platform/cad/cad_loader.h"
@@ -81,7 +82,10 @@ void BM_WindowHideLayerAndRepaint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WindowHideLayerAndRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowHideLayerAndRepaint)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(zorvex::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 void BM_RendererRebuildAndPaintAlone(benchmark::State& state)
 {
@@ -112,7 +116,10 @@ void BM_RendererRebuildAndPaintAlone(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RendererRebuildAndPaintAlone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RendererRebuildAndPaintAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(zorvex::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,9 +1,12 @@
 // Resizo's whole work on one 20000 x 15000 Group 4 page (file information, loading, shrinking to
-// 10000 x 7500, reduction to 8-bit grey and the PNG save) beside a peer doing the same with the
-// libraries alone: libtiff decoding the page into a one-bit QImage, QImage::scaled with
-// Qt::SmoothTransformation, conversion to Format_Grayscale8 and Qt's PNG writer. There is no
+// 10000 x 7500 by averaging, reduction to 8-bit grey and the PNG save) beside a peer doing the
+// same with the libraries alone: libtiff decoding the page into a one-bit QImage, bands of it
+// turned to 32 bits and shrunk by QImage::scaled with Qt::SmoothTransformation, conversion to
+// Format_Grayscale8 and Qt's PNG writer. There is no
 // ImageMagick peer: Debian's ImageMagick policy refuses pages over 16K pixels wide (and its pixel
-// cache limits refuse a page of this area), and a smaller page would not be the same work.
+// cache limits refuse a page of this area), and a smaller page would not be the same work. Both
+// PNGs are compared before timing.
+#include "bench/command_line.h"
 #include "platform/imaging/raster_bitmap.h"
 #include "platform/imaging/tiff_writer.h"
 #include "utilities/resizo/frm_resize.h"
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,9 +70,17 @@ void makeSheet()
         std::abort();
 }
 
-void Resizo(benchmark::State& state)
+QString ourPng()
 {
-    zorvex::TfrmResize form;
+    return QDir(targetFolder()).filePath(QStringLiteral("sheet.png"));
+}
+QString peerPng()
+{
+    return QDir(targetFolder()).filePath(QStringLiteral("peer.png"));
+}
+
+void setUp(zorvex::TfrmResize& form)
+{
     form.OnMessage = [](const QString&, const QString& text, zorvex::TMsgDlgType, zorvex::TMsgDlgButtons) {
         if (text != QLatin1String("Resizing completed successfully."))
             std::abort();
@@ -77,14 +90,62 @@ void Resizo(benchmark::State& state)
     form.edtSource->setText(sourceFolder());
     form.edtTarget->setText(targetFolder());
     QDir().mkpath(targetFolder());
+}
+
+bool peerRun();
+
+// How far apart the two PNGs are: the share of pixels whose grey differs by more than a few
+// levels (two ways of averaging round differently), 1 when their sizes or formats differ.
+// Worked out once, before either side is timed.
+double outputsApart()
+{
+    static const double apart = [] {
+        zorvex::TfrmResize form;
+        setUp(form);
+        form.DoIt();
+        if (!form.LastRunSucceeded() || !peerRun())
+            return 1.0;
+        // Qt refuses pictures this large unless told otherwise.
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(0);
+        const QImage a(ourPng()), b(peerPng());
+        QImageReader::setAllocationLimit(limit);
+        if (a.size() != QSize(10000, 7500) || a.format() != QImage::Format_Grayscale8 || b.size() != a.size()
+            || b.format() != a.format())
+            return 1.0;
+        qint64 differ = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* ra = a.constScanLine(y);
+            const uchar* rb = b.constScanLine(y);
+            for (int x = 0; x < a.width(); ++x)
+                differ += std::abs(int(ra[x]) - int(rb[x])) > 8;
+        }
+        return double(differ) / (double(a.width()) * a.height());
+    }();
+    return apart;
+}
+
+bool outputsAgree(benchmark::State& state)
+{
+    const double apart = outputsApart();
+    state.counters["pixels_apart"] = apart;
+    if (apart <= 0.001)
+        return true;
+    state.SkipWithError("the PNGs differ");
+    return false;
+}
+
+void Resizo(benchmark::State& state)
+{
+    if (!outputsAgree(state))
+        return;
+    zorvex::TfrmResize form;
+    setUp(form);
     for (auto _ : state) {
         form.DoIt();
         if (!form.LastRunSucceeded())
             state.SkipWithError("run failed");
     }
-    QImageReader out(QDir(targetFolder()).filePath(QStringLiteral("sheet.png")));
-    if (out.size() != QSize(10000, 7500) || out.imageFormat() != QImage::Format_Grayscale8)
-        state.SkipWithError("unexpected output");
 }
 
 QImage readWithLibtiff(const QString& path)
@@ -109,14 +170,39 @@ QImage readWithLibtiff(const QString& path)
     return image;
 }
 
+// Qt's smooth scaling averages the pixels each target pixel covers only in 32-bit pictures (a
+// one-bit picture is scaled without averaging): the page goes through in bands of rows turned to
+// 32 bits, each scaled and turned to grey.
+QImage shrunk(const QImage& page, int width, int height)
+{
+    constexpr int BandRows = 64;
+    QImage out(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; y += BandRows) {
+        const int rows = std::min(BandRows, height - y);
+        const int top = int(qint64(y) * page.height() / height);
+        const int bottom = int(qint64(y + rows) * page.height() / height);
+        const QImage band = page.copy(0, top, page.width(), bottom - top)
+                                .convertToFormat(QImage::Format_RGB32)
+                                .scaled(width, rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_Grayscale8);
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(out.scanLine(y + r), band.constScanLine(r), size_t(width));
+    }
+    return out;
+}
+
+bool peerRun()
+{
+    const QImage page = readWithLibtiff(sourceFile());
+    return !page.isNull() && shrunk(page, 10000, 7500).save(peerPng(), "PNG");
+}
+
 void LibtiffAndQt(benchmark::State& state)
 {
-    const QString out = QDir(targetFolder()).filePath(QStringLiteral("peer.png"));
+    if (!outputsAgree(state))
+        return;
     for (auto _ : state) {
-        const QImage page = readWithLibtiff(sourceFile());
-        const QImage small = page.scaled(10000, 7500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                 .convertToFormat(QImage::Format_Grayscale8);
-        if (!small.save(out, "PNG"))
+        if (!peerRun())
             state.SkipWithError("save failed");
     }
 }
@@ -134,7 +220,10 @@ int main(int argc, char** argv)
     makeSheet();
     for (auto* b : { benchmark::RegisterBenchmark("Resizo/G4_20000x15000_to_PNG", Resizo),
              benchmark::RegisterBenchmark("LibtiffQtScaled/G4_20000x15000_to_PNG", LibtiffAndQt) })
-        b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+        b->Unit(benchmark::kMillisecond)
+            ->Apply(zorvex::bench::Iterations<1>)
+            ->Apply(zorvex::bench::Repetitions<3>)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

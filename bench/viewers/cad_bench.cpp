@@ -1,3 +1,4 @@
+#include "bench/command_line.h"
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
@@ -109,7 +110,10 @@ void BM_RepaintOurRenderer(benchmark::State& state)
         renderer.render(p, s.view, options, s.doc.currentLayout);
     }
 }
-BENCHMARK(BM_RepaintOurRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintOurRenderer)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(zorvex::bench::Repetitions<5>)
+    ->ReportAggregatesOnly(true);
 
 // Points of an entity's line work in drawing units, flattened for the view's scale.
 std::vector<QPointF> lineWork(const CadEntity& e, double tolerance)
@@ -535,7 +539,7 @@ void BM_RepaintPreparedPathTextsAndFills(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintPreparedPathTextsAndFills)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 // The first paint of a drawing as a viewer shows it, fitted to a full HD window. Ours prepares its
@@ -718,13 +722,13 @@ void registerCorpus()
         const std::string name = file.toStdString();
         benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         // Medians of five rounds, one child process each for ours and the peer.
         benchmark::RegisterBenchmark(("BM_FirstLoadFreshProcess/" + name).c_str(), firstLoadFresh, path)
@@ -733,13 +737,13 @@ void registerCorpus()
             ->Iterations(5);
         benchmark::RegisterBenchmark(("BM_FirstPaintOurRenderer/" + name).c_str(), firstPaintOurs, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_FirstPaintPreparingPeer/" + name).c_str(), firstPaintPeer, path)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2)
-            ->Repetitions(5)
+            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
     }
 }

@@ -7,6 +7,7 @@
 //
 // CAD frame: one repaint of the CAD viewer and of its pan and magnifier windows on the largest
 // corpus drawing, beside three bare renderer paints of the same sizes.
+#include "bench/command_line.h"
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
 #include "platform/imaging/cals_reader.h"
@@ -145,7 +146,11 @@ void BM_Reload_FlangeA3(benchmark::State& s) { reload(s, flangeFile()); }
 
 BENCHMARK(BM_CacheRoundTrip_HugeG4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeepCopy_HugeG4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Reload_HugeG4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Reload_HugeG4)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(zorvex::bench::Iterations<1>)
+    ->Apply(zorvex::bench::Repetitions<3>)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CacheRoundTrip_FlangeA3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeepCopy_FlangeA3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reload_FlangeA3)->Unit(benchmark::kMillisecond);

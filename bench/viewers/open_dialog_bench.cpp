@@ -2,6 +2,7 @@
 // QDir::entryInfoList with the same masks, with the longest stall of the event loop while the
 // dialog lists (seen by a 10 ms timer); previews of a corpus TIFF, PDF and DXF beside their
 // loaders alone; fifty quick selections beside one.
+#include "bench/command_line.h"
 #include "viewers/dlg_shell_open_adv.h"
 #include "viewers/kro_jam_shell_list.h"
 #include "viewers/lead_image.h"
@@ -155,7 +156,7 @@ void BM_PreviewPdf(benchmark::State& state)
         if (!rig.preview())
             state.SkipWithError("no preview");
 }
-BENCHMARK(BM_PreviewPdf)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PreviewPdf)->Unit(benchmark::kMillisecond)->Apply(zorvex::bench::Iterations<4>);
 
 // The loader alone: the PDF page image reading the document and drawing page 1 at its own
 // resolution, through the same library, which then lets the document go.
@@ -179,7 +180,7 @@ void BM_LoadPdf(benchmark::State& state)
         library.RemoveDocument(image.PDFDocument());
     }
 }
-BENCHMARK(BM_LoadPdf)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_LoadPdf)->Unit(benchmark::kMillisecond)->Apply(zorvex::bench::Iterations<4>);
 
 void BM_PreviewDxf(benchmark::State& state)
 {

@@ -1,6 +1,8 @@
 // The content parser on real and generated pages, beside qpdf's own content tokenizer
 // (parseContentStream with a callback that only counts) on the same decoded bytes. Throughput is
 // in decoded content bytes; the summary gives the ratio and the memory the entities take.
+#include "bench/command_line.h"
+#include "bench/run_medians.h"
 #include "tests/pdf_text_builder.h"
 #include "viewers/pdf_parser.h"
 
@@ -142,35 +144,30 @@ void parseQpdf(benchmark::State& state, const BenchPage& page)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.content.size()));
 }
 
-// Prints the usual table, then each page's speed against qpdf's.
+// Prints the usual table, then each page's speed against qpdf's (medians of the repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                rates_[run.run_name.function_name] = it->second.value;
-        }
+        runs_.add(runs);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (const char* page : { "Flange", "Generated500k" }) {
-            const double ours = rates_["BM_Parser_" + std::string(page)];
-            const double theirs = rates_["BM_Qpdf_" + std::string(page)];
+            const std::string name = "BM_Parser_" + std::string(page);
+            const double ours = runs_.medianCounter(name, "bytes_per_second");
+            const double theirs = runs_.medianCounter("BM_Qpdf_" + std::string(page), "bytes_per_second");
             if (ours > 0 && theirs > 0)
                 std::printf("%-14s parser %8.1f MB/s   qpdf %6.1f MB/s   ratio %5.1fx   %.1f bytes per point beyond "
                             "its coordinates\n",
-                    page, ours / 1e6, theirs / 1e6, ours / theirs, memoryPerPoint["BM_Parser_" + std::string(page)]);
+                    page, ours / 1e6, theirs / 1e6, ours / theirs, memoryPerPoint[name]);
         }
     }
 
 private:
-    std::map<std::string, double> rates_;
+    zorvex::bench::RunMedians runs_;
 };
 
 } // namespace
@@ -188,11 +185,11 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(
             ours.c_str(), [page = page, ours](benchmark::State& state) { parseOurs(state, *page, ours); })
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(3);
+            ->Apply(zorvex::bench::Repetitions<3>);
         benchmark::RegisterBenchmark((std::string("BM_Qpdf_") + name).c_str(),
             [page = page](benchmark::State& state) { parseQpdf(state, *page); })
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(3);
+            ->Apply(zorvex::bench::Repetitions<3>);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

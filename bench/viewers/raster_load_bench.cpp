@@ -8,6 +8,7 @@
 // pictures are reduced to a palette by each side's own method, so only their size and format are
 // compared. Then the 35000 x 35000 Group 4 page of the corpus PDF, wrapped as a TIFF in memory,
 // through the imaging layer beside libtiff, with the peak memory of the process.
+#include "bench/command_line.h"
 #include "platform/imaging/cals_reader.h"
 #include "platform/imaging/raster_file.h"
 #include "platform/imaging/raster_ops.h"
@@ -223,7 +224,7 @@ void registerCorpus()
                 b->Unit(benchmark::kMillisecond);
                 // Colour pictures take long enough to run only a few times: the median of repeated runs.
                 if (!isTiff(path))
-                    b->Repetitions(5)->ReportAggregatesOnly(true);
+                    b->Apply(zorvex::bench::Repetitions<5>)->ReportAggregatesOnly(true);
             }
         }
     }
@@ -283,8 +284,8 @@ void BM_ImagingLayerLoadHugeG4(benchmark::State& state)
 }
 BENCHMARK(BM_ImagingLayerLoadHugeG4)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Iterations<1>)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 void BM_LibtiffLoadHugeG4(benchmark::State& state)
@@ -313,8 +314,8 @@ void BM_LibtiffLoadHugeG4(benchmark::State& state)
 }
 BENCHMARK(BM_LibtiffLoadHugeG4)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
+    ->Apply(zorvex::bench::Iterations<1>)
+    ->Apply(zorvex::bench::Repetitions<5>)
     ->ReportAggregatesOnly(true);
 
 } // namespace

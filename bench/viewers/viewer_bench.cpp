@@ -3,11 +3,12 @@
 // Frames: the viewer painting a 1920 x 1080 view (fit, 100 %, and one pan step) of the corpus's
 // 35000 x 35000 Group 4 page (wrapped as a TIFF, as bench_raster_load does) and of the flange A3
 // sheet, beside plain Qt painting the same region of the same cached picture. At 100 % that is
-// one drawImage on either side. At fit the viewer averages the pixels each screen pixel covers (so
-// thin lines stay); so does the peer, with Qt's own tools: row bands of the picture converted and
-// scaled smoothly, one after another. The 100 % views look at drawn parts of the pages. One frame
-// of each side is compared before timing ("apart": their 8 x 8 pixel blocks' darkness; a frame
-// moved by a few pixels is far apart).
+// one drawImage on either side. At fit the viewer averages all the pixels each screen pixel covers
+// (so thin lines stay); so does the peer, with Qt's own tools: row bands of the picture converted
+// and scaled smoothly, on as many threads as the viewer uses. The 100 % views look at drawn parts
+// of the pages. One frame of each side is compared before timing ("apart": their 8 x 8 pixel
+// blocks' darkness, a frame moved by a few pixels is far apart; and their ink, the mean darkness,
+// within 1 %).
 //
 // Snapping: on a generated layered page of 120,000 entities shown at 3840 x 2160, one snap query
 // beside a linear scan over every projected point giving the same answer, and the rebuild of the
@@ -24,10 +25,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,16 +109,17 @@ Shown& flange()
 
 enum View { Fit, Full, PanStep };
 
-// Share of dark pixels in a frame: both sides must show the same drawing.
+// The ink of a frame: its mean darkness (0 white, 1 black). A reduction that averages every pixel
+// it covers keeps the page's ink; one that samples a few pixels loses thin lines.
 double ink(const QImage& frame)
 {
     qint64 dark = 0;
-    for (int y = 0; y < frame.height(); y += 4) {
+    for (int y = 0; y < frame.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
-        for (int x = 0; x < frame.width(); x += 4)
-            dark += qGray(row[x]) < 128;
+        for (int x = 0; x < frame.width(); ++x)
+            dark += 255 - qGray(row[x]);
     }
-    return double(dark) * 16 / (double(frame.width()) * frame.height());
+    return double(dark) / 255 / (double(frame.width()) * frame.height());
 }
 
 void setView(Shown& s, View view)
@@ -133,21 +138,36 @@ void viewerPaint(Shown& s, View view, int Step)
     s.viewer.PaintView(painter);
 }
 
-// A reduction as plain Qt makes it: row bands of the picture turned to grey and scaled smoothly
-// (Qt averages the pixels each target pixel covers), one band after another.
+// A reduction as plain Qt makes it: row bands of the picture turned to 32 bits and scaled smoothly
+// (Qt averages all the pixels each target pixel covers), the bands shared out over as many threads
+// as the viewer's reduction uses, then drawn in order.
 void reduceInBands(QPainter& Painter, const QImage& Picture, const QRect& Source, const QRect& Dest)
 {
-    constexpr int BandRows = 16;
+    constexpr int BandRows = 4;
     const double rowsPerRow = double(Source.height()) / Dest.height();
-    for (int y = 0; y < Dest.height(); y += BandRows) {
-        const int rows = std::min(BandRows, Dest.height() - y);
-        const int top = Source.top() + int(std::lround(y * rowsPerRow));
-        const int bottom = Source.top() + int(std::lround((y + rows) * rowsPerRow));
-        const QImage band = Picture.copy(Source.left(), top, Source.width(), bottom - top)
-                                .convertToFormat(QImage::Format_RGB32)
-                                .scaled(Dest.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        Painter.drawImage(Dest.left(), Dest.top() + y, band);
-    }
+    const int count = (Dest.height() + BandRows - 1) / BandRows;
+    std::vector<QImage> bands(static_cast<std::size_t>(count));
+    std::atomic<int> next { 0 };
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            const int y = i * BandRows;
+            const int rows = std::min(BandRows, Dest.height() - y);
+            const int top = Source.top() + int(std::lround(y * rowsPerRow));
+            const int bottom = Source.top() + int(std::lround((y + rows) * rowsPerRow));
+            bands[static_cast<std::size_t>(i)]
+                = Picture.copy(Source.left(), top, Source.width(), bottom - top)
+                      .convertToFormat(QImage::Format_RGB32)
+                      .scaled(Dest.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < std::thread::hardware_concurrency(); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < count; ++i)
+        Painter.drawImage(Dest.left(), Dest.top() + i * BandRows, bands[static_cast<std::size_t>(i)]);
 }
 
 // The same frame drawn by QPainter from the same cached picture: a reduction averaged in bands,
@@ -198,9 +218,14 @@ double apart(const QImage& A, const QImage& B)
     return total > 0 ? diff / total : 0;
 }
 
-// How far apart one frame of each side is; 1 when either shows none of the drawing. Each starts
+struct Agreement {
+    double apart = 1; // how far apart the frames are
+    double inkShare = 0; // our frame's ink over the peer's
+};
+
+// One frame of each side compared; both apart when either shows none of the drawing. Each starts
 // on a frame of the background: the viewer leaves a pixel's width beside a reduced page as it was.
-double frameDifference(Shown& s, View view)
+Agreement compareFrames(Shown& s, View view)
 {
     const QColor background = toQColor(s.image.Color());
     setView(s, view);
@@ -210,23 +235,29 @@ double frameDifference(Shown& s, View view)
     setView(s, view);
     s.target.fill(background);
     peerPaint(s, view, 1);
-    if (ink(ours) == 0 || ink(s.target) == 0)
-        return 1;
-    return apart(ours, s.target);
+    const double inkOurs = ink(ours), inkPeer = ink(s.target);
+    if (inkOurs == 0 || inkPeer == 0)
+        return {};
+    return { apart(ours, s.target), inkOurs / inkPeer };
 }
 
-// Both sides show the same part of the drawing at the same place (worked out once for each view).
+// Both sides show the same part of the drawing at the same place with the same ink (worked out
+// once for each view).
 bool framesAgree(benchmark::State& state, Shown& s, View view)
 {
-    static std::map<std::pair<Shown*, View>, double> known;
+    static std::map<std::pair<Shown*, View>, Agreement> known;
     const auto key = std::make_pair(&s, view);
     if (!known.count(key))
-        known[key] = frameDifference(s, view);
-    const double differ = known[key];
-    state.counters["apart"] = differ;
-    if (differ <= 0.3)
+        known[key] = compareFrames(s, view);
+    const Agreement a = known[key];
+    state.counters["apart"] = a.apart;
+    state.counters["ink_vs_peer"] = a.inkShare;
+    if (a.apart > 0.3)
+        state.SkipWithError("the frames differ");
+    else if (std::abs(a.inkShare - 1) > 0.01)
+        state.SkipWithError("the frames show different ink");
+    else
         return true;
-    state.SkipWithError("the frames differ");
     return false;
 }
 

@@ -5,10 +5,13 @@
 
 #include <QHash>
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -944,16 +947,35 @@ int colorCount(const RasterBitmap& bitmap)
 
 namespace {
 
-// Where the samples of one target row or column fall in the source, k-th sample of pixel i at
-// i * n + k; positions outside the picture stay as they are and read the background.
-std::vector<qint64> samplePositions(int count, int n, double scale, double origin)
+// The source pixels each target pixel of one axis averages: those whose centres fall within its
+// span [origin + i * scale, origin + (i + 1) * scale), so that every pixel of the view counts once
+// and a line one pixel wide darkens its screen pixel whatever its place. A target pixel narrower
+// than a source pixel (an enlargement) shows the pixel under its centre. Pixel i takes
+// [begin[i], end[i]); positions outside the picture read the background.
+struct Spans {
+    std::vector<qint64> begin, end;
+};
+
+Spans spansOf(int count, double scale, double origin)
 {
-    std::vector<qint64> pos(size_t(count) * size_t(n));
+    Spans s;
+    s.begin.resize(size_t(count));
+    s.end.resize(size_t(count));
+    // Each boundary is worked out once, so neighbouring spans meet without a gap or an overlap.
+    qint64 bound = qint64(std::ceil(origin - 0.5));
     for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < n; ++k)
-            pos[size_t(i) * size_t(n) + size_t(k)] = qint64(std::floor(origin + (i + (k + 0.5) / n) * scale));
+        const qint64 next = qint64(std::ceil(origin + (i + 1) * scale - 0.5));
+        if (next > bound) {
+            s.begin[size_t(i)] = bound;
+            s.end[size_t(i)] = next;
+        } else {
+            const qint64 centre = qint64(std::floor(origin + (i + 0.5) * scale));
+            s.begin[size_t(i)] = centre;
+            s.end[size_t(i)] = centre + 1;
+        }
+        bound = next;
     }
-    return pos;
+    return s;
 }
 
 struct ViewSampling {
@@ -962,57 +984,110 @@ struct ViewSampling {
     uchar* outBits = nullptr;
     qsizetype outStride = 0;
     int outWidth = 0;
-    std::vector<qint64> xs, ys;
-    int nx = 1, ny = 1;
+    Spans xs, ys;
     QRgb background = 0;
 };
 
-QRgb averageOf(int r, int g, int b, int samples)
+QRgb averageOf(quint64 r, quint64 g, quint64 b, quint64 samples)
 {
-    return qRgb((r + samples / 2) / samples, (g + samples / 2) / samples, (b + samples / 2) / samples);
+    const quint64 half = samples / 2;
+    return qRgb(int((r + half) / samples), int((g + half) / samples), int((b + half) / samples));
 }
 
-// Two-level pictures count set, clear and outside samples and weight the three colours: the
-// same sums as adding colour by colour, without a palette look-up per sample.
+// A span clipped to the picture's [0, size).
+struct Inside {
+    qint64 begin = 0, end = 0;
+};
+
+Inside clipped(qint64 begin, qint64 end, qint64 size)
+{
+    Inside in { std::clamp<qint64>(begin, 0, size), std::clamp<qint64>(end, 0, size) };
+    if (in.end < in.begin)
+        in.end = in.begin;
+    return in;
+}
+
+// The set bits of one row of a two-level picture, ranked: ones(a, b) counts the set pixels in
+// [a, b) from per-word running counts, so that a wide span costs no more than a narrow one.
+class RowRanks {
+public:
+    // Words [firstWord, lastWord] of the row (64 pixels each, first pixel in the top bit).
+    void load(const uchar* line, qsizetype rowBytes, qint64 firstWord, qint64 lastWord)
+    {
+        first_ = firstWord;
+        const size_t n = size_t(lastWord - firstWord + 1);
+        words_.resize(n);
+        counts_.resize(n + 1);
+        quint64 running = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const qint64 at = (firstWord + qint64(k)) * 8;
+            uchar bytes[8] = {};
+            std::memcpy(bytes, line + at, size_t(std::clamp<qint64>(rowBytes - at, 0, 8)));
+            const quint64 w = qFromBigEndian<quint64>(bytes);
+            words_[k] = w;
+            counts_[k] = running;
+            running += quint64(std::popcount(w));
+        }
+        counts_[n] = running;
+    }
+    // Set pixels in [0, x) counted from the first loaded word.
+    quint64 rank(qint64 x) const
+    {
+        const size_t k = size_t((x >> 6) - first_);
+        const int bits = int(x & 63);
+        return counts_[k] + (bits ? quint64(std::popcount(words_[k] >> (64 - bits))) : 0);
+    }
+    quint64 ones(qint64 a, qint64 b) const { return rank(b) - rank(a); }
+
+private:
+    qint64 first_ = 0;
+    std::vector<quint64> words_;
+    std::vector<quint64> counts_;
+};
+
+// Two-level pictures count the set, clear and outside pixels of each span and weight the three
+// colours: the same sums as adding colour by colour, without a palette look-up per pixel.
 void renderMonoRows(const ViewSampling& v, int y0, int y1)
 {
     const QImage& source = *v.source;
     const int dw = v.outWidth, sw = source.width(), sh = source.height();
-    const int nx = v.nx, ny = v.ny, samples = nx * ny;
     const QVector<QRgb> table = source.colorTable();
     const QRgb c0 = table.size() > 0 ? table[0] : qRgb(0, 0, 0), c1 = table.size() > 1 ? table[1] : qRgb(0, 0, 0);
-    std::vector<qint32> bytes(v.xs.size());
-    std::vector<uchar> shifts(v.xs.size());
-    for (size_t i = 0; i < v.xs.size(); ++i) {
-        const qint64 sx = v.xs[i];
-        bytes[i] = sx >= 0 && sx < sw ? qint32(sx >> 3) : -1;
-        shifts[i] = uchar(7 - (sx & 7));
-    }
-    for (int y = y0; y < y1; ++y) {
-        const uchar* lines[4] = {};
-        int rowsIn = 0;
-        for (int k = 0; k < ny; ++k) {
-            const qint64 sy = v.ys[size_t(y) * size_t(ny) + size_t(k)];
-            if (sy >= 0 && sy < sh)
-                lines[rowsIn++] = source.constScanLine(int(sy));
+    std::vector<Inside> cols(static_cast<size_t>(dw));
+    qint64 lo = sw, hi = 0;
+    for (int x = 0; x < dw; ++x) {
+        cols[size_t(x)] = clipped(v.xs.begin[size_t(x)], v.xs.end[size_t(x)], sw);
+        if (cols[size_t(x)].end > cols[size_t(x)].begin) {
+            lo = std::min(lo, cols[size_t(x)].begin);
+            hi = std::max(hi, cols[size_t(x)].end);
         }
+    }
+    std::vector<quint64> ones(static_cast<size_t>(dw));
+    RowRanks ranks;
+    for (int y = y0; y < y1; ++y) {
+        const Inside rows = clipped(v.ys.begin[size_t(y)], v.ys.end[size_t(y)], sh);
+        std::fill(ones.begin(), ones.end(), 0);
+        if (hi > lo) {
+            for (qint64 sy = rows.begin; sy < rows.end; ++sy) {
+                ranks.load(source.constScanLine(int(sy)), source.bytesPerLine(), lo >> 6, (hi - 1) >> 6);
+                for (int x = 0; x < dw; ++x) {
+                    const Inside& c = cols[size_t(x)];
+                    if (c.end > c.begin)
+                        ones[size_t(x)] += ranks.ones(c.begin, c.end);
+                }
+            }
+        }
+        const quint64 spanRows = quint64(v.ys.end[size_t(y)] - v.ys.begin[size_t(y)]);
+        const quint64 rowsIn = quint64(rows.end - rows.begin);
         QRgb* dst = reinterpret_cast<QRgb*>(v.outBits + v.outStride * y);
         for (int x = 0; x < dw; ++x) {
-            int ones = 0, inside = 0;
-            for (int kx = 0; kx < nx; ++kx) {
-                const size_t i = size_t(x) * size_t(nx) + size_t(kx);
-                const qint32 byte = bytes[i];
-                if (byte < 0)
-                    continue;
-                const int shift = shifts[i];
-                inside += rowsIn;
-                for (int ky = 0; ky < rowsIn; ++ky)
-                    ones += (lines[ky][byte] >> shift) & 1;
-            }
-            const int zeros = inside - ones, outside = samples - inside;
-            const int r = ones * qRed(c1) + zeros * qRed(c0) + outside * qRed(v.background);
-            const int g = ones * qGreen(c1) + zeros * qGreen(c0) + outside * qGreen(v.background);
-            const int b = ones * qBlue(c1) + zeros * qBlue(c0) + outside * qBlue(v.background);
+            const Inside& c = cols[size_t(x)];
+            const quint64 samples = spanRows * quint64(v.xs.end[size_t(x)] - v.xs.begin[size_t(x)]);
+            const quint64 inside = rowsIn * quint64(c.end - c.begin);
+            const quint64 set = ones[size_t(x)], clear = inside - set, outside = samples - inside;
+            const quint64 r = set * qRed(c1) + clear * qRed(c0) + outside * qRed(v.background);
+            const quint64 g = set * qGreen(c1) + clear * qGreen(c0) + outside * qGreen(v.background);
+            const quint64 b = set * qBlue(c1) + clear * qBlue(c0) + outside * qBlue(v.background);
             dst[x] = averageOf(r, g, b, samples);
         }
     }
@@ -1022,27 +1097,42 @@ template <typename Read> void renderRowsWith(const ViewSampling& v, int y0, int 
 {
     const QImage& source = *v.source;
     const int dw = v.outWidth, sw = source.width(), sh = source.height();
-    const int nx = v.nx, ny = v.ny, samples = nx * ny;
+    std::vector<Inside> cols(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+        cols[size_t(x)] = clipped(v.xs.begin[size_t(x)], v.xs.end[size_t(x)], sw);
+    const auto row = static_cast<size_t>(dw);
+    std::vector<quint64> red(row), green(row), blue(row);
     for (int y = y0; y < y1; ++y) {
-        const uchar* lines[4] = {};
-        for (int k = 0; k < ny; ++k) {
-            const qint64 sy = v.ys[size_t(y) * size_t(ny) + size_t(k)];
-            lines[k] = sy >= 0 && sy < sh ? source.constScanLine(int(sy)) : nullptr;
+        const Inside rows = clipped(v.ys.begin[size_t(y)], v.ys.end[size_t(y)], sh);
+        std::fill(red.begin(), red.end(), 0);
+        std::fill(green.begin(), green.end(), 0);
+        std::fill(blue.begin(), blue.end(), 0);
+        for (qint64 sy = rows.begin; sy < rows.end; ++sy) {
+            const uchar* line = source.constScanLine(int(sy));
+            for (int x = 0; x < dw; ++x) {
+                const Inside& c = cols[size_t(x)];
+                quint64 r = 0, g = 0, b = 0;
+                for (qint64 sx = c.begin; sx < c.end; ++sx) {
+                    const QRgb p = read(line, int(sx));
+                    r += qRed(p);
+                    g += qGreen(p);
+                    b += qBlue(p);
+                }
+                red[size_t(x)] += r;
+                green[size_t(x)] += g;
+                blue[size_t(x)] += b;
+            }
         }
+        const quint64 spanRows = quint64(v.ys.end[size_t(y)] - v.ys.begin[size_t(y)]);
+        const quint64 rowsIn = quint64(rows.end - rows.begin);
         QRgb* dst = reinterpret_cast<QRgb*>(v.outBits + v.outStride * y);
         for (int x = 0; x < dw; ++x) {
-            // Red and blue summed side by side in 16-bit lanes: 16 samples of 255 cannot carry over.
-            std::uint32_t redBlue = 0, green = 0;
-            for (int kx = 0; kx < nx; ++kx) {
-                const qint64 sx = v.xs[size_t(x) * size_t(nx) + size_t(kx)];
-                const bool inX = sx >= 0 && sx < sw;
-                for (int ky = 0; ky < ny; ++ky) {
-                    const QRgb c = inX && lines[ky] ? read(lines[ky], int(sx)) : v.background;
-                    redBlue += c & 0xFF00FFu;
-                    green += c & 0xFF00u;
-                }
-            }
-            dst[x] = averageOf(int(redBlue >> 16), int(green >> 8), int(redBlue & 0xFFFFu), samples);
+            const Inside& c = cols[size_t(x)];
+            const quint64 samples = spanRows * quint64(v.xs.end[size_t(x)] - v.xs.begin[size_t(x)]);
+            const quint64 outside = samples - rowsIn * quint64(c.end - c.begin);
+            dst[x] = averageOf(red[size_t(x)] + outside * qRed(v.background),
+                green[size_t(x)] + outside * qGreen(v.background), blue[size_t(x)] + outside * qBlue(v.background),
+                samples);
         }
     }
 }
@@ -1089,20 +1179,27 @@ QImage renderRasterView(
     v.outStride = out.bytesPerLine();
     v.outWidth = dw;
     v.background = background;
-    // Up to 4 x 4 samples per target pixel: enough to keep thin lines visible when shrinking,
-    // bounded so that a huge page costs no more than a small one.
-    v.nx = std::clamp(int(std::ceil(scaleX)), 1, 4);
-    v.ny = std::clamp(int(std::ceil(scaleY)), 1, 4);
-    v.xs = samplePositions(dw, v.nx, scaleX, sourceRect.x());
-    v.ys = samplePositions(dh, v.ny, scaleY, sourceRect.y());
-    const auto rows = source.format() == QImage::Format_Mono ? renderMonoRows : renderAnyRows;
+    v.xs = spansOf(dw, scaleX, sourceRect.x());
+    v.ys = spansOf(dh, scaleY, sourceRect.y());
+    const bool mono = source.format() == QImage::Format_Mono;
+    const auto rows = mono ? renderMonoRows : renderAnyRows;
 
     // Bands of whole rows on their own threads: each writes only its rows, so the result is the
-    // same for any split. Small views are not worth a thread.
-    constexpr qint64 kSamplesPerBand = 1 << 18;
-    const qint64 work = qint64(dw) * dh * v.nx * v.ny;
+    // same for any split. Small views are not worth a thread. A two-level row costs a step per
+    // 64 pixels and one per target pixel.
+    const auto read = [](const Spans& s, qint64 size) {
+        qint64 n = 0;
+        for (size_t i = 0; i < s.begin.size(); ++i) {
+            const Inside in = clipped(s.begin[i], s.end[i], size);
+            n += in.end - in.begin;
+        }
+        return n;
+    };
+    const qint64 rowsRead = read(v.ys, source.height()), colsRead = read(v.xs, source.width());
+    const qint64 work = rowsRead * (mono ? dw + colsRead / 64 : colsRead) + qint64(dw) * dh;
+    constexpr qint64 kWorkPerBand = 1 << 18;
     const qint64 wanted
-        = threads > 0 ? threads : std::min<qint64>(qint64(std::thread::hardware_concurrency()), work / kSamplesPerBand);
+        = threads > 0 ? threads : std::min<qint64>(qint64(std::thread::hardware_concurrency()), work / kWorkPerBand);
     const int bands = int(std::clamp<qint64>(wanted, 1, dh));
     std::vector<std::thread> workers;
     workers.reserve(size_t(bands - 1));

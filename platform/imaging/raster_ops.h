@@ -66,9 +66,10 @@ int colorCount(const RasterBitmap& bitmap);
 int greyOf(QRgb color);
 
 // A view of sourceRect (which may reach outside the picture; that part shows background) scaled
-// to destSize, averaging the pixels each target pixel covers. Only the target is allocated, so a
-// huge two-level page is never expanded. Large views are split into bands of rows worked on by
-// up to `threads` threads (0: as many as the machine has); the result does not depend on it.
+// to destSize, averaging all the pixels each target pixel covers, so that a line one pixel wide
+// darkens the screen pixel it falls in. Only the target is allocated, so a huge two-level page is
+// never expanded. Large views are split into bands of rows worked on by up to `threads` threads
+// (0: as many as the machine has); the result does not depend on it.
 QImage renderRasterView(
     const QImage& source, const QRectF& sourceRect, const QSize& destSize, QRgb background, int threads = 0);
 

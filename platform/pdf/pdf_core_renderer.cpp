@@ -65,17 +65,20 @@ bool isGrey(QRgb c)
 }
 
 // Poppler's renderer, watching the colours of every painting call. StopAtColour: at the first
-// call that paints a colour it stops drawing, and the abort check ends the page. CollectColours:
-// draws everything and keeps the colours that lines, fills and texts paint, in their order.
+// call that paints a colour it stops drawing, and the abort check ends the page. FindColour: the
+// same, drawing nothing at all (no fonts loaded, no images decoded), to learn whether a page is
+// grey before a picture of it is made. CollectColours: draws everything and keeps the colours
+// that lines, fills and texts paint, in their order.
 class PaintWatchingOutputDev : public SplashOutputDev {
 public:
-    enum class Watch { StopAtColour, CollectColours };
+    enum class Watch { StopAtColour, FindColour, CollectColours };
 
     // Without a paper colour poppler leaves the paper out: the picture keeps how much of each
     // pixel was painted (its alpha) for the caller to blend the paper in.
     PaintWatchingOutputDev(Watch watch, SplashColorMode mode, SplashColorPtr paper)
         : SplashOutputDev(mode, 4, false, paper, true, splashThinLineSolid, false)
         , watch_(watch)
+        , draws_(watch != Watch::FindColour)
     {
         // The Qt renderer's settings for our render hints, so that both draw alike.
         setFontAntialias(true);
@@ -106,7 +109,10 @@ public:
     bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern, const double* mat,
         int x0, int y0, int x1, int y1, double xStep, double yStep) override
     {
-        // The pattern's own painting calls come back here and are watched one by one.
+        // The pattern's own painting calls come back here and are watched one by one: without
+        // drawing, by the pattern's cells as the document gives them.
+        if (!draws_)
+            return colour_;
         return colour_
             || SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, mat, x0, y0, x1, y1, xStep, yStep);
     }
@@ -126,22 +132,47 @@ public:
     {
         return !shadingPaints(shading) || SplashOutputDev::gouraudTriangleShadedFill(state, shading);
     }
+    void updateFont(GfxState* state) override
+    {
+        // Nothing is drawn while finding colour: no font is loaded either.
+        if (draws_)
+            SplashOutputDev::updateFont(state);
+    }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
         CharCode code, int nBytes, const Unicode* u, int uLen) override
     {
         const int mode = state->getRender() & 3;
         const bool filled = mode == 0 || mode == 2;
         const bool stroked = mode == 1 || mode == 2;
-        if ((!filled || fills(state)) && (!stroked || strokes(state)) && !colour_)
+        if ((!filled || fills(state)) && (!stroked || strokes(state)) && !colour_ && draws_)
             SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
     }
     bool beginType3Char(
         GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u, int uLen) override
     {
-        // A cached glyph is painted in the fill colour; true skips the glyph's procedure.
-        if (!fills(state))
+        // A cached glyph is painted in the fill colour; true skips the glyph's procedure. Finding
+        // colour runs every procedure until a colour is found, its calls watched one by one.
+        const bool draw = fills(state);
+        if (!draws_)
+            return colour_;
+        if (!draw)
             return true;
         return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+    }
+    void endType3Char(GfxState* state) override
+    {
+        if (draws_)
+            SplashOutputDev::endType3Char(state);
+    }
+    void type3D0(GfxState* state, double wx, double wy) override
+    {
+        if (draws_)
+            SplashOutputDev::type3D0(state, wx, wy);
+    }
+    void type3D1(GfxState* state, double wx, double wy, double llx, double lly, double urx, double ury) override
+    {
+        if (draws_)
+            SplashOutputDev::type3D1(state, wx, wy, llx, lly, urx, ury);
     }
     void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert, bool interpolate,
         bool inlineImg) override
@@ -180,9 +211,9 @@ private:
     // Whether a call that paints colour is to be drawn.
     bool paints(std::optional<QRgb> colour)
     {
-        if (watch_ == Watch::StopAtColour) {
+        if (watch_ != Watch::CollectColours) {
             colour_ = colour_ || !colour || !isGrey(*colour);
-            return !colour_;
+            return !colour_ && draws_;
         }
         if (collecting_ && colour && !isGrey(*colour) && *colour != lastColour_) {
             lastColour_ = *colour;
@@ -195,9 +226,9 @@ private:
     // Images and shadings bring colours of their own: only whether they are grey matters.
     bool paintsGreysOnly(bool grey)
     {
-        if (watch_ == Watch::StopAtColour)
+        if (watch_ != Watch::CollectColours)
             colour_ = colour_ || !grey;
-        return !colour_;
+        return !colour_ && draws_;
     }
     bool fills(GfxState* state) { return paints(paintedColour(state->getFillColorSpace(), state->getFillColor())); }
     bool strokes(GfxState* state)
@@ -214,13 +245,16 @@ private:
     static constexpr std::size_t kMaxColours = 256;
 
     Watch watch_;
+    bool draws_;
     bool colour_ = false;
     bool collecting_ = true;
     QRgb lastColour_ = 0;
     std::vector<QRgb> colours_;
 };
 
-// Blends the paper into a rendered tile and stores its pixels' palette indices in target at area.
+// Blends the paper into a rendered tile (red, green and blue bytes, with the coverage of each
+// pixel) and stores its pixels' palette indices in target at area. The target may be the tile's
+// own coverage, each index taking the place of its pixel's coverage.
 void mapTile(const SplashBitmap& bitmap, PdfPagePalette& palette, QImage& target, const QRect& area)
 {
     // Poppler may round the page a pixel short: the rest is paper.
@@ -231,10 +265,9 @@ void mapTile(const SplashBitmap& bitmap, PdfPagePalette& palette, QImage& target
         uchar* dst = target.scanLine(area.y() + row) + area.x();
         int done = 0;
         if (row < height) {
-            const auto* pixels = reinterpret_cast<const quint32*>(
-                bitmap.getDataPtr() + static_cast<qsizetype>(row) * bitmap.getRowSize());
+            const std::uint8_t* pixels = bitmap.getDataPtr() + static_cast<qsizetype>(row) * bitmap.getRowSize();
             const std::uint8_t* coverage = bitmap.getAlphaPtr() + static_cast<qsizetype>(row) * bitmap.getWidth();
-            palette.mapRow(pixels, coverage, dst, width);
+            palette.mapRgbRow(pixels, coverage, dst, width);
             done = width;
         }
         std::memset(dst + done, white, static_cast<std::size_t>(area.width() - done));
@@ -335,6 +368,19 @@ void PdfCoreRenderer::setGroupVisible(int index, bool visible)
             visible ? OptionalContentGroup::On : OptionalContentGroup::Off);
 }
 
+PdfCoreRenderer::Result PdfCoreRenderer::findColour(int page) const
+{
+    if (!d_->doc || page < 1 || page > d_->doc->getNumPages())
+        return Result::Failed;
+    SplashColor paper;
+    paper[0] = 0xFF;
+    PaintWatchingOutputDev out(PaintWatchingOutputDev::Watch::FindColour, splashModeMono8, paper);
+    out.startDoc(d_->doc.get());
+    // A picture of one pixel: the calls are watched and none is drawn.
+    d_->doc->displayPageSlice(&out, page, 72, 72, 0, false, true, false, 0, 0, 1, 1, stopAtColour, &out);
+    return out.colourSeen() ? Result::Colour : Result::Rendered;
+}
+
 PdfCoreRenderer::Result PdfCoreRenderer::renderGrey(int page, double dpi, const QSize& size, QImage& image) const
 {
     image = QImage();
@@ -383,30 +429,51 @@ bool PdfCoreRenderer::renderColour(int page, double dpi, const QSize& size, cons
     image = QImage();
     if (!d_->doc || page < 1 || page > d_->doc->getNumPages() || !(dpi > 0) || size.isEmpty() || tile.isEmpty())
         return false;
-    QImage target(size, QImage::Format_Indexed8);
-    if (target.isNull())
-        return false;
     // The paper is left out, to be blended in while mapping; what lies under it is white, as
-    // under poppler's own paper.
-    PaintWatchingOutputDev out(PaintWatchingOutputDev::Watch::CollectColours, splashModeXBGR8, nullptr);
+    // under poppler's own paper. Three bytes a pixel: every byte of a fresh picture costs its
+    // first touch.
+    PaintWatchingOutputDev out(PaintWatchingOutputDev::Watch::CollectColours, splashModeRGB8, nullptr);
     SplashColor paper;
-    paper[0] = paper[1] = paper[2] = paper[3] = 0xFF;
+    paper[0] = paper[1] = paper[2] = 0xFF;
     out.setPaperColor(paper);
     out.startDoc(d_->doc.get());
     std::optional<PdfPagePalette> palette;
+    QImage target;
     for (int y = 0; y < size.height(); y += tile.height()) {
         const int h = std::min(tile.height(), size.height() - y);
         for (int x = 0; x < size.width(); x += tile.width()) {
             const int w = std::min(tile.width(), size.width() - x);
             d_->doc->displayPageSlice(&out, page, dpi, dpi, 0, false, true, false, x, y, w, h);
-            const SplashBitmap* bitmap = out.getBitmap();
-            if (!bitmap || bitmap->getMode() != splashModeXBGR8 || !bitmap->getDataPtr() || !bitmap->getAlphaPtr()
-                || bitmap->getRowSize() < 4 * bitmap->getWidth())
+            SplashBitmap* bitmap = out.getBitmap();
+            if (!bitmap || bitmap->getMode() != splashModeRGB8 || !bitmap->getDataPtr() || !bitmap->getAlphaPtr()
+                || bitmap->getRowSize() < 3 * bitmap->getWidth())
                 return false;
             if (!palette) {
                 // Every tile draws the whole page's painting calls: the first one has seen them all.
                 palette.emplace(out.colours());
                 out.stopCollecting();
+            }
+            if (target.isNull()) {
+                // A page in one tile is mapped into its own coverage, which the picture then keeps
+                // (rows of whole words, as pictures have them): no second page-sized buffer.
+                if (w == size.width() && h == size.height() && bitmap->getWidth() == w && bitmap->getHeight() >= h
+                    && w % 4 == 0) {
+                    SplashBitmap* kept = out.takeBitmap();
+                    target = QImage(
+                        kept->getAlphaPtr(), w, h, w, QImage::Format_Indexed8,
+                        [](void* b) { delete static_cast<SplashBitmap*>(b); }, kept);
+                    if (target.isNull()) {
+                        delete kept;
+                        return false;
+                    }
+                    mapTile(*kept, *palette, target, QRect(x, y, w, h));
+                    // The colours are mapped: only the coverage, now the indices, stays.
+                    gfree(kept->takeData());
+                    continue;
+                }
+                target = QImage(size, QImage::Format_Indexed8);
+                if (target.isNull())
+                    return false;
             }
             mapTile(*bitmap, *palette, target, QRect(x, y, w, h));
         }

@@ -11,10 +11,12 @@
 //
 // The Qt renderer only gives 32-bit pictures with the paper already blended in. A page that
 // draws only greys is rendered here once in 8-bit grey: no 32-bit picture, no tiles, and a large
-// scanned page is decoded and scaled once. Whether the page is grey is found while it is drawn;
-// at the first colour that render stops and says so. A colour page is rendered in 32-bit tiles
-// whose paper is left unblended: each tile is blended and mapped onto the page's palette in one
-// pass, where the Qt renderer would have blended it once and the mapping read it again.
+// scanned page is decoded and scaled once. Whether the page is grey is found from its painting
+// calls before any picture is made; the grey render still stops at a colour should one appear. A
+// colour page is rendered in tiles of red, green and blue bytes whose paper is left unblended:
+// each tile is blended and mapped onto the page's palette in one pass, where the Qt renderer
+// would have blended it once and the mapping read it again, and a page in one tile is mapped into
+// the coverage poppler keeps beside it, so that no other page-sized buffer is touched.
 namespace zorvex {
 
 class PdfCoreRenderer {
@@ -36,6 +38,10 @@ public:
     void setGroupVisible(int index, bool visible);
 
     enum class Result { Rendered, Colour, Failed };
+    // Whether page draws anything that is not grey under the current layer states, found from its
+    // painting calls without drawing them (no picture is made): Colour, or Rendered when only
+    // greys are painted.
+    Result findColour(int page) const;
     // Renders page (1 first) at dpi into a Grayscale8 picture of exactly size pixels, its top-left
     // corner at the top-left corner of the page as shown (crop box, page rotation applied); area
     // beyond the page is white. Colour: the page draws something that is not grey and image is

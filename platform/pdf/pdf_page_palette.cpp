@@ -116,14 +116,16 @@ std::uint8_t PdfPagePalette::indexOf(QRgb colour)
     return cachedIndex_[slot];
 }
 
-void PdfPagePalette::mapRow(const quint32* pixels, const std::uint8_t* coverage, std::uint8_t* indices, int count)
+template <typename Pixel>
+void PdfPagePalette::mapPixels(Pixel pixel, const std::uint8_t* coverage, std::uint8_t* indices, int count)
 {
     quint32 last = kNoColour;
     std::uint8_t lastIndex = 0;
+    // indices may be coverage itself: each pixel's coverage is read before its index is written.
     auto map = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             const int c = coverage ? coverage[i] : 255;
-            const quint32 p = c == 255 ? pixels[i] & 0xFFFFFFu : c == 0 ? 0xFFFFFFu : overWhite(pixels[i], c);
+            const quint32 p = c == 255 ? pixel(i) & 0xFFFFFFu : c == 0 ? 0xFFFFFFu : overWhite(pixel(i), c);
             if (p != last) {
                 last = p;
                 lastIndex = indexOf(p);
@@ -151,13 +153,37 @@ void PdfPagePalette::mapRow(const quint32* pixels, const std::uint8_t* coverage,
                 std::memset(indices + i, paperIndex_, kRun);
                 continue;
             }
-            __builtin_prefetch(pixels + i);
+            pixel.prefetch(i);
             painted[runs++] = i;
         }
         for (std::size_t r = 0; r < runs; ++r)
             map(painted[r], painted[r] + kRun);
         map(i, end);
     }
+}
+
+void PdfPagePalette::mapRow(const quint32* pixels, const std::uint8_t* coverage, std::uint8_t* indices, int count)
+{
+    struct Pixels {
+        const quint32* at;
+        quint32 operator()(int i) const { return at[i]; }
+        void prefetch(int i) const { __builtin_prefetch(at + i); }
+    };
+    mapPixels(Pixels { pixels }, coverage, indices, count);
+}
+
+void PdfPagePalette::mapRgbRow(const std::uint8_t* rgb, const std::uint8_t* coverage, std::uint8_t* indices, int count)
+{
+    struct Pixels {
+        const std::uint8_t* at;
+        quint32 operator()(int i) const
+        {
+            const std::uint8_t* p = at + 3 * static_cast<std::ptrdiff_t>(i);
+            return quint32(p[0]) << 16 | quint32(p[1]) << 8 | quint32(p[2]);
+        }
+        void prefetch(int i) const { __builtin_prefetch(at + 3 * static_cast<std::ptrdiff_t>(i)); }
+    };
+    mapPixels(Pixels { rgb }, coverage, indices, count);
 }
 
 } // namespace zorvex

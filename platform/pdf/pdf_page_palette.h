@@ -34,9 +34,13 @@ public:
     // holds how much of each pixel was painted (0 to 255): the rest is the white paper beneath,
     // blended in as poppler blends a page onto its paper.
     void mapRow(const quint32* pixels, const std::uint8_t* coverage, std::uint8_t* indices, int count);
+    // The same for pixels of three bytes each: red, green, blue. indices may be coverage itself.
+    void mapRgbRow(const std::uint8_t* rgb, const std::uint8_t* coverage, std::uint8_t* indices, int count);
 
 private:
     std::uint8_t nearest(QRgb colour) const;
+    template <typename Pixel>
+    void mapPixels(Pixel pixel, const std::uint8_t* coverage, std::uint8_t* indices, int count);
 
     QList<QRgb> colours_;
     // Colours mapped so far, by a hash of the colour: a page has a few hundred.

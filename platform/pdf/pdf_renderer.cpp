@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 
@@ -116,8 +117,10 @@ struct PdfRenderer::Impl {
     // for the Qt renderer (it could not open the document, or its groups differ from the tree's).
     std::unique_ptr<PdfCoreRenderer> core;
     bool coreTried = false;
-    // Pages found to draw in colour under the current layer states: they skip the grey render.
-    std::vector<bool> colourPages;
+    // What each page was found to draw under the current layer states: not known yet, greys only,
+    // or colour.
+    enum class Kind : std::uint8_t { Unknown, Grey, Colour };
+    std::vector<Kind> pageKinds;
 
     PdfCoreRenderer* coreRenderer();
     bool renderCore(int page, double dpi, const QSize& size, const QSize& tile, QImage& image);
@@ -142,14 +145,27 @@ bool PdfRenderer::Impl::renderCore(int page, double dpi, const QSize& size, cons
     for (std::size_t i = 0; i < groups.size(); ++i)
         renderer->setGroupVisible(static_cast<int>(i), groups[i].data(Qt::CheckStateRole).toInt() == Qt::Checked);
     const auto index = static_cast<std::size_t>(page - 1);
-    if (index >= colourPages.size() || !colourPages[index]) {
+    if (pageKinds.size() <= index)
+        pageKinds.resize(index + 1, Kind::Unknown);
+    if (pageKinds[index] == Kind::Unknown) {
+        // Found before rendering, so that a colour page makes no grey picture first.
+        switch (renderer->findColour(page)) {
+        case PdfCoreRenderer::Result::Rendered:
+            pageKinds[index] = Kind::Grey;
+            break;
+        case PdfCoreRenderer::Result::Colour:
+            pageKinds[index] = Kind::Colour;
+            break;
+        case PdfCoreRenderer::Result::Failed:
+            return false;
+        }
+    }
+    if (pageKinds[index] == Kind::Grey) {
         switch (renderer->renderGrey(page, dpi, size, image)) {
         case PdfCoreRenderer::Result::Rendered:
             return true;
         case PdfCoreRenderer::Result::Colour:
-            if (colourPages.size() <= index)
-                colourPages.resize(index + 1, false);
-            colourPages[index] = true;
+            pageKinds[index] = Kind::Colour;
             break;
         case PdfCoreRenderer::Result::Failed:
             return false;
@@ -307,7 +323,7 @@ void PdfRenderer::setGroupVisible(int index, bool visible)
         model->setData(
             d_->groups[static_cast<std::size_t>(index)], visible ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     // What was colour may be grey now, and the other way round.
-    d_->colourPages.clear();
+    d_->pageKinds.clear();
 }
 
 } // namespace zorvex

@@ -248,6 +248,48 @@ TEST(RasterOps, ViewOfAnyRegionAveragesAndShowsBackgroundOutside)
     EXPECT_TRUE(renderRasterView(mono, QRect(0, 0, 0, 2), QSize(2, 2), 0).isNull());
 }
 
+// A line one pixel wide keeps its share of darkness in the screen pixel it falls in, wherever it
+// lies within that pixel: a reduction takes every pixel it covers, not a few samples of them.
+TEST(RasterOps, ReducedViewKeepsEveryThinLine)
+{
+    struct Case {
+        int size; // a square page
+        int dest; // reduced to a square of this side
+        int darkest, lightest; // how much darker than white the line's screen pixel is
+    };
+    const Case cases[] = {
+        { 64, 2, 8, 8 }, // 32 pixels a screen pixel: 255 / 32
+        { 280, 7, 6, 6 }, // 40
+        { 100, 7, 18, 17 }, // 14 or 15 pixels: 255 / 14 and 255 / 15
+    };
+    for (const Case& c : cases) {
+        for (const bool across : { false, true }) {
+            for (int at = 0; at < c.size; ++at) {
+                SCOPED_TRACE(testing::Message() << c.size << " to " << c.dest << (across ? " row " : " column ") << at);
+                QImage page(c.size, c.size, QImage::Format_Mono);
+                page.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+                page.fill(0);
+                for (int i = 0; i < c.size; ++i)
+                    page.setPixel(across ? i : at, across ? at : i, 1);
+                const QImage view = renderRasterView(page, QRect(0, 0, c.size, c.size), QSize(c.dest, c.dest), 0, 1);
+                ASSERT_EQ(view.size(), QSize(c.dest, c.dest));
+                for (int line = 0; line < c.dest; ++line) {
+                    int marked = 0;
+                    for (int i = 0; i < c.dest; ++i) {
+                        const int dark = 255 - qGray(view.pixel(across ? line : i, across ? i : line));
+                        if (dark == 0)
+                            continue;
+                        ++marked;
+                        EXPECT_GE(dark, c.lightest);
+                        EXPECT_LE(dark, c.darkest);
+                    }
+                    EXPECT_EQ(marked, 1);
+                }
+            }
+        }
+    }
+}
+
 // A two-level page of noise and ruled lines in two odd colours, with a row length that is not a
 // whole number of bytes.
 QImage twoLevelPage(int w, int h)
@@ -273,7 +315,7 @@ TEST(RasterOps, ViewIsTheSameForAnyNumberOfThreads)
         QSize dest;
     };
     const Case cases[] = {
-        { QRectF(0, 0, 2003, 1501), QSize(500, 375) }, // fit: 4 x 4 samples
+        { QRectF(0, 0, 2003, 1501), QSize(500, 375) }, // fit: about 4 x 4 pixels a screen pixel
         { QRectF(-300.5, 200.25, 2600, 900), QSize(777, 301) }, // partly outside, uneven scale
         { QRectF(1000, 700, 300, 200), QSize(600, 400) }, // enlarged
         { QRectF(0, 0, 2003, 1501), QSize(1200, 3) }, // fewer rows than threads

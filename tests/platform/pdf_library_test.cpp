@@ -384,6 +384,12 @@ TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)
     };
     const std::string lines = "0 G 0.3 w 5 5 m 190 95 l S 0.5 g 120 20 50 50 re f 0.2 0.2 0.2 RG 3 w 10 90 m 190 10 l "
                               "S 0.7 g 30 60 20 10 re f ";
+    const std::string helvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+    // A glyph that paints its own colour (d0) whatever colour its text is shown in.
+    const std::string type3 = "/Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix "
+                              "[0.001 0 0 0.001 0 0] /CharProcs << /a @@1 >> /Encoding << /Type /Encoding /Differences "
+                              "[97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1000] >> >>";
+    const std::string redGlyph = streamObject("", "1000 0 d0 1 0 0 rg 0 0 1000 1000 re f");
     const struct {
         const char* name;
         std::string content;
@@ -405,6 +411,11 @@ TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)
             QImage::Format_Indexed8 },
         { "a colour shading", lines + "q 10 10 180 80 re W n /Sh1 sh Q", shadingIn("DeviceRGB", "1 0 0", "0 0 1"), "",
             QImage::Format_Indexed8 },
+        { "grey text", lines + "BT /F1 24 Tf 0.3 g 20 40 Td (Grey) Tj ET", helvetica, "", QImage::Format_Grayscale8 },
+        { "a colour text", lines + "BT /F1 24 Tf 1 0 0 rg 20 40 Td (Red) Tj ET", helvetica, "",
+            QImage::Format_Indexed8 },
+        { "a colour inside a glyph", lines + "BT /T3 24 Tf 0 g 20 40 Td (aa) Tj ET", type3, redGlyph,
+            QImage::Format_Indexed8 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +430,11 @@ TEST(PdfLibrary, LargePagesGiveThePictureOfOneRender)
         const QSize size = c.turned ? QSize(209, 417) : QSize(417, 209);
         const QImage whole = render(library, 150, size);
         EXPECT_EQ(whole.format(), c.format);
+        // A picture whose rows are whole words is made in poppler's own buffers.
+        const QSize aligned(size.width() & ~3, size.height());
+        const QImage words = render(library, 150, aligned);
+        EXPECT_EQ(words.format(), c.format);
+        EXPECT_LE(largestDifference(words, whole.copy(QRect(QPoint(0, 0), aligned))), 1);
         library.SetRenderTilePixels(417 * 20);
         const QImage tiled = render(library, 150, size);
         EXPECT_EQ(tiled.format(), c.format);

@@ -85,6 +85,37 @@ TEST_F(Quantity, SectionLengthsInEveryUnitSystemAndScale)
     }
 }
 
+// A continuous length measures its segments two at a time; it comes out bit for bit as the same
+// points measured as sections, one segment at a time, whatever the scale, with an odd or even
+// number of segments and with a segment of no length.
+TEST_F(Quantity, ContinuousLengthIsExactlyItsSegmentsOneByOne)
+{
+    const Measure setups[] = { {}, { 2, 2, 200 / 2.54, 1 }, { 1, 1, 200, 4, 8 }, { 1, 1, 200, 4, 8, Pi / 6 } };
+    std::vector<Pt> pts;
+    for (int i = 0; i < 40; ++i)
+        pts.push_back({ i == 0 ? daMove : daLine, std::round(100000 * std::sin(i * 0.7)) / 7,
+            std::round(100000 * std::cos(i * 1.3)) / 3 });
+    pts.push_back(pts.back());
+    pts.back().action = daLine;
+    for (const Measure& setup : setups) {
+        for (const std::size_t n : { pts.size() - 1, pts.size() }) {
+            SCOPED_TRACE(testing::Message() << setup.adjY << " " << setup.skew << " " << n);
+            double measured[2] = {};
+            for (const bool sections : { false, true }) {
+                kind(sections ? taSecLine : taContLine);
+                apply(engine, setup);
+                points({});
+                for (std::size_t i = 0; i < n; ++i)
+                    engine.CurrentList()->AddPoint(pts[i].action, { pts[i].x, pts[i].y });
+                EXPECT_NE(sections ? engine.CalcSecLength() : engine.CalcContLength(), 0);
+                measured[sections] = engine.digLength();
+            }
+            EXPECT_GT(measured[0], 0);
+            EXPECT_EQ(measured[0], measured[1]);
+        }
+    }
+}
+
 TEST_F(Quantity, SectionLengthResultsTextsAndEmptyLists)
 {
     imperial();

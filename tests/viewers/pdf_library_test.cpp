@@ -40,11 +40,8 @@ int load(TKroPDFLibrary& library, const std::string& bytes)
     return library.SelectedDocument();
 }
 
-// Parses a page the way the page image does: its content goes to the parser first.
 int parse(TKroPDFLibrary& library, int page, int doc)
 {
-    if (library.SelectDocument(doc) == 1 && library.SelectPage(page) == 1)
-        library.PDFParser()->SetPageString(library.GetPageContentToString());
     return library.ParsePage(page, doc, 72);
 }
 
@@ -74,6 +71,18 @@ TEST(PdfLibraryObject, LayerNamesAreTheLibrarysTextStrings)
     EXPECT_EQ(library.GetPageLayerName(0, 0), "Layers");
     EXPECT_EQ(library.GetPageLayerName(0, 1), walls);
     EXPECT_EQ(library.GetOptionalContentConfigOrderItemLabel(1, 2), walls);
+}
+
+// A page rendered without its parse (an open dialog's preview) and parsed later, after other
+// pages were shown, is parsed from its own content.
+TEST(PdfLibraryObject, AParseReadsThePagesOwnContent)
+{
+    TKroPDFLibrary library;
+    const int doc = load(library, plan());
+    library.PDFParser()->SetPageString("0 0 m 1 1 l S");
+    ASSERT_EQ(library.ParsePage(1, doc, 72), kParsePageDone);
+    EXPECT_EQ(countOf(library.GetEntities()), 4);
+    EXPECT_EQ(library.SelectedPage(), 1);
 }
 
 TEST(PdfLibraryObject, ASecondParseOfAPageKeepsWhatWasStored)
