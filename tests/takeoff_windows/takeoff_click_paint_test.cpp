@@ -6,6 +6,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
@@ -48,30 +49,13 @@ private:
     QWidget* target_;
 };
 
-class ClickPaint : public ::testing::Test {
+class ClickPaint : public test::MultiWindowFixture {
 protected:
     void SetUp() override
     {
-        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
-        QLocale::setDefault(QLocale::c());
-        GKernel::ResetGeomState();
-        GKernel::SetGeomTolerance(1e-12);
-        ASSERT_TRUE(folder.isValid());
-        window.SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
-        window.SetINISection(QStringLiteral("Main"));
-        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
-        window.SetOpenDialog(&dialog);
+        MultiWindowFixture::SetUp();
         window.resize(800, 800);
-        TKroAdvDrawListN& e = window.DrawListN();
-        e.SetSRC(QStringLiteral("Sheet1!$A$1"));
-        e.SetUnits(1);
-        e.SetScale(QStringLiteral("1/4\""));
-        e.SetFactor(48);
-    }
-    void TearDown() override
-    {
-        ScreenInfo::setOverride(std::nullopt);
-        GKernel::ResetGeomState();
+        startQuarterInchCell();
     }
 
     // Where the viewer takes the mouse: the raster and PDF viewer's paint box, the CAD navigator.
@@ -103,10 +87,6 @@ protected:
         return list ? list->Count() : 0;
     }
 
-    test::ScopedDataHome home;
-    QTemporaryDir folder;
-    TdlgShellOpenAdv dialog;
-    TfrmAdvOSTakeoffMulti window;
     test::ModalWatchdog watchdog { 180000 };
 };
 

@@ -10,6 +10,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
@@ -66,27 +67,8 @@ struct Pt {
     double y;
 };
 
-class EditWindow : public ::testing::Test {
+class EditWindow : public test::MultiWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
-        QLocale::setDefault(QLocale::c());
-        GKernel::ResetGeomState();
-        GKernel::SetGeomTolerance(1e-12);
-        ASSERT_TRUE(folder.isValid());
-        window.SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
-        window.SetINISection(QStringLiteral("Main"));
-        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
-        window.SetOpenDialog(&dialog);
-        window.resize(1200, 900);
-    }
-    void TearDown() override
-    {
-        ScreenInfo::setOverride(std::nullopt);
-        GKernel::ResetGeomState();
-    }
-
     // Opens a drawing with a fresh cell of its own.
     bool open(const char* drawing)
     {
@@ -212,10 +194,6 @@ protected:
         return viewer()->TakeoffCursor().pixmap().toImage() == kroCursor(number).pixmap().toImage();
     }
 
-    test::ScopedDataHome home;
-    QTemporaryDir folder;
-    TdlgShellOpenAdv dialog;
-    TfrmAdvOSTakeoffMulti window;
     test::ModalWatchdog watchdog { 240000 };
     // Answers every box; a failed step must not leave the run waiting.
     EditMessageCatcher messages;

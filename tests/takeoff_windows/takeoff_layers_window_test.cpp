@@ -6,6 +6,7 @@
 #include "takeoff_model/gkernel.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/pdf_text_builder.h"
+#include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
@@ -60,30 +61,12 @@ int darkPixels(const QImage& image)
     return n;
 }
 
-class LayersWindow : public ::testing::Test {
+class LayersWindow : public test::MultiWindowFixture {
 protected:
     void SetUp() override
     {
-        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
-        QLocale::setDefault(QLocale::c());
-        GKernel::ResetGeomState();
-        GKernel::SetGeomTolerance(1e-12);
-        ASSERT_TRUE(folder.isValid());
-        window.SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
-        window.SetINISection(QStringLiteral("Main"));
-        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
-        window.SetOpenDialog(&dialog);
-        window.resize(1200, 900);
-        TKroAdvDrawListN& engine = window.DrawListN();
-        engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
-        engine.SetUnits(1);
-        engine.SetScale(QStringLiteral("1/4\""));
-        engine.SetFactor(48);
-    }
-    void TearDown() override
-    {
-        ScreenInfo::setOverride(std::nullopt);
-        GKernel::ResetGeomState();
+        MultiWindowFixture::SetUp();
+        startQuarterInchCell();
     }
 
     bool open(const QString& file, int page = 1) { return window.LoadDrawingFile(file, page, false); }
@@ -156,10 +139,6 @@ protected:
         return window.LayerMenuAction(command)->isEnabled();
     }
 
-    test::ScopedDataHome home;
-    QTemporaryDir folder;
-    TdlgShellOpenAdv dialog;
-    TfrmAdvOSTakeoffMulti window;
     test::ModalWatchdog watchdog { 180000 };
 };
 

@@ -21,6 +21,7 @@
 #include "takeoff_windows/takeoff_window_services.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/pdf_text_builder.h"
+#include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_lmag_pan.h"
@@ -88,30 +89,12 @@ private:
     QTimer timer_;
 };
 
-class MultiWindow : public ::testing::Test {
+class MultiWindow : public test::MultiWindowFixture {
 protected:
     void SetUp() override
     {
-        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
-        QLocale::setDefault(QLocale::c());
-        GKernel::ResetGeomState();
-        GKernel::SetGeomTolerance(1e-12);
-        ASSERT_TRUE(folder.isValid());
-        window.SetINIFile(iniName);
-        window.SetINISection(QStringLiteral("Main"));
-        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
-        window.SetOpenDialog(&dialog);
-        window.resize(1200, 900);
-        TKroAdvDrawListN& engine = window.DrawListN();
-        engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
-        engine.SetUnits(1);
-        engine.SetScale(QStringLiteral("1/4\""));
-        engine.SetFactor(48);
-    }
-    void TearDown() override
-    {
-        ScreenInfo::setOverride(std::nullopt);
-        GKernel::ResetGeomState();
+        MultiWindowFixture::SetUp();
+        startQuarterInchCell();
     }
 
     TKroCustomViewer* viewer() const { return window.SelectedViewer(); }
@@ -142,11 +125,7 @@ protected:
     // Loads a drawing the first time, as the open-drawing command does.
     bool open(const QString& file, int page = 1) { return window.LoadDrawingFile(file, page, false); }
 
-    test::ScopedDataHome home;
-    QTemporaryDir folder;
     QString iniName = QDir(home.path()).filePath(QStringLiteral("Zorvex.ini"));
-    TdlgShellOpenAdv dialog;
-    TfrmAdvOSTakeoffMulti window;
     // Loading corpus drawings under sanitizers on a loaded machine takes a while.
     test::ModalWatchdog watchdog { 180000 };
 };

@@ -10,6 +10,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
 #include "viewers/adv_vector_viewer.h"
@@ -133,30 +134,12 @@ QPointF linePoint(const QString& Line)
     return f.size() >= 3 ? QPointF(f[1].toDouble(), f[2].toDouble()) : QPointF(qQNaN(), qQNaN());
 }
 
-class ViewWindow : public ::testing::Test {
+class ViewWindow : public test::MultiWindowFixture {
 protected:
     void SetUp() override
     {
-        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
-        QLocale::setDefault(QLocale::c());
-        GKernel::ResetGeomState();
-        GKernel::SetGeomTolerance(1e-12);
-        ASSERT_TRUE(folder.isValid());
-        window.SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
-        window.SetINISection(QStringLiteral("Main"));
-        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
-        window.SetOpenDialog(&dialog);
-        window.resize(1200, 900);
-        TKroAdvDrawListN& e = engine();
-        e.SetSRC(QStringLiteral("Sheet1!$A$1"));
-        e.SetUnits(1);
-        e.SetScale(QStringLiteral("1/4\""));
-        e.SetFactor(48);
-    }
-    void TearDown() override
-    {
-        ScreenInfo::setOverride(std::nullopt);
-        GKernel::ResetGeomState();
+        MultiWindowFixture::SetUp();
+        startQuarterInchCell();
     }
 
     TKroAdvDrawListN& engine() { return window.DrawListN(); }
@@ -180,10 +163,6 @@ protected:
         return engine().digLength();
     }
 
-    test::ScopedDataHome home;
-    QTemporaryDir folder;
-    TdlgShellOpenAdv dialog;
-    TfrmAdvOSTakeoffMulti window;
     test::ModalWatchdog watchdog { 180000 };
 };
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "foundation/screen_info.h"
+#include "takeoff_model/gkernel.h"
+#include "takeoff_windows/frm_adv_os_takeoff_multi.h"
+#include "tests/test_support.h"
+#include "viewers/dlg_shell_open_adv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace zorvex::test {
+
+// A multi-drawing window on a screen, locale and geometry tolerance of its own, with its ini and
+// help files in scratch folders: what a test sees does not depend on the machine it runs on.
+class MultiWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreenInfo::setOverride(ScreenMetrics { 1920, 1080, 96 });
+        QLocale::setDefault(QLocale::c());
+        GKernel::ResetGeomState();
+        GKernel::SetGeomTolerance(1e-12);
+        ASSERT_TRUE(folder.isValid());
+        window.SetINIFile(QDir(home.path()).filePath(QStringLiteral("Zorvex.ini")));
+        window.SetINISection(QStringLiteral("Main"));
+        window.SetHelpFile(QDir(folder.path()).filePath(QStringLiteral("Zorvex.chm")));
+        window.SetOpenDialog(&dialog);
+        window.resize(1200, 900);
+    }
+    void TearDown() override
+    {
+        ScreenInfo::setOverride(std::nullopt);
+        GKernel::ResetGeomState();
+    }
+
+    // The window's cell: feet at 1/4".
+    void startQuarterInchCell()
+    {
+        TKroAdvDrawListN& engine = window.DrawListN();
+        engine.SetSRC(QStringLiteral("Sheet1!$A$1"));
+        engine.SetUnits(1);
+        engine.SetScale(QStringLiteral("1/4\""));
+        engine.SetFactor(48);
+    }
+
+    ScopedDataHome home;
+    QTemporaryDir folder;
+    TdlgShellOpenAdv dialog;
+    TfrmAdvOSTakeoffMulti window;
+};
+
+} // namespace zorvex::test
