@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/adv_message_dialog.h"
 #include "foundation/screen_info.h"
 #include "takeoff_model/gkernel.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
@@ -8,11 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace zorvex::test {
+
+// Answers every message box that comes up while it lives, keeping the texts and captions.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->Message());
+                captions.push_back(box->windowTitle());
+                box->done(mrOk);
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+    QStringList captions;
+
+private:
+    QTimer timer_;
+};
 
 // A multi-drawing window on a screen, locale and geometry tolerance of its own, with its ini and
 // help files in scratch folders: what a test sees does not depend on the machine it runs on.

@@ -40,28 +40,6 @@ const char* const kDrawings[] = {
     "dxf/qcad_flange_ac2013.dxf",
 };
 
-// Answers every message box that comes up while it lives, keeping the texts and captions.
-class EditMessageCatcher {
-public:
-    EditMessageCatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->Message());
-                captions.push_back(box->windowTitle());
-                box->done(mrOk);
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-    QStringList captions;
-
-private:
-    QTimer timer_;
-};
-
 struct Pt {
     double x;
     double y;
@@ -196,7 +174,7 @@ protected:
 
     test::ModalWatchdog watchdog { 240000 };
     // Answers every box; a failed step must not leave the run waiting.
-    EditMessageCatcher messages;
+    test::MessageCatcher messages;
     int cell_ = 0;
 };
 

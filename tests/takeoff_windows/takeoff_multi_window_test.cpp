@@ -69,25 +69,7 @@ void writeWhiteTiff(const QString& path, int w, int h)
     test::writeFile(path, bytes);
 }
 
-// Answers every message box that comes up while it lives, keeping the texts.
-class MessageCatcher {
-public:
-    MessageCatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->Message());
-                box->done(mrOk);
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
+using test::MessageCatcher;
 
 class MultiWindow : public test::MultiWindowFixture {
 protected:

@@ -58,25 +58,7 @@ int pngBitDepth(const QString& path)
     return head.size() == 25 && head.startsWith("\x89PNG") ? int(quint8(head[24])) : -1;
 }
 
-// Answers every message box that comes up while it lives, keeping the texts.
-class MessageCatcher {
-public:
-    MessageCatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<TdlgAdvMessage*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->Message());
-                box->done(mrOk);
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
+using test::MessageCatcher;
 
 // A white 1000 by 800 scan at 200 dpi with a black corner at (300, 200): a line runs right of it
 // and one down from it, three pixels thick.
