@@ -474,7 +474,9 @@ std::vector<std::pair<std::string, std::string>> registerBenchmarks(const QStrin
                       ->Unit(benchmark::kMillisecond)
                       ->UseManualTime();
         zorvex::bench::DefaultIterations(b, 1);
-        zorvex::bench::DefaultRepetitions(b, 5);
+        // A first open of a small page is a matter of a tenth of a second, where one slow round
+        // in five moves a median: nine rounds. The huge scan's rounds take seconds each.
+        zorvex::bench::DefaultRepetitions(b, std::string_view(c.file) == kHuge ? 5 : 9);
         // Poppler's side is the counter of the same benchmark.
         add(name, std::string());
     }
