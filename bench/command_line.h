@@ -48,25 +48,7 @@ inline bool commandLineTimes()
     return commandLineSets("--benchmark_repetitions") || commandLineSets("--benchmark_min_time");
 }
 
-template <int N> void Repetitions(benchmark::internal::Benchmark* b)
-{
-    if (!commandLineTimes())
-        b->Repetitions(N);
-}
-
-template <double Seconds> void MinTime(benchmark::internal::Benchmark* b)
-{
-    if (!commandLineSets("--benchmark_min_time"))
-        b->MinTime(Seconds);
-}
-
-template <int N> void Iterations(benchmark::internal::Benchmark* b)
-{
-    if (!commandLineSets("--benchmark_min_time"))
-        b->Iterations(N);
-}
-
-// The same for a count known only at run time.
+// The defaults for a count known only at run time; the templates below give them to Apply.
 inline benchmark::internal::Benchmark* DefaultRepetitions(benchmark::internal::Benchmark* b, int N)
 {
     if (!commandLineTimes())
@@ -79,6 +61,22 @@ inline benchmark::internal::Benchmark* DefaultIterations(benchmark::internal::Be
     if (!commandLineSets("--benchmark_min_time"))
         b->Iterations(N);
     return b;
+}
+
+template <int N> void Repetitions(benchmark::internal::Benchmark* b)
+{
+    DefaultRepetitions(b, N);
+}
+
+template <double Seconds> void MinTime(benchmark::internal::Benchmark* b)
+{
+    if (!commandLineSets("--benchmark_min_time"))
+        b->MinTime(Seconds);
+}
+
+template <int N> void Iterations(benchmark::internal::Benchmark* b)
+{
+    DefaultIterations(b, N);
 }
 
 } // namespace zorvex::bench

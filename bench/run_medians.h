@@ -10,9 +10,20 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvex::bench {
+
+// The median of some values; NaN without any.
+inline double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 class RunMedians {
 public:
@@ -62,11 +73,7 @@ public:
                 if (!std::isnan(v))
                     values.push_back(v);
             }
-            if (values.empty())
-                return std::numeric_limits<double>::quiet_NaN();
-            std::sort(values.begin(), values.end());
-            const std::size_t mid = values.size() / 2;
-            return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+            return medianOf(std::move(values));
         }
         const auto row = medians_.find(Name);
         return row == medians_.end() ? std::numeric_limits<double>::quiet_NaN() : of(row->second);

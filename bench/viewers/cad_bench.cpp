@@ -1,4 +1,5 @@
 #include "bench/command_line.h"
+#include "bench/run_medians.h"
 #include "platform/cad/cad_geometry.h"
 #include "platform/cad/cad_loader.h"
 #include "platform/cad/cad_renderer.h"
@@ -666,14 +667,6 @@ ChildLoad runFirstLoad(const char* who, const QString& path)
     return r;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Our load's time per round; the peer's median and the ratio of the medians as counters.
 void firstLoadFresh(benchmark::State& state, const QString& path)
 {
@@ -709,9 +702,11 @@ void firstLoadFresh(benchmark::State& state, const QString& path)
         oursTimes.push_back(a.seconds);
         peerTimes.push_back(b.seconds);
     }
-    state.counters["ours_median_ms"] = median(oursTimes) * 1e3;
-    state.counters["peer_median_ms"] = median(peerTimes) * 1e3;
-    state.counters["ratio"] = median(peerTimes) > 0 ? median(oursTimes) / median(peerTimes) : 0;
+    const double oursMedian = zorvex::bench::medianOf(oursTimes);
+    const double peerMedian = zorvex::bench::medianOf(peerTimes);
+    state.counters["ours_median_ms"] = oursMedian * 1e3;
+    state.counters["peer_median_ms"] = peerMedian * 1e3;
+    state.counters["ratio"] = peerMedian > 0 ? oursMedian / peerMedian : 0;
 }
 
 void registerCorpus()
