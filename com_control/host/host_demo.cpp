@@ -140,7 +140,6 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
         refresh(*table, session.Book);
     });
     addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
-    addCommand(QStringLiteral("Open"), QStringLiteral("digitize_OpenDwgFile"));
 
     // The current cell's drawing, by visible index.
     auto* drawing = new QComboBox;
@@ -173,6 +172,19 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
         QString failure;
         if (!Control.put(QStringLiteral("VisibleDrawingIndex"), value, failure))
             status->setText(failure);
+    });
+    // Drawings opened are the project's at once: kept in the workbook and offered for the cells.
+    auto* open = new QPushButton(QStringLiteral("Open"));
+    buttons->addWidget(open);
+    QObject::connect(open, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
+        QString failure;
+        bool opened = false;
+        if (session.openDrawing(currentRef(), opened, failure))
+            status->setText(QStringLiteral("digitize_OpenDwgFile: %1")
+                                .arg(opened ? QStringLiteral("True") : QStringLiteral("False")));
+        else
+            status->setText(failure);
+        fillDrawings();
     });
     auto* manage = new QPushButton(QStringLiteral("Manage Drawings"));
     buttons->addWidget(manage);

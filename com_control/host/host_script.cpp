@@ -584,6 +584,20 @@ bool TZorvexHostSession::changeScale(const QString& Ref, int Units, const QStrin
     return storeCell(Ref, measured ? Quantity : found == Book.Cells.end() ? 0 : found->second.Quantity, Error);
 }
 
+bool TZorvexHostSession::openDrawing(const QString& Ref, bool& Opened, QString& Error)
+{
+    Opened = false;
+    if (!selectCell(Ref, Error))
+        return false;
+    std::vector<VARIANT> none;
+    VARIANT result;
+    if (!control_.call(QStringLiteral("digitize_OpenDwgFile"), none, result, Error))
+        return false;
+    Opened = result.vt == VT_BOOL && result.boolVal != VARIANT_FALSE;
+    VariantClear(&result);
+    return !Opened || saveProject(Error);
+}
+
 bool TZorvexHostSession::callChangeScale(int Units, const QString& Scale, const QString& ScaleY, double Factor,
     double FactorY, double& Quantity, QString& Error)
 {
@@ -681,6 +695,8 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
         { "scale", "REF", "sets REF's scale (digitize_Scale); a scale set is stored with the cell and project" },
         { "change-scale", "REF UNITS SCALE SCALEY FACTOR FACTORY",
             "changes REF's scale (digitize_ChangeScale), its quantity recomputed; stored like a scale" },
+        { "open", "REF",
+            "opens drawings with REF current (digitize_OpenDwgFile); those opened are saved with the project" },
         { "save", "", "reads the project back from the control and saves the workbook" },
         { "cell-text", "REF", "prints the workbook's stored text of REF" },
         { "print-cell", "REF", "makes REF current, then hands its stored text to Print_Append" },
@@ -977,6 +993,15 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         takeMessages();
         last_ = lastFailed_ ? QString() : QString::number(quantity, 'g', 15);
         Output << QStringLiteral("change-scale ") + Words[1] + QStringLiteral(" → ")
+                + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
+        return true;
+    }
+    if (command == QLatin1String("open")) {
+        bool opened = false;
+        lastFailed_ = !session_.openDrawing(Words.value(1), opened, lastError_);
+        takeMessages();
+        last_ = lastFailed_ ? QString() : opened ? QStringLiteral("True") : QStringLiteral("False");
+        Output << QStringLiteral("open ") + Words.value(1) + QStringLiteral(" → ")
                 + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
         return true;
     }

@@ -109,6 +109,9 @@ public:
     // stored like a scale. False when the call failed.
     bool changeScale(const QString& Ref, int Units, const QString& Scale, const QString& ScaleY, double Factor,
         double FactorY, double& Quantity, QString& Error);
+    // digitize_OpenDwgFile with Ref current; false when it could not be called, Opened its answer.
+    // The drawings opened belong to the project at once: it is saved with them.
+    bool openDrawing(const QString& Ref, bool& Opened, QString& Error);
     bool save(QString& Error);
     // Reads the project from the control (header, folder table, every drawing's entry, annotations
     // and search paths) into the workbook, then saves it.

@@ -988,6 +988,42 @@ TEST(HostProgram, PageTwoOfATypedPdfOpensAndItsTakeoffKeepsThePageAfterSaveAndRe
     EXPECT_NEAR(width / height, 1224.0 / 792, 0.01) << qPrintable(drawings[1]);
 }
 
+TEST(HostProgram, EveryPageOfAFileOpenedIsKeptInTheWorkbookBeforeAnyTakeoff)
+{
+    test::ScopedDataHome home;
+    const QString plans = QDir(home.path()).filePath(QStringLiteral("plans.pdf"));
+    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
+    test::writeFile(plans,
+        QByteArray::fromStdString(test::pagesPdf({ { frame, "/MediaBox [0 0 612 792]" },
+            { frame, "/MediaBox [0 0 1224 792]" }, { frame, "/MediaBox [0 0 792 612]" } })));
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    // A cancelled open, then every page of the typed file by the dialog's Pages button; no takeoff
+    // and no save follow.
+    QString out;
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan)
+            + QStringLiteral("cancel\nopen Sheet1!$C$5\nexpect False\n"
+                             "type FilenameEd %1/\ntype FilenameEd plans.pdf\npush OpenPagesBtn\n"
+                             "open Sheet1!$C$5\nexpect True\n")
+                  .arg(home.path()),
+        out))
+        << qPrintable(out);
+    QStringList paths;
+    QStringList drawings;
+    TZorvexWorkbook::projectLines(TZorvexWorkbook::load(book).Project, paths, drawings);
+    ASSERT_EQ(drawings.size(), 4) << qPrintable(drawings.join(u'\n'));
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(drawings[page].startsWith(QStringLiteral("plans.pdf,%1,").arg(page))) << qPrintable(drawings[page]);
+
+    // A fresh host offers them.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ninvoke VisibleDrawingName i:3\nexpect plans.pdf, Page 3\n").arg(book),
+        out))
+        << qPrintable(out);
+}
+
 namespace {
 
 // A writable copy of the corpus scan in Folder, under Name.
