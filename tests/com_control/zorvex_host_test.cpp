@@ -935,16 +935,25 @@ TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyTh
     EXPECT_FALSE(text.contains(QLatin1String("128.00"))) << qPrintable(text);
 }
 
+namespace {
+
+// A plan set in Folder, "plans.pdf": three pages of different sizes (portrait letter, a sheet
+// twice as wide, landscape letter), each with a frame.
+void writePlanSet(const QString& Folder)
+{
+    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
+    test::writeFile(QDir(Folder).filePath(QStringLiteral("plans.pdf")),
+        QByteArray::fromStdString(test::pagesPdf({ { frame, "/MediaBox [0 0 612 792]" },
+            { frame, "/MediaBox [0 0 1224 792]" }, { frame, "/MediaBox [0 0 792 612]" } })));
+}
+
+} // namespace
+
 TEST(HostProgram, PageTwoOfATypedPdfOpensAndItsTakeoffKeepsThePageAfterSaveAndReopen)
 {
     test::ScopedDataHome home;
-    // Three pages of different sizes, each with a frame: the size the drawing's entry records
-    // says which page was shown.
-    const QString plans = QDir(home.path()).filePath(QStringLiteral("plans.pdf"));
-    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
-    test::writeFile(plans,
-        QByteArray::fromStdString(test::pagesPdf({ { frame, "/MediaBox [0 0 612 792]" },
-            { frame, "/MediaBox [0 0 1224 792]" }, { frame, "/MediaBox [0 0 792 612]" } })));
+    // The size the drawing's entry records says which page was shown.
+    writePlanSet(home.path());
     const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
     const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
     const QString lengthOnPage = QStringLiteral("click-drawing 100 100\nclick-drawing 300 100\naction actClose\n");
@@ -991,11 +1000,7 @@ TEST(HostProgram, PageTwoOfATypedPdfOpensAndItsTakeoffKeepsThePageAfterSaveAndRe
 TEST(HostProgram, EveryPageOfAFileOpenedIsKeptInTheWorkbookBeforeAnyTakeoff)
 {
     test::ScopedDataHome home;
-    const QString plans = QDir(home.path()).filePath(QStringLiteral("plans.pdf"));
-    const std::string frame = "2 w 20 20 m 400 20 l 400 400 l 20 400 l h S";
-    test::writeFile(plans,
-        QByteArray::fromStdString(test::pagesPdf({ { frame, "/MediaBox [0 0 612 792]" },
-            { frame, "/MediaBox [0 0 1224 792]" }, { frame, "/MediaBox [0 0 792 612]" } })));
+    writePlanSet(home.path());
     const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
     const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
     // A cancelled open, then every page of the typed file by the dialog's Pages button; no takeoff
