@@ -468,26 +468,11 @@ void TfrmAdvPrintPrvw::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (drawlist_ && drawlist_->DrawingList()) {
-        // Drawings of several scales print "Multiple" and no measurements.
-        QString first;
-        bool several = false;
-        TKroCustomDrawingList* list = drawlist_->DrawingList();
-        const int keep = list->DrawingIndex();
-        for (int i = 0; i < list->DrawingCount(); ++i) {
-            list->SetDrawingNo(i);
-            const QString scale = drawlist_->GetScale();
-            if (i == 0)
-                first = scale;
-            else if (scale != first)
-                several = true;
-        }
-        if (list->validDrawing(keep))
-            list->SetDrawingNo(keep);
-        if (several) {
-            sbMeasurements->setEnabled(false);
-            sbMeasurements->setChecked(false);
-        }
+    // Only the printed drawing's cells decide: other drawings of the project, scaled or not, print
+    // elsewhere.
+    if (drawlist_ && drawlist_->DrawingList() && drawlist_->DrawingList()->MultipleScales()) {
+        sbMeasurements->setEnabled(false);
+        sbMeasurements->setChecked(false);
     }
     FillScaleList();
     sbPrint->setEnabled(true);

@@ -1141,6 +1141,49 @@ QString twoDrawings(const QString& Book)
 
 } // namespace
 
+TEST(HostProgram, APrintCarriesItsQuantitiesUnlessThePrintedDrawingsCellsDifferInScale)
+{
+    // C5 is 1000 scan pixels at 1/8" (40 ft). In a bid the other drawings have scales of their
+    // own or none yet: the flange PDF here has none. Only cells of the printed drawing at
+    // different scales (C6 at 1/4") make the print's scale "Multiple".
+    const QString c5 = QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n"
+                                      "click-drawing 300 300\nclick-drawing 1300 300\naction actClose\n"
+                                      "measure Sheet1!$C$5 ContLen\nexpect 1 40\n");
+    const QString c6 = QStringLiteral("choose cmbScale 1/4\"\npush btnOK\nscale Sheet1!$C$6\nexpect 1\n"
+                                      "click-drawing 300 600\nclick-drawing 1300 600\naction actClose\n"
+                                      "measure Sheet1!$C$6 ContLen\nexpect 1 20\n");
+    const struct {
+        const char* name;
+        QString cells;
+        QStringList printed;
+        const char* scale;
+        bool quantities;
+    } cases[] = {
+        { "a cell of the scan beside an unscaled PDF", c5, { QStringLiteral("Sheet1!$C$5") }, "1/8\"", true },
+        { "two cells of the scan at two scales", c5 + c6,
+            { QStringLiteral("Sheet1!$C$5"), QStringLiteral("Sheet1!$C$6") }, "Multiple", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedDataHome home;
+        printWithoutStyles(home.path());
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        const QString pdf = QDir(home.path()).filePath(QStringLiteral("print.pdf"));
+        QString printing = QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\n");
+        for (const QString& ref : c.printed)
+            printing += QStringLiteral("print-cell ") + ref + u'\n';
+        printing
+            += QStringLiteral("push btnOK\naction sbPDF\nfile %1\naction sbClose\ninvoke digitize_Print\nexpect 1\n")
+                   .arg(pdf);
+        QString out;
+        ASSERT_TRUE(runScript(home.path(), twoDrawings(book) + c.cells + printing, out)) << qPrintable(out);
+        const QString text = PdfPageText(test::readFile(pdf), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("Print Scale: ") + QLatin1String(c.scale))) << qPrintable(text);
+        EXPECT_EQ(text.contains(QLatin1String("40.00")), c.quantities) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QLatin1String("20.00"))) << qPrintable(text);
+    }
+}
+
 TEST(HostProgram, TheManagerWorkedThroughItsWindowAndTheWorkbookSavedAgainByAFreshHost)
 {
     test::ScopedDataHome home;

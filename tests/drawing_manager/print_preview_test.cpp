@@ -447,8 +447,9 @@ TEST_F(Preview, ATooSmallScaleWarnsAndIsShownAnyway)
     EXPECT_EQ(messages,
         QStringList { QStringLiteral("Invald Scale|Selected scale is too small. Please select a larger scale.") });
     EXPECT_DOUBLE_EQ(preview->PrintFactor(), 6144);
-    // Drawings of several scales print "Multiple".
-    EXPECT_EQ(preview->PrintScale(), QStringLiteral("Multiple"));
+    // The project's other drawing has a scale of its own; both printed cells are at 1/4".
+    EXPECT_EQ(preview->PrintScale(), QStringLiteral("1/512\""));
+    EXPECT_TRUE(preview->sbMeasurements->isEnabled());
     const TFRect r = preview->pbCAD->SourceRect();
     EXPECT_DOUBLE_EQ(r.Left, 0);
     EXPECT_DOUBLE_EQ(r.Top, 0);
@@ -457,6 +458,25 @@ TEST_F(Preview, ATooSmallScaleWarnsAndIsShownAnyway)
     preview->cmbScaleClick();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_DOUBLE_EQ(preview->PrintFactor(), 4);
+    preview->close();
+}
+
+TEST_F(Preview, CellsOfThePrintedDrawingAtTwoScalesPrintMultipleWithoutMeasurements)
+{
+    fill();
+    // A copy of D2 as D3 at 1/8".
+    const QString d3 = fixture(QStringLiteral("cell_count_d2.txt"))
+                           .replace(QStringLiteral("1/4\",48"), QStringLiteral("1/8\",96"))
+                           .replace(QStringLiteral("2,D2="), QStringLiteral("2,D3="));
+    preview->PrintAppend(d3, QStringLiteral("Takeoff!$D$3"));
+    preview->SetFileType(zxft_LEAD);
+    ASSERT_TRUE(
+        preview->LoadDrawingFile(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), 1, 0));
+    preview->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(preview->sbMeasurements->isEnabled());
+    EXPECT_FALSE(preview->sbMeasurements->isChecked());
+    EXPECT_EQ(preview->PrintScale(), QStringLiteral("Multiple"));
     preview->close();
 }
 
