@@ -274,7 +274,8 @@ void TQuor_IF_Adv::ApplyTheme()
 
 void TQuor_IF_Adv::ApplySetupTheme()
 {
-    LoadProjectDefaults();
+    // Setup's defaults are for projects started from now on (NewProject, a workbook without a
+    // project): the open project keeps its own units, captions, rounding and dual scales.
     if (theme_ != setupTheme_) {
         if (IsSetupRetiredTheme(setupTheme_) && theme_ >= 13 && theme_ <= 23) {
             Message(QStringLiteral("Change Theme"),

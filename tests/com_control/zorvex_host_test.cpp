@@ -5,6 +5,7 @@
 #include "platform/cad/cad_document.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/core/exception.h"
+#include "platform/core/ini_file.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_page_text.h"
 #include "platform/pdf/pdf_renderer.h"
@@ -1182,6 +1183,61 @@ TEST(HostProgram, APrintCarriesItsQuantitiesUnlessThePrintedDrawingsCellsDifferI
         EXPECT_EQ(text.contains(QLatin1String("40.00")), c.quantities) << qPrintable(text);
         EXPECT_FALSE(text.contains(QLatin1String("20.00"))) << qPrintable(text);
     }
+}
+
+TEST(HostProgram, SetupsDefaultsAreForNewProjectsAndLeaveTheOpenOneAsItIs)
+{
+    test::ScopedDataHome home;
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("Kelvane/Zorvex/Zorvex.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    // Setup's defaults: metric, "Project:", rounding to 50 cm, dual scales in use.
+    test::writeFile(ini, "[Main]\r\nDefault Units=2\r\nDefault Length Rounding=2\r\nDefault Use Dual Scale=1\r\n");
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString scan = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), opening() + QStringLiteral("new-workbook %1 %2 200\n").arg(book, scan), out))
+        << qPrintable(out);
+    // An imperial project with a caption typed in the manager.
+    TZorvexWorkbook imperial = TZorvexWorkbook::load(book);
+    QStringList paths, drawings;
+    TZorvexWorkbook::projectLines(imperial.Project, paths, drawings);
+    QString header = TZorvexWorkbook::projectHeader(imperial.Project);
+    for (const auto& [key, value] : { std::pair { "ProjectUnits", "1" }, { "PrintCaption1", "Job No:" },
+             { "DefaultLengthRounding", "0" }, { "DefaultUseDualScale", "0" } })
+        header = TZorvexWorkbook::withHeaderValue(header, QLatin1String(key), QLatin1String(value));
+    imperial.Project = TZorvexWorkbook::composeProject(header, paths, drawings);
+    imperial.save(book);
+    const auto storedHeader = [&] { return TZorvexWorkbook::projectHeader(TZorvexWorkbook::load(book).Project); };
+
+    // Setup OK, then the project saved: its header is as it was, and a new cell's scale dialog
+    // still proposes feet.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\npush btnOK\ninvoke digitize_Setup\nexpect 1\ncell Sheet1!$C$5\nsave\n"
+                             "push btnOK\nscale Sheet1!$C$5\nexpect 1\ninvoke Units\nexpect 1\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Main"), QStringLiteral("Default Units"), QString()),
+        QStringLiteral("2"));
+    const QString after = storedHeader();
+    for (const char* line : { "ProjectUnits=1\r\n", "PrintCaption1=Job No:\r\n", "DefaultLengthRounding=0\r\n",
+             "DefaultUseDualScale=0\r\n" })
+        EXPECT_TRUE(after.contains(QLatin1String(line))) << line << qPrintable(after);
+
+    // A fresh host reads it so; a new project there takes Setup's defaults.
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\npush btnOK\ninvoke digitize_Setup\nexpect 1\n"
+                             "push btnOK\nscale Sheet1!$C$6\nexpect 1\ninvoke Units\nexpect 1\n"
+                             "invoke NewProject\nsave\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+    const QString fresh = storedHeader();
+    for (const char* line : { "ProjectUnits=2\r\n", "PrintCaption1=Project:\r\n", "DefaultLengthRounding=2\r\n",
+             "DefaultUseDualScale=1\r\n" })
+        EXPECT_TRUE(fresh.contains(QLatin1String(line))) << line << qPrintable(fresh);
 }
 
 TEST(HostProgram, TheManagerWorkedThroughItsWindowAndTheWorkbookSavedAgainByAFreshHost)
