@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -73,6 +74,14 @@ bool startControl(TZorvexHostControl& Control, QString& Error)
     return ok;
 }
 
+// A message box where there is a screen to show one on (scripts and tests draw off screen).
+void warn(QWidget* Parent, const QString& Text)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::warning(Parent, QStringLiteral("zorvex-host"), Text);
+}
+
 int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString& WorkbookFile)
 {
     TZorvexHostSession session(Control);
@@ -81,70 +90,43 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
         return refuse(error);
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("zorvex-host — ") + WorkbookFile);
+    window.setObjectName(QStringLiteral("zorvexHostDemo"));
+    const auto showTitle = [&window, &session] {
+        window.setWindowTitle(QStringLiteral("zorvex-host — ") + session.bookFile()
+            + (session.heldBy().isEmpty() ? QString() : QStringLiteral(" (read-only)")));
+    };
+    showTitle();
     auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Drawing: ") + Drawing));
+    auto* drawingLabel = new QLabel;
+    drawingLabel->setObjectName(QStringLiteral("drawingLabel"));
+    layout->addWidget(drawingLabel);
     auto* table = new QTableWidget(Rows, 3);
+    table->setObjectName(QStringLiteral("cells"));
     table->setHorizontalHeaderLabels({QStringLiteral("Cell"), QStringLiteral("Kind"), QStringLiteral("Quantity")});
     table->horizontalHeader()->setStretchLastSection(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     refresh(*table, session.Book);
-    table->selectRow(0);
     layout->addWidget(table);
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto* status = new QLabel;
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
     layout->addWidget(status);
-
-    const auto currentRef = [table] { return refOfRow(std::max(0, table->currentRow())); };
-    const auto addMeasure = [&](const QString& Caption, const QString& Kind) {
-        auto* button = new QPushButton(Caption);
-        buttons->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, &window, [&, Kind, currentRef] {
-            QString failure;
-            double quantity = 0;
-            const int code = session.measure(currentRef(), Kind, quantity, failure);
-            status->setText(failure.isEmpty() ? QStringLiteral("%1: result %2").arg(Kind).arg(code) : failure);
-            refresh(*table, session.Book);
-        });
+    // A failure is told in the status line, and in a message box where there is a screen.
+    const auto fail = [&window, status](const QString& Failure) {
+        status->setText(Failure);
+        warn(&window, Failure);
     };
-    const auto addCommand = [&](const QString& Caption, const QString& Member) {
-        auto* button = new QPushButton(Caption);
-        buttons->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, &window, [&, Member, currentRef] {
-            QString failure;
-            if (!session.selectCell(currentRef(), failure)) {
-                status->setText(failure);
-                return;
-            }
-            std::vector<VARIANT> none;
-            VARIANT result;
-            if (Control.call(Member, none, result, failure))
-                status->setText(QStringLiteral("%1: %2").arg(Member, variantText(result)));
-            else
-                status->setText(failure);
-            VariantClear(&result);
-        });
-    };
-    addMeasure(QStringLiteral("Count"), QStringLiteral("Count"));
-    addMeasure(QStringLiteral("Length"), QStringLiteral("ContLen"));
-    addMeasure(QStringLiteral("Area"), QStringLiteral("Area"));
-    auto* scale = new QPushButton(QStringLiteral("Scale"));
-    buttons->addWidget(scale);
-    QObject::connect(scale, &QPushButton::clicked, &window, [&, currentRef] {
-        QString failure;
-        const int code = session.scale(currentRef(), failure);
-        status->setText(failure.isEmpty() ? QStringLiteral("digitize_Scale: %1").arg(code) : failure);
-        refresh(*table, session.Book);
-    });
-    addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
 
-    // The current cell's drawing, by visible index.
+    // The current cell's drawing, by visible index: the list, the label and the drawing a measuring
+    // command opens are the control's VisibleDrawingIndex.
     auto* drawing = new QComboBox;
+    drawing->setObjectName(QStringLiteral("drawings"));
     layout->insertWidget(1, drawing);
-    const auto fillDrawings = [&Control, drawing] {
+    const auto fillDrawings = [&Control, drawing, drawingLabel] {
         const QSignalBlocker quiet(drawing);
         drawing->clear();
         std::vector<VARIANT> none;
@@ -153,45 +135,110 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
         if (!Control.call(QStringLiteral("VisibleDrawingCount"), none, count, failure))
             return;
         for (int i = 0; i < count.lVal; ++i) {
-            std::vector<VARIANT> index {variantI4(i)};
+            std::vector<VARIANT> index { variantI4(i) };
             VARIANT name;
             if (Control.call(QStringLiteral("VisibleDrawingName"), index, name, failure))
                 drawing->addItem(variantText(name));
             VariantClear(&name);
         }
-        drawing->setCurrentIndex(std::max(0, Control.text(QStringLiteral("VisibleDrawingIndex")).toInt()));
+        const int current = Control.text(QStringLiteral("VisibleDrawingIndex")).toInt();
+        drawing->setCurrentIndex(current >= 0 && current < drawing->count() ? current : -1);
+        std::vector<VARIANT> index { variantI4(current) };
+        VARIANT full;
+        const bool named = current >= 0 && current < drawing->count()
+            && Control.call(QStringLiteral("VisibleFullDrawingName"), index, full, failure);
+        drawingLabel->setText(QStringLiteral("Drawing: ") + (named ? variantText(full) : QStringLiteral("(none)")));
+        VariantClear(&full);
     };
-    fillDrawings();
+
+    const auto currentRef = [table] { return refOfRow(std::max(0, table->currentRow())); };
+    const auto addMeasure = [&](const QString& Caption, const QString& Kind) {
+        auto* button = new QPushButton(Caption);
+        button->setObjectName(QStringLiteral("btn") + Kind);
+        buttons->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, &window, [&, Kind, currentRef, fillDrawings] {
+            QString failure;
+            double quantity = 0;
+            const int code = session.measure(currentRef(), Kind, quantity, failure);
+            refresh(*table, session.Book);
+            fillDrawings();
+            if (failure.isEmpty())
+                status->setText(QStringLiteral("%1: result %2").arg(Kind).arg(code));
+            else
+                fail(failure);
+        });
+    };
+    const auto addCommand = [&](const QString& Caption, const QString& Member) {
+        auto* button = new QPushButton(Caption);
+        buttons->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, &window, [&, Member, currentRef] {
+            QString failure;
+            if (!session.selectCell(currentRef(), failure)) {
+                fail(failure);
+                return;
+            }
+            std::vector<VARIANT> none;
+            VARIANT result;
+            if (Control.call(Member, none, result, failure))
+                status->setText(QStringLiteral("%1: %2").arg(Member, variantText(result)));
+            else
+                fail(failure);
+            VariantClear(&result);
+        });
+    };
+    addMeasure(QStringLiteral("Count"), QStringLiteral("Count"));
+    addMeasure(QStringLiteral("Length"), QStringLiteral("ContLen"));
+    addMeasure(QStringLiteral("Area"), QStringLiteral("Area"));
+    auto* scale = new QPushButton(QStringLiteral("Scale"));
+    buttons->addWidget(scale);
+    QObject::connect(scale, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
+        QString failure;
+        const int code = session.scale(currentRef(), failure);
+        refresh(*table, session.Book);
+        fillDrawings();
+        if (failure.isEmpty())
+            status->setText(QStringLiteral("digitize_Scale: %1").arg(code));
+        else
+            fail(failure);
+    });
+    addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
+
     QObject::connect(table, &QTableWidget::currentCellChanged, &window, [&, currentRef, fillDrawings] {
         QString failure;
         if (session.selectCell(currentRef(), failure))
             fillDrawings();
+        else
+            fail(failure);
     });
-    QObject::connect(drawing, &QComboBox::currentIndexChanged, &window, [&](int Index) {
+    QObject::connect(drawing, &QComboBox::currentIndexChanged, &window, [&, fillDrawings](int Index) {
         std::vector<VARIANT> value {variantI4(Index)};
         QString failure;
         if (!Control.put(QStringLiteral("VisibleDrawingIndex"), value, failure))
-            status->setText(failure);
+            fail(failure);
+        fillDrawings();
     });
-    // Drawings opened are the project's at once: kept in the workbook and offered for the cells.
+    // Drawings opened are the project's at once: kept in the workbook and offered for the cells;
+    // the one just opened is the current cell's when it has no takeoff yet.
     auto* open = new QPushButton(QStringLiteral("Open"));
+    open->setObjectName(QStringLiteral("btnOpen"));
     buttons->addWidget(open);
     QObject::connect(open, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
         QString failure;
         bool opened = false;
-        if (session.openDrawing(currentRef(), opened, failure))
+        const bool done = session.openDrawing(currentRef(), opened, failure);
+        fillDrawings();
+        if (done)
             status->setText(QStringLiteral("digitize_OpenDwgFile: %1")
                                 .arg(opened ? QStringLiteral("True") : QStringLiteral("False")));
         else
-            status->setText(failure);
-        fillDrawings();
+            fail(failure);
     });
     auto* manage = new QPushButton(QStringLiteral("Manage Drawings"));
     buttons->addWidget(manage);
     QObject::connect(manage, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
         QString failure;
         if (!session.selectCell(currentRef(), failure)) {
-            status->setText(failure);
+            fail(failure);
             return;
         }
         std::vector<VARIANT> none;
@@ -199,12 +246,15 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
         Control.call(QStringLiteral("NewCell"), none, fresh, failure);
         std::vector<VARIANT> args {variantBool(fresh.boolVal != 0)};
         VARIANT result;
-        if (Control.call(QStringLiteral("digitize_ManageDrawings"), args, result, failure) && result.boolVal
-            && session.saveProject(failure))
-            status->setText(QStringLiteral("Manage Drawings: saved"));
-        else
-            status->setText(failure.isEmpty() ? QStringLiteral("Manage Drawings: cancelled") : failure);
+        const bool managed = Control.call(QStringLiteral("digitize_ManageDrawings"), args, result, failure);
+        const bool saved = managed && result.boolVal && session.saveProject(failure);
         fillDrawings();
+        if (saved)
+            status->setText(QStringLiteral("Manage Drawings: saved"));
+        else if (failure.isEmpty())
+            status->setText(QStringLiteral("Manage Drawings: cancelled"));
+        else
+            fail(failure);
     });
     auto* print = new QPushButton(QStringLiteral("Print"));
     buttons->addWidget(print);
@@ -224,10 +274,40 @@ int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString
         if (ok && Control.call(QStringLiteral("digitize_Print"), none, result, failure))
             status->setText(QStringLiteral("Print: result %1").arg(variantText(result)));
         else
-            status->setText(failure);
+            fail(failure);
     });
+    // A workbook that could not be saved (held by another host, read-only, changed on disk) keeps
+    // its cells here until it is saved under another name.
+    auto* saveAs = new QPushButton(QStringLiteral("Save As..."));
+    saveAs->setObjectName(QStringLiteral("btnSaveAs"));
+    buttons->addWidget(saveAs);
+    QObject::connect(saveAs, &QPushButton::clicked, &window, [&, showTitle] {
+        const QString file = QFileDialog::getSaveFileName(&window, QStringLiteral("Save Workbook As"),
+            QFileInfo(session.bookFile()).absolutePath(), QStringLiteral("Workbooks (*.zxwb)"));
+        if (file.isEmpty())
+            return;
+        QString failure;
+        if (session.saveAs(file, failure)) {
+            showTitle();
+            status->setText(QStringLiteral("Saved as ") + file);
+        } else {
+            fail(failure);
+        }
+    });
+
+    // The first row is the current cell from the start, so that what the list shows is what a
+    // measuring command opens.
+    table->selectRow(0);
+    QString failure;
+    if (!session.selectCell(currentRef(), failure))
+        status->setText(failure);
+    fillDrawings();
     window.resize(600, 480);
     window.show();
+    if (!session.heldBy().isEmpty()) {
+        status->setText(session.heldBy());
+        warn(&window, session.heldBy());
+    }
     return QApplication::exec();
 }
 

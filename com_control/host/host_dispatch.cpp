@@ -24,6 +24,36 @@ QString resultText(HRESULT Result)
         QLatin1String("0X"), QLatin1String("0x"));
 }
 
+// What a failed call means, in words: Position counts the arguments from 1 in the order given.
+QString callFailure(const QString& Name, WORD Flags, HRESULT Result, UINT Given, UINT ArgErr)
+{
+    const QString member = Name.isEmpty() ? QStringLiteral("The member") : Name;
+    const UINT position = Given - ArgErr;
+    const bool positioned = ArgErr < Given;
+    switch (Result) {
+    case DISP_E_MEMBERNOTFOUND:
+        return (Flags & DISPATCH_PROPERTYPUT)
+            ? QStringLiteral("%1 cannot be written: the control has no property of that name to set.").arg(member)
+            : QStringLiteral("%1 cannot be called or read: the control has no method or property of that name.")
+                  .arg(member);
+    case DISP_E_UNKNOWNNAME:
+        return QStringLiteral("The control has no member named %1.").arg(member);
+    case DISP_E_TYPEMISMATCH:
+        return positioned ? QStringLiteral("Argument %1 of %2 has the wrong type.").arg(position).arg(member)
+                          : QStringLiteral("An argument of %1 has the wrong type.").arg(member);
+    case DISP_E_OVERFLOW:
+        return positioned ? QStringLiteral("Argument %1 of %2 is out of range.").arg(position).arg(member)
+                          : QStringLiteral("An argument of %1 is out of range.").arg(member);
+    case DISP_E_PARAMNOTFOUND:
+        return positioned ? QStringLiteral("Argument %1 of %2 is missing.").arg(position).arg(member)
+                          : QStringLiteral("An argument of %1 is missing.").arg(member);
+    case DISP_E_BADPARAMCOUNT:
+        return QStringLiteral("%1 does not take %2 argument(s).").arg(member).arg(Given);
+    default:
+        return QStringLiteral("The call of %1 failed with %2.").arg(member, resultText(Result));
+    }
+}
+
 } // namespace
 
 TZorvexHostControl::~TZorvexHostControl()
@@ -114,7 +144,8 @@ DISPID TZorvexHostControl::dispid(const QString& Name)
     return id;
 }
 
-bool TZorvexHostControl::invoke(DISPID Id, WORD Flags, std::vector<VARIANT>& Args, VARIANT* Result, QString& Error)
+bool TZorvexHostControl::invoke(
+    DISPID Id, WORD Flags, std::vector<VARIANT>& Args, VARIANT* Result, QString& Error, const QString& Name)
 {
     if (!dispatch_) {
         Error = QStringLiteral("The control has not been created.");
@@ -130,7 +161,7 @@ bool TZorvexHostControl::invoke(DISPID Id, WORD Flags, std::vector<VARIANT>& Arg
         params.cNamedArgs = 1;
     }
     EXCEPINFO excep;
-    UINT argErr = 0;
+    UINT argErr = UINT(-1);
     const HRESULT r = dispatch_->Invoke(Id, IID_NULL, 0x409, Flags, &params, Result, &excep, &argErr);
     if (r == DISP_E_EXCEPTION) {
         Error = fromBSTR(excep.bstrDescription);
@@ -139,7 +170,7 @@ bool TZorvexHostControl::invoke(DISPID Id, WORD Flags, std::vector<VARIANT>& Arg
     }
     clearExcepInfo(&excep);
     if (FAILED(r)) {
-        Error = QStringLiteral("The call failed with %1.").arg(resultText(r));
+        Error = callFailure(Name, Flags, r, params.cArgs, argErr);
         return false;
     }
     return true;
@@ -152,7 +183,7 @@ bool TZorvexHostControl::call(const QString& Name, std::vector<VARIANT>& Args, V
         Error = QStringLiteral("The control has no member named %1.").arg(Name);
         return false;
     }
-    return invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args, &Result, Error);
+    return invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Args, &Result, Error, Name);
 }
 
 bool TZorvexHostControl::put(const QString& Name, std::vector<VARIANT>& Args, QString& Error)
@@ -162,7 +193,7 @@ bool TZorvexHostControl::put(const QString& Name, std::vector<VARIANT>& Args, QS
         Error = QStringLiteral("The control has no member named %1.").arg(Name);
         return false;
     }
-    return invoke(id, DISPATCH_PROPERTYPUT, Args, nullptr, Error);
+    return invoke(id, DISPATCH_PROPERTYPUT, Args, nullptr, Error, Name);
 }
 
 QString TZorvexHostControl::text(const QString& Name)

@@ -32,8 +32,9 @@ public:
     bool put(const QString& Name, std::vector<com::VARIANT>& Args, QString& Error);
     // The dispatch id of a name, for callers that keep it; DISPID_UNKNOWN when unknown.
     com::DISPID dispid(const QString& Name);
-    bool invoke(com::DISPID Id, com::WORD Flags, std::vector<com::VARIANT>& Args, com::VARIANT* Result,
-        QString& Error);
+    // The error text says what failed in words, naming the member Name when it is given.
+    bool invoke(com::DISPID Id, com::WORD Flags, std::vector<com::VARIANT>& Args, com::VARIANT* Result, QString& Error,
+        const QString& Name = {});
 
     // Shortcuts for the texts and numbers the host reads and writes.
     QString text(const QString& Name);

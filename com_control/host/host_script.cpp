@@ -358,10 +358,23 @@ bool requireDrawings(const QStringList& Drawings, QString& Error)
 
 } // namespace
 
+TZorvexHostSession::TZorvexHostSession(TZorvexHostControl& Control)
+    : control_(Control)
+    , file_(std::make_unique<TZorvexWorkbookFile>())
+{
+}
+
+TZorvexHostSession::~TZorvexHostSession() = default;
+
 bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList& Drawings, int Dpi, QString& Error)
 {
     if (!requireDrawings(Drawings, Error))
         return false;
+    file_->attach(FileName);
+    if (file_->readOnly()) {
+        Error = file_->heldBy();
+        return false;
+    }
     if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
         return false;
     TKroDrawingListOS list;
@@ -378,7 +391,6 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList&
     const QStringList paths = list.PathData().split(CRLF, Qt::SkipEmptyParts);
     Book = TZorvexWorkbook();
     Book.Project = TZorvexWorkbook::composeProject(control_.text(QStringLiteral("DefaultHeader")), paths, entries);
-    BookFile = FileName;
     return save(Error) && loadProject(Error);
 }
 
@@ -388,10 +400,12 @@ bool TZorvexHostSession::openWorkbookFor(const QString& FileName, const QString&
         return false;
     if (!QFileInfo::exists(FileName))
         return newWorkbook(FileName, {Drawing}, Dpi, Error);
+    file_->attach(FileName);
     TZorvexWorkbook book;
     try {
-        book = TZorvexWorkbook::load(FileName);
+        book = file_->read();
     } catch (const Exception& e) {
+        file_->detach();
         Error = e.message() + QStringLiteral(" The workbook is left as it is.");
         return false;
     }
@@ -434,10 +448,10 @@ bool TZorvexHostSession::openWorkbookFor(const QString& FileName, const QString&
         TZorvexWorkbook::projectHeader(book.Project), QStringLiteral("LastDrawing"), QString::number(index));
     const QString project = TZorvexWorkbook::composeProject(header, paths, drawings);
     Book = std::move(book);
-    BookFile = FileName;
     if (project != Book.Project) {
         Book.Project = project;
-        if (!save(Error))
+        // A workbook held by another host gains the drawing here only.
+        if (!file_->readOnly() && !save(Error))
             return false;
     }
     return loadProject(Error);
@@ -445,13 +459,14 @@ bool TZorvexHostSession::openWorkbookFor(const QString& FileName, const QString&
 
 bool TZorvexHostSession::openWorkbook(const QString& FileName, QString& Error)
 {
+    file_->attach(FileName);
     try {
-        Book = TZorvexWorkbook::load(FileName);
+        Book = file_->read();
     } catch (const Exception& e) {
+        file_->detach();
         Error = e.message();
         return false;
     }
-    BookFile = FileName;
     return loadProject(Error);
 }
 
@@ -595,7 +610,26 @@ bool TZorvexHostSession::openDrawing(const QString& Ref, bool& Opened, QString& 
         return false;
     Opened = result.vt == VT_BOOL && result.boolVal != VARIANT_FALSE;
     VariantClear(&result);
-    return !Opened || saveProject(Error);
+    if (!Opened)
+        return true;
+    // The drawing just opened is the one the person measures on next: a cell without a takeoff
+    // moves to it (a measured cell stays on its own drawing).
+    if (control_.text(QStringLiteral("CellType")) == QLatin1String("None")) {
+        const int opened = control_.text(QStringLiteral("AbsoluteDrawingIndex")).toInt();
+        int visible = 0;
+        for (int n = 0; n < opened; ++n) {
+            std::vector<VARIANT> index { variantI4(n) };
+            VARIANT hidden;
+            if (!control_.call(QStringLiteral("Hidden"), index, hidden, Error))
+                return false;
+            visible += hidden.vt == VT_BOOL && hidden.boolVal == VARIANT_FALSE;
+            VariantClear(&hidden);
+        }
+        std::vector<VARIANT> value { variantI4(visible) };
+        if (opened >= 0 && !control_.put(QStringLiteral("VisibleDrawingIndex"), value, Error))
+            return false;
+    }
+    return saveProject(Error);
 }
 
 bool TZorvexHostSession::callChangeScale(int Units, const QString& Scale, const QString& ScaleY, double Factor,
@@ -661,17 +695,29 @@ bool TZorvexHostSession::saveProject(QString& Error)
 
 bool TZorvexHostSession::save(QString& Error)
 {
-    if (BookFile.isEmpty()) {
-        Error = QStringLiteral("No workbook is open.");
-        return false;
-    }
     try {
-        Book.save(BookFile);
+        file_->write(Book);
         return true;
     } catch (const Exception& e) {
         Error = e.message();
         return false;
     }
+}
+
+bool TZorvexHostSession::saveAs(const QString& FileName, QString& Error)
+{
+    auto next = std::make_unique<TZorvexWorkbookFile>();
+    next->attach(FileName);
+    try {
+        if (next->readOnly())
+            throw Exception(next->heldBy());
+        next->write(Book);
+    } catch (const Exception& e) {
+        Error = e.message();
+        return false;
+    }
+    file_ = std::move(next);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -825,6 +871,7 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         VARIANT result;
         lastFailed_ = command == QLatin1String("invoke") ? !control_.call(Words.value(1), args, result, lastError_)
                                                           : !control_.put(Words.value(1), args, lastError_);
+        failedNow_ = lastFailed_;
         takeMessages();
         last_ = lastFailed_ ? QString() : variantText(result);
         Output << Words.value(1) + QStringLiteral(" → ") + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
@@ -952,27 +999,43 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             Words.value(1), QStringList {Words.value(2)} + Words.mid(4), Words.size() > 3 ? Words[3].toInt() : 200,
             Error);
     if (command == QLatin1String("workbook")) {
-        if (Words.size() > 2)
-            return session_.openWorkbookFor(Words[1], Words[2], Words.size() > 3 ? Words[3].toInt() : 200, Error);
-        return session_.openWorkbook(Words.value(1), Error);
+        const bool opened = Words.size() > 2
+            ? session_.openWorkbookFor(Words[1], Words[2], Words.size() > 3 ? Words[3].toInt() : 200, Error)
+            : session_.openWorkbook(Words.value(1), Error);
+        // A workbook another host holds is read here, and every save of it will be refused.
+        if (opened && !session_.heldBy().isEmpty())
+            Output << QStringLiteral("workbook ") + Words.value(1) + QStringLiteral(" → read-only: ")
+                    + session_.heldBy();
+        return opened;
     }
     if (command == QLatin1String("cell"))
         return session_.selectCell(Words.value(1), Error);
     if (command == QLatin1String("measure")) {
+        static const QStringList kinds { QStringLiteral("Count"), QStringLiteral("ContLen"), QStringLiteral("SecLen"),
+            QStringLiteral("Area") };
+        if (!kinds.contains(Words.value(2))) {
+            Error = QStringLiteral("measure knows no kind %1 (Count, ContLen, SecLen or Area)").arg(Words.value(2));
+            return false;
+        }
         double quantity = 0;
+        lastError_.clear();
         const int code = session_.measure(Words.value(1), Words.value(2), quantity, lastError_);
         takeMessages();
-        lastFailed_ = false;
+        // A result code is the control's answer; an error text is a call or a save that failed.
+        lastFailed_ = failedNow_ = !lastError_.isEmpty();
         last_ = QString::number(code) + u' ' + QString::number(quantity, 'g', 15);
-        Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ") + last_;
+        Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → ")
+                + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
         return true;
     }
     if (command == QLatin1String("scale")) {
+        lastError_.clear();
         const int code = session_.scale(Words.value(1), lastError_);
         takeMessages();
-        lastFailed_ = false;
+        lastFailed_ = failedNow_ = !lastError_.isEmpty();
         last_ = QString::number(code);
-        Output << QStringLiteral("scale ") + Words.value(1) + QStringLiteral(" → ") + last_;
+        Output << QStringLiteral("scale ") + Words.value(1) + QStringLiteral(" → ")
+                + (lastFailed_ ? QStringLiteral("error: ") + lastError_ : last_);
         return true;
     }
     if (command == QLatin1String("change-scale")) {
@@ -988,7 +1051,7 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             return false;
         }
         double quantity = 0;
-        lastFailed_ = !session_.changeScale(
+        lastFailed_ = failedNow_ = !session_.changeScale(
             Words[1], units, unescape(Words[3]), unescape(Words[4]), factor, factorY, quantity, lastError_);
         takeMessages();
         last_ = lastFailed_ ? QString() : QString::number(quantity, 'g', 15);
@@ -998,7 +1061,7 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
     }
     if (command == QLatin1String("open")) {
         bool opened = false;
-        lastFailed_ = !session_.openDrawing(Words.value(1), opened, lastError_);
+        lastFailed_ = failedNow_ = !session_.openDrawing(Words.value(1), opened, lastError_);
         takeMessages();
         last_ = lastFailed_ ? QString() : opened ? QStringLiteral("True") : QStringLiteral("False");
         Output << QStringLiteral("open ") + Words.value(1) + QStringLiteral(" → ")
@@ -1049,19 +1112,31 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
 
 bool TZorvexHostScript::run(const QStringList& Lines, QString& Errors)
 {
-    int number = 0;
-    for (const QString& raw : Lines) {
-        ++number;
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
+    const auto significant = [](const QString& Line) {
+        const QString line = Line.trimmed();
+        return !line.isEmpty() && !line.startsWith(u'#');
+    };
+    for (qsizetype at = 0; at < Lines.size(); ++at) {
+        const int number = int(at) + 1;
+        if (!significant(Lines[at]))
             continue;
-        const QStringList words = splitWords(line);
+        const QStringList words = splitWords(Lines[at].trimmed());
         QString error;
+        failedNow_ = false;
         const bool done = step(words, error);
         takeMessages();
         if (!done) {
             Errors = QStringLiteral("line %1: %2").arg(number).arg(error);
             return false;
+        }
+        if (failedNow_) {
+            const auto next = std::find_if(Lines.begin() + at + 1, Lines.end(), significant);
+            if (next == Lines.end()
+                || splitWords(next->trimmed()).value(0).compare(QLatin1String("expect-error"), Qt::CaseInsensitive)
+                    != 0) {
+                Errors = QStringLiteral("line %1: %2 failed: %3").arg(number).arg(words.join(u' '), lastError_);
+                return false;
+            }
         }
         if (!driver_.unanswered.isEmpty()) {
             Errors = QStringLiteral("line %1: a window nobody answered was cancelled: %2")

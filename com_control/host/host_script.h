@@ -2,6 +2,7 @@
 
 #include "com_control/host/host_dispatch.h"
 #include "com_control/host/host_workbook.h"
+#include "com_control/host/host_workbook_file.h"
 
 #include <QObject>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -78,13 +80,14 @@ private:
 // current with its stored text, a measuring command, and the result stored in the workbook.
 class TZorvexHostSession {
 public:
-    explicit TZorvexHostSession(TZorvexHostControl& Control)
-        : control_(Control)
-    {
-    }
+    explicit TZorvexHostSession(TZorvexHostControl& Control);
+    ~TZorvexHostSession();
 
     TZorvexWorkbook Book;
-    QString BookFile;
+    // The workbook's file, held while it is open.
+    const QString& bookFile() const { return file_->fileName(); }
+    // Empty when the workbook may be saved; otherwise who holds it (it is open read-only).
+    const QString& heldBy() const { return file_->heldBy(); }
 
     // A new workbook whose part-2 block names the Drawings (one page each), written with the model's
     // writers.
@@ -110,9 +113,15 @@ public:
     bool changeScale(const QString& Ref, int Units, const QString& Scale, const QString& ScaleY, double Factor,
         double FactorY, double& Quantity, QString& Error);
     // digitize_OpenDwgFile with Ref current; false when it could not be called, Opened its answer.
-    // The drawings opened belong to the project at once: it is saved with them.
+    // The drawings opened belong to the project at once: it is saved with them. The drawing opened
+    // becomes the current cell's when the cell has no takeoff yet.
     bool openDrawing(const QString& Ref, bool& Opened, QString& Error);
+    // Saves the workbook unless it is refused: another host holds it, the file is read-only or was
+    // changed on disk since it was read. A refused or failed save leaves the file as it is and the
+    // workbook in memory.
     bool save(QString& Error);
+    // Saves the workbook as FileName, which becomes its file from then on.
+    bool saveAs(const QString& FileName, QString& Error);
     // Reads the project from the control (header, folder table, every drawing's entry, annotations
     // and search paths) into the workbook, then saves it.
     bool saveProject(QString& Error);
@@ -126,6 +135,7 @@ private:
     bool storeCell(const QString& Ref, double Quantity, QString& Error);
 
     TZorvexHostControl& control_;
+    std::unique_ptr<TZorvexWorkbookFile> file_;
 };
 
 // One script command as --help lists it: its name, its arguments and what it does.
@@ -168,6 +178,8 @@ private:
     QString lastError_;
     QString pointerError_;
     bool lastFailed_ = false;
+    // The command just run failed: the script ends unless the next line expects the error.
+    bool failedNow_ = false;
     std::deque<double> realRefs_;
     std::deque<std::int32_t> intRefs_;
     std::deque<com::BSTR> textRefs_;

@@ -1,6 +1,7 @@
 // zorvex-host: its workbook, and the whole road through the registered library by name.
 #include "com_control/host/host_script.h"
 #include "com_control/host/host_workbook.h"
+#include "com_control/host/host_workbook_file.h"
 
 #include "platform/cad/cad_document.h"
 #include "platform/cad/dxf_reader.h"
@@ -17,18 +18,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace zorvex;
@@ -187,6 +195,82 @@ TEST(HostWorkbook, AHostKilledMidSaveLeavesAWholeWorkbook)
         waitpid(child, &status, 0);
         const TZorvexWorkbook back = TZorvexWorkbook::load(file);
         EXPECT_TRUE(back.Cells.size() == 400u || back.Cells.size() == 600u);
+    }
+}
+
+TEST(HostWorkbook, AWorkbookHeldByAnotherHostCanBeReadButNotSaved)
+{
+    test::ScopedDataHome home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("bid.zxwb"));
+    sampleBook(3, QStringLiteral("A")).save(file);
+    const QByteArray bytes = test::readFile(file);
+    auto first = std::make_unique<TZorvexWorkbookFile>();
+    first->attach(file);
+    ASSERT_FALSE(first->readOnly());
+    EXPECT_TRUE(QFileInfo::exists(TZorvexWorkbookFile::lockFileName(file)));
+
+    TZorvexWorkbookFile second;
+    second.attach(file);
+    ASSERT_TRUE(second.readOnly());
+    // The person is told which program, process and machine hold it.
+    for (const QString& part : { QCoreApplication::applicationName(),
+             QString::number(QCoreApplication::applicationPid()), QSysInfo::machineHostName(), file })
+        EXPECT_TRUE(second.heldBy().contains(part)) << qPrintable(part) << "\n" << qPrintable(second.heldBy());
+    EXPECT_EQ(second.read().Cells.size(), 3u);
+    try {
+        second.write(sampleBook(4, QStringLiteral("B")));
+        ADD_FAILURE() << "a held workbook was saved";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), second.heldBy());
+    }
+    EXPECT_EQ(test::readFile(file), bytes);
+
+    // Given back, it is the next host's to save.
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(TZorvexWorkbookFile::lockFileName(file)));
+    second.attach(file);
+    EXPECT_FALSE(second.readOnly());
+    second.read();
+    second.write(sampleBook(4, QStringLiteral("B")));
+    EXPECT_EQ(TZorvexWorkbook::load(file).Cells.size(), 4u);
+}
+
+TEST(HostWorkbook, ASaveNeverReplacesAReadOnlyFileOrOneChangedOnDisk)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> meddle;
+        const char* refusal;
+    } cases[] = {
+        { "no write permission",
+            [](const QString& F) { QFile::setPermissions(F, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); },
+            "is read-only" },
+        { "written over in place",
+            [](const QString& F) {
+                QFile f(F);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                f.seek(f.size());
+                f.write("\n");
+            },
+            "was changed on disk" },
+        { "replaced by another file", [](const QString& F) { sampleBook(7, QStringLiteral("C")).save(F); },
+            "was changed on disk" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedDataHome home;
+        const QString file = QDir(home.path()).filePath(QStringLiteral("bid.zxwb"));
+        sampleBook(3, QStringLiteral("A")).save(file);
+        TZorvexWorkbookFile held;
+        held.attach(file);
+        held.read();
+        held.write(sampleBook(4, QStringLiteral("A")));
+        c.meddle(file);
+        const QByteArray bytes = test::readFile(file);
+        EXPECT_TRUE(held.refusal().contains(QLatin1String(c.refusal))) << qPrintable(held.refusal());
+        EXPECT_THROW(held.write(sampleBook(5, QStringLiteral("B"))), Exception);
+        EXPECT_EQ(test::readFile(file), bytes);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 }
 
@@ -407,6 +491,135 @@ TEST(HostProgram, AutoScaleFromAKnownDistanceSticksAndTheNextLengthFollowsIt)
                       .arg(QLatin1String(c.length)),
             out))
             << qPrintable(out);
+    }
+}
+
+namespace {
+
+// A host started on a script of its own, left running.
+std::unique_ptr<QProcess> startHost(const QString& Home, const QString& Name, const QString& Text)
+{
+    const QString script = QDir(Home).filePath(Name);
+    test::writeFile(script, Text.toUtf8());
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Home);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(hostProgram(), { QStringLiteral("--script"), script });
+    return process;
+}
+
+bool waitFor(const std::function<bool()>& Done, int Ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Done() && waited.elapsed() < Ms)
+        QThread::msleep(20);
+    return Done();
+}
+
+// Ten lengths of 24 ft down Column, each saved as it is measured.
+QString tenLengths(const QString& Book, char Column)
+{
+    QString text = opening() + QStringLiteral("workbook %1\n").arg(Book);
+    for (int row = 5; row < 15; ++row)
+        text += lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$%1$%2 ContLen\nexpect 1 24\n")
+                  .arg(QLatin1Char(Column))
+                  .arg(row);
+    return text;
+}
+
+} // namespace
+
+TEST(HostProgram, OfTwoHostsOnOneWorkbookTheSecondReadsItButMayNotSaveIt)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    // The second host starts once the first holds the workbook, and measures while it does.
+    const auto first = startHost(home.path(), QStringLiteral("first.txt"), tenLengths(book, 'E'));
+    const qint64 firstPid = first->processId();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(book + QStringLiteral(".lock")); }, 60000));
+    const auto second = startHost(home.path(), QStringLiteral("second.txt"), tenLengths(book, 'F'));
+    ASSERT_TRUE(second->waitForFinished(240000));
+    const bool firstStillAt = first->state() != QProcess::NotRunning;
+    ASSERT_TRUE(first->waitForFinished(240000));
+    const QString firstOut = QString::fromUtf8(first->readAll());
+    const QString secondOut = QString::fromUtf8(second->readAll());
+
+    // Every host that passed has every one of its cells in the file.
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    for (const auto& [process, output, column] :
+        { std::tuple { first.get(), firstOut, 'E' }, { second.get(), secondOut, 'F' } }) {
+        if (process->exitCode() != 0)
+            continue;
+        for (int row = 5; row < 15; ++row) {
+            const auto cell = saved.Cells.find(QStringLiteral("Sheet1!$%1$%2").arg(QLatin1Char(column)).arg(row));
+            ASSERT_NE(cell, saved.Cells.end()) << column << row << qPrintable(output);
+            EXPECT_EQ(cell->second.Quantity, 24);
+        }
+    }
+    EXPECT_EQ(first->exitCode(), 0) << qPrintable(firstOut);
+    // The second was told who holds the workbook, and its save was refused.
+    ASSERT_TRUE(firstStillAt) << "the hosts did not overlap";
+    EXPECT_EQ(second->exitCode(), 1) << qPrintable(secondOut);
+    EXPECT_FALSE(secondOut.contains(QLatin1String("script passed"))) << qPrintable(secondOut);
+    const QString holder
+        = QStringLiteral("is in use by zorvex-host (process %1) on %2").arg(firstPid).arg(QSysInfo::machineHostName());
+    EXPECT_TRUE(secondOut.contains(QStringLiteral("read-only: The workbook ") + book + u' ' + holder))
+        << qPrintable(secondOut);
+    EXPECT_TRUE(
+        secondOut.contains(QStringLiteral("measure Sheet1!$F$5 ContLen failed: The workbook ") + book + u' ' + holder))
+        << qPrintable(secondOut);
+    EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral(".lock")));
+}
+
+TEST(HostProgram, AWorkbookLeftLockedByAKilledHostIsTakenOver)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    // Killed while its takeoff window waits for the person.
+    const auto killed = startHost(home.path(), QStringLiteral("killed.txt"),
+        opening() + QStringLiteral("workbook %1\nmeasure Sheet1!$E$5 ContLen\n").arg(book));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(book + QStringLiteral(".lock")); }, 60000));
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished(60000));
+    ASSERT_TRUE(QFileInfo::exists(book + QStringLiteral(".lock")));
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(book) + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$E$5 ContLen\nexpect 1 24\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(TZorvexWorkbook::load(book).Cells.size(), 3u);
+}
+
+TEST(HostProgram, AReadOnlyWorkbookIsNotSavedOverAndItsScriptFails)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    ASSERT_TRUE(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray bytes = test::readFile(book);
+    for (const QString& step : { lengthClicks + QStringLiteral("action actClose\nmeasure Sheet1!$C$7 ContLen\n"),
+             QStringLiteral("cell Sheet1!$C$5\nsave\n") }) {
+        const QString script = QDir(home.path()).filePath(QStringLiteral("read-only.txt"));
+        test::writeFile(script, (opening() + QStringLiteral("workbook %1\n").arg(book) + step).toUtf8());
+        int code = -1;
+        out = runHost({ QStringLiteral("--script"), script }, home.path(), code);
+        EXPECT_EQ(code, 1) << qPrintable(out);
+        EXPECT_TRUE(out.contains(book + QStringLiteral(" is read-only: the workbook is not saved.")))
+            << qPrintable(out);
+        EXPECT_EQ(test::readFile(book), bytes);
     }
 }
 
