@@ -17,7 +17,7 @@ namespace zorvex {
 namespace {
 
 // What the stand-in converter does after logging its folder and arguments.
-enum class Mode { Write, WriteAndFail, Nothing, Slow };
+enum class Mode { Write, WriteAndFail, WriteAndCrash, Nothing, Slow };
 
 class ConvertProgram : public ::testing::Test {
 protected:
@@ -44,6 +44,9 @@ protected:
         case Mode::WriteAndFail:
             action = QStringLiteral("cp '%1' \"$2\"\nexit 3\n").arg(fixture_);
             break;
+        case Mode::WriteAndCrash:
+            action = QStringLiteral("cp '%1' \"$2\"\nkill -KILL $$\n").arg(fixture_);
+            break;
         case Mode::Nothing:
             action = QStringLiteral("exit 0\n");
             break;
@@ -65,9 +68,10 @@ protected:
         int exitCode = -1;
         QString out;
     };
-    Result run(const QStringList& args)
+    Result run(const QStringList& args, const QString& workingFolder = QString())
     {
         QProcess p;
+        p.setWorkingDirectory(workingFolder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), home_);
         // As on a machine without a display: a run needs none.
@@ -148,16 +152,59 @@ TEST_F(ConvertProgram, MissingSourceIsNamed)
     EXPECT_TRUE(QDir(target_).isEmpty());
 }
 
-TEST_F(ConvertProgram, NonZeroExitStillLooksForTheOutput)
+// A converter that ends with an exit code other than 0 has failed, whatever it wrote: its output
+// goes, the file is named with the code and the run ends there.
+TEST_F(ConvertProgram, AConverterThatFailsIsAnErrorOfItsFile)
 {
-    setConverter(Mode::WriteAndFail);
+    struct Case {
+        Mode mode;
+        const char* code;
+    };
+    for (const Case c : { Case { Mode::WriteAndFail, "3" }, Case { Mode::WriteAndCrash, "137" } }) {
+        setConverter(c.mode);
+        QFile::remove(log_);
+        test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+        test::writeFile(QDir(source_).filePath(QStringLiteral("b.CPC")), "cpc");
+        const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+            QStringLiteral("--target"), target_ });
+        EXPECT_EQ(r.exitCode, 1) << c.code << r.out.toStdString();
+        EXPECT_TRUE(
+            r.out.contains(QStringLiteral("Error converting file: ") + QDir(source_).filePath(QStringLiteral("a.cpc"))
+                + QStringLiteral("\r\nExit Code ") + QString::fromLatin1(c.code) + QLatin1Char('\n')))
+            << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("completed"))) << r.out.toStdString();
+        EXPECT_TRUE(logLines().contains(QDir(target_).filePath(QStringLiteral("a.tif")))) << c.code;
+        EXPECT_FALSE(logLines().contains(QStringLiteral("b.CPC"))) << c.code;
+        EXPECT_TRUE(QDir(target_).isEmpty()) << c.code;
+    }
+}
+
+// Folders given relative to where convert starts name the same folders for the converter, which
+// runs in the source folder.
+TEST_F(ConvertProgram, RelativeFoldersAreTakenFromWhereConvertStarts)
+{
+    setConverter(Mode::Write);
     test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
-    test::writeFile(QDir(source_).filePath(QStringLiteral("b.CPC")), "cpc");
-    const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
-        QStringLiteral("--target"), target_ });
-    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("a.tif"))));
-    EXPECT_TRUE(QFileInfo::exists(QDir(target_).filePath(QStringLiteral("b.tif"))));
+    struct Case {
+        QStringList args;
+        QString written;
+    };
+    const Case cases[] = {
+        { { QStringLiteral("--source"), QStringLiteral("in"), QStringLiteral("--target"), QStringLiteral("out") },
+            QDir(target_).filePath(QStringLiteral("a.tif")) },
+        { { QStringLiteral("--source"), QStringLiteral("./in/a.cpc"), QStringLiteral("--target"),
+              QStringLiteral("in/../out/") },
+            QDir(target_).filePath(QStringLiteral("a.tif")) },
+        { { QStringLiteral("--source"), QStringLiteral("in/a.cpc") }, QDir(source_).filePath(QStringLiteral("a.tif")) },
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.args.join(QLatin1Char(' ')).toStdString();
+        QFile::remove(c.written);
+        const Result r = run(c.args, root_);
+        EXPECT_EQ(r.exitCode, 0) << label << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Conversion completed successfully."))) << label;
+        EXPECT_EQ(test::readFile(c.written), test::readFile(fixture_)) << label;
+    }
     EXPECT_TRUE(logLines().contains(QDir(target_).filePath(QStringLiteral("a.tif"))));
 }
 

@@ -353,12 +353,66 @@ TEST(Resizo, SourceIsNeverReplacedWithoutAsking)
         form.DoIt();
         ASSERT_GE(texts.size(), 2u);
         EXPECT_TRUE(texts[0].contains(QStringLiteral("is the source file"))) << texts[0].toStdString();
-        EXPECT_EQ(texts.back(), QStringLiteral("Resizing completed successfully."));
-        if (answer == mrNo)
+        // A file skipped was not resized: the run is no success.
+        if (answer == mrNo) {
+            EXPECT_EQ(texts.back(), QStringLiteral("Resizing completed with 1 errors."));
+            EXPECT_FALSE(form.LastRunSucceeded());
             EXPECT_EQ(test::readFile(file), before);
-        else
+        } else {
+            EXPECT_EQ(texts.back(), QStringLiteral("Resizing completed successfully."));
+            EXPECT_TRUE(form.LastRunSucceeded());
             EXPECT_NE(test::readFile(file), before);
+        }
     }
+}
+
+// TIFF targets in the source folder would be the sources themselves: --answer no keeps them, and
+// the run then ends with an error for each file kept.
+TEST_F(ResizoProgram, SourcesKeptAtNoAreNoSuccess)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("a.tif"));
+    copyCorpus(QStringLiteral("pillow_g4-fillorder-test.tif"), source_, QStringLiteral("b.tif"));
+    const QByteArray before = test::readFile(in(QStringLiteral("a.tif")));
+    const ProgramRun kept = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--format"), QStringLiteral("tiff"),
+            QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("no") });
+    EXPECT_EQ(kept.exitCode, 1) << kept.out.toStdString();
+    EXPECT_EQ(kept.out.count(QStringLiteral(" is the source file. Do you want to replace it?")), 2)
+        << kept.out.toStdString();
+    EXPECT_TRUE(kept.out.contains(QStringLiteral("Resizing completed with 2 errors."))) << kept.out.toStdString();
+    EXPECT_FALSE(kept.out.contains(QStringLiteral("completed successfully"))) << kept.out.toStdString();
+    EXPECT_EQ(test::readFile(in(QStringLiteral("a.tif"))), before);
+
+    const ProgramRun replaced = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--format"), QStringLiteral("tiff"),
+            QStringLiteral("--run"), QStringLiteral("--answer"), QStringLiteral("yes") });
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.out.toStdString();
+    EXPECT_TRUE(replaced.out.contains(QStringLiteral("Resizing completed successfully.")));
+    RasterFileInfo info;
+    ASSERT_EQ(readRasterFileInfo(in(QStringLiteral("a.tif")), 1, info), 1);
+    EXPECT_EQ(info.BitsPerPixel, 8);
+}
+
+// An existing target is overwritten whatever the answer, and the help says so.
+TEST_F(ResizoProgram, AnExistingTargetIsOverwrittenAsTheHelpSays)
+{
+    copyCorpus(QStringLiteral("pillow_pport_g4_scan_2548x3296.tif"), source_, QStringLiteral("a.tif"));
+    test::writeFile(out(QStringLiteral("a.png")), "an older a.png");
+    const ProgramRun run = runResizo(home_,
+        { QStringLiteral("--source"), source_, QStringLiteral("--target"), target_, QStringLiteral("--run"),
+            QStringLiteral("--answer"), QStringLiteral("no") });
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("already exists"))) << run.out.toStdString();
+    RasterFileInfo info;
+    ASSERT_EQ(readRasterFileInfo(out(QStringLiteral("a.png")), 1, info), 1);
+    EXPECT_EQ(info.Format, RasterFormat::PNG);
+
+    const ProgramRun help = runResizo(home_, { QStringLiteral("--help") });
+    EXPECT_EQ(help.exitCode, 0);
+    const QString answer = help.out.mid(help.out.indexOf(QStringLiteral("  --answer yes|no")));
+    EXPECT_TRUE(answer.contains(QStringLiteral("an existing target file is overwritten without a question")))
+        << help.out.toStdString();
+    EXPECT_FALSE(answer.contains(QStringLiteral("is kept"))) << help.out.toStdString();
 }
 
 TEST(Resizo, TargetNamesFollowTheFormat)

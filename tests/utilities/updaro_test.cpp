@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <openssl/evp.h>
@@ -287,6 +288,7 @@ TEST_F(UpdaroDownload, GoodSignatureRunsTheVerifiedCopy)
     auto f = form();
     f->OKClick();
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f->UpdateStarted());
     ASSERT_FALSE(launched_.isEmpty());
     EXPECT_EQ(launchedBytes_, payload_);
     EXPECT_NE(QFileInfo(launched_).absolutePath(), QFileInfo(target()).absolutePath());
@@ -342,6 +344,7 @@ TEST_F(UpdaroDownload, HttpErrorIsAFailure)
     auto f = form();
     f->OKClick();
     EXPECT_EQ(messages_, QStringList { QStringLiteral("Download Error|Error 404 downloading update file.") });
+    EXPECT_FALSE(f->UpdateStarted());
     EXPECT_TRUE(launched_.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target()));
 }
@@ -456,6 +459,27 @@ TEST_F(UpdaroDownload, PathsAndWholeAddressesReachTheServer)
     }
 }
 
+// A server setting that names a folder is not taken for an empty one, nor for a host: the message
+// says what the server must be.
+TEST_F(UpdaroDownload, AFolderForTheServerIsNamedAsNoWebAddress)
+{
+    for (const QString& folder :
+        { QStringLiteral("/srv/updates"), QStringLiteral("C:\\Updates"), QStringLiteral("C:/Updates"),
+            QStringLiteral("\\\\server\\share"), QStringLiteral("file:///srv/updates") }) {
+        messages_.clear();
+        writeSettings(folder);
+        auto f = form();
+        f->OKClick();
+        EXPECT_EQ(messages_,
+            QStringList { QStringLiteral("Download Error|The update server must be a web address (http or https): "
+                                         "\"Server\" in ")
+                + TUpdateSettings::FileName() + QStringLiteral(" is ") + folder + QLatin1Char('.') })
+            << folder.toStdString();
+        EXPECT_FALSE(f->UpdateStarted()) << folder.toStdString();
+        EXPECT_TRUE(launched_.isEmpty()) << folder.toStdString();
+    }
+}
+
 TEST_F(UpdaroDownload, NoServerAndAPathIsAClearError)
 {
     writeSettings(QString());
@@ -467,6 +491,101 @@ TEST_F(UpdaroDownload, NoServerAndAPathIsAClearError)
     EXPECT_TRUE(messages_[0].contains(TUpdateSettings::FileName()));
     EXPECT_TRUE(launched_.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+// Updaro as a person runs it, a robot pressing its buttons; the launcher is pkexec, found on the
+// PATH. The exit code says whether the update was started.
+class UpdaroProgram : public UpdaroDownload {
+protected:
+    struct ProgramRun {
+        int exitCode = -1;
+        QString err;
+    };
+    ProgramRun run(const QStringList& steps)
+    {
+        const QString bin = QDir(dir_.path()).filePath(QStringLiteral("bin"));
+        test::writeFile(
+            QDir(bin).filePath(QStringLiteral("pkexec")), "#!/bin/sh\ncp \"$1\" '" + installed().toUtf8() + "'\n");
+        QFile::setPermissions(QDir(bin).filePath(QStringLiteral("pkexec")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(ROBOT_PLUGIN_PATH));
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zorvexrobot"));
+        env.insert(QStringLiteral("ZORVEX_ROBOT_STEPS"), steps.join(QLatin1Char('\n')));
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        p.setProcessEnvironment(env);
+        // The copy is named as a product names it, beside where it starts the updater.
+        p.setWorkingDirectory(dir_.path());
+        QStringList arguments = args(QStringLiteral("10"), QStringLiteral("setup.bin"),
+            QStringLiteral("no-such-host-%1").arg(QCoreApplication::applicationPid()));
+        p.start(QStringLiteral(UPDARO_PROGRAM), arguments);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError()) };
+    }
+    QString installed() const { return QDir(dir_.path()).filePath(QStringLiteral("installed.bin")); }
+
+    const QString start_ = QStringLiteral("Press OK to start the update process. => OK");
+};
+
+TEST_F(UpdaroProgram, AStartedUpdateExitsWithZero)
+{
+    auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
+    const ProgramRun r = run({ start_ });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(installed()) && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(test::readFile(installed()), payload_);
+    EXPECT_EQ(test::readFile(target()), payload_);
+}
+
+TEST_F(UpdaroProgram, AnUpdateNotStartedExitsWithOne)
+{
+    const TestKey other;
+    const auto stalled = [](const test::HttpExchange&) {
+        test::ScriptedReply reply = test::httpReply(200, QByteArray(400000, 'u'));
+        reply.bytes.chop(200000);
+        reply.stallMs = 20000;
+        return reply;
+    };
+    struct Case {
+        const char* label;
+        std::function<test::ScriptedReply(const test::HttpExchange&)> server;
+        QString setting;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        { "download error", [](const test::HttpExchange&) { return test::httpReply(404, "gone"); }, QString(),
+            { start_, QStringLiteral("Error 404 downloading update file. => OK") } },
+        { "signature refused",
+            [this, &other](const test::HttpExchange& r) {
+                return r.path.endsWith(".sig") ? test::httpReply(200, other.sign(payload_))
+                                               : test::httpReply(200, payload_);
+            },
+            QString(), { start_, QStringLiteral("The update file could not be verified. => OK") } },
+        { "cancel before the download", [this](const test::HttpExchange& r) { return standard(r); }, QString(),
+            { QStringLiteral("Press OK to start the update process. => Cancel") } },
+        { "cancel during the download", stalled, QString(),
+            { start_, QStringLiteral("setup.bin => Cancel"),
+                QStringLiteral("Download cancelled by user. Aborting update. => OK") } },
+        { "a folder for the server", [this](const test::HttpExchange& r) { return standard(r); },
+            QStringLiteral("/srv/updates"),
+            { start_, QStringLiteral("The update server must be a web address (http or https) => OK") } },
+    };
+    for (const Case& c : cases) {
+        auto server = serve(c.server);
+        if (!c.setting.isEmpty())
+            writeSettings(c.setting);
+        const ProgramRun r = run(c.steps);
+        EXPECT_EQ(r.exitCode, 1) << c.label << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("robot: ")), c.steps.size()) << c.label << "\n" << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(installed())) << c.label;
+        EXPECT_FALSE(QFileInfo::exists(target())) << c.label;
+    }
 }
 
 } // namespace

@@ -58,6 +58,16 @@ bool ProcessConverterRunner::WaitForEnd(int milliseconds)
     return process_->state() == QProcess::NotRunning;
 }
 
+int ProcessConverterRunner::ExitCode() const
+{
+    if (!process_)
+        return -1;
+    // A converter ended by a signal reports it as a shell does: 128 + the signal's number.
+    if (process_->exitStatus() == QProcess::CrashExit)
+        return 128 + process_->exitCode();
+    return process_->exitCode();
+}
+
 void ProcessConverterRunner::Kill()
 {
     if (process_ && process_->state() != QProcess::NotRunning) {

@@ -21,6 +21,8 @@ public:
     virtual bool Start(const QString& workingFolder, const QStringList& arguments, int& errorNumber) = 0;
     // Waits up to a few milliseconds; true once the converter has ended (whatever its exit code).
     virtual bool WaitForEnd(int milliseconds) = 0;
+    // The exit code of a converter that has ended: 0 when it succeeded.
+    virtual int ExitCode() const = 0;
     // Ends a converter that is still running.
     virtual void Kill() = 0;
 };
@@ -34,6 +36,7 @@ public:
     QString ConverterPath() const override;
     bool Start(const QString& workingFolder, const QStringList& arguments, int& errorNumber) override;
     bool WaitForEnd(int milliseconds) override;
+    int ExitCode() const override;
     void Kill() override;
 
 private:

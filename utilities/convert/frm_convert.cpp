@@ -20,10 +20,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int CommandLimit = 165;
 constexpr int CommandAllowance = 35;
 
+QString absoluteFolder(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
 QString canonicalFolder(const QString& folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+    return canonical.isEmpty() ? absoluteFolder(folder) : canonical;
 }
 } // namespace
 
@@ -89,6 +94,11 @@ void TfrmConvert::DoIt()
         ShowMessage(windowTitle(), QStringLiteral("Please select a source file."), mtError, mbOKOnly);
         return;
     }
+    // The converter runs in the source folder, where folders given relative to this program's
+    // own working folder would name something else.
+    edtSource->setText(absoluteFolder(edtSource->text()));
+    if (!edtTarget->text().isEmpty())
+        edtTarget->setText(absoluteFolder(edtTarget->text()));
     if (!CheckSourceFolder())
         return;
     // A file chosen gives the type; a folder alone is converted for both CPC types.
@@ -175,6 +185,12 @@ bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelle
         }
     }
 
+    // A converter that failed may still have written something: that is no conversion.
+    if (const int exitCode = runner->ExitCode(); exitCode != 0) {
+        QFile::remove(output);
+        return fail(QStringLiteral("Error converting file: ") + source + kCrLf + QStringLiteral("Exit Code ")
+            + QString::number(exitCode));
+    }
     if (!QFileInfo::exists(output))
         return fail(QStringLiteral("Error creating output file: ") + output);
     if (QFileInfo(output).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {

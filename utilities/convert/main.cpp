@@ -12,8 +12,12 @@ QString convertUsage()
         QStringLiteral("Converts the CPC files of a folder to TIFF files, one run of the converter command per file.\n"
                        "The command is set in Utilities.ini, section \"CPC Conversion\", key \"Converter Command\".\n"
                        "A source file converts every file of its type in its folder; a source folder, every .cpc\n"
-                       "and .cpi file in it."),
-        QString());
+                       "and .cpi file in it. Relative paths are taken from the folder convert is started in.\n"
+                       "A converter that ends with an exit code other than 0 has failed: what it wrote is removed\n"
+                       "and the run ends there with that error."),
+        QString(),
+        QStringLiteral("                    no keeps a TIFF file that already exists and skips its CPC file;\n"
+                       "                    yes replaces it\n"));
 }
 
 } // namespace

@@ -76,7 +76,8 @@ int TUtilCommandLine::PrepareScreen(const QStringList& arguments, bool parsed, c
     return 1;
 }
 
-QString TUtilCommandLine::BatchUsage(const QString& synopsis, const QString& purpose, const QString& ownOptions)
+QString TUtilCommandLine::BatchUsage(
+    const QString& synopsis, const QString& purpose, const QString& ownOptions, const QString& answers)
 {
     return QStringLiteral("Usage: ") + synopsis + QStringLiteral("\n\n") + purpose + QStringLiteral("\n\n")
         + QStringLiteral("  --source PATH     the source folder, or a file in it: a file stands for its whole\n"
@@ -85,9 +86,9 @@ QString TUtilCommandLine::BatchUsage(const QString& synopsis, const QString& pur
         + ownOptions
         + QStringLiteral("  --run             runs at once without the window (no display needed); exit\n"
                          "                    code 0 when every file went well, 1 otherwise\n"
-                         "  --answer yes|no   the answer to every question of the run (default no: an\n"
-                         "                    existing file is kept, an error ends the run)\n"
-                         "  -h, --help        shows this text\n"
+                         "  --answer yes|no   the answer to every question of the run (default no):\n")
+        + answers
+        + QStringLiteral("  -h, --help        shows this text\n"
                          "\n"
                          "Without --run the window opens with the folders given (a display is needed).\n");
 }

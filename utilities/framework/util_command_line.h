@@ -13,9 +13,9 @@ class TfrmUtil_Base;
 
 // A batch program's command line: --source <file or folder>, --target <folder>, --format <name>
 // (programs that offer one), --run to start the run at once and --answer yes|no, the answer given
-// to every question the run asks (no by default: keep existing files, stop at the first error
-// prompt). Without --run the window opens as usual. A source file stands for its folder: the run
-// takes every file of the folder that the program converts.
+// to every question the run asks (no by default). Without --run the window opens as usual. A
+// source file stands for its folder: the run takes every file of the folder that the program
+// converts.
 struct TUtilBatchOptions {
     QString source;
     QString target;
@@ -45,9 +45,10 @@ public:
     // which option (windowlessOption) runs without it (exit 1). -1 when the program goes on.
     static int PrepareScreen(const QStringList& arguments, bool parsed, const QString& argumentError, bool windowless,
         const QString& windowlessOption, const QString& usage);
-    // The usage of a batch program: its synopsis, what it does, its own lines (--format) and the
-    // options all batch programs share.
-    static QString BatchUsage(const QString& synopsis, const QString& purpose, const QString& ownOptions);
+    // The usage of a batch program: its synopsis, what it does, its own lines (--format), the
+    // options all batch programs share and, under --answer, what its answers do.
+    static QString BatchUsage(
+        const QString& synopsis, const QString& purpose, const QString& ownOptions, const QString& answers);
 
     // False with a message ("Unknown option 'x'.") for an unknown option or answer.
     static bool Parse(const QStringList& arguments, bool withFormat, TUtilBatchOptions& options, QString& error);

@@ -222,8 +222,11 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
                 + QStringLiteral("Press Yes to replace it, Press No to skip this file."),
             mtConfirmation, mbYesNo);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (answer != mrYes)
+        if (answer != mrYes) {
+            // A file skipped was not resized: the run does not end as a success.
+            ++errors;
             return !stop();
+        }
     }
 
     setOperation(QStringLiteral("Getting file info"));

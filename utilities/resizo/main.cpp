@@ -16,7 +16,11 @@ QString resizoUsage()
                        "one PNG file per page, \"<name> - Page <n>.png\", numbered so that the pages sort in\n"
                        "order (\"Page 01\" to \"Page 12\" for twelve pages)."),
         QStringLiteral("  --format NAME     png (the default) or tiff; cmp (LEAD) cannot be written here and is\n"
-                       "                    refused file by file\n"));
+                       "                    refused file by file\n"),
+        QStringLiteral("                    an existing target file is overwritten without a question; no\n"
+                       "                    skips a file whose target would be the file itself (a TIFF target\n"
+                       "                    in the source folder), counting it as an error, and ends the run\n"
+                       "                    at an error; yes replaces that file and goes on after an error\n"));
 }
 
 // The --format given, checked; png when none is given.

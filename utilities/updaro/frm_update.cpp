@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -36,14 +37,27 @@ bool isLocalHost(const QString& host)
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
+// A server setting that names a folder ("/srv/updates", "C:\Updates", "\\server\share") is no
+// server, even where it would parse as a host.
+bool namesFolder(const QString& text)
+{
+    const QString server = text.trimmed();
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
+    return server.startsWith(QLatin1Char('/')) || server.startsWith(QLatin1Char('~'))
+        || server.startsWith(QLatin1Char('.')) || server.contains(QLatin1Char('\\')) || drive.match(server).hasMatch();
+}
+
 QUrl serverUrl(const QString& server)
 {
+    if (namesFolder(server))
+        return QUrl();
     return QUrl(server.contains(QLatin1String("://")) ? server : QStringLiteral("http://") + server);
 }
 
 bool isWebAddress(const QUrl& url)
 {
-    return (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty();
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
 }
 
 // The host as a request names it: IPv6 addresses in brackets.
@@ -286,10 +300,17 @@ bool TForm1::DownloadUpdate()
 
     const QUrl url = DownloadServer();
     if (!isWebAddress(url)) {
-        message(QStringLiteral("Download Error"),
-            QStringLiteral("No update server is set: give the update's whole address, or set \"Server\" in ")
-                + TUpdateSettings::FileName() + QLatin1Char('.'),
-            true);
+        const QString server = Settings.Server.trimmed();
+        if (server.isEmpty())
+            message(QStringLiteral("Download Error"),
+                QStringLiteral("No update server is set: give the update's whole address, or set \"Server\" in ")
+                    + TUpdateSettings::FileName() + QLatin1Char('.'),
+                true);
+        else
+            message(QStringLiteral("Download Error"),
+                QStringLiteral("The update server must be a web address (http or https): \"Server\" in ")
+                    + TUpdateSettings::FileName() + QStringLiteral(" is ") + server + QLatin1Char('.'),
+                true);
         return false;
     }
 
@@ -384,6 +405,7 @@ bool TForm1::DownloadUpdate()
     }
     // The started installer still needs its file.
     privateDir.setAutoRemove(false);
+    updateStarted_ = true;
     return true;
 }
 

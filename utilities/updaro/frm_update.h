@@ -62,6 +62,8 @@ public:
     bool CloseIt() const { return !args_.Valid; }
     int CloseCount() const { return closeCount_; }
     int Theme() const { return theme_; }
+    // The verified update was handed to the launcher: the updater did its work.
+    bool UpdateStarted() const { return updateStarted_; }
 
     std::unique_ptr<THostCloser> HostCloser = std::make_unique<THostCloser>();
     TLauncher Launcher;
@@ -78,7 +80,7 @@ public:
     // Downloads, verifies and runs; false when nothing was run.
     bool DownloadUpdate();
     // Where the update comes from: the server of a whole http(s) address given as the update, else
-    // the server of the settings; and the path asked of it.
+    // the server of the settings (none when that is not a web address); and the path asked of it.
     QUrl DownloadServer() const;
     QByteArray DownloadPath() const;
 
@@ -96,6 +98,7 @@ private:
     int theme_ = 20;
     int closeCount_ = 0;
     bool cancelled_ = false;
+    bool updateStarted_ = false;
     bool shownOnce_ = false;
     int sizeDivisor_ = 1;
 };

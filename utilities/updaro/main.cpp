@@ -27,5 +27,9 @@ int main(int argc, char* argv[])
             QStringLiteral("Unknown option '") + option + QStringLiteral("'."), TUpdateArguments::Usage());
     TForm1 form(arguments);
     form.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // Arguments of the wrong count end the updater silently, as nothing was asked of it.
+    if (form.CloseIt() || exitCode != 0)
+        return exitCode;
+    return form.UpdateStarted() ? 0 : 1;
 }

@@ -46,7 +46,8 @@ QString TUpdateArguments::Usage()
         "Asks the host program to close, downloads the update and its signature (UPDATE + \".sig\"),\n"
         "checks the signature against the public key file and starts the checked update through\n"
         "pkexec. Settings: Kelvane/Common/Updaro.ini under the local data folder, section \"Updaro\":\n"
-        "\"Server\", \"Public Key File\", \"User Name\" and \"Password\".\n"
+        "\"Server\" (a web address, http or https, not a folder), \"Public Key File\", \"User Name\" and\n"
+        "\"Password\".\n"
         "\n"
         "  UPDATE        the update's path on the server, or its whole http or https address\n"
         "  FILE          where a copy of the update is kept\n"
@@ -57,7 +58,9 @@ QString TUpdateArguments::Usage()
         "  HOST-PROGRAM  the host program's name, shown in the messages\n"
         "  -h, --help    shows this text\n"
         "\n"
-        "Given any other number of arguments, the window closes at once.\n");
+        "Exit code 0 once the checked update has been started; 1 when it was not (a download error,\n"
+        "a signature refused, a cancel). Given any other number of arguments, the window closes at\n"
+        "once with exit code 0.\n");
 }
 
 } // namespace zorvex
