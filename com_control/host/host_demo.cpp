@@ -60,9 +60,19 @@ int refuse(const QString& Text)
     return 1;
 }
 
-bool startControl(TZorvexHostControl& Control, QString& Error)
+// A message box where there is a screen to show one on (scripts and tests draw off screen).
+void warn(QWidget* Parent, const QString& Text)
 {
-    if (!Control.create(Error))
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::warning(Parent, QStringLiteral("zorvex-host"), Text);
+}
+
+} // namespace
+
+bool TZorvexHostDemo::startControl(TZorvexHostControl& Control, QString& Error)
+{
+    if (!Control.created() && !Control.create(Error))
         return false;
     std::vector<VARIANT> version {variantI4(16)};
     if (!Control.put(QStringLiteral("ExcelVersion"), version, Error))
@@ -74,244 +84,244 @@ bool startControl(TZorvexHostControl& Control, QString& Error)
     return ok;
 }
 
-// A message box where there is a screen to show one on (scripts and tests draw off screen).
-void warn(QWidget* Parent, const QString& Text)
+TZorvexHostDemo::TZorvexHostDemo(TZorvexHostControl& Control, QWidget* parent)
+    : QWidget(parent)
+    , control_(Control)
+    , session_(Control)
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        QMessageBox::warning(Parent, QStringLiteral("zorvex-host"), Text);
-}
+    setObjectName(QStringLiteral("zorvexHostDemo"));
+    auto* layout = new QVBoxLayout(this);
+    drawingLabel_ = new QLabel;
+    drawingLabel_->setObjectName(QStringLiteral("drawingLabel"));
+    layout->addWidget(drawingLabel_);
+    drawings_ = new QComboBox;
+    drawings_->setObjectName(QStringLiteral("drawings"));
+    layout->addWidget(drawings_);
+    cells_ = new QTableWidget(Rows, 3);
+    cells_->setObjectName(QStringLiteral("cells"));
+    cells_->setHorizontalHeaderLabels({ QStringLiteral("Cell"), QStringLiteral("Kind"), QStringLiteral("Quantity") });
+    cells_->horizontalHeader()->setStretchLastSection(true);
+    cells_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cells_->setSelectionMode(QAbstractItemView::SingleSelection);
+    cells_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(cells_);
+    buttons_ = new QHBoxLayout;
+    layout->addLayout(buttons_);
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
 
-int runWindow(TZorvexHostControl& Control, const QString& Drawing, const QString& WorkbookFile)
-{
-    TZorvexHostSession session(Control);
-    QString error;
-    if (!session.openWorkbookFor(WorkbookFile, Drawing, 200, error))
-        return refuse(error);
-
-    QWidget window;
-    window.setObjectName(QStringLiteral("zorvexHostDemo"));
-    const auto showTitle = [&window, &session] {
-        window.setWindowTitle(QStringLiteral("zorvex-host — ") + session.bookFile()
-            + (session.heldBy().isEmpty() ? QString() : QStringLiteral(" (read-only)")));
-    };
-    showTitle();
-    auto* layout = new QVBoxLayout(&window);
-    auto* drawingLabel = new QLabel;
-    drawingLabel->setObjectName(QStringLiteral("drawingLabel"));
-    layout->addWidget(drawingLabel);
-    auto* table = new QTableWidget(Rows, 3);
-    table->setObjectName(QStringLiteral("cells"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Cell"), QStringLiteral("Kind"), QStringLiteral("Quantity")});
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    refresh(*table, session.Book);
-    layout->addWidget(table);
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    auto* status = new QLabel;
-    status->setObjectName(QStringLiteral("status"));
-    status->setWordWrap(true);
-    layout->addWidget(status);
-    // A failure is told in the status line, and in a message box where there is a screen.
-    const auto fail = [&window, status](const QString& Failure) {
-        status->setText(Failure);
-        warn(&window, Failure);
-    };
-
-    // The current cell's drawing, by visible index: the list, the label and the drawing a measuring
-    // command opens are the control's VisibleDrawingIndex.
-    auto* drawing = new QComboBox;
-    drawing->setObjectName(QStringLiteral("drawings"));
-    layout->insertWidget(1, drawing);
-    const auto fillDrawings = [&Control, drawing, drawingLabel] {
-        const QSignalBlocker quiet(drawing);
-        drawing->clear();
-        std::vector<VARIANT> none;
-        VARIANT count;
+    connect(addButton(QStringLiteral("Count"), QStringLiteral("btnCount")), &QPushButton::clicked, this,
+        [this] { measure(QStringLiteral("Count")); });
+    connect(addButton(QStringLiteral("Length"), QStringLiteral("btnLength")), &QPushButton::clicked, this,
+        [this] { measure(QStringLiteral("ContLen")); });
+    connect(addButton(QStringLiteral("Area"), QStringLiteral("btnArea")), &QPushButton::clicked, this,
+        [this] { measure(QStringLiteral("Area")); });
+    connect(addButton(QStringLiteral("Scale"), QStringLiteral("btnScale")), &QPushButton::clicked, this, [this] {
         QString failure;
-        if (!Control.call(QStringLiteral("VisibleDrawingCount"), none, count, failure))
-            return;
-        for (int i = 0; i < count.lVal; ++i) {
-            std::vector<VARIANT> index { variantI4(i) };
-            VARIANT name;
-            if (Control.call(QStringLiteral("VisibleDrawingName"), index, name, failure))
-                drawing->addItem(variantText(name));
-            VariantClear(&name);
-        }
-        const int current = Control.text(QStringLiteral("VisibleDrawingIndex")).toInt();
-        drawing->setCurrentIndex(current >= 0 && current < drawing->count() ? current : -1);
-        std::vector<VARIANT> index { variantI4(current) };
-        VARIANT full;
-        const bool named = current >= 0 && current < drawing->count()
-            && Control.call(QStringLiteral("VisibleFullDrawingName"), index, full, failure);
-        drawingLabel->setText(QStringLiteral("Drawing: ") + (named ? variantText(full) : QStringLiteral("(none)")));
-        VariantClear(&full);
-    };
-
-    const auto currentRef = [table] { return refOfRow(std::max(0, table->currentRow())); };
-    const auto addMeasure = [&](const QString& Caption, const QString& Kind) {
-        auto* button = new QPushButton(Caption);
-        button->setObjectName(QStringLiteral("btn") + Kind);
-        buttons->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, &window, [&, Kind, currentRef, fillDrawings] {
+        const int code = session_.scale(currentRef(), failure);
+        refreshCells();
+        showDrawing();
+        if (failure.isEmpty())
+            status_->setText(QStringLiteral("digitize_Scale: %1").arg(code));
+        else
+            fail(failure);
+    });
+    connect(addButton(QStringLiteral("Setup"), QStringLiteral("btnSetup")), &QPushButton::clicked, this,
+        [this] { callMember(QStringLiteral("digitize_Setup")); });
+    // Drawings opened are the project's at once: kept in the workbook and offered for the cells;
+    // the one just opened is the current cell's when it has no takeoff yet.
+    connect(addButton(QStringLiteral("Open"), QStringLiteral("btnOpen")), &QPushButton::clicked, this, [this] {
+        QString failure;
+        bool opened = false;
+        const bool done = session_.openDrawing(currentRef(), opened, failure);
+        showDrawing();
+        if (done)
+            status_->setText(QStringLiteral("digitize_OpenDwgFile: %1")
+                                 .arg(opened ? QStringLiteral("True") : QStringLiteral("False")));
+        else
+            fail(failure);
+    });
+    connect(
+        addButton(QStringLiteral("Manage Drawings"), QStringLiteral("btnManage")), &QPushButton::clicked, this, [this] {
             QString failure;
-            double quantity = 0;
-            const int code = session.measure(currentRef(), Kind, quantity, failure);
-            refresh(*table, session.Book);
-            fillDrawings();
-            if (failure.isEmpty())
-                status->setText(QStringLiteral("%1: result %2").arg(Kind).arg(code));
-            else
-                fail(failure);
-        });
-    };
-    const auto addCommand = [&](const QString& Caption, const QString& Member) {
-        auto* button = new QPushButton(Caption);
-        buttons->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, &window, [&, Member, currentRef] {
-            QString failure;
-            if (!session.selectCell(currentRef(), failure)) {
+            if (!session_.selectCell(currentRef(), failure)) {
                 fail(failure);
                 return;
             }
             std::vector<VARIANT> none;
+            VARIANT fresh;
+            control_.call(QStringLiteral("NewCell"), none, fresh, failure);
+            std::vector<VARIANT> args { variantBool(fresh.boolVal != 0) };
             VARIANT result;
-            if (Control.call(Member, none, result, failure))
-                status->setText(QStringLiteral("%1: %2").arg(Member, variantText(result)));
+            const bool managed = control_.call(QStringLiteral("digitize_ManageDrawings"), args, result, failure);
+            const bool saved = managed && result.boolVal && session_.saveProject(failure);
+            showDrawing();
+            if (saved)
+                status_->setText(QStringLiteral("Manage Drawings: saved"));
+            else if (failure.isEmpty())
+                status_->setText(QStringLiteral("Manage Drawings: cancelled"));
             else
                 fail(failure);
-            VariantClear(&result);
         });
-    };
-    addMeasure(QStringLiteral("Count"), QStringLiteral("Count"));
-    addMeasure(QStringLiteral("Length"), QStringLiteral("ContLen"));
-    addMeasure(QStringLiteral("Area"), QStringLiteral("Area"));
-    auto* scale = new QPushButton(QStringLiteral("Scale"));
-    buttons->addWidget(scale);
-    QObject::connect(scale, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
-        QString failure;
-        const int code = session.scale(currentRef(), failure);
-        refresh(*table, session.Book);
-        fillDrawings();
-        if (failure.isEmpty())
-            status->setText(QStringLiteral("digitize_Scale: %1").arg(code));
-        else
-            fail(failure);
-    });
-    addCommand(QStringLiteral("Setup"), QStringLiteral("digitize_Setup"));
-
-    QObject::connect(table, &QTableWidget::currentCellChanged, &window, [&, currentRef, fillDrawings] {
-        QString failure;
-        if (session.selectCell(currentRef(), failure))
-            fillDrawings();
-        else
-            fail(failure);
-    });
-    QObject::connect(drawing, &QComboBox::currentIndexChanged, &window, [&, fillDrawings](int Index) {
-        std::vector<VARIANT> value {variantI4(Index)};
-        QString failure;
-        if (!Control.put(QStringLiteral("VisibleDrawingIndex"), value, failure))
-            fail(failure);
-        fillDrawings();
-    });
-    // Drawings opened are the project's at once: kept in the workbook and offered for the cells;
-    // the one just opened is the current cell's when it has no takeoff yet.
-    auto* open = new QPushButton(QStringLiteral("Open"));
-    open->setObjectName(QStringLiteral("btnOpen"));
-    buttons->addWidget(open);
-    QObject::connect(open, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
-        QString failure;
-        bool opened = false;
-        const bool done = session.openDrawing(currentRef(), opened, failure);
-        fillDrawings();
-        if (done)
-            status->setText(QStringLiteral("digitize_OpenDwgFile: %1")
-                                .arg(opened ? QStringLiteral("True") : QStringLiteral("False")));
-        else
-            fail(failure);
-    });
-    auto* manage = new QPushButton(QStringLiteral("Manage Drawings"));
-    buttons->addWidget(manage);
-    QObject::connect(manage, &QPushButton::clicked, &window, [&, currentRef, fillDrawings] {
-        QString failure;
-        if (!session.selectCell(currentRef(), failure)) {
-            fail(failure);
-            return;
-        }
-        std::vector<VARIANT> none;
-        VARIANT fresh;
-        Control.call(QStringLiteral("NewCell"), none, fresh, failure);
-        std::vector<VARIANT> args {variantBool(fresh.boolVal != 0)};
-        VARIANT result;
-        const bool managed = Control.call(QStringLiteral("digitize_ManageDrawings"), args, result, failure);
-        const bool saved = managed && result.boolVal && session.saveProject(failure);
-        fillDrawings();
-        if (saved)
-            status->setText(QStringLiteral("Manage Drawings: saved"));
-        else if (failure.isEmpty())
-            status->setText(QStringLiteral("Manage Drawings: cancelled"));
-        else
-            fail(failure);
-    });
-    auto* print = new QPushButton(QStringLiteral("Print"));
-    buttons->addWidget(print);
-    QObject::connect(print, &QPushButton::clicked, &window, [&, currentRef] {
+    connect(addButton(QStringLiteral("Print"), QStringLiteral("btnPrint")), &QPushButton::clicked, this, [this] {
         QString failure;
         const QString ref = currentRef();
-        const auto found = session.Book.Cells.find(ref);
+        const auto found = session_.Book.Cells.find(ref);
         std::vector<VARIANT> none;
         VARIANT result;
-        bool ok = session.selectCell(ref, failure) && Control.call(QStringLiteral("Print_Initiate"), none, result, failure)
-            && Control.call(QStringLiteral("Print_Setup"), none, result, failure);
-        if (ok && found != session.Book.Cells.end()) {
+        bool ok = session_.selectCell(ref, failure)
+            && control_.call(QStringLiteral("Print_Initiate"), none, result, failure)
+            && control_.call(QStringLiteral("Print_Setup"), none, result, failure);
+        if (ok && found != session_.Book.Cells.end()) {
             std::vector<VARIANT> text {variantBstr(found->second.Text)};
-            ok = Control.call(QStringLiteral("Print_Append"), text, result, failure);
+            ok = control_.call(QStringLiteral("Print_Append"), text, result, failure);
             VariantClear(&text[0]);
         }
-        if (ok && Control.call(QStringLiteral("digitize_Print"), none, result, failure))
-            status->setText(QStringLiteral("Print: result %1").arg(variantText(result)));
+        if (ok && control_.call(QStringLiteral("digitize_Print"), none, result, failure))
+            status_->setText(QStringLiteral("Print: result %1").arg(variantText(result)));
         else
             fail(failure);
     });
     // A workbook that could not be saved (held by another host, read-only, changed on disk) keeps
     // its cells here until it is saved under another name.
-    auto* saveAs = new QPushButton(QStringLiteral("Save As..."));
-    saveAs->setObjectName(QStringLiteral("btnSaveAs"));
-    buttons->addWidget(saveAs);
-    QObject::connect(saveAs, &QPushButton::clicked, &window, [&, showTitle] {
-        const QString file = QFileDialog::getSaveFileName(&window, QStringLiteral("Save Workbook As"),
-            QFileInfo(session.bookFile()).absolutePath(), QStringLiteral("Workbooks (*.zxwb)"));
+    connect(addButton(QStringLiteral("Save As..."), QStringLiteral("btnSaveAs")), &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Workbook As"),
+            QFileInfo(session_.bookFile()).absolutePath(), QStringLiteral("Workbooks (*.zxwb)"));
         if (file.isEmpty())
             return;
         QString failure;
-        if (session.saveAs(file, failure)) {
+        if (session_.saveAs(file, failure)) {
             showTitle();
-            status->setText(QStringLiteral("Saved as ") + file);
+            status_->setText(QStringLiteral("Saved as ") + file);
         } else {
             fail(failure);
         }
     });
 
-    // The first row is the current cell from the start, so that what the list shows is what a
-    // measuring command opens.
-    table->selectRow(0);
-    QString failure;
-    if (!session.selectCell(currentRef(), failure))
-        status->setText(failure);
-    fillDrawings();
-    window.resize(600, 480);
-    window.show();
-    if (!session.heldBy().isEmpty()) {
-        status->setText(session.heldBy());
-        warn(&window, session.heldBy());
-    }
-    return QApplication::exec();
+    connect(cells_, &QTableWidget::currentCellChanged, this, [this] {
+        QString failure;
+        if (session_.selectCell(currentRef(), failure))
+            showDrawing();
+        else
+            fail(failure);
+    });
+    connect(drawings_, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        std::vector<VARIANT> value { variantI4(Index) };
+        QString failure;
+        if (!control_.put(QStringLiteral("VisibleDrawingIndex"), value, failure))
+            fail(failure);
+        showDrawing();
+    });
+    resize(600, 480);
 }
 
-} // namespace
+bool TZorvexHostDemo::open(const QString& Drawing, const QString& WorkbookFile, QString& Error)
+{
+    if (!session_.openWorkbookFor(WorkbookFile, Drawing, 200, Error))
+        return false;
+    showTitle();
+    refreshCells();
+    // The first row is the current cell from the start, so that what the list shows is what a
+    // measuring command opens.
+    {
+        const QSignalBlocker quiet(cells_);
+        cells_->selectRow(0);
+    }
+    QString failure;
+    if (!session_.selectCell(currentRef(), failure))
+        status_->setText(failure);
+    showDrawing();
+    if (!session_.heldBy().isEmpty())
+        status_->setText(session_.heldBy());
+    return true;
+}
+
+QString TZorvexHostDemo::currentRef() const
+{
+    return refOfRow(std::max(0, cells_->currentRow()));
+}
+
+void TZorvexHostDemo::refreshCells()
+{
+    refresh(*cells_, session_.Book);
+}
+
+void TZorvexHostDemo::showTitle()
+{
+    setWindowTitle(QStringLiteral("zorvex-host — ") + session_.bookFile()
+        + (session_.heldBy().isEmpty() ? QString() : QStringLiteral(" (read-only)")));
+}
+
+void TZorvexHostDemo::showDrawing()
+{
+    const QSignalBlocker quiet(drawings_);
+    drawings_->clear();
+    std::vector<VARIANT> none;
+    VARIANT count;
+    QString failure;
+    if (!control_.call(QStringLiteral("VisibleDrawingCount"), none, count, failure))
+        return;
+    for (int i = 0; i < count.lVal; ++i) {
+        std::vector<VARIANT> index { variantI4(i) };
+        VARIANT name;
+        if (control_.call(QStringLiteral("VisibleDrawingName"), index, name, failure))
+            drawings_->addItem(variantText(name));
+        VariantClear(&name);
+    }
+    const int current = control_.text(QStringLiteral("VisibleDrawingIndex")).toInt();
+    const bool shown = current >= 0 && current < drawings_->count();
+    drawings_->setCurrentIndex(shown ? current : -1);
+    std::vector<VARIANT> index { variantI4(current) };
+    VARIANT full;
+    const bool named = shown && control_.call(QStringLiteral("VisibleFullDrawingName"), index, full, failure);
+    drawingLabel_->setText(QStringLiteral("Drawing: ") + (named ? variantText(full) : QStringLiteral("(none)")));
+    VariantClear(&full);
+}
+
+void TZorvexHostDemo::fail(const QString& Failure)
+{
+    status_->setText(Failure);
+    warn(this, Failure);
+}
+
+QPushButton* TZorvexHostDemo::addButton(const QString& Caption, const QString& Name)
+{
+    auto* button = new QPushButton(Caption);
+    button->setObjectName(Name);
+    buttons_->addWidget(button);
+    return button;
+}
+
+void TZorvexHostDemo::measure(const QString& Kind)
+{
+    QString failure;
+    double quantity = 0;
+    const int code = session_.measure(currentRef(), Kind, quantity, failure);
+    refreshCells();
+    showDrawing();
+    if (failure.isEmpty())
+        status_->setText(QStringLiteral("%1: result %2").arg(Kind).arg(code));
+    else
+        fail(failure);
+}
+
+void TZorvexHostDemo::callMember(const QString& Member)
+{
+    QString failure;
+    if (!session_.selectCell(currentRef(), failure)) {
+        fail(failure);
+        return;
+    }
+    std::vector<VARIANT> none;
+    VARIANT result;
+    if (control_.call(Member, none, result, failure))
+        status_->setText(QStringLiteral("%1: %2").arg(Member, variantText(result)));
+    else
+        fail(failure);
+    VariantClear(&result);
+}
 
 int runDemo(const QString& Drawing, const QString& WorkbookFile)
 {
@@ -326,9 +336,20 @@ int runDemo(const QString& Drawing, const QString& WorkbookFile)
     QDir().mkpath(QFileInfo(WorkbookFile).absolutePath());
     TZorvexHostControl control;
     QString error;
-    if (!startControl(control, error))
+    if (!TZorvexHostDemo::startControl(control, error))
         return refuse(error);
-    const int code = runWindow(control, Drawing, WorkbookFile);
+    int code = 0;
+    {
+        TZorvexHostDemo window(control);
+        if (!window.open(Drawing, WorkbookFile, error)) {
+            code = refuse(error);
+        } else {
+            window.show();
+            if (!window.session().heldBy().isEmpty())
+                warn(&window, window.session().heldBy());
+            code = QApplication::exec();
+        }
+    }
     control.release();
     return code;
 }
