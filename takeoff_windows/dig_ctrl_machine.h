@@ -180,8 +180,8 @@ public:
     void AnnounceArc();
     void AnnounceCircle();
     void AnnounceRectangle();
-    void DeleteLast();
-    void DeleteAll();
+    virtual void DeleteLast();
+    virtual void DeleteAll();
     // Close (OK): a complaint keeps the window open; otherwise, unless a handler is busy, the modal
     // result becomes 1. Exit (Cancel): 2 unless a handler is busy.
     virtual void CloseOK();
@@ -214,7 +214,7 @@ public:
     TKroPopupState PopupState();
     void PopupMove();
     void PopupCancel();
-    void DeleteSelectedObject();
+    virtual void DeleteSelectedObject();
     void EditAnnotation();
 
     // Results and displays.

@@ -549,25 +549,23 @@ void TfrmAdvOSTakeoff_Base::zoomTool(QAction* Action)
         if (other != Action)
             other->setChecked(false);
     }
-    const bool rectangle = selectedViewer_ && selectedViewer_->SupportsZoomRectangle();
     if (Action == actZoomSelection) {
-        if (rectangle)
-            selectedViewer_->SetZoomRectangle(Action->isChecked());
         m.SetViewTool(actZoom->isChecked(), osm_ZoomOut);
         m.SetViewTool(actZoomSelection->isChecked(), osm_ZoomSel);
         SetViewerTool(actZoomSelection->isChecked() ? 2 : 0);
-        return;
-    }
-    if (rectangle)
-        selectedViewer_->SetZoomRectangle(false);
-    m.SetViewTool(actZoomSelection->isChecked(), osm_ZoomOut);
-    if (Action == actZoom) {
-        m.SetViewTool(actZoom->isChecked(), osm_ZoomOut);
-        SetViewerTool(actZoom->isChecked() ? 1 : 0);
     } else {
-        m.SetViewTool(actPan->isChecked(), osm_Pan);
-        SetViewerTool(actPan->isChecked() ? 3 : 0);
+        m.SetViewTool(actZoomSelection->isChecked(), osm_ZoomOut);
+        if (Action == actZoom) {
+            m.SetViewTool(actZoom->isChecked(), osm_ZoomOut);
+            SetViewerTool(actZoom->isChecked() ? 1 : 0);
+        } else {
+            m.SetViewTool(actPan->isChecked(), osm_Pan);
+            SetViewerTool(actPan->isChecked() ? 3 : 0);
+        }
     }
+    // After the viewer's tools, which give the CAD viewer a rectangle zoom of their own.
+    if (selectedViewer_ && selectedViewer_->SupportsZoomRectangle())
+        selectedViewer_->SetZoomRectangle(Action == actZoomSelection && Action->isChecked());
 }
 
 void TfrmAdvOSTakeoff_Base::zoomPanOff()

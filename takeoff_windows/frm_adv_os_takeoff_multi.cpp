@@ -649,6 +649,19 @@ void TfrmAdvOSTakeoffMulti::SetSelectedViewer(TKroCustomViewer* Viewer)
     actScrollBars->setEnabled(Viewer->Enable_ScrollBars());
 }
 
+void TfrmAdvOSTakeoffMulti::SetViewerTool(int ToolCode)
+{
+    TKroCustomViewer* v = SelectedViewer();
+    if (!v)
+        return;
+    // A chosen zoom or pan tool acts whatever key or button goes with the mouse; without one the
+    // left button takes off, Shift zooms and Ctrl (or the middle button) pans.
+    if (ToolCode != 0)
+        v->setAllTools(TTool(ToolCode), TTool(ToolCode), TTool(ToolCode), TTool(ToolCode));
+    else
+        v->setAllTools(TTool(0), TTool(1), TTool(3), TTool(1));
+}
+
 void TfrmAdvOSTakeoffMulti::ShowDrawingStatus(const QString& Text, int Page, TKroViewerType ViewerType)
 {
     const bool multiPage = SelectedViewer() && SelectedViewer()->Pages() > 1;

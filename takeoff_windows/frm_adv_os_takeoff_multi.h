@@ -128,6 +128,7 @@ public:
     int StartFunction(const QString& sCaption, TTabletAction tAction) override;
     int RunScaleTakeoff() override;
     void SetSelectedViewer(TKroCustomViewer* Viewer) override;
+    void SetViewerTool(int ToolCode) override;
     void SetupMeasuring() override;
     bool OpenTabletContext();
     void CheckTakeoffSize() override;

@@ -376,6 +376,32 @@ void TKroOSTakeoffMachine::CloseAreaEndLine()
     Host().RepaintTakeoff();
 }
 
+// As with closing, the points taken away disappear without waiting for the mouse; the band,
+// anchored at a point that may be gone, is taken off first.
+void TKroOSTakeoffMachine::DeleteLast()
+{
+    Batch batch(*this);
+    RubberBandOff();
+    TKroDigCtrlMachine::DeleteLast();
+    Host().RepaintTakeoff();
+}
+
+void TKroOSTakeoffMachine::DeleteAll()
+{
+    Batch batch(*this);
+    RubberBandOff();
+    TKroDigCtrlMachine::DeleteAll();
+    Host().RepaintTakeoff();
+}
+
+void TKroOSTakeoffMachine::DeleteSelectedObject()
+{
+    Batch batch(*this);
+    RubberBandOff();
+    TKroDigCtrlMachine::DeleteSelectedObject();
+    Host().RepaintTakeoff();
+}
+
 void TKroOSTakeoffMachine::CloseOK()
 {
     Batch batch(*this);

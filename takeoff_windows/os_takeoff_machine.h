@@ -120,6 +120,9 @@ public:
     void ShowStatusText(const QString& Text) override;
     void UpdateActionStates() override;
     void CloseAreaEndLine() override;
+    void DeleteLast() override;
+    void DeleteAll() override;
+    void DeleteSelectedObject() override;
     void CloseOK() override;
     void ExitCancel() override;
     // Points placed in the run are not dropped by the close box unasked: as a changed drawing is

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace zorvex;
@@ -127,6 +128,77 @@ TEST_F(ClickPaint, ClosingAnAreaOrEndingALineFromTheMenuPaintsTheTakeoffWithoutA
         EXPECT_EQ(window.StartFunction(QStringLiteral("Takeoff"), c.mode), mrOk);
         // An area gains its closing point, a line only its end.
         EXPECT_EQ(added, c.mode == taArea ? 1 : 0);
+        EXPECT_GT(painted, 0);
+    }
+}
+
+TEST_F(ClickPaint, RemovingPointsPaintsTheTakeoffWithoutAMouseMove)
+{
+    enum class Edit { Backspace, DeleteAll, DeleteSelected };
+    const struct {
+        const char* file;
+        TTabletAction mode;
+        Edit edit;
+        int removed;
+    } cases[] = {
+        { "pdf/qcad_flange_A3.pdf", taContLine, Edit::Backspace, 1 },
+        { "raster/pillow_pport_g4_scan_2548x3296.tif", taArea, Edit::Backspace, 1 },
+        { "dxf/qcad_bath-plan_ac2010.dxf", taContLine, Edit::Backspace, 1 },
+        { "pdf/qcad_flange_A3.pdf", taCount, Edit::DeleteAll, 3 },
+        { "raster/pillow_pport_g4_scan_2548x3296.tif", taCount, Edit::DeleteAll, 3 },
+        { "raster/pillow_pport_g4_scan_2548x3296.tif", taCount, Edit::DeleteSelected, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " mode " << int(c.mode) << " edit " << int(c.edit));
+        test::MessageCatcher messages;
+        ASSERT_TRUE(window.LoadDrawingFile(test::corpusPath(QString::fromLatin1(c.file)), 1, false));
+        window.DrawListN().SetSRC(QStringLiteral("Sheet1!$C$%1").arg(&c - cases + 1));
+        int painted = -1;
+        int removed = 0;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            // The clicks themselves, not the entity ends near them.
+            window.SelectedViewer()->SetEntitySnap(false);
+            QWidget* box = mouseTarget();
+            const QPoint at[] = { { 150, 160 }, { 420, 170 }, { 300, 380 } };
+            for (QPoint p : at) {
+                mouse(box, QEvent::MouseMove, p, Qt::NoButton);
+                mouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton);
+                mouse(box, QEvent::MouseButtonRelease, p, Qt::NoButton);
+            }
+            if (c.edit == Edit::DeleteSelected) {
+                // The second point chosen under the mouse, then the view menu's item.
+                window.actSelectObject->trigger();
+                mouse(box, QEvent::MouseMove, at[1] + QPoint(2, 1), Qt::NoButton);
+                mouse(box, QEvent::MouseMove, at[1], Qt::NoButton);
+                Q_EMIT window.popView->aboutToShow();
+                EXPECT_TRUE(window.actToDelSelObj->isEnabled());
+            }
+            // The mouse goes to the menu or rests while a key is pressed: what leaving the
+            // drawing repaints is done first.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(box, &leave);
+            QCoreApplication::processEvents();
+            const int before = points();
+            PaintCounter counter(box);
+            switch (c.edit) {
+            case Edit::Backspace:
+                QTest::keyClick(&window, Qt::Key_Backspace);
+                break;
+            case Edit::DeleteAll:
+                window.actDeleteAll->trigger();
+                break;
+            case Edit::DeleteSelected:
+                window.actToDelSelObj->trigger();
+                break;
+            }
+            removed = before - points();
+            QCoreApplication::processEvents();
+            painted = counter.count;
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("Takeoff"), c.mode);
+        EXPECT_EQ(removed, c.removed);
         EXPECT_GT(painted, 0);
     }
 }

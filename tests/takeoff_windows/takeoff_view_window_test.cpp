@@ -144,6 +144,19 @@ protected:
         engine().CalcContLength();
         return engine().digLength();
     }
+    int points()
+    {
+        const TKroPointList* list = engine().CurrentList();
+        return list ? list->Count() : 0;
+    }
+    // Where the selected viewer takes the mouse: the raster/PDF viewer's paint box, the CAD
+    // viewer's navigator.
+    QWidget* mouseSurface() const
+    {
+        if (window.SelectedViewer() == window.DXFViewer)
+            return window.DXFViewer->KroImage()->Navigator();
+        return window.LEADViewer->PaintBox();
+    }
 
     test::ModalWatchdog watchdog { 180000 };
 };
@@ -741,6 +754,109 @@ TEST_F(ViewWindow, ACadDrawingsStoredViewIsShownAgainWhateverCameBeforeAndFitted
         }
     }
     window.hide();
+}
+
+TEST_F(ViewWindow, ALeftDragWithThePanToolPansAndTakesNoPoint)
+{
+    // The scan and the PDF page on the raster/PDF viewer's paint box, the CAD drawing on its
+    // navigator.
+    const char* const drawings[] = { G4Scan, "pdf/qcad_flange_A3.pdf", "dxf/qcad_bath-plan_ac2010.dxf" };
+    for (const char* file : drawings) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(open(file));
+        engine().SetSRC(QStringLiteral("Sheet1!$C$%1").arg(&file - drawings + 1));
+        MessageCatcher messages;
+        bool ran = false;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            TKroCustomViewer* v = window.SelectedViewer();
+            QWidget* target = mouseSurface();
+            const QPoint from(target->width() / 2, target->height() / 2);
+            // Zoomed in, the drawing reaches past the view on every side and can be dragged.
+            v->ZoomAt(from.x(), from.y(), v->Scale() * 4);
+            QCoreApplication::processEvents();
+            window.actPan->trigger();
+            EXPECT_TRUE(window.actPan->isChecked());
+            const TKroRealPoint held = v->PointScreenToDrawing(from);
+            const QPoint to = from + QPoint(-90, -60);
+            mouseAt(target, QEvent::MouseMove, from + QPoint(3, 2));
+            const int before = points();
+            QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+            for (int step = 1; step <= 3; ++step)
+                QTest::mouseMove(target, from + (to - from) * step / 3);
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+            QCoreApplication::processEvents();
+            // The drawing point taken hold of came along with the mouse.
+            const QPoint now = v->PointDrawingToScreen(held);
+            EXPECT_NEAR(now.x(), to.x(), 1);
+            EXPECT_NEAR(now.y(), to.y(), 1);
+            EXPECT_EQ(points(), before);
+
+            // Pan off again: the left button takes off and the view stays.
+            window.actPan->trigger();
+            EXPECT_FALSE(window.actPan->isChecked());
+            QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, to);
+            QTest::mouseMove(target, to + QPoint(-40, 0));
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to + QPoint(-40, 0));
+            QCoreApplication::processEvents();
+            EXPECT_GT(points(), before);
+            const QPoint still = v->PointDrawingToScreen(held);
+            EXPECT_NEAR(still.x(), to.x(), 1);
+            EXPECT_NEAR(still.y(), to.y(), 1);
+            ran = true;
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("Line Takeoff"), taContLine);
+        EXPECT_TRUE(ran);
+    }
+}
+
+TEST_F(ViewWindow, TheZoomToolsZoomWithTheLeftButtonAndTakeNoPoint)
+{
+    const char* const drawings[] = { G4Scan, "dxf/qcad_bath-plan_ac2010.dxf" };
+    for (const char* file : drawings) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(open(file));
+        engine().SetSRC(QStringLiteral("Sheet1!$D$%1").arg(&file - drawings + 1));
+        MessageCatcher messages;
+        bool ran = false;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            TKroCustomViewer* v = window.SelectedViewer();
+            QWidget* target = mouseSurface();
+            const QPoint at(target->width() / 2, target->height() / 2);
+            const int before = points();
+            mouseAt(target, QEvent::MouseMove, at + QPoint(3, 2));
+
+            // Zoom In/Out: a click zooms in by a fifth about the point clicked.
+            window.actZoom->trigger();
+            const double fitted = v->Scale();
+            const TKroRealPoint clicked = v->PointScreenToDrawing(at);
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+            EXPECT_NEAR(v->Scale() / fitted, 1.2, 0.01);
+            const QPoint there = v->PointDrawingToScreen(clicked);
+            EXPECT_NEAR(there.x(), at.x(), 2);
+            EXPECT_NEAR(there.y(), at.y(), 2);
+
+            // Zoom to Selection: a band a quarter of the view across fills the view.
+            window.actZoomSelection->trigger();
+            EXPECT_FALSE(window.actZoom->isChecked());
+            const double zoomed = v->Scale();
+            const QPoint corner = at + QPoint(target->width() / 4, target->height() / 4);
+            QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseMove(target, (at + corner) / 2);
+            QTest::mouseMove(target, corner);
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, corner);
+            QCoreApplication::processEvents();
+            EXPECT_GT(v->Scale() / zoomed, 3);
+            EXPECT_EQ(points(), before);
+            window.actZoomPanOff->trigger();
+            ran = true;
+            window.actCancel->trigger();
+        });
+        window.StartFunction(QStringLiteral("Line Takeoff"), taContLine);
+        EXPECT_TRUE(ran);
+    }
 }
 
 TEST_F(ViewWindow, TheWheelZoomsAboutThePointUnderTheMouseAndAClickThereStoresIt)
