@@ -438,7 +438,8 @@ void TdlgAdvDwgMgr_Base::buildDrawingsShell()
     rows->setSpacing(1);
     drawingBars1_ = new QHBoxLayout;
     drawingBars2_ = new QHBoxLayout;
-    for (QHBoxLayout* row : { drawingBars1_, drawingBars2_ }) {
+    drawingBars3_ = new QHBoxLayout;
+    for (QHBoxLayout* row : { drawingBars1_, drawingBars2_, drawingBars3_ }) {
         row->setSpacing(1);
         row->addStretch();
         rows->addLayout(row);

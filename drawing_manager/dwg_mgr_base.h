@@ -251,6 +251,7 @@ protected:
     // The Drawings page's toolbar rows.
     QHBoxLayout* drawingBars1_ = nullptr;
     QHBoxLayout* drawingBars2_ = nullptr;
+    QHBoxLayout* drawingBars3_ = nullptr;
     std::unique_ptr<TKroDrawingListOS> drawingList_;
     std::unique_ptr<TKroDwgMgrListRules> rules_;
     bool ignoreLBChange_ = false;

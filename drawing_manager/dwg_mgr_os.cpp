@@ -201,8 +201,9 @@ void TdlgAdvDwgMgr_OS::buildListPanel()
     lblScale->setObjectName(QStringLiteral("lblScale"));
     lblFactor = new QLabel(QStringLiteral("Factor:"), props);
     lblFactor->setObjectName(QStringLiteral("lblFactor"));
-    grid->addWidget(lblScale, 3, 0, 1, 2);
-    grid->addWidget(lblFactor, 4, 0, 1, 2);
+    // Across the whole panel, so that a long scale widens no column of the fields above.
+    grid->addWidget(lblScale, 3, 0, 1, 3);
+    grid->addWidget(lblFactor, 4, 0, 1, 3);
 
     auto* rounding = new QGroupBox(QStringLiteral("Rounding"), props);
     auto* roundingLayout = new QHBoxLayout(rounding);
@@ -238,7 +239,7 @@ void TdlgAdvDwgMgr_OS::buildListPanel()
         b->setChecked(true);
         cad->addWidget(b);
     }
-    gbCAD_Dwg->setVisible(false);
+    gbCAD_Dwg->setEnabled(false);
     grid->addWidget(gbCAD_Dwg, 7, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     layout->addWidget(props);
@@ -297,7 +298,9 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
     cmbLayouts = new QComboBox(atbCAD);
     cmbLayouts->setObjectName(QStringLiteral("cmbLayouts"));
     cmbLayouts->setToolTip(QStringLiteral("Select layout"));
+    // Its width follows no layout name, or the buttons right of it would move.
     cmbLayouts->setMinimumContentsLength(12);
+    cmbLayouts->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     atbCAD->addWidget(cmbLayouts);
     for (QAction* a : { actShowLayers, actHideEmpty, actCADShowHatches })
         atbCAD->addAction(a);
@@ -308,11 +311,11 @@ void TdlgAdvDwgMgr_OS::buildViewerPanel()
         seam_->ShowLayout(number);
         drawingList_->SetLayoutIndex(number);
     });
-    atbCAD->setVisible(false);
+    atbCAD->setEnabled(false);
     atbVectorPDF = makeOsBar(pnlDrawingToolbars, QStringLiteral("Vector PDF"), "atbVectorPDF");
     atbVectorPDF->addAction(actLayers);
     atbVectorPDF->addAction(actShowLayers);
-    atbVectorPDF->setVisible(false);
+    atbVectorPDF->setEnabled(false);
 }
 
 void TdlgAdvDwgMgr_OS::buildAnnotationActions()
@@ -433,17 +436,22 @@ void TdlgAdvDwgMgr_OS::endAnnotationMode()
 
 void TdlgAdvDwgMgr_OS::connectPropertyControls()
 {
-    // A move reports both a new selection and a new current row; the row is shown once, so a
-    // drawing that failed to load is not asked about twice.
+    // A move reports both a new selection and a new current row, in either order: a click reports
+    // the row while the old one is still selected. The row is loaded once, so a drawing that
+    // failed to load is not asked about twice; a shown one takes the final selection's tools.
     const auto rowChanged = [this] {
         if (ignoreLBChange_)
             return;
         const int row = CurrentRow();
-        const int count = static_cast<int>(lbDrawings->selectedItems().size());
-        if (row == handledRow_ && count == handledCount_)
+        std::vector<int> rows = SelectedRows();
+        if (row == handledRow_ && (rows == handledRows_ || rules_->RowDrawing(row) != lastDrawing_)) {
+            if (rows != handledRows_)
+                countSelectedRows();
+            handledRows_ = std::move(rows);
             return;
+        }
         handledRow_ = row;
-        handledCount_ = count;
+        handledRows_ = std::move(rows);
         if (ShowContextHelp(6040)) {
             ignoreLBChange_ = true;
             SelectRow(drawingItemIndex_);
@@ -643,13 +651,16 @@ void TdlgAdvDwgMgr_OS::SetToTakeoffWindow()
 
 void TdlgAdvDwgMgr_OS::ArrangeDrawingToolbars()
 {
-    // Two rows: the list and view tools with the finish buttons, then the markup and layer tools.
+    // Every toolbar keeps its place whatever drawing is shown (what does not apply is disabled,
+    // not hidden), so the rows hold all of them in the narrowest window: the list and view tools
+    // with "Setup", the markup tools, then the layer tools with the finish buttons.
     int at = 0;
-    for (QToolBar* bar : { atbHidden, atbDrawing, atbZoom })
+    for (QToolBar* bar : { atbHidden, atbDrawing, atbZoom, atbSetup })
         drawingBars1_->insertWidget(at++, bar);
+    drawingBars2_->insertWidget(0, atbAnnotate);
     at = 0;
-    for (QToolBar* bar : { atbAnnotate, atbCAD, atbVectorPDF, atbSetup, atbFinish })
-        drawingBars2_->insertWidget(at++, bar);
+    for (QToolBar* bar : { atbCAD, atbVectorPDF, atbFinish })
+        drawingBars3_->insertWidget(at++, bar);
 }
 
 void TdlgAdvDwgMgr_OS::PageChanged(int Index)

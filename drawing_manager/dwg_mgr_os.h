@@ -204,6 +204,11 @@ private:
     void zoomTool(QAction* Action);
     void editObject();
     void enableScaleAndRotate(int Drawing, bool Shown);
+    // Counts the selected rows and enables the tools that work on one drawing only for one.
+    void countSelectedRows();
+    // The CAD and vector PDF tools stay in place and are enabled only for such a drawing shown
+    // alone.
+    void enableLayerTools();
     TKroDwgMgrDefaults projectDefaults() const;
     bool runLineStyleDialog(TAnnotationType Kind, TColor& Color, int& Width, int& Style);
     bool runNoFileDialog(const QString& FileName);
@@ -217,6 +222,8 @@ private:
     bool useVector_ = true;
     bool ignoreSaveTest_ = false;
     bool drawingLoaded_ = false;
+    bool cadShown_ = false;
+    bool vectorPdfShown_ = false;
     int selectedCount_ = 1;
     int drawingItemIndex_ = 0;
     int listPanelSize_ = 330;
@@ -224,7 +231,7 @@ private:
     QPoint mouse_{ -1, -1 };
     int handledRow_ = -2;
     TOSMouseAction mouseAction_ = osm_None;
-    int handledCount_ = -1;
+    std::vector<int> handledRows_;
 };
 
 } // namespace zorvex

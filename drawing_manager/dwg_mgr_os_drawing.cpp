@@ -481,13 +481,7 @@ bool TdlgAdvDwgMgr_OS::SaveDrawingAsRaster(int Drawing)
 
 void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
 {
-    selectedCount_ = std::max<int>(1, static_cast<int>(lbDrawings->selectedItems().size()));
-    const bool single = selectedCount_ == 1;
-    atbAnnotate->setEnabled(single);
-    atbCAD->setEnabled(single);
-    atbVectorPDF->setEnabled(single);
-    if (seam_)
-        seam_->SetPopupMenu(single ? popDrawing : nullptr);
+    countSelectedRows();
     drawingLoaded_ = true;
     if (lastDrawing_ != -1) {
         StoreShownDrawing();
@@ -537,15 +531,15 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
         showNoFile(QStringLiteral("The drawing could not be loaded.\n%1").arg(current()));
     else
         loaded = true;
-    gbCAD_Dwg->setVisible(loaded && !seam_->ShowsRaster());
-    atbCAD->setVisible(loaded && !seam_->ShowsRaster());
-    atbVectorPDF->setVisible(loaded && seam_->ShowsRaster() && drawingList_->ViewerType() == tv_Vector);
-    actShowLayers->setEnabled(!atbCAD->isHidden() || !atbVectorPDF->isHidden());
+    cadShown_ = loaded && !seam_->ShowsRaster();
+    vectorPdfShown_ = loaded && seam_->ShowsRaster() && drawingList_->ViewerType() == tv_Vector;
+    enableLayerTools();
+    actShowLayers->setEnabled(cadShown_ || vectorPdfShown_);
     actLayers->setEnabled(actShowLayers->isEnabled() && !actShowLayers->isChecked());
-    if (loaded && !atbCAD->isHidden()) {
+    if (cadShown_) {
         fillLayouts();
         ShowCADLayers();
-    } else if (loaded && !atbVectorPDF->isHidden()) {
+    } else if (vectorPdfShown_) {
         ShowPDFLayers(drawingList_->getPage(p));
     }
     if (loaded) {
@@ -562,6 +556,24 @@ void TdlgAdvDwgMgr_OS::ShowSelectedDrawing(bool Reload)
     cbHidden->setEnabled(true);
     UpdateLayerPanel();
     finish();
+}
+
+void TdlgAdvDwgMgr_OS::countSelectedRows()
+{
+    selectedCount_ = std::max<int>(1, static_cast<int>(SelectedRows().size()));
+    const bool single = selectedCount_ == 1;
+    atbAnnotate->setEnabled(single);
+    enableLayerTools();
+    if (seam_)
+        seam_->SetPopupMenu(single ? popDrawing : nullptr);
+}
+
+void TdlgAdvDwgMgr_OS::enableLayerTools()
+{
+    const bool single = selectedCount_ == 1;
+    atbCAD->setEnabled(cadShown_ && single);
+    atbVectorPDF->setEnabled(vectorPdfShown_ && single);
+    gbCAD_Dwg->setEnabled(cadShown_);
 }
 
 void TdlgAdvDwgMgr_OS::UpdateLayerPanel()

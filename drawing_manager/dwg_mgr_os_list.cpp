@@ -44,7 +44,7 @@ void TdlgAdvDwgMgr_OS::SelectRow(int Row)
 void TdlgAdvDwgMgr_OS::FillDrawingList()
 {
     handledRow_ = -2;
-    handledCount_ = -1;
+    handledRows_.clear();
     const bool was = ignoreLBChange_;
     ignoreLBChange_ = true;
     rules_->SetShowHidden(actShowHidden->isChecked());

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -46,6 +47,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+
+#include <utility>
+#include <vector>
 
 using namespace zorvex;
 
@@ -184,8 +188,8 @@ TEST_F(ManagerViewer, CadDrawingsListTheirLayoutsAndTakeTheDefaultOne)
     EXPECT_FALSE(viewer->ShowsRaster());
     ASSERT_EQ(m.cmbLayouts->count(), viewer->Layouts().size());
     EXPECT_EQ(m.cmbLayouts->currentData().toInt(), m.DrawingList().LayoutIndex());
-    EXPECT_TRUE(m.atbCAD->isVisible());
-    EXPECT_TRUE(m.gbCAD_Dwg->isVisible());
+    EXPECT_TRUE(m.atbCAD->isEnabled());
+    EXPECT_TRUE(m.gbCAD_Dwg->isEnabled());
     if (m.cmbLayouts->count() > 1) {
         const int other = m.cmbLayouts->currentIndex() == 0 ? 1 : 0;
         m.cmbLayouts->setCurrentIndex(other);
@@ -591,6 +595,116 @@ TEST_F(ManagerViewer, ThreeCorpusDrawingsEndToEnd)
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(m.getDrawingInfo(d), expected.getDrawingInfo(d)) << d;
     EXPECT_EQ(m.Job(), "Harbour");
+}
+
+namespace {
+
+// What a person aims the mouse at on the Drawings page: every toolbar's buttons (the "Setup" and
+// finish toolbars sit there too), the drawing list and the property panel's fields.
+std::vector<std::pair<QString, QWidget*>> aimedControls(TdlgAdvDwgMgr_OS& m)
+{
+    std::vector<std::pair<QString, QWidget*>> controls;
+    for (QToolBar* bar : m.pnlDrawingToolbars->findChildren<QToolBar*>()) {
+        const QList<QAction*> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (QWidget* w = bar->widgetForAction(actions[i]))
+                controls.emplace_back(
+                    QStringLiteral("%1/%2 %3").arg(bar->objectName()).arg(i).arg(actions[i]->text()), w);
+        }
+    }
+    controls.emplace_back(QStringLiteral("list"), m.lbDrawings);
+    for (QWidget* w : m.pnlList->findChild<QWidget*>(QStringLiteral("pnlProperties"))->findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (w->window() == &m && (button || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+            controls.emplace_back(button ? button->text() : w->objectName(), w);
+    }
+    return controls;
+}
+
+QRect inWindow(const QWidget* w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+TEST_F(ManagerViewer, TheButtonsStayInTheirPlaceWhateverIsSelected)
+{
+    TKroDrawingEntry cad = entryFor(kDxf, 2);
+    cad.LayoutIndex = -1;
+    TdlgAdvDwgMgr_OS& m = make({ entryFor(kScan, 0), entryFor(kPdf, 1), cad, entryFor(QStringLiteral("gone.tif"), 3) });
+    QCoreApplication::processEvents();
+    const auto controls = aimedControls(m);
+    std::vector<QRect> places;
+    for (const auto& control : controls)
+        places.push_back(inWindow(control.second));
+    const auto click = [&](int row, Qt::KeyboardModifiers keys = {}) {
+        QTest::mouseClick(m.lbDrawings->viewport(), Qt::LeftButton, keys,
+            m.lbDrawings->visualItemRect(m.lbDrawings->item(row)).center());
+        QCoreApplication::processEvents();
+    };
+    const auto stayPut = [&](const char* when) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_TRUE(controls[i].second->isVisible()) << when << ": " << qPrintable(controls[i].first);
+            EXPECT_EQ(inWindow(controls[i].second), places[i]) << when << ": " << qPrintable(controls[i].first);
+        }
+    };
+    const auto allOff = [](QToolBar* bar) {
+        for (QAction* a : bar->actions()) {
+            if (bar->widgetForAction(a)->isEnabled())
+                return false;
+        }
+        return true;
+    };
+
+    // What does not apply to the drawing's kind is disabled where it stands.
+    struct Case {
+        int row;
+        const char* kind;
+        bool shown;
+        bool cad;
+        bool vectorPdf;
+    };
+    const Case cases[] = {
+        { 1, "PDF", true, false, true },
+        { 0, "scan", true, false, false },
+        { 2, "CAD", true, true, false },
+        { 3, "missing", false, false, false },
+        { 1, "PDF again", true, false, true },
+        { 0, "scan again", true, false, false },
+    };
+    for (const Case& c : cases) {
+        click(c.row);
+        ASSERT_EQ(m.CurrentRow(), c.row) << c.kind;
+        stayPut(c.kind);
+        EXPECT_EQ(m.atbCAD->isEnabled(), c.cad) << c.kind;
+        EXPECT_EQ(allOff(m.atbCAD), !c.cad) << c.kind;
+        EXPECT_EQ(m.gbCAD_Dwg->isEnabled(), c.cad) << c.kind;
+        EXPECT_EQ(m.atbVectorPDF->isEnabled(), c.vectorPdf) << c.kind;
+        EXPECT_EQ(allOff(m.atbVectorPDF), !c.vectorPdf) << c.kind;
+        EXPECT_EQ(m.actShowLayers->isEnabled(), c.cad || c.vectorPdf) << c.kind;
+        EXPECT_TRUE(m.atbAnnotate->isEnabled()) << c.kind;
+        for (QAction* a : { m.actScaleDrawing, m.actRotateDrawing, m.actFitInWindow, m.actAddArrow })
+            EXPECT_EQ(a->isEnabled(), c.shown) << c.kind << ": " << qPrintable(a->text());
+    }
+
+    // Two rows: the markup and layer tools are off, in their places.
+    click(2);
+    click(1, Qt::ControlModifier);
+    ASSERT_EQ(m.SelectedRows().size(), 2u);
+    stayPut("two rows");
+    EXPECT_FALSE(m.atbAnnotate->isEnabled());
+    EXPECT_FALSE(m.atbCAD->isEnabled());
+    EXPECT_FALSE(m.atbVectorPDF->isEnabled());
+
+    // A click where "E&xit (OK)" stood while the PDF showed is still "E&xit (OK)" with the scan.
+    click(1);
+    const QPoint ok = inWindow(m.atbFinish->widgetForAction(m.actOK)).center();
+    click(0);
+    QWidget* target = m.childAt(ok);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&m, ok));
+    EXPECT_EQ(m.result(), 1);
 }
 
 // Both pages as a person sees them, left under test-artefacts/drawing_manager/.

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace zorvex;
@@ -267,6 +268,36 @@ TEST_F(Manager, HiddenDrawingsLeftOutOfTheList)
     EXPECT_EQ(m->ListRules().RowImage(2), 1);
     m->done(1);
     EXPECT_EQ(iniValue(QStringLiteral("Show All Drawings")), "1");
+}
+
+TEST_F(Manager, AClickedRowIsShownOnceWithTheToolsOfOneRow)
+{
+    auto m = make(3);
+    QFile::remove(dir.filePath(QStringLiteral("d2.tif")));
+    int asked = 0;
+    m->AskMissingFile = [&](const QString&) {
+        ++asked;
+        return false;
+    };
+    m->show();
+    m->pager->setCurrentIndex(1);
+    // A click reports the new row while the old one is still selected, then the selection.
+    const auto click = [&](int row) {
+        QTest::mouseClick(m->lbDrawings->viewport(), Qt::LeftButton, {},
+            m->lbDrawings->visualItemRect(m->lbDrawings->item(row)).center());
+    };
+    viewer.loads.clear();
+    click(1);
+    EXPECT_EQ(viewer.loads, std::vector<int>{ 1 });
+    EXPECT_EQ(m->SelectedRows(), std::vector<int>{ 1 });
+    for (QAction* a : { m->actDrawingInfo, m->actFitInWindow, m->actZoomInOut, m->actRotateDrawing, m->actAddArrow })
+        EXPECT_TRUE(a->isEnabled()) << qPrintable(a->text());
+    EXPECT_TRUE(m->atbAnnotate->isEnabled());
+
+    click(2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(viewer.loads, std::vector<int>{ 1 });
+    EXPECT_TRUE(m->atbAnnotate->isEnabled());
 }
 
 TEST_F(Manager, HideAllAsksAndKeepsDrawingsWithTakeoffs)
