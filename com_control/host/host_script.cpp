@@ -731,7 +731,9 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
         { "invoke", "NAME [ARG...]", "calls a method or reads a property of the control by name" },
         { "put", "NAME [ARG...]", "writes a property of the control by name" },
         { "expect", "TEXT", "the last value printed must be TEXT" },
-        { "expect-error", "TEXT", "the last call must have failed with an error holding TEXT" },
+        { "expect-error", "TEXT",
+            "the call just before must have failed with an error holding TEXT (without it, a failed call ends the "
+            "script)" },
         { "expect-cell", "REF", "the last value printed must be the workbook's stored text of REF" },
         { "new-workbook", "FILE DRAWING [DPI [DRAWING...]]", "starts a new workbook of those drawings (DPI 200)" },
         { "workbook", "FILE [DRAWING [DPI]]",
@@ -774,11 +776,16 @@ QString scriptHelp()
         text += QStringLiteral("  ") + usage + QStringLiteral("\n      ") + QLatin1String(c.Meaning) + u'\n';
     }
     return text
-        + QStringLiteral("\nOne command a line; '#' starts a comment. A word in double quotes keeps its blanks. The\n"
-                         "arguments of invoke and put are typed: i:7, d:2.5, b:1, s:text, and r: before one passes it\n"
-                         "by reference. The window steps (answer to wait) are queued before the command that shows\n"
-                         "the windows they act on. In texts \\r, \\n, \\t and \\\\ are a carriage return, a line\n"
-                         "break, a tab and a backslash.\n");
+        + QStringLiteral(
+            "\nOne command a line; '#' starts a comment. A word in double quotes keeps its blanks. A call\n"
+            "that fails (invoke, put, measure, scale, change-scale, open, a save they make included)\n"
+            "ends the script with exit code 1 unless the next line is expect-error; any other command\n"
+            "that fails ends it. A workbook another host holds is read, but its saves are refused, as\n"
+            "are those of a read-only workbook and of one changed on disk since it was read. The\n"
+            "arguments of invoke and put are typed: i:7, d:2.5, b:1, s:text, and r: before one passes it\n"
+            "by reference. The window steps (answer to wait) are queued before the command that shows\n"
+            "the windows they act on. In texts \\r, \\n, \\t and \\\\ are a carriage return, a line\n"
+            "break, a tab and a backslash.\n");
 }
 
 TZorvexHostScript::TZorvexHostScript(TZorvexHostControl& Control, TZorvexModalDriver& Driver)
@@ -1014,8 +1021,12 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         static const QStringList kinds { QStringLiteral("Count"), QStringLiteral("ContLen"), QStringLiteral("SecLen"),
             QStringLiteral("Area") };
         if (!kinds.contains(Words.value(2))) {
-            Error = QStringLiteral("measure knows no kind %1 (Count, ContLen, SecLen or Area)").arg(Words.value(2));
-            return false;
+            lastFailed_ = failedNow_ = true;
+            lastError_
+                = QStringLiteral("measure knows no kind %1 (Count, ContLen, SecLen or Area)").arg(Words.value(2));
+            last_.clear();
+            Output << QStringLiteral("measure ") + Words.value(1) + QStringLiteral(" → error: ") + lastError_;
+            return true;
         }
         double quantity = 0;
         lastError_.clear();

@@ -939,6 +939,42 @@ TEST(HostProgram, HelpListsEveryScriptCommandWithoutADisplay)
         << qPrintable(script);
 }
 
+TEST(HostProgram, AFailedCallEndsTheScriptInWordsUnlessTheNextLineExpectsIt)
+{
+    test::ScopedDataHome home;
+    const struct {
+        const char* line;
+        const char* words;
+    } cases[] = {
+        { "invoke Banana", "The control has no member named Banana." },
+        { "put CellType s:x", "CellType cannot be written: the control has no property of that name to set." },
+        { "invoke DrawingInfo s:abc", "Argument 1 of DrawingInfo has the wrong type." },
+        { "invoke VisibleDrawingName i:0 s:x", "VisibleDrawingName does not take 2 argument(s)." },
+        { "measure Sheet1!$C$5 Banana", "measure knows no kind Banana (Count, ContLen, SecLen or Area)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString script = QDir(home.path()).filePath(QStringLiteral("failing.txt"));
+        test::writeFile(
+            script, (opening() + QLatin1String(c.line) + QStringLiteral("\ninvoke DrawingCount\n")).toUtf8());
+        int code = -1;
+        QString out = runHost({ QStringLiteral("--script"), script }, home.path(), code);
+        EXPECT_EQ(code, 1) << qPrintable(out);
+        EXPECT_TRUE(out.contains(
+            QStringLiteral("script failed: line 5: %1 failed: %2").arg(QLatin1String(c.line), QLatin1String(c.words))))
+            << qPrintable(out);
+        EXPECT_FALSE(out.contains(QLatin1String("DrawingCount →"))) << qPrintable(out);
+        // Expected, the error lets the script go on, past a comment.
+        test::writeFile(script,
+            (opening() + QLatin1String(c.line) + QStringLiteral("\n# as it should\nexpect-error ")
+                + QLatin1String(c.words) + QStringLiteral("\ninvoke DrawingCount\nexpect 0\n"))
+                .toUtf8());
+        out = runHost({ QStringLiteral("--script"), script }, home.path(), code);
+        EXPECT_EQ(code, 0) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QLatin1String("script passed"))) << qPrintable(out);
+    }
+}
+
 TEST(HostProgram, PrintsTwoCellsOfTheScanOnOnePdfPageUnderTheProjectsCaptions)
 {
     test::ScopedDataHome home;
