@@ -77,7 +77,8 @@ inline QByteArray withEntities(const QByteArray& drawing, const QByteArray& pair
 // short paragraphs, stored in pieces of 250 bytes as drawing programs store long texts.
 inline QByteArray bathPlanWithLongTexts(const QByteArray& plan, qsizetype length, int paragraphs)
 {
-    const QByteArray words = QByteArrayLiteral("Tile wall 1200x600 ").repeated(length / 19 + 1).left(length);
+    const QByteArray piece = QByteArrayLiteral("Tile wall 1200x600 ");
+    const QByteArray words = piece.repeated(length / piece.size() + 1).left(length);
     Dxf d;
     d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 1000.0)(20, 300.0)(40, 20.0).raw(1, words);
     d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 3000.0)(20, 0.0)(40, 20.0)(71, QStringLiteral("1"));
