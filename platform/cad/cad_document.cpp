@@ -229,7 +229,7 @@ void addTextBox(CadBox& box, const CadEntity& e)
     const bool aligned = (e.hAlign != 0 || e.vAlign != 0) && e.points.size() > 1;
     QPointF anchor = aligned ? QPointF(e.points[1].x, e.points[1].y) : QPointF(e.points[0].x, e.points[0].y);
     double h = std::fabs(e.height);
-    double w = h * std::max(0.1, std::fabs(e.widthFactor)) * 0.9 * std::max<qsizetype>(1, e.text.size());
+    double w = h * std::max(0.1, std::fabs(e.widthFactor)) * 0.9 * std::max<qsizetype>(1, laidOutText(e).size());
     double x0 = 0;
     if (e.hAlign == 1 || e.hAlign == 4)
         x0 = -w / 2;
@@ -286,9 +286,10 @@ void addMTextBox(CadBox& box, const CadEntity& e)
     const double h = std::fabs(e.height);
     const double glyph = 0.9 * h;
     const double space = 0.5 * h;
+    const QStringView text = laidOutText(e);
     qsizetype lines = 0;
     double widest = 0;
-    for (QStringView paragraph : QStringView(e.text).split(QLatin1Char('\n'))) {
+    for (QStringView paragraph : text.split(QLatin1Char('\n'))) {
         ++lines;
         double line = 0;
         for (QStringView word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -304,7 +305,7 @@ void addMTextBox(CadBox& box, const CadEntity& e)
     }
     double w = std::max(widest, glyph);
     // Paragraphs aligned on their own may stand anywhere in the text's width.
-    if (e.width > 0 && std::any_of(e.text.begin(), e.text.end(), [](QChar c) {
+    if (e.width > 0 && std::any_of(text.begin(), text.end(), [](QChar c) {
             return c.unicode() >= ParagraphLeft && c.unicode() <= ParagraphRight;
         }))
         w = std::max(w, e.width);
@@ -323,6 +324,22 @@ void addMTextBox(CadBox& box, const CadEntity& e)
 }
 
 } // namespace
+
+QStringView laidOutText(const CadEntity& e)
+{
+    QStringView text(e.text);
+    if (text.size() <= MaxLaidOutTextChars)
+        return text;
+    text.truncate(MaxLaidOutTextChars);
+    if (text.back().isHighSurrogate())
+        text.chop(1);
+    // An mtext's stacks are laid out whole or not at all: one cut short would show its marks.
+    if (e.kind == CadEntityKind::MText)
+        if (const qsizetype open = text.lastIndexOf(QChar(StackOpen));
+            open >= 0 && text.indexOf(QChar(StackClose), open) < 0)
+            text.truncate(open);
+    return text;
+}
 
 CadBox entityBox(const CadEntity& e)
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTransform>
 
 #include <array>
@@ -285,5 +286,13 @@ public:
 
 // The box of one entity's own geometry, in its block's coordinates (inserts: invalid).
 CadBox entityBox(const CadEntity& e);
+
+// Of one text, attribute or mtext no more than this many characters are laid out, drawn and
+// counted in its box, an mtext's line breaks among them: real texts hold a few hundred, and
+// shaping one costs more than its length. The entity keeps its whole text.
+constexpr qsizetype MaxLaidOutTextChars = 8192;
+// The part of a text that is laid out: all of it, or its first characters up to the limit, cut
+// neither inside a character of two halves nor inside a stack.
+QStringView laidOutText(const CadEntity& e);
 
 } // namespace zorvex::cad

@@ -167,12 +167,14 @@ void CadTextLayout::place(const Shaped& s, QPointF at, CadTextGlyphs& out)
 bool CadTextLayout::layOut(const CadEntity& e, CadTextGlyphs& out)
 {
     out = CadTextGlyphs();
-    if (e.points.empty() || e.text.isEmpty() || !(e.height > 0) || !std::isfinite(e.height))
+    const QStringView shown = laidOutText(e);
+    const QString text = shown.size() == e.text.size() ? e.text : shown.toString();
+    if (e.points.empty() || text.isEmpty() || !(e.height > 0) || !std::isfinite(e.height))
         return false;
     if (e.kind == CadEntityKind::MText)
-        layOutMText(e, out);
+        layOutMText(e, text, out);
     else
-        layOutText(e, out);
+        layOutText(e, text, out);
     if (!out.bars.isEmpty()) {
         const QRectF bars = out.bars.boundingRect();
         out.box = out.box.isNull() ? bars : out.box.united(bars);
@@ -180,7 +182,7 @@ bool CadTextLayout::layOut(const CadEntity& e, CadTextGlyphs& out)
     return !out.runs.empty() || !out.bars.isEmpty();
 }
 
-void CadTextLayout::layOutText(const CadEntity& e, CadTextGlyphs& out)
+void CadTextLayout::layOutText(const CadEntity& e, const QString& text, CadTextGlyphs& out)
 {
     const double cap = capHeight();
     const double k = e.height / cap;
@@ -189,8 +191,8 @@ void CadTextLayout::layOutText(const CadEntity& e, CadTextGlyphs& out)
     out.toEntity.translate(anchor.x, anchor.y);
     out.toEntity.rotateRadians(e.rotation);
     out.toEntity.scale(k * e.widthFactor, -k);
-    const int faceIndex = hasHangul(e.text) ? KoreanFace : 0;
-    const Shaped& s = shaped(e.text, faceIndex);
+    const int faceIndex = hasHangul(text) ? KoreanFace : 0;
+    const Shaped& s = shaped(text, faceIndex);
     double x = 0;
     if (e.hAlign == 1 || e.hAlign == 4)
         x = -s.width / 2;
@@ -206,7 +208,7 @@ void CadTextLayout::layOutText(const CadEntity& e, CadTextGlyphs& out)
     place(s, QPointF(x, y), out);
 }
 
-void CadTextLayout::layOutMText(const CadEntity& e, CadTextGlyphs& out)
+void CadTextLayout::layOutMText(const CadEntity& e, const QString& text, CadTextGlyphs& out)
 {
     const double cap = capHeight();
     const double k = e.height / cap;
@@ -215,7 +217,7 @@ void CadTextLayout::layOutMText(const CadEntity& e, CadTextGlyphs& out)
     out.toEntity.scale(k, -k);
     // The reference width in glyph space; none wraps nothing.
     const double wrap = e.width > 0 && std::isfinite(e.width / k) ? e.width / k : std::numeric_limits<double>::infinity();
-    const int faceIndex = hasHangul(e.text) ? KoreanFace : 0;
+    const int faceIndex = hasHangul(text) ? KoreanFace : 0;
     const double gap = 0.12 * cap; // between a bar and the parts over and under it
     const double slash = 0.4 * cap; // room for the slash of a diagonal stack
 
@@ -265,7 +267,7 @@ void CadTextLayout::layOutMText(const CadEntity& e, CadTextGlyphs& out)
     // Attachment: rows top, middle, bottom; columns left, centre, right.
     const int ap = std::clamp(e.vAlign, 1, 9);
     const int attachedColumn = (ap - 1) % 3;
-    for (const QString& paragraph : e.text.split(QLatin1Char('\n'))) {
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         qsizetype i = 0;
         int column = attachedColumn;
         if (!paragraph.isEmpty() && paragraph[0].unicode() >= ParagraphLeft

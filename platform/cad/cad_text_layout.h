@@ -46,7 +46,8 @@ public:
     CadTextLayout(const CadTextLayout&) = delete;
     CadTextLayout& operator=(const CadTextLayout&) = delete;
 
-    // False when there is nothing to draw: no text, no height, or no glyphs.
+    // False when there is nothing to draw: no text, no height, or no glyphs. Lays out the text's
+    // first characters only when it has more than MaxLaidOutTextChars.
     bool layOut(const CadEntity& e, CadTextGlyphs& out);
 
 private:
@@ -54,8 +55,9 @@ private:
     struct Line;
     struct Item;
     const Shaped& shaped(const QString& text, int face);
-    void layOutText(const CadEntity& e, CadTextGlyphs& out);
-    void layOutMText(const CadEntity& e, CadTextGlyphs& out);
+    // `text`: the part of the entity's text that is laid out.
+    void layOutText(const CadEntity& e, const QString& text, CadTextGlyphs& out);
+    void layOutMText(const CadEntity& e, const QString& text, CadTextGlyphs& out);
     void place(const Shaped& s, QPointF at, CadTextGlyphs& out);
 
     QHash<std::pair<QString, int>, Shaped*> shaped_;

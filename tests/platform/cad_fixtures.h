@@ -44,6 +44,8 @@ public:
         return (*this)(0, QStringLiteral("ENDSEC"));
     }
     QByteArray bytes() const { return bytes_ + "0\nEOF\n"; }
+    // The pairs alone, to be put into another drawing.
+    const QByteArray& pairs() const { return bytes_; }
 
 private:
     QByteArray bytes_;
@@ -59,6 +61,33 @@ inline Dxf layerTable(const std::vector<std::tuple<QString, int, int>>& layers)
             6, QStringLiteral("CONTINUOUS"));
     d(0, QStringLiteral("ENDTAB"))(0, QStringLiteral("ENDSEC"));
     return d;
+}
+
+// A drawing's text with pairs added at the end of its ENTITIES section.
+inline QByteArray withEntities(const QByteArray& drawing, const QByteArray& pairs)
+{
+    const qsizetype section = drawing.indexOf("\nENTITIES");
+    const qsizetype end = drawing.indexOf("\nENDSEC", section);
+    const qsizetype codeLine = drawing.lastIndexOf('\n', end - 1) + 1; // the "0" before ENDSEC
+    return drawing.left(codeLine) + pairs + drawing.mid(codeLine);
+}
+
+// The corpus bath plan (the drawing's text) with two texts far longer than any drawing's: a TEXT
+// of `length` characters on one line above the plan, and right of it an MTEXT of `paragraphs`
+// short paragraphs, stored in pieces of 250 bytes as drawing programs store long texts.
+inline QByteArray bathPlanWithLongTexts(const QByteArray& plan, qsizetype length, int paragraphs)
+{
+    const QByteArray piece = QByteArrayLiteral("Tile wall 1200x600 ");
+    const QByteArray words = piece.repeated(length / piece.size() + 1).left(length);
+    Dxf d;
+    d(0, QStringLiteral("TEXT"))(8, QStringLiteral("0"))(10, 1000.0)(20, 300.0)(40, 20.0).raw(1, words);
+    d(0, QStringLiteral("MTEXT"))(8, QStringLiteral("0"))(10, 3000.0)(20, 0.0)(40, 20.0)(71, QStringLiteral("1"));
+    const QByteArray lines = QByteArrayLiteral("Tile\\P").repeated(paragraphs - 1) + "Tile";
+    qsizetype at = 0;
+    for (; lines.size() - at > 250; at += 250)
+        d.raw(3, lines.mid(at, 250));
+    d.raw(1, lines.mid(at));
+    return withEntities(plan, d.pairs());
 }
 
 inline int countOf(const cad::CadDocument& doc, int layout, cad::CadEntityKind kind)

@@ -3,6 +3,8 @@
 #include "foundation/dlg_resolve.h"
 #include "platform/cad/cad_loader.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/platform/cad_fixtures.h"
+#include "viewers/adv_dxf_viewer.h"
 #include "viewers/sg_image.h"
 
 #include <QLabel>
@@ -170,6 +172,52 @@ TEST_F(OpenDialogCad, TheDialogFreesOnlyTheCadPanelItMade)
     EXPECT_TRUE(own.isNull());
     QPointer<TKrosgImage> handed = outside.get();
     EXPECT_FALSE(handed.isNull());
+}
+
+TEST_F(OpenDialogCad, ADrawingWithATenMegabyteTextOpensWholeAndItsLinesAreMeasured)
+{
+    const QString plain = copyCorpus(QStringLiteral("dxf/qcad_bath-plan_ac2010.dxf"), QStringLiteral("bath.dxf"));
+    const QString path = touch(QStringLiteral("long.dxf"), bathPlanWithLongTexts(readFile(plain), 10'000'000, 200'000));
+    ASSERT_TRUE(dialog->LoadCAD(plain, 0, false));
+    auto expected = dialog->CADGraphic()->countByKind(dialog->DefaultLayout());
+    ++expected[size_t(cad::CadEntityKind::Text)];
+    ++expected[size_t(cad::CadEntityKind::MText)];
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(dialog->LoadCAD(path, 0, false));
+    const std::shared_ptr<cad::CadDocument> doc = dialog->CADGraphic();
+    EXPECT_EQ(doc->countByKind(dialog->DefaultLayout()), expected);
+
+    // Shown in the viewer the takeoff window places, first whole, then on the plan.
+    TKroAdvDXFViewer v;
+    v.SetININame(file(QStringLiteral("zorvex.ini")));
+    v.Initialize();
+    v.resize(500, 400);
+    v.show();
+    v.SetFileNamePaged(path, dialog->DefaultLayout(), doc);
+    v.RestoreToFullSize();
+    QCoreApplication::processEvents();
+    v.ZoomProject(TKroRealPoint { 1000, 0 }, TKroRealPoint { 1700, 725 }, 0);
+    QCoreApplication::processEvents();
+    EXPECT_GT(inkShare(v.grab().toImage()), 0);
+
+    // The cursor locks to the end of a line of the plan, whose points a takeoff follows.
+    v.SetEntitySnap(true);
+    const QPoint end = v.GetPoint(TFPoint { 1203.2687664032, -392.5, 0 }) + QPoint(2, -1);
+    QString units;
+    const TFPoint at = v.GetDrawingCoords(end.x(), end.y(), units);
+    EXPECT_NEAR(at.X, 1203.2687664032, 1e-9);
+    EXPECT_NEAR(at.Y, -392.5, 1e-9);
+    EXPECT_EQ(v.EntityType(), QStringLiteral("Line Entity - 0.00"));
+    std::vector<TFPoint> points;
+    v.OnIteratePoint = [&](const TFPoint& p, bool, bool, int, TSender) { points.push_back(p); };
+    v.IterateEntityPoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[1].Y, -332.5, 1e-9);
+    // Seconds even with the sanitizers; laying out the whole text took minutes.
+    EXPECT_LT(clock.elapsed(), 60'000);
+    v.CloseWindows();
 }
 
 TEST(CadLoaderMissingReferences, TheHandlerIsAskedOnlyForReferencesNoFolderHolds)
