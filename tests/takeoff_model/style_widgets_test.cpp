@@ -518,6 +518,7 @@ TEST_F(StyleEditor, AColourPickedInTheColourDialogIsKeptDrawnAndWritten)
         EXPECT_FALSE(paints(f->pnlExample, 255)) << "the sample still shows the red of a new style";
         EXPECT_TRUE(paints(f->cmbFillStyle, Blue));
         EXPECT_FALSE(paints(f->cmbFillStyle, 255));
+        EXPECT_TRUE(d->grab().save(test::artefactPath(QStringLiteral("styles/editor_colour_picked.png"))));
         // Another node and back: the node keeps the colour, not only the controls.
         f->SelectNode(nodeNamed(f, "Stud"));
         f->SelectNode(added);

@@ -4,9 +4,12 @@
 
 #include "foundation/adv_tree_combo.h"
 #include "foundation/qt_color.h"
+#include "foundation/select_color_dlg.h"
 #include "takeoff_model/cell_info.h"
 #include "takeoff_model/cell_list.h"
+#include "takeoff_model/dlg_adv_style_set.h"
 #include "takeoff_model/drawing_list.h"
+#include "takeoff_model/frm_adv_style_set.h"
 #include "tests/foundation/modal_helper.h"
 #include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
@@ -18,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -35,9 +39,11 @@ protected:
     {
         MultiWindowFixture::SetUp();
         styleFile = QDir(folder.path()).filePath(QStringLiteral("StyleSets.ini"));
-        // Blue Wall: blue, diamond, dot, width 3, fill pattern 7, number 3.
-        test::writeFile(
-            styleFile, "[Default]=0\r\n  Default=0,0,0,1,2,1\r\n[Walls]=2\r\n  Blue Wall=16711680,5,2,3,7,3,4,\r\n");
+        // Blue Wall: blue, diamond, dot, width 3, fill pattern 7, number 3. Red Wall: red, solid,
+        // width 2, fill pattern 2, number 4.
+        test::writeFile(styleFile,
+            "[Default]=0\r\n  Default=0,0,0,1,2,1\r\n[Walls]=2\r\n  Blue Wall=16711680,5,2,3,7,3,4,\r\n"
+            "  Red Wall=255,0,0,2,2,4,4,\r\n");
         window.SetUseStyles(true);
         window.SetInternalStyleFile(styleFile);
     }
@@ -171,4 +177,46 @@ TEST_F(StyleWindow, AStyleChosenBeforeTheFirstClickIsTheTakeoffsStyle)
         // The outline of a 200-pixel square at width 3, dotted, with its hatch: far more than a few.
         EXPECT_GT(bluePixels, 300) << "the takeoff is not painted in the style's colour";
     }
+}
+
+TEST_F(StyleWindow, AColourPickedInTheStyleEditorIsTheTakeoffsColour)
+{
+    ASSERT_TRUE(open("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    int bluePixels = 0;
+    run(taArea, [&] {
+        // Edit Styles, Red Wall, the button beside Color, blue, OK, OK.
+        test::whenModal([](QWidget* box) {
+            auto* editor = static_cast<TdlgAdvStyleSet*>(box);
+            TfrmAdvStyleSet* f = editor->StyleFrame();
+            const QList<QTreeWidgetItem*> found
+                = f->tvStyles->findItems(QStringLiteral("Red Wall"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            f->SelectNode(static_cast<TStyleNode*>(found[0]));
+            test::whenModal([](QWidget* box) {
+                auto* picker = static_cast<Tdlg_SelectColor*>(box);
+                // Blue: fourth column, second row of the standard colours.
+                QTest::mouseClick(
+                    picker->grdStandard, Qt::LeftButton, {}, picker->grdStandard->CellRect(3, 1).center());
+                picker->btnOK->click();
+            });
+            QTest::mouseClick(f->cmbColor->findChild<QToolButton*>(), Qt::LeftButton);
+            editor->btnOK->click();
+        });
+        window.actChangeStyles->trigger();
+        chooseStyle(QStringLiteral("Red Wall"));
+        EXPECT_EQ(window.KroStyleExample1->Sample().LineColor, StyleBlue);
+        for (const QPoint p : { QPoint(200, 200), QPoint(400, 200), QPoint(400, 400), QPoint(200, 400) })
+            click(p);
+        window.actCloseArea_EndLine->trigger();
+        QApplication::processEvents();
+        bluePixels = countPixels(window.LEADViewer->PaintBox()->grab().toImage(), StyleBlue);
+        window.grab().save(test::artefactPath(QStringLiteral("takeoff_windows/style_colour_picked.png")));
+    });
+    EXPECT_TRUE(test::readFile(styleFile).contains("\r\n  Red Wall=16711680,0,0,2,2,4,4,\r\n"));
+    TKroCellInfoOS cell;
+    readStoredCell(cell);
+    EXPECT_EQ(cell.LineColor, StyleBlue);
+    EXPECT_EQ(cell.Style, 4);
+    EXPECT_EQ(cell.LineWidth, 2);
+    EXPECT_GT(bluePixels, 300) << "the takeoff is not painted in the colour picked";
 }
