@@ -90,8 +90,13 @@ void TKroAdvColorLookup::ButtonClick()
         return;
     dialog->SelectedColor = selectedColor_;
     dialog->SelectedColorName = selectedColorName_;
-    if (dialog->Execute() && dialog->SelectedColor != selectedColor_)
-        SetSelection(dialog->SelectedColor, dialog->SelectedColorName);
+    if (!dialog->Execute() || dialog->SelectedColor == selectedColor_)
+        return;
+    // The dialog's name stands as it is (no look-up of the text), but the owner hears of the new
+    // colour as of a typed one: it is the owner's only way to learn of a pick.
+    SetSelection(dialog->SelectedColor, dialog->SelectedColorName);
+    if (OnChange)
+        OnChange(this);
 }
 
 void TKroAdvColorLookup::textChangedNow()

@@ -41,7 +41,8 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnExit;
 
-    // What a click on the button does.
+    // What a click on the button does: the colour picked in the dialog is selected with the
+    // dialog's name, then the owner's change handler runs.
     void ButtonClick();
     QAction* Button() const { return button_; }
     // The swatch's place in the edit.

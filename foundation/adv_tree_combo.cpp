@@ -21,9 +21,37 @@ TKroAdvTreeCombo::TKroAdvTreeCombo(QWidget* parent)
     setModel(model_);
     setView(view_);
     connect(view_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        SelectItem(index);
+        choose(index);
         hidePopup();
     });
+    // The drop-down takes a click (or Enter) on a row for itself and closes: the view then hears
+    // no click, and the box learns only the row's number among its siblings. The view's current
+    // item is the row chosen, nested or not.
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        const QModelIndex viewed = view_->currentIndex();
+        if (viewed.isValid() && viewed.row() == row)
+            choose(viewed);
+    });
+}
+
+void TKroAdvTreeCombo::showPopup()
+{
+    dropped_ = true;
+    QComboBox::showPopup();
+}
+
+void TKroAdvTreeCombo::choose(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const bool fresh = dropped_;
+    dropped_ = false;
+    if (selected_ != QPersistentModelIndex(index))
+        SelectItem(index);
+    else if (fresh && OnChange)
+        // The row already selected, chosen again, is still a choice the owner acts on; one key
+        // press may report the same choice more than once.
+        OnChange(this);
 }
 
 void TKroAdvTreeCombo::SelectItem(const QModelIndex& index)

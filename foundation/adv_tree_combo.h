@@ -18,6 +18,7 @@ public:
 
     QStandardItemModel* Tree() const { return model_; }
     QTreeView* TreeView() const { return view_; }
+    // Selects the item; OnChange runs when the selection changes.
     void SelectItem(const QModelIndex& index);
     QModelIndex SelectedItem() const { return selected_; }
 
@@ -29,15 +30,22 @@ public:
     void SetComponentStyle(int AStyle) override;
     void SetStyle(int AStyle);
 
+    // The selection changed, or a row was chosen in the drop-down (the selected one too).
     TNotifyEvent OnChange;
+
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void choose(const QModelIndex& index);
+
     QStandardItemModel* model_;
     QTreeView* view_;
     QPersistentModelIndex selected_;
+    // The drop-down was opened since the last row chosen in it.
+    bool dropped_ = false;
     TColor borderColor_ = clNone;
     TColor buttonColor_ = clNone;
 };

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zorvex;
 
@@ -336,6 +337,32 @@ TEST(ColorLookup, ANameTypedKeyByKeyBecomesTheTablesName)
     EXPECT_EQ(seen[seen.size() - 5], "Orange");
     EXPECT_EQ(lookup.text(), "Orange Red");
     EXPECT_EQ(lookup.SelectedColor(), fromHtmlRgb(0xFF4500));
+}
+
+TEST_F(ColorDialog, ALookupsPickTellsTheOwnerOnlyWhenTheColourChanged)
+{
+    TKroAdvColorLookup lookup;
+    lookup.SetSelectColorDialog(&component);
+    lookup.SetSelection(255, QString());
+    QList<TColor> heard;
+    lookup.OnChange = [&](TSender) { heard << lookup.SelectedColor(); };
+    const auto pick = [&](int col, int row, bool ok) {
+        test::whenModal([=](QWidget* box) {
+            auto* f = static_cast<Tdlg_SelectColor*>(box);
+            QTest::mouseClick(f->grdStandard, Qt::LeftButton, {}, f->grdStandard->CellRect(col, row).center());
+            (ok ? f->btnOK : f->btnCancel)->click();
+        });
+        QTest::mouseClick(lookup.findChild<QToolButton*>(), Qt::LeftButton);
+    };
+    lookup.show();
+    pick(3, 1, true); // Blue
+    ASSERT_EQ(heard, QList<TColor>({ fromHtmlRgb(0x0000FF) }));
+    EXPECT_EQ(lookup.text(), "Blue");
+    EXPECT_EQ(lookup.SelectedColorName(), "Blue");
+    pick(5, 2, false); // Red, cancelled
+    pick(3, 1, true); // Blue again
+    EXPECT_EQ(heard.size(), 1) << "a cancelled dialog or the same colour tells nothing";
+    EXPECT_EQ(lookup.SelectedColor(), fromHtmlRgb(0x0000FF));
 }
 
 TEST(ColorLookup, TheOwnersButtonHandlerReplacesTheDialogAndAFreedDialogIsForgotten)

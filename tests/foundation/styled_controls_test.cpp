@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 using namespace zorvex;
 
@@ -395,4 +396,34 @@ TEST(TreeCombo, SelectsANestedItem)
     EXPECT_EQ(combo.currentText(), QStringLiteral("Level 2"));
     EXPECT_EQ(combo.SelectedItem(), root->child(0)->index());
     EXPECT_EQ(changes, 1);
+}
+
+TEST(TreeCombo, ARowChosenInTheDropDownIsSelected)
+{
+    TKroAdvTreeCombo combo;
+    auto* root = new QStandardItem(QStringLiteral("Job"));
+    root->appendRow(new QStandardItem(QStringLiteral("Level 1")));
+    root->appendRow(new QStandardItem(QStringLiteral("Level 2")));
+    combo.Tree()->appendRow(root);
+    combo.TreeView()->expandAll();
+    QStringList heard;
+    combo.OnChange = [&](TSender) { heard << combo.SelectedItem().data().toString(); };
+    combo.show();
+    // With the mouse, and with the keyboard.
+    combo.showPopup();
+    QWidget* rows = combo.TreeView()->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, combo.TreeView()->visualRect(root->child(1)->index()).center());
+    EXPECT_EQ(combo.SelectedItem(), root->child(1)->index());
+    EXPECT_EQ(combo.currentText(), "Level 2");
+    combo.showPopup();
+    combo.TreeView()->setCurrentIndex(root->child(0)->index());
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_EQ(combo.SelectedItem(), root->child(0)->index());
+    // The row already selected, chosen again, is told again: the owner acts on every choice.
+    combo.showPopup();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, combo.TreeView()->visualRect(root->child(0)->index()).center());
+    EXPECT_EQ(heard, QStringList({ "Level 2", "Level 1", "Level 1" }));
+    // Selecting from code tells only a change.
+    combo.SelectItem(root->child(0)->index());
+    EXPECT_EQ(heard.size(), 3);
 }

@@ -2,7 +2,9 @@
 #include "foundation/adv_tree_combo.h"
 #include "foundation/draw_primitives.h"
 #include "foundation/hatch_patterns.h"
+#include "foundation/qt_color.h"
 #include "foundation/screen_info.h"
+#include "foundation/select_color_dlg.h"
 #include "takeoff_model/adv_annotate_dlg.h"
 #include "takeoff_model/adv_fill_style.h"
 #include "takeoff_model/adv_fill_style_lookup.h"
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zorvex;
 
@@ -455,6 +458,117 @@ TEST_F(StyleEditor, RestoreReloadsTheTree)
     }));
     EXPECT_EQ(set.SetList.Lines, QStringList({ "[Default]=0", "  Default=0,0,0,1,2,1,4,", "[Saved]=2" }));
     EXPECT_TRUE(said.last().startsWith("Restore Styles: Styles have been restored from "));
+}
+
+namespace {
+
+// #0000FF as a Windows colour (0x00BBGGRR).
+constexpr TColor Blue = 16711680;
+
+// The button an edit-with-button shows for its action.
+QToolButton* buttonOf(QLineEdit* edit)
+{
+    QToolButton* button = edit->findChild<QToolButton*>();
+    EXPECT_NE(button, nullptr);
+    return button;
+}
+
+// Whether any pixel of the widget as it paints now is exactly that colour.
+bool paints(QWidget* widget, TColor color)
+{
+    const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = toQColor(color).rgb();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == wanted)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(StyleEditor, AColourPickedInTheColourDialogIsKeptDrawnAndWritten)
+{
+    TSelectColorDlg colours;
+    colours.SetINIFile(dir.filePath(QStringLiteral("Zorvex.ini")));
+    colours.SetINISection(QStringLiteral("Color Lookup"));
+    set.SelectColorDialog = &colours;
+    test::writeFile(file, "[Default]=0\r\n  Default=0,0,0,1,2,1\r\n[Walls]=2\r\n  Stud=0,0,0,1,4,3,4,\r\n");
+    set.LoadStyleSets();
+    EXPECT_TRUE(run([](TdlgAdvStyleSet* d) {
+        TfrmAdvStyleSet* f = d->StyleFrame();
+        f->SelectNode(nodeNamed(f, "Walls"));
+        QTest::mouseClick(f->btnAddStyle, Qt::LeftButton);
+        TStyleNode* added = f->SelectedNode();
+        ASSERT_EQ(added->LineColor, TColor(255));
+        test::whenModal([](QWidget* box) {
+            auto* picker = static_cast<Tdlg_SelectColor*>(box);
+            ASSERT_EQ(picker->windowTitle(), "Select Color");
+            // Blue: fourth column, second row of the standard colours.
+            QTest::mouseClick(picker->grdStandard, Qt::LeftButton, {}, picker->grdStandard->CellRect(3, 1).center());
+            ASSERT_EQ(picker->SelectedColorName(), "Blue");
+            picker->btnOK->click();
+        });
+        QTest::mouseClick(buttonOf(f->cmbColor), Qt::LeftButton);
+        EXPECT_EQ(f->cmbColor->text(), "Blue");
+        EXPECT_EQ(added->LineColor, Blue);
+        EXPECT_EQ(f->pnlExample->LineColor(), Blue);
+        EXPECT_EQ(f->cmbFillStyle->FillColor(), Blue);
+        EXPECT_TRUE(paints(f->pnlExample, Blue));
+        EXPECT_FALSE(paints(f->pnlExample, 255)) << "the sample still shows the red of a new style";
+        EXPECT_TRUE(paints(f->cmbFillStyle, Blue));
+        EXPECT_FALSE(paints(f->cmbFillStyle, 255));
+        EXPECT_TRUE(d->grab().save(test::artefactPath(QStringLiteral("styles/editor_colour_picked.png"))));
+        // Another node and back: the node keeps the colour, not only the controls.
+        f->SelectNode(nodeNamed(f, "Stud"));
+        f->SelectNode(added);
+        EXPECT_EQ(f->cmbColor->SelectedColor(), Blue);
+        d->btnOK->click();
+    }));
+    EXPECT_EQ(set.SetList[4], "  New=16711680,0,0,1,3,4,4,");
+    EXPECT_TRUE(test::readFile(file).contains("\r\n  New=16711680,0,0,1,3,4,4,\r\n"));
+    EXPECT_EQ(set.LineColor(), Blue) << "the style chosen in the editor is the set's style";
+}
+
+TEST_F(StyleEditor, EachStyleControlChangesTheNodeTheSampleAndTheFile)
+{
+    test::writeFile(file, "[Default]=0\r\n  Default=0,0,0,1,2,1\r\n[Walls]=2\r\n  Stud=255,0,0,1,4,3,4,\r\n");
+    set.LoadStyleSets();
+    EXPECT_TRUE(run([](TdlgAdvStyleSet* d) {
+        TfrmAdvStyleSet* f = d->StyleFrame();
+        TStyleNode* stud = nodeNamed(f, "Stud");
+        f->SelectNode(stud);
+        // Point style Diamond (5), line style Dot (2), width 3, through the keyboard as a person would.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(f->cmbPointStyle, Qt::Key_Down);
+        QTest::keyClick(f->cmbLineStyle, Qt::Key_Down);
+        QTest::keyClick(f->cmbLineStyle, Qt::Key_Down);
+        QTest::keyClick(f->seWidth, Qt::Key_Up);
+        QTest::keyClick(f->seWidth, Qt::Key_Up);
+        // Fill pattern 2 from the fill dialog: the cell right of the top-left one.
+        test::whenModal([](QWidget* box) {
+            auto* fills = static_cast<TdlgAdvFillStyle*>(box);
+            TKroFillPatternGrid* grid = fills->grdPatterns;
+            const QPoint at(grid->width() / 8 + 3, 3);
+            QTest::mouseMove(grid, at);
+            QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+            ASSERT_EQ(fills->FillPattern(), 2);
+            fills->btnOK->click();
+        });
+        QTest::mouseClick(buttonOf(f->cmbFillStyle), Qt::LeftButton);
+        EXPECT_EQ(stud->PointStyle, 5);
+        EXPECT_EQ(stud->LineStyle, 2);
+        EXPECT_EQ(stud->LineWidth, 3);
+        EXPECT_EQ(stud->FillStyle, 2);
+        const TKroStyleSample& sample = f->pnlExample->Sample();
+        EXPECT_EQ(sample.PointStyle, 5);
+        EXPECT_EQ(sample.LineStyle, 2);
+        EXPECT_EQ(sample.LineWidth, 3);
+        EXPECT_EQ(sample.FillStyle, 2);
+        EXPECT_EQ(sample.LineColor, TColor(255));
+        d->btnOK->click();
+    }));
+    EXPECT_TRUE(test::readFile(file).contains("\r\n  Stud=255,5,2,3,2,3,4,\r\n"));
 }
 
 TEST_F(StyleEditor, TheTreeNeedsASetList)
