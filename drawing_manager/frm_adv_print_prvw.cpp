@@ -190,6 +190,14 @@ void TfrmAdvPrintPrvw::SetPrintFactor(double Value)
     printFactor_ = toFactor_;
 }
 
+void TfrmAdvPrintPrvw::choosePrintFactor(double Value)
+{
+    // The region of every later scale is measured against the takeoff's own factor.
+    const double takeoff = toFactor_;
+    SetPrintFactor(Value);
+    toFactor_ = takeoff;
+}
+
 bool TfrmAdvPrintPrvw::Rotated() const
 {
     return sbRotCCW->isChecked();
@@ -447,7 +455,7 @@ void TfrmAdvPrintPrvw::cmbScaleClick()
         ApplyPrintScale(source, row.Factor);
         UpdateDrawingView(source);
         printScale_ = sbMeasurements->isEnabled() ? row.Scale : QStringLiteral("Multiple");
-        SetPrintFactor(row.Factor);
+        choosePrintFactor(row.Factor);
         oldIndex_ = cmbScale->currentIndex();
     });
 }
@@ -796,7 +804,7 @@ void TfrmAdvPrintPrvwOS::PreviewExtents(double dMinX, double dMinY, double dMaxX
     SourceRectForScale(source, centerPoint_.X, centerPoint_.Y, start.Factor);
     UpdateDrawingView(source);
     printScale_ = sbMeasurements->isEnabled() ? start.Scale : QStringLiteral("Multiple");
-    SetPrintFactor(start.Factor);
+    choosePrintFactor(start.Factor);
     oldIndex_ = cmbScale->findText(start.Scale);
     cmbScale->setCurrentIndex(oldIndex_);
 }
