@@ -154,8 +154,13 @@ TKroPrinterDescription TfrmAdvPrintPrvw::PrinterMetrics() const
         return *PrinterOverride;
     QPrinter printer(QPrinter::HighResolution);
     const QStringList names = PrinterNames();
-    if (PrinterIndex >= 0 && PrinterIndex < names.size())
+    if (PrinterIndex >= 0 && PrinterIndex < names.size()) {
         printer.setPrinterName(names[PrinterIndex]);
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // Without a printer the sheet can only be exported, and an export is laid out on paper of
+        // its own: the preview shows that page, so that the sheet is printed at the scale shown.
+        return TKroPrinterDescription();
+    }
     printer.setPageOrientation(QPageLayout::Portrait);
     return TfrmPrintQR_A_Port::Describe(printer);
 }
