@@ -154,8 +154,13 @@ TKroPrinterDescription TfrmAdvPrintPrvw::PrinterMetrics() const
         return *PrinterOverride;
     QPrinter printer(QPrinter::HighResolution);
     const QStringList names = PrinterNames();
-    if (PrinterIndex >= 0 && PrinterIndex < names.size())
+    if (PrinterIndex >= 0 && PrinterIndex < names.size()) {
         printer.setPrinterName(names[PrinterIndex]);
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // Without a printer the sheet can only be exported, and an export is laid out on paper of
+        // its own: the preview shows that page, so that the sheet is printed at the scale shown.
+        return TKroPrinterDescription();
+    }
     printer.setPageOrientation(QPageLayout::Portrait);
     return TfrmPrintQR_A_Port::Describe(printer);
 }
@@ -188,6 +193,14 @@ void TfrmAdvPrintPrvw::SetPrintFactor(double Value)
 {
     toFactor_ = Value == 0 ? 1 : Value;
     printFactor_ = toFactor_;
+}
+
+void TfrmAdvPrintPrvw::choosePrintFactor(double Value)
+{
+    // The region of every later scale is measured against the takeoff's own factor.
+    const double takeoff = toFactor_;
+    SetPrintFactor(Value);
+    toFactor_ = takeoff;
 }
 
 bool TfrmAdvPrintPrvw::Rotated() const
@@ -447,7 +460,7 @@ void TfrmAdvPrintPrvw::cmbScaleClick()
         ApplyPrintScale(source, row.Factor);
         UpdateDrawingView(source);
         printScale_ = sbMeasurements->isEnabled() ? row.Scale : QStringLiteral("Multiple");
-        SetPrintFactor(row.Factor);
+        choosePrintFactor(row.Factor);
         oldIndex_ = cmbScale->currentIndex();
     });
 }
@@ -781,7 +794,7 @@ void TfrmAdvPrintPrvwOS::PreviewExtents(double dMinX, double dMinY, double dMaxX
     SourceRectForScale(source, centerPoint_.X, centerPoint_.Y, start.Factor);
     UpdateDrawingView(source);
     printScale_ = sbMeasurements->isEnabled() ? start.Scale : QStringLiteral("Multiple");
-    SetPrintFactor(start.Factor);
+    choosePrintFactor(start.Factor);
     oldIndex_ = cmbScale->findText(start.Scale);
     cmbScale->setCurrentIndex(oldIndex_);
 }

@@ -189,6 +189,9 @@ protected:
     virtual void RefreshPreview() = 0;
 
     void SetDrawlist(TKroAdvCustomDrawListVB* Value);
+    // The factor the sheet is printed at, as the scale list or the starting scale chooses it; the
+    // takeoff's factor, which the caller gave as PrintFactor, stays.
+    void choosePrintFactor(double Value);
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

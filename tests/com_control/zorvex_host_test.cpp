@@ -1137,6 +1137,187 @@ TEST(HostProgram, PrintsALengthAnAreaAndACountOnOnePageEachWhereItWasTaken)
     EXPECT_FALSE(takeoffInkNear(page, onPage({ 1500, 900 }), 10));
 }
 
+namespace {
+
+// The darkness of the scan at a drawing point: the share of black among the 3 by 3 pixels around
+// it, about what one pixel of the page rendered at 3/32" covers.
+double scanDarknessAt(const QImage& Scan, QPointF At)
+{
+    int black = 0;
+    int all = 0;
+    for (int y = qRound(At.y()) - 1; y <= qRound(At.y()) + 1; ++y) {
+        for (int x = qRound(At.x()) - 1; x <= qRound(At.x()) + 1; ++x) {
+            if (Scan.valid(x, y)) {
+                ++all;
+                black += qGray(Scan.pixel(x, y)) < 128;
+            }
+        }
+    }
+    return all > 0 ? double(black) / all : 0;
+}
+
+// Where the page shows the scan around a drawing point best: the shift of the drawing (along x and
+// along y, in steps of 4 drawing pixels up to 40) at which the page's darkness correlates most with
+// the scan's where OnPage places the points. The takeoff's ink and its tinted fill are left out.
+template <typename Place> QPointF bestDrawingShift(const QImage& Page, const QImage& Scan, Place OnPage, QPointF At)
+{
+    std::vector<std::pair<QPointF, double>> samples;
+    for (double y = At.y() - 150; y <= At.y() + 150; y += 3)
+        for (double x = At.x() - 150; x <= At.x() + 150; x += 3)
+            samples.emplace_back(QPointF(x, y), scanDarknessAt(Scan, QPointF(x, y)));
+    const auto agreement = [&](QPointF Shift) {
+        double n = 0, sp = 0, ss = 0, spp = 0, sss = 0, sps = 0;
+        for (const auto& [d, s] : samples) {
+            const QPoint q = OnPage(d + Shift).toPoint();
+            if (!Page.valid(q) || takeoffInkNear(Page, q, 1))
+                continue;
+            const QRgb pixel = Page.pixel(q);
+            if (qBlue(pixel) > std::max(qRed(pixel), qGreen(pixel)) + 8)
+                continue;
+            const double p = 1 - qGray(pixel) / 255.0;
+            n += 1;
+            sp += p;
+            ss += s;
+            spp += p * p;
+            sss += s * s;
+            sps += p * s;
+        }
+        if (n == 0)
+            return 0.0;
+        const double vp = spp - sp * sp / n;
+        const double vs = sss - ss * ss / n;
+        return vp > 0 && vs > 0 ? (sps - sp * ss / n) / std::sqrt(vp * vs) : 0.0;
+    };
+    QPointF best;
+    for (const QPointF axis : { QPointF(1, 0), QPointF(0, 1) }) {
+        double most = -2;
+        for (int s = -40; s <= 40; s += 4) {
+            const double a = agreement(axis * s);
+            if (a > most) {
+                most = a;
+                best = axis.x() != 0 ? QPointF(s, best.y()) : QPointF(best.x(), s);
+            }
+        }
+    }
+    return best;
+}
+
+// The two ends of a label's text through At, Along the way it is written (one pixel a step): the
+// takeoff ink in a band across the text's middle, the gaps between glyphs bridged.
+std::pair<QPoint, QPoint> labelEnds(const QImage& Page, QPoint At, QPoint Along)
+{
+    const QPoint across(Along.y(), Along.x());
+    const auto inked = [&](QPoint p) {
+        for (int k = -2; k <= 2; ++k)
+            if (Page.valid(p + across * k) && isTakeoffInk(Page.pixel(p + across * k)))
+                return true;
+        return false;
+    };
+    const auto end = [&](QPoint Step) {
+        QPoint last = At;
+        for (QPoint p = At; Page.valid(p) && (p - last).manhattanLength() <= 8; p += Step)
+            if (inked(p))
+                last = p;
+        return last;
+    };
+    return { end(-Along), end(Along) };
+}
+
+} // namespace
+
+TEST(HostProgram, PrintsBothCellsOfTheScanAndTheirLabelsInsideTheFrameAtTheScaleChosen)
+{
+    // A length and an area on the scan at 200 dpi, measured at 1/8" = 1'-0": together 65.6 by 90.8
+    // feet, which fit a Letter sheet at 3/32" = 1'-0" (6.2 by 8.5 inches) and not at 1/8".
+    const QString scanFile = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QImage scan(scanFile);
+    ASSERT_EQ(scan.size(), QSize(2548, 3296));
+    const std::vector<QPointF> length { { 794, 744 }, { 2055, 744 }, { 2055, 2005 } };
+    const std::vector<QPointF> area { { 416, 2005 }, { 1929, 2005 }, { 1929, 3014 }, { 416, 3014 } };
+    const QPointF centre = QRectF(QPointF(416, 744), QPointF(2055, 3014)).center();
+    // The engine centres a quantity on the middle of the length's second run and of the area.
+    const std::vector<std::pair<const char*, QPointF>> labels { { "100.88", { 2055, 1374.5 } },
+        { "2442.59", QRectF(area[0], area[2]).center() } };
+    // Rendered at 100 dpi, a drawing pixel is 0.375 page pixels at 3/32"; the frame is the sheet
+    // inside half-inch margins, its last inch the title block. A landscape sheet is painted upright
+    // and turned a quarter turn anticlockwise onto the portrait paper; the drawing turned on the
+    // sheet is turned the same way.
+    const QRect frame(50, 50, 750, 1000);
+    const struct {
+        const char* name;
+        const char* steps;
+        bool landscape;
+        bool turned;
+    } sheets[] = {
+        { "portrait", "", false, false },
+        { "landscape, turned", "action sbPort_Land\naction sbRotCCW\n", true, true },
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        test::ScopedDataHome home;
+        printWithoutStyles(home.path());
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        const QString pdf = QDir(home.path()).filePath(QStringLiteral("two.pdf"));
+        QString out;
+        ASSERT_TRUE(runScript(home.path(),
+            opening()
+                + QStringLiteral("new-workbook %1 %2 200\nanswer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n")
+                      .arg(book, scanFile)
+                + clicksAt(length, 1)
+                + QStringLiteral("action actClose\nmeasure Sheet1!$C$5 ContLen\nexpect 1 100.88\n") + clicksAt(area, 1)
+                + QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$6 Area\n"
+                                 "expect 1 2442.5872\ninvoke Print_Initiate\ninvoke Print_Setup\n"
+                                 "print-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\npush btnOK\n")
+                + QLatin1String(sheet.steps)
+                + QStringLiteral("action sbPDF\nfile %1\naction sbClose\ninvoke digitize_Print\nexpect 1\n").arg(pdf),
+            out))
+            << qPrintable(out);
+        const QByteArray bytes = test::readFile(pdf);
+        ASSERT_FALSE(bytes.isEmpty()) << qPrintable(out);
+        const QString text = PdfPageText(bytes, 1);
+        for (const char* expected : { "Print Scale: 3/32\"", "100.88", "2442.59" })
+            EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
+        const QImage page = exportedPage(
+            bytes, QStringLiteral("host/print_length_and_area_%1.png").arg(sheet.landscape ? "landscape" : "portrait"));
+        ASSERT_FALSE(page.isNull());
+
+        // The sheet's view is centred on the cells.
+        const auto turn = [&](QPointF d) { return sheet.turned ? QPointF(d.y(), scan.width() - 1 - d.x()) : d; };
+        const QPointF viewCentre = sheet.landscape ? QPointF(500, 325) : QPointF(375, 450);
+        const auto onPage = [&](QPointF d) {
+            const QPointF painted = viewCentre + (turn(d) - turn(centre)) * 0.375;
+            return sheet.landscape ? QPointF(frame.left() + painted.y(), frame.bottom() + 1 - painted.x())
+                                   : QPointF(frame.topLeft()) + painted;
+        };
+        // Every point of both cells is inked inside the frame over the drawing that lies under it on
+        // the scan, and every side is inked.
+        for (const auto& [cell, closed] : { std::pair { &length, false }, std::pair { &area, true } }) {
+            for (std::size_t i = 0; i < cell->size(); ++i) {
+                const QPointF p = (*cell)[i];
+                SCOPED_TRACE(qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
+                EXPECT_TRUE(frame.adjusted(2, 2, -2, -2).contains(onPage(p).toPoint()));
+                EXPECT_TRUE(takeoffInkNear(page, onPage(p), 3));
+                const QPointF shift = bestDrawingShift(page, scan, onPage, p);
+                EXPECT_TRUE(std::abs(shift.x()) <= 8 && std::abs(shift.y()) <= 8) << shift.x() << "," << shift.y();
+                if (i + 1 < cell->size() || closed) {
+                    EXPECT_GT(inkedShareOf(page, onPage(p), onPage((*cell)[(i + 1) % cell->size()])), 0.7);
+                }
+            }
+        }
+        // Each label is written whole, centred on its place, inside the frame.
+        const QPoint along = sheet.landscape ? QPoint(0, -1) : QPoint(1, 0);
+        for (const auto& [label, at] : labels) {
+            SCOPED_TRACE(label);
+            const QPoint middle = onPage(at).toPoint();
+            const auto [first, last] = labelEnds(page, middle, along);
+            EXPECT_GT((last - first).manhattanLength(), 20);
+            EXPECT_LE(((first + last) / 2 - middle).manhattanLength(), 4);
+            EXPECT_TRUE(frame.contains(first) && frame.contains(last))
+                << first.x() << "," << first.y() << " to " << last.x() << "," << last.y();
+        }
+    }
+}
+
 TEST(HostProgram, PrintingACellWithoutATakeoffSaysSoAndFails)
 {
     test::ScopedDataHome home;

@@ -480,6 +480,30 @@ TEST_F(Preview, CellsOfThePrintedDrawingAtTwoScalesPrintMultipleWithoutMeasureme
     preview->close();
 }
 
+TEST_F(Preview, EveryScaleShowsTheRegionOfItsOwnSizeWhateverWasChosenBefore)
+{
+    // The cells were taken at 1/4" = 1'-0" (factor 48) on a 200-dpi scan: at a print factor F the
+    // 7.5 inches of the sheet show 200 / 600 x 4500 x F / 48 drawing pixels across.
+    fill();
+    preview->SetFileType(zxft_LEAD);
+    ASSERT_TRUE(
+        preview->LoadDrawingFile(test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif")), 1, 0));
+    preview->show();
+    QApplication::processEvents();
+    const auto shownWidth = [&] { return preview->pbCAD->SourceRect().Right - preview->pbCAD->SourceRect().Left; };
+    EXPECT_NE(preview->PrintFactor(), 48);
+    EXPECT_DOUBLE_EQ(shownWidth(), std::trunc(1500 * preview->PrintFactor() / 48)) << qPrintable(preview->PrintScale());
+    for (const char* scale : { "1/8\"", "1\"", "1/4\"", "1/8\"" }) {
+        SCOPED_TRACE(scale);
+        const int index = preview->cmbScale->findText(QLatin1String(scale));
+        ASSERT_GE(index, 0);
+        preview->cmbScale->setCurrentIndex(index);
+        preview->cmbScaleClick();
+        EXPECT_DOUBLE_EQ(shownWidth(), std::trunc(1500 * preview->PrintFactor() / 48));
+    }
+    preview->close();
+}
+
 TEST_F(Preview, NothingToPrintClosesTheWindowByItself)
 {
     preview->SetPrintUnits(1);
