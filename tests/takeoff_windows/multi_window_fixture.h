@@ -5,6 +5,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_windows/frm_adv_os_takeoff_multi.h"
 #include "tests/test_support.h"
+#include "viewers/custom_viewer.h"
 #include "viewers/dlg_shell_open_adv.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 
 namespace zorvex::test {
 
@@ -71,6 +74,39 @@ protected:
         engine.SetUnits(1);
         engine.SetScale(QStringLiteral("1/4\""));
         engine.SetFactor(48);
+    }
+
+    // Runs the window in Mode with Body inside the modal run, points going where the mouse is and
+    // not to the nearest drawing entity, then closes it with OK (or Cancel when OK is refused); the
+    // run's result.
+    int runModal(TTabletAction Mode, const std::function<void()>& Body)
+    {
+        // Body runs once the window is up and modal: loading may turn the event loop before that.
+        QTimer start;
+        bool started = false;
+        start.setInterval(5);
+        QObject::connect(&start, &QTimer::timeout, &window, [&] {
+            if (started || !window.isVisible() || QApplication::activeModalWidget() != &window)
+                return;
+            started = true;
+            start.stop();
+            // The window's own work once shown comes first.
+            QApplication::processEvents();
+            window.SetSnapEntityPoint(false);
+            if (TKroCustomViewer* viewer = window.SelectedViewer()) {
+                viewer->SetEntitySnap(false);
+                viewer->SetSelectEntityEnable(false);
+            }
+            Body();
+            if (window.isVisible())
+                window.actClose->trigger();
+            if (window.isVisible())
+                window.actCancel->trigger();
+        });
+        start.start();
+        const int result = window.StartFunction(QStringLiteral("Takeoff"), Mode);
+        EXPECT_TRUE(started);
+        return result;
     }
 
     ScopedDataHome home;

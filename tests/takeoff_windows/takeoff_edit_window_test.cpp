@@ -60,37 +60,6 @@ protected:
         return true;
     }
 
-    // Runs the window in a mode with Body inside the modal run, then closes it with OK (or Cancel
-    // when OK is refused).
-    int run(TTabletAction mode, const std::function<void()>& Body)
-    {
-        // Body runs once the window is up and modal: loading may turn the event loop before that.
-        QTimer start;
-        bool started = false;
-        start.setInterval(5);
-        QObject::connect(&start, &QTimer::timeout, &window, [&] {
-            if (started || !window.isVisible() || QApplication::activeModalWidget() != &window)
-                return;
-            started = true;
-            start.stop();
-            // The window's own work once shown comes first.
-            QApplication::processEvents();
-            // Points go where the mouse is, not to the nearest drawing entity.
-            window.SetSnapEntityPoint(false);
-            viewer()->SetEntitySnap(false);
-            viewer()->SetSelectEntityEnable(false);
-            Body();
-            if (window.isVisible())
-                window.actClose->trigger();
-            if (window.isVisible())
-                window.actCancel->trigger();
-        });
-        start.start();
-        const int result = window.StartFunction(QStringLiteral("Takeoff"), mode);
-        EXPECT_TRUE(started);
-        return result;
-    }
-
     TKroCustomViewer* viewer() const { return window.SelectedViewer(); }
     QWidget* mouseTarget() const
     {
@@ -187,7 +156,7 @@ TEST_F(EditWindow, ChangeSignTurnsARectangleIntoADeductionAndBackButNotACount)
         ASSERT_TRUE(open(drawing));
         QStringList firstLines;
         double areas[3] = {};
-        run(taArea, [&] {
+        runModal(taArea, [&] {
             window.actRectangle->trigger();
             clickAll({ { 200, 200 }, { 400, 200 }, { 400, 380 } });
             ASSERT_EQ(actionOf(lines().value(0)), daRect1);
@@ -214,7 +183,7 @@ TEST_F(EditWindow, ChangeSignTurnsARectangleIntoADeductionAndBackButNotACount)
 
         ASSERT_TRUE(open(drawing));
         bool countEnabled = true;
-        run(taCount, [&] {
+        runModal(taCount, [&] {
             click({ 300, 300 });
             selectLine(0);
             ASSERT_EQ(window.DrawListN().SelectedPoint, 0);
@@ -246,7 +215,7 @@ TEST_F(EditWindow, DraggingASectionVertexDrawsTheBandFromItsPairedVertex)
             SCOPED_TRACE(std::string(drawing) + ", " + c.what);
             ASSERT_TRUE(open(drawing));
             bool checked = false;
-            run(taSecLine, [&] {
+            runModal(taSecLine, [&] {
                 clickAll({ kSquare[0], kSquare[1] });
                 if (c.fourVertices) {
                     // Lines continuing the first section, as a stored text may hold them.
@@ -302,7 +271,7 @@ TEST_F(EditWindow, TheRightClickMenuStartsTheVertexEditorOnTheVertexUnderTheCurs
         ASSERT_TRUE(open(drawing));
         double before = 0;
         double after = 0;
-        run(taContLine, [&] {
+        runModal(taContLine, [&] {
             clickAll({ { 200, 200 }, { 400, 200 } });
             before = window.digLength();
             // Off every vertex in select mode, nothing is selected: Edit is offered only with
@@ -354,7 +323,7 @@ TEST_F(EditWindow, ChangeToArcOnTheFirstVertexIsRefusedAndLaterVerticesBecomeArc
         QStringList refused;
         QStringList before;
         QStringList arced;
-        run(taArea, [&] {
+        runModal(taArea, [&] {
             area({ kSquare[0], kSquare[1], kSquare[2], kSquare[3] });
             selectLine(0);
             window.actTOEdit->trigger();
@@ -389,7 +358,7 @@ TEST_F(EditWindow, MoveEndsAfterOneClickAndCopyPlacesACopyPerClickUntilStopped)
         ASSERT_TRUE(open(drawing));
         QStringList original;
         double squareArea = 0;
-        run(taArea, [&] {
+        runModal(taArea, [&] {
             area({ kSquare[0], kSquare[1], kSquare[2], kSquare[3] });
             original = lines();
             squareArea = window.digArea();
@@ -457,7 +426,7 @@ TEST_F(EditWindow, RotationTurnsFiguresButLeavesPlainCircles)
             ASSERT_TRUE(open(drawing));
             QStringList before;
             QStringList after;
-            run(taArea, [&] {
+            runModal(taArea, [&] {
                 (window.*c.shape)->trigger();
                 clickAll({ { 200, 200 }, { 420, 200 }, { 420, 300 } });
                 before = lines();
@@ -481,7 +450,7 @@ TEST_F(EditWindow, FlipsMirrorAboutTheCentreTheCrossedWay)
     QStringList before;
     QStringList vertically;
     QStringList horizontally;
-    run(taArea, [&] {
+    runModal(taArea, [&] {
         area({ { 200, 200 }, { 420, 200 }, { 300, 320 } });
         before = lines();
         selectLine(0);
@@ -520,7 +489,7 @@ TEST_F(EditWindow, AltClickDeletesAVertexAndFinishKeepsWhileCancelDiscards)
             double areaBefore = 0;
             double areaAfter = 0;
             int working = 0;
-            run(taArea, [&] {
+            runModal(taArea, [&] {
                 area({ kSquare[0], kSquare[1], kSquare[2], kSquare[3] });
                 before = lines();
                 areaBefore = window.digArea();
@@ -571,7 +540,7 @@ TEST_F(EditWindow, AClickOffTheVerticesInsertsOneAndOkFinishesTheEdit)
         SCOPED_TRACE(drawing);
         ASSERT_TRUE(open(drawing));
         QStringList before;
-        run(taArea, [&] {
+        runModal(taArea, [&] {
             area({ kSquare[0], kSquare[1], kSquare[2], kSquare[3] });
             before = lines();
             selectLine(0);
@@ -610,7 +579,7 @@ TEST_F(EditWindow, ACommentIsPlacedByTheClickAfterItsDialog)
         };
         TTabletAction during = taNone;
         TTabletAction afterwards = taNone;
-        run(taCount, [&] {
+        runModal(taCount, [&] {
             click({ 250, 250 });
             window.actAnnotate->trigger();
             during = window.TabletAction();
@@ -643,7 +612,7 @@ TEST_F(EditWindow, ACancelledCommentDialogPlacesNothing)
 {
     ASSERT_TRUE(open(kDrawings[0]));
     window.RunCommentDialog = [](TKroAdvAnnotateDlg&) { return false; };
-    run(taCount, [&] {
+    runModal(taCount, [&] {
         window.actAnnotate->trigger();
         EXPECT_EQ(window.TabletAction(), taCount);
         EXPECT_FALSE(window.actAnnotate->isChecked());
@@ -656,7 +625,7 @@ TEST_F(EditWindow, ACancelledCommentDialogPlacesNothing)
 TEST_F(EditWindow, TheEditWindowIsLookedAt)
 {
     ASSERT_TRUE(open(kDrawings[0]));
-    run(taArea, [&] {
+    runModal(taArea, [&] {
         area({ kSquare[0], kSquare[1], kSquare[2], kSquare[3] });
         selectLine(0);
         window.actTOEdit->trigger();

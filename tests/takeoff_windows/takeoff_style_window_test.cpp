@@ -56,30 +56,6 @@ protected:
         return true;
     }
 
-    // Runs the window in a mode with Body inside the modal run, then closes it with OK.
-    void run(TTabletAction mode, const std::function<void()>& Body)
-    {
-        QTimer start;
-        bool started = false;
-        start.setInterval(5);
-        QObject::connect(&start, &QTimer::timeout, &window, [&] {
-            if (started || !window.isVisible() || QApplication::activeModalWidget() != &window)
-                return;
-            started = true;
-            start.stop();
-            QApplication::processEvents();
-            window.SetSnapEntityPoint(false);
-            Body();
-            if (window.isVisible())
-                window.actClose->trigger();
-            if (window.isVisible())
-                window.actCancel->trigger();
-        });
-        start.start();
-        window.StartFunction(QStringLiteral("Takeoff"), mode);
-        EXPECT_TRUE(started);
-    }
-
     // Drops the style box down and clicks the style's row, as a person would.
     void chooseStyle(const QString& name)
     {
@@ -154,7 +130,7 @@ TEST_F(StyleWindow, AStyleChosenBeforeTheFirstClickIsTheTakeoffsStyle)
         e.SetSRC(QStringLiteral("Sheet1!$C$%1").arg(++row));
         c.before();
         int bluePixels = 0;
-        run(taArea, [&] {
+        runModal(taArea, [&] {
             chooseStyle(QStringLiteral("Blue Wall"));
             EXPECT_EQ(window.cmbStyle->currentText(), "Blue Wall");
             EXPECT_EQ(window.KroStyleExample1->Sample().LineColor, StyleBlue);
@@ -183,7 +159,7 @@ TEST_F(StyleWindow, AColourPickedInTheStyleEditorIsTheTakeoffsColour)
 {
     ASSERT_TRUE(open("raster/pillow_pport_g4_scan_2548x3296.tif"));
     int bluePixels = 0;
-    run(taArea, [&] {
+    runModal(taArea, [&] {
         // Edit Styles, Red Wall, the button beside Color, blue, OK, OK.
         test::whenModal([](QWidget* box) {
             auto* editor = static_cast<TdlgAdvStyleSet*>(box);
