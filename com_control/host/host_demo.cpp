@@ -49,22 +49,25 @@ void refresh(QTableWidget& Table, const TZorvexWorkbook& Book)
     }
 }
 
-// A demo that cannot start says why on the terminal, and in a message box where there is a screen
-// to show one on.
+// Message boxes only where there is a screen to show them on: scripts and tests draw off screen.
+bool onScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// A demo that cannot start says why on the terminal, and in a message box.
 int refuse(const QString& Text)
 {
     std::fputs(qPrintable(QStringLiteral("zorvex-host: ") + Text + u'\n'), stderr);
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    if (onScreen())
         QMessageBox::critical(nullptr, QStringLiteral("zorvex-host"), Text);
     return 1;
 }
 
-// A message box where there is a screen to show one on (scripts and tests draw off screen).
 void warn(QWidget* Parent, const QString& Text)
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    if (onScreen())
         QMessageBox::warning(Parent, QStringLiteral("zorvex-host"), Text);
 }
 

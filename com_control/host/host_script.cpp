@@ -709,8 +709,6 @@ bool TZorvexHostSession::saveAs(const QString& FileName, QString& Error)
     auto next = std::make_unique<TZorvexWorkbookFile>();
     next->attach(FileName);
     try {
-        if (next->readOnly())
-            throw Exception(next->heldBy());
         next->write(Book);
     } catch (const Exception& e) {
         Error = e.message();

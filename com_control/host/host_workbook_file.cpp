@@ -1,7 +1,6 @@
 #include "com_control/host/host_workbook_file.h"
 
 #include "platform/core/exception.h"
-#include "platform/core/safe_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,13 +58,32 @@ void TZorvexWorkbookFile::detach()
     seen_.reset();
 }
 
+namespace {
+
+struct FileStatus {
+    bool exists = false;
+    struct stat s { };
+};
+
+FileStatus statusOf(const QByteArray& Path)
+{
+    FileStatus status;
+    status.exists = ::stat(Path.constData(), &status.s) == 0;
+    return status;
+}
+
+} // namespace
+
+TZorvexWorkbookFile::Stamp TZorvexWorkbookFile::stampOf(const struct stat& S)
+{
+    return Stamp { quint64(S.st_dev), quint64(S.st_ino), qint64(S.st_size), qint64(S.st_mtim.tv_sec),
+        qint64(S.st_mtim.tv_nsec) };
+}
+
 std::optional<TZorvexWorkbookFile::Stamp> TZorvexWorkbookFile::stampOf(const QString& FileName)
 {
-    struct stat s { };
-    if (::stat(QFile::encodeName(FileName).constData(), &s) != 0)
-        return std::nullopt;
-    return Stamp { quint64(s.st_dev), quint64(s.st_ino), qint64(s.st_size), qint64(s.st_mtim.tv_sec),
-        qint64(s.st_mtim.tv_nsec) };
+    const FileStatus status = statusOf(QFile::encodeName(FileName));
+    return status.exists ? std::optional(stampOf(status.s)) : std::nullopt;
 }
 
 TZorvexWorkbook TZorvexWorkbookFile::read()
@@ -84,14 +102,14 @@ QString TZorvexWorkbookFile::refusal() const
     if (!heldBy_.isEmpty())
         return heldBy_;
     const QByteArray path = QFile::encodeName(fileName_);
-    struct stat s { };
-    if (::stat(path.constData(), &s) != 0)
+    const FileStatus status = statusOf(path);
+    if (!status.exists)
         return {};
     // Write permission is the file's own, as a spreadsheet takes it: a saving temporary file
     // renamed over it would replace a file nobody may write, and root may write anything.
-    if ((s.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0)
+    if ((status.s.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0)
         return QStringLiteral("%1 is read-only: the workbook is not saved.").arg(fileName_);
-    if (seen_ && stampOf(fileName_) != seen_)
+    if (seen_ && stampOf(status.s) != *seen_)
         return QStringLiteral("%1 was changed on disk since it was read: it is not overwritten. The new cells are "
                               "kept here; save them under another name.")
             .arg(fileName_);
@@ -103,7 +121,7 @@ void TZorvexWorkbookFile::write(const TZorvexWorkbook& Book)
     const QString refused = refusal();
     if (!refused.isEmpty())
         throw Exception(refused);
-    writeFileAtomically(fileName_, Book.toBytes());
+    Book.save(fileName_);
     seen_ = stampOf(fileName_);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLockFile;
+struct stat;
 
 namespace zorvex::host {
 
@@ -54,6 +55,7 @@ private:
         qint64 modifiedNanoseconds = 0;
         bool operator==(const Stamp&) const = default;
     };
+    static Stamp stampOf(const struct stat& S);
     static std::optional<Stamp> stampOf(const QString& FileName);
 
     QString fileName_;

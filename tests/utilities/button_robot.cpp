@@ -113,7 +113,7 @@ class ButtonRobotPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "button_robot.json")
 public:
-    QObject* create(const QString& key, const QString& /*specification*/) override
+    QObject* create(const QString& key, const QString& /*parameters*/) override
     {
         if (key.compare(QLatin1String("zorvexrobot"), Qt::CaseInsensitive) != 0)
             return nullptr;
