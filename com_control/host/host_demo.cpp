@@ -236,8 +236,8 @@ bool TZorvexHostDemo::open(const QString& Drawing, const QString& WorkbookFile, 
     if (!session_.selectCell(currentRef(), failure))
         status_->setText(failure);
     showDrawing();
-    if (!session_.heldBy().isEmpty())
-        status_->setText(session_.heldBy());
+    if (const QString refusal = session_.saveRefusal(); !refusal.isEmpty())
+        status_->setText(refusal);
     return true;
 }
 
@@ -254,7 +254,7 @@ void TZorvexHostDemo::refreshCells()
 void TZorvexHostDemo::showTitle()
 {
     setWindowTitle(QStringLiteral("zorvex-host — ") + session_.bookFile()
-        + (session_.heldBy().isEmpty() ? QString() : QStringLiteral(" (read-only)")));
+        + (session_.saveRefusal().isEmpty() ? QString() : QStringLiteral(" (read-only)")));
 }
 
 void TZorvexHostDemo::showDrawing()
@@ -348,8 +348,8 @@ int runDemo(const QString& Drawing, const QString& WorkbookFile)
             code = refuse(error);
         } else {
             window.show();
-            if (!window.session().heldBy().isEmpty())
-                warn(&window, window.session().heldBy());
+            if (const QString refusal = window.session().saveRefusal(); !refusal.isEmpty())
+                warn(&window, refusal);
             code = QApplication::exec();
         }
     }

@@ -450,8 +450,9 @@ bool TZorvexHostSession::openWorkbookFor(const QString& FileName, const QString&
     Book = std::move(book);
     if (project != Book.Project) {
         Book.Project = project;
-        // A workbook held by another host gains the drawing here only.
-        if (!file_->readOnly() && !save(Error))
+        // A workbook that may not be saved (held by another host, read-only) gains the drawing
+        // here only.
+        if (file_->refusal().isEmpty() && !save(Error))
             return false;
     }
     return loadProject(Error);
@@ -1007,10 +1008,11 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
         const bool opened = Words.size() > 2
             ? session_.openWorkbookFor(Words[1], Words[2], Words.size() > 3 ? Words[3].toInt() : 200, Error)
             : session_.openWorkbook(Words.value(1), Error);
-        // A workbook another host holds is read here, and every save of it will be refused.
-        if (opened && !session_.heldBy().isEmpty())
-            Output << QStringLiteral("workbook ") + Words.value(1) + QStringLiteral(" → read-only: ")
-                    + session_.heldBy();
+        // A workbook another host holds, or a read-only one, is read here, and every save of it
+        // will be refused.
+        const QString refusal = opened ? session_.saveRefusal() : QString();
+        if (!refusal.isEmpty())
+            Output << QStringLiteral("workbook ") + Words.value(1) + QStringLiteral(" → read-only: ") + refusal;
         return opened;
     }
     if (command == QLatin1String("cell"))

@@ -86,8 +86,9 @@ public:
     TZorvexWorkbook Book;
     // The workbook's file, held while it is open.
     const QString& bookFile() const { return file_->fileName(); }
-    // Empty when the workbook may be saved; otherwise who holds it (it is open read-only).
-    const QString& heldBy() const { return file_->heldBy(); }
+    // Empty when the workbook may be saved; otherwise why not (another host holds it, the file is
+    // read-only or was changed on disk): it is open read-only.
+    QString saveRefusal() const { return file_->refusal(); }
 
     // A new workbook whose part-2 block names the Drawings (one page each), written with the model's
     // writers.

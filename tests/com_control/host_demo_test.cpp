@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -180,4 +181,17 @@ TEST_F(HostDemo, AWorkbookHeldByAnotherHostKeepsItsNewCellsForSaveAs)
     EXPECT_EQ(TZorvexWorkbook::load(elsewhere).Cells.at(QStringLiteral("Sheet1!$C$5")).Quantity, 16);
     EXPECT_FALSE(demo->windowTitle().endsWith(QLatin1String("(read-only)"))) << qPrintable(demo->windowTitle());
     EXPECT_EQ(test::readFile(book), bytes);
+}
+
+TEST_F(HostDemo, AReadOnlyWorkbookOfAnotherDrawingOpensReadOnlyAndGainsTheDrawingHereOnly)
+{
+    newWorkbook({ Scan });
+    ASSERT_TRUE(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray bytes = test::readFile(book);
+    openDemo(Flange);
+    EXPECT_TRUE(demo->windowTitle().endsWith(QLatin1String("(read-only)"))) << qPrintable(demo->windowTitle());
+    EXPECT_EQ(status(), book + QStringLiteral(" is read-only: the workbook is not saved."));
+    EXPECT_TRUE(listed().startsWith(QLatin1String("qcad_flange_A3.pdf"))) << qPrintable(listed());
+    EXPECT_EQ(test::readFile(book), bytes);
+    QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
 }
