@@ -15,12 +15,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -762,6 +764,9 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
         { "tab", "NAME N", "shows page N of the next window's tab widget of that object name" },
         { "file", "PATH", "answers the next file dialog with PATH" },
         { "wait", "", "waits until every queued window step has acted" },
+        { "wait-for", "FILE",
+            "waits until FILE exists (ten minutes at most), holding the open workbook meanwhile: another program "
+            "tells the script when to go on" },
     };
     return commands;
 }
@@ -992,6 +997,26 @@ bool TZorvexHostScript::step(const QStringList& Words, QString& Error)
             QApplication::processEvents(QEventLoop::AllEvents, 25);
         if (!driver_.idle()) {
             Error = QStringLiteral("window steps left undone");
+            return false;
+        }
+        return true;
+    }
+    if (command == QLatin1String("wait-for")) {
+        // A local loop that looks every 20 ms: windows and timers go on while the script waits.
+        const QString file = Words.value(1);
+        QElapsedTimer waited;
+        waited.start();
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (QFileInfo::exists(file) || waited.elapsed() > 600000)
+                loop.quit();
+        });
+        look.start(20);
+        if (!QFileInfo::exists(file))
+            loop.exec();
+        if (!QFileInfo::exists(file)) {
+            Error = QStringLiteral("%1 did not appear within ten minutes").arg(file);
             return false;
         }
         return true;

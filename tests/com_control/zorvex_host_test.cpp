@@ -523,6 +523,20 @@ bool waitFor(const std::function<bool()>& Done, int Ms)
     return Done();
 }
 
+// Until Host holds Book: its lock names it. A lock only just created is still empty, and a holder
+// it does not name yet cannot be told to another host.
+bool waitForHold(const QProcess& Host, const QString& Book)
+{
+    const QString lock = Book + QStringLiteral(".lock");
+    const QByteArray holder = QByteArray::number(Host.processId()) + '\n';
+    return waitFor(
+        [&] {
+            QFile file(lock);
+            return file.open(QIODevice::ReadOnly) && file.readAll().startsWith(holder);
+        },
+        60000);
+}
+
 // Ten lengths of 24 ft down Column, each saved as it is measured.
 QString tenLengths(const QString& Book, char Column)
 {
@@ -543,13 +557,17 @@ TEST(HostProgram, OfTwoHostsOnOneWorkbookTheSecondReadsItButMayNotSaveIt)
     const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
     QString out;
     ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
-    // The second host starts once the first holds the workbook, and measures while it does.
-    const auto first = startHost(home.path(), QStringLiteral("first.txt"), tenLengths(book, 'E'));
+    // The first host measures and then holds the workbook until the second has ended, however
+    // slowly either runs: the second starts once the first holds it.
+    const QString release = QDir(home.path()).filePath(QStringLiteral("release"));
+    const auto first = startHost(home.path(), QStringLiteral("first.txt"),
+        tenLengths(book, 'E') + QStringLiteral("wait-for %1\n").arg(release));
     const qint64 firstPid = first->processId();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(book + QStringLiteral(".lock")); }, 60000));
+    ASSERT_TRUE(waitForHold(*first, book));
     const auto second = startHost(home.path(), QStringLiteral("second.txt"), tenLengths(book, 'F'));
     ASSERT_TRUE(second->waitForFinished(240000));
-    const bool firstStillAt = first->state() != QProcess::NotRunning;
+    // The first ends only now, so that it exits 0 only when the two overlapped.
+    test::writeFile(release, QByteArray());
     ASSERT_TRUE(first->waitForFinished(240000));
     const QString firstOut = QString::fromUtf8(first->readAll());
     const QString secondOut = QString::fromUtf8(second->readAll());
@@ -568,7 +586,6 @@ TEST(HostProgram, OfTwoHostsOnOneWorkbookTheSecondReadsItButMayNotSaveIt)
     }
     EXPECT_EQ(first->exitCode(), 0) << qPrintable(firstOut);
     // The second was told who holds the workbook, and its save was refused.
-    ASSERT_TRUE(firstStillAt) << "the hosts did not overlap";
     EXPECT_EQ(second->exitCode(), 1) << qPrintable(secondOut);
     EXPECT_FALSE(secondOut.contains(QLatin1String("script passed"))) << qPrintable(secondOut);
     const QString holder
@@ -590,7 +607,7 @@ TEST(HostProgram, AWorkbookLeftLockedByAKilledHostIsTakenOver)
     // Killed while its takeoff window waits for the person.
     const auto killed = startHost(home.path(), QStringLiteral("killed.txt"),
         opening() + QStringLiteral("workbook %1\nmeasure Sheet1!$E$5 ContLen\n").arg(book));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(book + QStringLiteral(".lock")); }, 60000));
+    ASSERT_TRUE(waitForHold(*killed, book));
     killed->kill();
     ASSERT_TRUE(killed->waitForFinished(60000));
     ASSERT_TRUE(QFileInfo::exists(book + QStringLiteral(".lock")));

@@ -13,6 +13,7 @@
 #include "tests/foundation/modal_helper.h"
 #include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
+#include "viewers/adv_vector_viewer.h"
 
 #include <gtest/gtest.h>
 
