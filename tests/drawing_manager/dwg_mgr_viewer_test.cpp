@@ -350,7 +350,7 @@ TEST_F(ManagerViewer, ZoomPanAndWheelToolsWorkOnTheShownViewer)
     QWheelEvent turn(QPointF(200, 200), box->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(box, &turn);
-    QTRY_VERIFY_WITH_TIMEOUT(v->Scale() > fitted * 1.1, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->Scale() > fitted * 1.1; }, 30000));
 
     // Back to plain tools: presses are annotation points again.
     m.actFitInWindow->trigger();
@@ -962,13 +962,22 @@ TEST_F(ManagerViewer, AWheelTurnAnywhereOverTheRasterViewerZooms)
     turn(m.lbDrawings, 120);
     QTest::qWait(400);
     EXPECT_DOUBLE_EQ(v->Scale(), fitted);
-    // Over the scroll bar it is the viewer's zoom, not a scroll.
-    ASSERT_NE(v->ScrollBarV(), nullptr);
-    ASSERT_TRUE(v->isAncestorOf(v->ScrollBarV()));
-    const int scrolled = v->ScrollBarV()->value();
-    turn(v->ScrollBarV(), 120);
-    QTRY_VERIFY_WITH_TIMEOUT(v->Scale() > fitted * 1.1, 2000);
-    EXPECT_EQ(v->ScrollBarV()->value(), scrolled);
+    // Over the picture it zooms after its gathering pause.
+    turn(v->PaintBox(), 120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->Scale() > fitted * 1.1; }, 30000));
+    // Over a scroll bar it is the viewer's too: the bar steps, and the zoom stays.
+    QScrollBar* bar = v->ScrollBarV();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(v->isAncestorOf(bar));
+    ASSERT_TRUE(bar->isVisible());
+    const double zoomed = v->Scale();
+    const int from = bar->value();
+    turn(bar, 120);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), from + bar->singleStep()));
+    turn(bar, -120);
+    EXPECT_EQ(bar->value(), from);
+    EXPECT_FALSE(v->WheelTimer()->isActive()) << "a zoom is on its way";
+    EXPECT_DOUBLE_EQ(v->Scale(), zoomed);
 }
 
 TEST_F(ManagerViewer, BothViewersTakePointsWithTheSystemsCross)

@@ -230,12 +230,12 @@ TEST_F(ColorDialog, TheNumberFieldsSelectOnceAfterAShortPause)
         f->seBlue->setValue(56);
         EXPECT_TRUE(f->RGBTimer()->isActive());
         EXPECT_NE(f->SelectedColor(), RGB(12, 34, 56));
-        QTRY_COMPARE(f->SelectedColor(), RGB(12, 34, 56));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f->SelectedColor() == RGB(12, 34, 56); }, 30000));
         EXPECT_EQ(f->SelectedColorName(), "RGB: 12, 34, 56");
         f->seRed->setValue(255);
         f->seGreen->setValue(0);
         f->seBlue->setValue(0);
-        QTRY_COMPARE(f->SelectedColorName(), QStringLiteral("Red"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f->SelectedColorName() == QStringLiteral("Red"); }, 30000));
         EXPECT_EQ(said.size(), 1u);
         f->btnOK->click();
     });

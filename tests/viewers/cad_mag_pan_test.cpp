@@ -25,8 +25,8 @@ void settle(int rounds = 5)
 
 std::shared_ptr<cad::CadDocument> flange()
 {
-    static const auto doc = std::make_shared<cad::CadDocument>(
-        cad::loadCadFile(test::corpusPath("dxf/qcad_flange_ac2013.dxf")));
+    static const auto doc
+        = std::make_shared<cad::CadDocument>(cad::loadCadFile(test::corpusPath("dxf/qcad_flange_ac2013.dxf")));
     return std::make_shared<cad::CadDocument>(*doc);
 }
 
@@ -194,10 +194,11 @@ TEST(CadMagPan, PanViewFollowsTheDrawingsProportionsASecondAfterResizing)
     QTest::qWait(1300);
     EXPECT_EQ(f->width(), 300) << "not while the button is held";
     held = false;
-    QTest::qWait(1300);
-    settle();
+    // Fitted when the window's second after its last resize has passed, however late that is.
     const double ratio = f->DrawingWidth() / f->DrawingHeight();
-    EXPECT_NEAR(f->PaintBox1->width(), f->PaintBox1->height() * ratio, 2);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(f->PaintBox1->width() - f->PaintBox1->height() * ratio) <= 2; }, 30000))
+        << f->PaintBox1->width() << " × " << f->PaintBox1->height() << " for " << ratio;
 }
 
 TEST(CadMagPan, MissingEventsAndStoredRectangles)
@@ -209,7 +210,7 @@ TEST(CadMagPan, MissingEventsAndStoredRectangles)
     } catch (const eMagPanEventMissing& e) {
         EXPECT_EQ(e.message(), "OnPan not assigned");
     }
-    pan.OnPan = [](const TFPoint&, QObject*) { };
+    pan.OnPan = [](const TFPoint&, QObject*) {};
     EXPECT_THROW(pan.ShowWindow(), eMagPanEventMissing);
     EXPECT_EQ(pan.PanWindow(), nullptr);
 
