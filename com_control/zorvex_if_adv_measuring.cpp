@@ -2,12 +2,15 @@
 #include "com_control/zorvex_if_adv.h"
 #include "com_control/zorvex_if_adv_internal.h"
 
+#include "platform/core/exception.h"
 #include "takeoff_model/kro_screen_const.h"
 #include "takeoff_windows/dlg_adv_scale.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <cmath>
 
 namespace zorvex {
 
@@ -336,6 +339,13 @@ double TZorvex_IF_Adv::digitize_ChangeScale(
     try {
         if (!EnsureDrawingLoaded() || !EnsureScaleSet())
             return 2.0;
+        // A factor that is no finite number makes every quantity of the cell none: refused before
+        // the cell or its drawing takes it.
+        for (const double factor : { fFactor, fFactorY }) {
+            if (!std::isfinite(factor))
+                throw Exception(QStringLiteral("A scale factor of %1 gives no quantity: the scale is left as it was.")
+                                    .arg(QString::number(factor)));
+        }
         const int action = currentCell_->TabletAction;
         PushCurrentCell();
         TZorvexDigitizer& d = *digitizer_;

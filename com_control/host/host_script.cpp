@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -373,8 +374,10 @@ bool TZorvexHostSession::newWorkbook(const QString& FileName, const QStringList&
     if (!requireDrawings(Drawings, Error))
         return false;
     file_->attach(FileName);
-    if (file_->readOnly()) {
-        Error = file_->heldBy();
+    // Held by another host, read-only, or no file a workbook can be kept in (a device, a pipe):
+    // refused before anything is written.
+    if (const QString refused = file_->refusal(); !refused.isEmpty()) {
+        Error = refused;
         return false;
     }
     if (!control_.putText(QStringLiteral("DefaultHeader"), QString(), Error))
@@ -651,6 +654,16 @@ bool TZorvexHostSession::callChangeScale(int Units, const QString& Scale, const 
 
 bool TZorvexHostSession::storeCell(const QString& Ref, double Quantity, QString& Error)
 {
+    if (!std::isfinite(Quantity)) {
+        Error = QStringLiteral("%1 would come to %2, a quantity no workbook can keep: the cell keeps what it had.")
+                    .arg(Ref, QString::number(Quantity));
+        // The control is given the workbook back, so that the takeoff or scale that came to it (on
+        // the cell and on its drawing) is not saved with the next cell or the project.
+        QString failure;
+        if (!loadProject(failure) || !selectCell(Ref, failure))
+            Error += u' ' + failure;
+        return false;
+    }
     TZorvexWorkbookCell& cell = Book.Cells[Ref];
     cell.Text = control_.text(QStringLiteral("DrawingData"));
     cell.Kind = control_.text(QStringLiteral("CellType"));

@@ -11,7 +11,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorvex::host {
 
@@ -93,11 +98,65 @@ QByteArray TZorvexWorkbook::toBytes() const
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+QString unfitWorkbookFile(const QString& FileName, unsigned Mode)
+{
+    QString kind;
+    switch (Mode & S_IFMT) {
+    case S_IFREG:
+        return {};
+    case S_IFDIR:
+        kind = QStringLiteral("a folder");
+        break;
+    case S_IFCHR:
+        kind = QStringLiteral("a character device");
+        break;
+    case S_IFBLK:
+        kind = QStringLiteral("a block device");
+        break;
+    case S_IFIFO:
+        kind = QStringLiteral("a named pipe");
+        break;
+    case S_IFSOCK:
+        kind = QStringLiteral("a socket");
+        break;
+    default:
+        kind = QStringLiteral("no regular file");
+        break;
+    }
+    return QStringLiteral("%1 is %2, not a workbook file: it is neither read nor written.").arg(FileName, kind);
+}
+
 TZorvexWorkbook TZorvexWorkbook::load(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray path = QFile::encodeName(FileName);
+    const auto unreadable = [&FileName](int Error) {
+        return Exception(QStringLiteral("The workbook %1 cannot be read: %2")
+                             .arg(FileName, QString::fromLocal8Bit(std::strerror(Error))));
+    };
+    // A device is judged before it is opened (opening one may act on it); what was opened is judged
+    // again, without waiting for a pipe's writer, in case the name was given to another file since.
+    struct stat status { };
+    if (::stat(path.constData(), &status) == 0) {
+        if (const QString unfit = unfitWorkbookFile(FileName, status.st_mode); !unfit.isEmpty())
+            throw Exception(unfit);
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw unreadable(errno);
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw unreadable(error);
+    }
+    if (const QString unfit = unfitWorkbookFile(FileName, status.st_mode); !unfit.isEmpty()) {
+        ::close(fd);
+        throw Exception(unfit);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw Exception(QStringLiteral("The workbook %1 cannot be read: %2").arg(FileName, file.errorString()));
+    }
     try {
         return fromBytes(file.readAll());
     } catch (const Exception& e) {
@@ -107,6 +166,13 @@ TZorvexWorkbook TZorvexWorkbook::load(const QString& FileName)
 
 void TZorvexWorkbook::save(const QString& FileName) const
 {
+    // A quantity that is no finite number is written as null, and the reader refuses the cell and
+    // with it the whole workbook.
+    for (const auto& [ref, cell] : Cells) {
+        if (!std::isfinite(cell.Quantity))
+            throw Exception(QStringLiteral("Cell %1 holds %2, a quantity no workbook can keep: %3 is not saved.")
+                                .arg(ref, QString::number(cell.Quantity), FileName));
+    }
     writeFileAtomically(FileName, toBytes());
 }
 

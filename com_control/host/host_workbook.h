@@ -35,8 +35,10 @@ public:
     // Raises Exception naming what is wrong; nothing is taken from a damaged file.
     static TZorvexWorkbook fromBytes(const QByteArray& Bytes);
     QByteArray toBytes() const;
+    // Only a regular file is read: a device, a pipe or a folder is refused by name unread.
     static TZorvexWorkbook load(const QString& FileName);
-    // Written safely: a temporary file beside it, then renamed over it.
+    // Written safely: a temporary file beside it, then renamed over it. A cell whose quantity is
+    // no finite number, which no reader would take back, is refused by name and nothing is written.
     void save(const QString& FileName) const;
 
     // The project text: the header with its "DrawingCount" set to the drawing lines, "PathCount",
@@ -49,5 +51,9 @@ public:
     // The header with Key's line set to Value (appended when the header has none).
     static QString withHeaderValue(const QString& Header, const QString& Key, const QString& Value);
 };
+
+// Why a file of that mode (as stat gives it) cannot hold a workbook, naming FileName: a folder, a
+// device, a pipe or a socket. Empty for a regular file.
+QString unfitWorkbookFile(const QString& FileName, unsigned Mode);
 
 } // namespace zorvex::host

@@ -15,7 +15,9 @@ namespace zorvex::host {
 // The workbook file as one host holds it, as a spreadsheet holds an open workbook: a lock beside
 // it while it is open, so that a second host may read it but not save over the first one's cells,
 // and what the file was when this host last read or wrote it, so that a save never overwrites a
-// change made on disk since. A lock left by a host that was killed is taken over.
+// change made on disk since. A lock left by a host that was killed is taken over. A name that is a
+// link stands for the file it names: that file is locked, read and written, and the link is kept.
+// Only a regular file is a workbook: a device, a pipe or a folder is never locked, read or written.
 class TZorvexWorkbookFile {
 public:
     TZorvexWorkbookFile();
@@ -43,8 +45,12 @@ public:
     // with the reason, and the file is left as it is.
     void write(const TZorvexWorkbook& Book);
 
-    // The lock file beside a workbook.
+    // The lock file beside a workbook (beside the file a link names).
     static QString lockFileName(const QString& FileName);
+    // The file a name stands for: every link on the way followed, the folder without links.
+    static QString targetOf(const QString& FileName);
+    // A lock whose holder cannot be read is older than a live host leaves one unwritten after this.
+    static constexpr int UnreadableLockSeconds = 10;
 
 private:
     struct Stamp {
@@ -58,8 +64,16 @@ private:
     static Stamp stampOf(const struct stat& S);
     static std::optional<Stamp> stampOf(const QString& FileName);
 
+    // Takes the lock, or notes who holds it; a lock whose holder cannot be read is taken over once it
+    // is older than a live host ever leaves one.
+    void lock();
+
     QString fileName_;
+    // The file locked, read and written: fileName_ with every link followed.
+    QString target_;
     QString heldBy_;
+    // Why the name is no workbook file (a device, a pipe, a folder); empty when it is one or missing.
+    QString unfit_;
     std::unique_ptr<QLockFile> lock_;
     // The file as this host last read or wrote it; none when it has not (a new workbook replaces
     // whatever is there).

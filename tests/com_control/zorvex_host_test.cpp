@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,8 +34,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -2513,4 +2518,356 @@ TEST(HostScript, WordsAndEscapes)
     for (const auto& c : cases)
         EXPECT_EQ(splitWords(QString::fromUtf8(c.line)), c.words) << c.line;
     EXPECT_EQ(unescape(QStringLiteral("a\\r\\nb\\tc\\\\d\\q")), QStringLiteral("a\r\nb\tc\\dq"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A workbook kept whole: never a quantity its reader refuses, saved through a link into the file
+// the link names, never a device or a pipe taken for one, never held for ever by an empty lock.
+
+namespace keptwhole {
+
+const QString Refused = QStringLiteral("a quantity no workbook can keep");
+
+// A host run that must end within a minute; Finished is false when it had to be killed.
+QString runHostWithinAMinute(const QStringList& Args, const QString& DataHome, int& Code, bool& Finished)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(hostProgram(), Args);
+    Finished = process.waitForFinished(60000);
+    if (!Finished) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    Code = Finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+// The kind of file at Path, as stat follows it (0 when there is none).
+unsigned fileKind(const QString& Path)
+{
+    struct stat s { };
+    return ::stat(QFile::encodeName(Path).constData(), &s) == 0 ? unsigned(s.st_mode & S_IFMT) : 0u;
+}
+
+void makeLink(const QString& Target, const QString& Link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(Target).constData(), QFile::encodeName(Link).constData()), 0)
+        << qPrintable(Link);
+}
+
+} // namespace keptwhole
+
+TEST(HostWorkbook, ASaveRefusesAQuantityThatIsNoNumberByItsCellAndWritesNothing)
+{
+    test::ScopedDataHome home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("bid.zxwb"));
+    for (const double quantity : { HUGE_VAL, -HUGE_VAL, std::nan("") }) {
+        SCOPED_TRACE(quantity);
+        sampleBook(3, QStringLiteral("A")).save(file);
+        const QByteArray bytes = test::readFile(file);
+        TZorvexWorkbook book = sampleBook(3, QStringLiteral("B"));
+        book.Cells[QStringLiteral("Sheet1!$C$6")].Quantity = quantity;
+        try {
+            book.save(file);
+            ADD_FAILURE() << "a quantity no reader takes back was saved";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("Cell Sheet1!$C$6 holds"))) << qPrintable(e.message());
+        }
+        EXPECT_EQ(test::readFile(file), bytes);
+    }
+}
+
+TEST(HostProgram, AQuantityThatIsNoNumberIsRefusedWithWordsAndAFreshHostOpensTheWorkbook)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    // Sheet1!$C$7: the length of Sheet1!$C$5 with points that no quantity can be taken of.
+    TZorvexWorkbook before = TZorvexWorkbook::load(book);
+    TZorvexWorkbookCell huge = before.Cells.at(QStringLiteral("Sheet1!$C$5"));
+    huge.Text.replace(QStringLiteral("2,C5="), QStringLiteral("2,C7="))
+        .replace(QStringLiteral("3,3,800,400"), QStringLiteral("3,3,1e300,400"))
+        .replace(QStringLiteral("3,3,800,600"), QStringLiteral("3,3,-1e300,600"));
+    before.Cells[QStringLiteral("Sheet1!$C$7")] = huge;
+    before.save(book);
+
+    const QString refused = QStringLiteral("expect-error ") + keptwhole::Refused;
+    const struct {
+        const char* what;
+        const char* lines;
+        QString answer;
+    } cases[] = {
+        { "a factor of 1e308", "change-scale Sheet1!$C$5 1 1/8\" 1/8\" 1e308 1e308", refused },
+        { "points of huge coordinates at a scale", "change-scale Sheet1!$C$7 1 1/8\" 1/8\" 96 96", refused },
+        { "points of huge coordinates given a scale", "choose cmbScale 1/4\"\npush btnOK\nscale Sheet1!$C$7", refused },
+        { "a factor that is no number, refused by the control", "ok\nchange-scale Sheet1!$C$5 1 1/8\" 1/8\" nan 96",
+            QStringLiteral("expect 2") },
+    };
+    QString script = opening() + QStringLiteral("workbook %1\n").arg(book);
+    for (const auto& c : cases)
+        script += QStringLiteral("# %1\n%2\n%3\n").arg(QLatin1String(c.what), QLatin1String(c.lines), c.answer);
+    script += QStringLiteral("cell Sheet1!$C$5\ninvoke Factor\nexpect 96\nsave\n");
+    ASSERT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QLatin1String("A scale factor of nan gives no quantity"))) << qPrintable(out);
+
+    // Nothing of the refused scales was stored, on the cells or on the drawing.
+    const TZorvexWorkbook after = TZorvexWorkbook::load(book);
+    ASSERT_EQ(after.Cells.size(), before.Cells.size());
+    for (const auto& [ref, cell] : before.Cells) {
+        SCOPED_TRACE(qPrintable(ref));
+        EXPECT_EQ(after.Cells.at(ref).Text, cell.Text);
+        EXPECT_EQ(after.Cells.at(ref).Quantity, cell.Quantity);
+    }
+    EXPECT_FALSE(after.Project.contains(QLatin1String("E308"), Qt::CaseInsensitive)) << qPrintable(after.Project);
+    ASSERT_TRUE(runScript(home.path(),
+        opening()
+            + QStringLiteral("workbook %1\ncell Sheet1!$C$5\ninvoke DrawingData\nexpect-cell Sheet1!$C$5\n"
+                             "invoke Factor\nexpect 96\n")
+                  .arg(book),
+        out))
+        << qPrintable(out);
+}
+
+TEST(HostWorkbook, ALinkLocksAndSavesTheWorkbookItNamesAndStaysALink)
+{
+    const struct {
+        const char* what;
+        // The other name of Folder/bid.zxwb, made in Folder.
+        std::function<QString(const QString& Folder)> name;
+    } cases[] = {
+        { "a link beside it",
+            [](const QString& F) {
+                keptwhole::makeLink(QStringLiteral("bid.zxwb"), F + QStringLiteral("/link.zxwb"));
+                return F + QStringLiteral("/link.zxwb");
+            } },
+        { "a link in another folder to a link",
+            [](const QString& F) {
+                QDir(F).mkdir(QStringLiteral("other"));
+                keptwhole::makeLink(F + QStringLiteral("/bid.zxwb"), F + QStringLiteral("/first.zxwb"));
+                keptwhole::makeLink(F + QStringLiteral("/first.zxwb"), F + QStringLiteral("/other/link.zxwb"));
+                return F + QStringLiteral("/other/link.zxwb");
+            } },
+        { "its name through a linked folder",
+            [](const QString& F) {
+                keptwhole::makeLink(F, F + QStringLiteral("/same"));
+                return F + QStringLiteral("/same/bid.zxwb");
+            } },
+    };
+    for (const auto& c : cases) {
+        for (const bool linkFirst : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (linkFirst ? ", opened first" : ", opened second"));
+            test::ScopedDataHome home;
+            const QString file = QDir(home.path()).filePath(QStringLiteral("bid.zxwb"));
+            sampleBook(3, QStringLiteral("A")).save(file);
+            const QString other = c.name(home.path());
+            const bool link = QFileInfo(other).isSymLink();
+            EXPECT_EQ(TZorvexWorkbookFile::lockFileName(other), TZorvexWorkbookFile::lockFileName(file));
+
+            // Two hosts, one by each name: the second may read it but not save it.
+            auto first = std::make_unique<TZorvexWorkbookFile>();
+            first->attach(linkFirst ? other : file);
+            ASSERT_FALSE(first->readOnly());
+            TZorvexWorkbookFile second;
+            second.attach(linkFirst ? file : other);
+            EXPECT_TRUE(second.readOnly());
+            EXPECT_THROW(second.write(sampleBook(5, QStringLiteral("C"))), Exception);
+
+            // Saved by the other name, the workbook it names takes the cells, and the link stays.
+            first.reset();
+            second.attach(other);
+            ASSERT_FALSE(second.readOnly()) << qPrintable(second.heldBy());
+            EXPECT_EQ(second.read().Cells.size(), 3u);
+            second.write(sampleBook(4, QStringLiteral("B")));
+            EXPECT_EQ(QFileInfo(other).isSymLink(), link);
+            EXPECT_EQ(TZorvexWorkbook::load(file).Cells.size(), 4u);
+            EXPECT_EQ(TZorvexWorkbook::load(file).Project, sampleBook(4, QStringLiteral("B")).Project);
+        }
+    }
+
+    // A link to a workbook not yet made: the workbook is made where it points.
+    test::ScopedDataHome home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("new.zxwb"));
+    const QString link = QDir(home.path()).filePath(QStringLiteral("link.zxwb"));
+    keptwhole::makeLink(file, link);
+    TZorvexWorkbookFile made;
+    made.attach(link);
+    made.write(sampleBook(2, QStringLiteral("N")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TZorvexWorkbook::load(file).Cells.size(), 2u);
+}
+
+TEST(HostProgram, AHostSavingThroughALinkWritesTheWorkbookItNames)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("bid.zxwb"));
+    const QString link = QDir(home.path()).filePath(QStringLiteral("link.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    keptwhole::makeLink(QStringLiteral("bid.zxwb"), link);
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(link) + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$E$5 ContLen\nexpect 1 24\nsave\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+    EXPECT_EQ(saved.Cells.size(), 3u);
+    EXPECT_EQ(saved.Cells.count(QStringLiteral("Sheet1!$E$5")), 1u);
+    EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral(".lock")));
+}
+
+TEST(HostProgram, AFileThatIsNoWorkbookIsRefusedByNameWithinAMinuteAndLeftAsItIs)
+{
+    const QString drawing = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    // A device node of the test's own (a null device), so that no system device is ever at stake. It
+    // can be made only with the right to, which a test run may lack: a pipe stands in for it then.
+    const auto pipe = [](const QString& Folder) {
+        const QString file = Folder + QStringLiteral("/pipe.zxwb");
+        EXPECT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        return file;
+    };
+    const auto device = [&pipe](const QString& Folder) {
+        const QString file = Folder + QStringLiteral("/node.zxwb");
+        return ::mknod(QFile::encodeName(file).constData(), S_IFCHR | 0644, makedev(1, 3)) == 0 ? file : pipe(Folder);
+    };
+    const auto linkToDevice = [&device](const QString& Folder) {
+        const QString link = Folder + QStringLiteral("/link.zxwb");
+        keptwhole::makeLink(device(Folder), link);
+        return link;
+    };
+    const auto devZero = [](const QString&) { return QStringLiteral("/dev/zero"); };
+    const struct {
+        const char* what;
+        std::function<QString(const QString& Folder)> make;
+        // %1 the file, %2 the drawing.
+        const char* command;
+    } cases[] = {
+        { "a new workbook on a pipe", pipe, "new-workbook %1 %2" },
+        { "a workbook opened from a pipe", pipe, "workbook %1" },
+        { "a pipe made ready for a drawing", pipe, "workbook %1 %2" },
+        { "the demo on a pipe", pipe, "--demo %2 %1" },
+        { "a new workbook on a device", device, "new-workbook %1 %2" },
+        { "a device made ready for a drawing", device, "workbook %1 %2" },
+        { "a new workbook through a link to a device", linkToDevice, "new-workbook %1 %2" },
+        { "a workbook read from /dev/zero", devZero, "workbook %1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedDataHome home;
+        const QString file = c.make(home.path());
+        const unsigned kind = keptwhole::fileKind(file);
+        const bool link = QFileInfo(file).isSymLink();
+        const QStringList command = QString::fromLatin1(c.command)
+                                        .replace(QLatin1String("%1"), file)
+                                        .replace(QLatin1String("%2"), drawing)
+                                        .split(u' ');
+        QStringList args = command;
+        if (command.value(0) != QLatin1String("--demo")) {
+            const QString script = QDir(home.path()).filePath(QStringLiteral("no-workbook.txt"));
+            test::writeFile(script, (opening() + command.join(u' ') + u'\n').toUtf8());
+            args = QStringList { QStringLiteral("--script"), script };
+        }
+        int code = -1;
+        bool finished = false;
+        const QString out = keptwhole::runHostWithinAMinute(args, home.path(), code, finished);
+        EXPECT_TRUE(finished) << qPrintable(out);
+        EXPECT_EQ(code, 1) << qPrintable(out);
+        EXPECT_TRUE(out.contains(file + QStringLiteral(" is ")) || out.contains(file + QStringLiteral(" (a link to ")))
+            << qPrintable(out);
+        EXPECT_TRUE(out.contains(QLatin1String(", not a workbook file: it is neither read nor written.")))
+            << qPrintable(out);
+        EXPECT_EQ(keptwhole::fileKind(file), kind);
+        EXPECT_EQ(QFileInfo(file).isSymLink(), link);
+        EXPECT_FALSE(QFileInfo::exists(TZorvexWorkbookFile::lockFileName(file)));
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lock")));
+    }
+}
+
+TEST(HostWorkbook, ALockWithoutItsHoldersLineIsTakenOverOnceOldAndNamedWhileFresh)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int ageSeconds;
+        bool liveHolder;
+        bool takenOver;
+    } cases[] = {
+        { "empty, an hour old", {}, 3600, false, true },
+        { "a line no lock holds, two days old", "not a holder\n", 2 * 86400, false, true },
+        { "empty, just made", {}, 0, false, false },
+        { "empty, an hour old, made by a host alive", {}, 3600, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedDataHome home;
+        const QString file = QDir(home.path()).filePath(QStringLiteral("bid.zxwb"));
+        sampleBook(3, QStringLiteral("A")).save(file);
+        const QString lockName = TZorvexWorkbookFile::lockFileName(file);
+        test::writeFile(lockName, c.bytes);
+        {
+            QFile lock(lockName);
+            ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(lock.setFileTime(
+                QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+        }
+        // A live host holds its lock file locked from the moment it made it.
+        const int holder = c.liveHolder ? ::open(QFile::encodeName(lockName).constData(), O_RDONLY) : -1;
+        if (c.liveHolder) {
+            ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        const QByteArray bytes = test::readFile(file);
+
+        TZorvexWorkbookFile book;
+        book.attach(file);
+        EXPECT_EQ(book.readOnly(), !c.takenOver) << qPrintable(book.heldBy());
+        if (book.readOnly() != !c.takenOver) {
+            if (holder >= 0)
+                ::close(holder);
+            continue;
+        }
+        if (c.takenOver) {
+            book.read();
+            book.write(sampleBook(4, QStringLiteral("B")));
+            EXPECT_EQ(TZorvexWorkbook::load(file).Cells.size(), 4u);
+        } else {
+            EXPECT_TRUE(book.heldBy().contains(QStringLiteral("Its lock file %1 names no holder").arg(lockName)))
+                << qPrintable(book.heldBy());
+            EXPECT_TRUE(book.heldBy().contains(QLatin1String("can be removed"))) << qPrintable(book.heldBy());
+            EXPECT_THROW(book.write(sampleBook(4, QStringLiteral("B"))), Exception);
+            EXPECT_EQ(test::readFile(file), bytes);
+            EXPECT_TRUE(QFileInfo::exists(lockName));
+        }
+        if (holder >= 0)
+            ::close(holder);
+    }
+}
+
+TEST(HostProgram, AnEmptyLockAnHourOldDoesNotStopAHostSaving)
+{
+    test::ScopedDataHome home;
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), measuredScan(book), out)) << qPrintable(out);
+    // What a host killed between making its lock and writing its line leaves.
+    const QString lockName = book + QStringLiteral(".lock");
+    test::writeFile(lockName, {});
+    {
+        QFile lock(lockName);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(runScript(home.path(),
+        opening() + QStringLiteral("workbook %1\n").arg(book) + lengthClicks
+            + QStringLiteral("action actClose\nmeasure Sheet1!$E$5 ContLen\nexpect 1 24\nsave\n"),
+        out))
+        << qPrintable(out);
+    EXPECT_EQ(TZorvexWorkbook::load(book).Cells.size(), 3u);
+    EXPECT_FALSE(QFileInfo::exists(lockName));
 }
