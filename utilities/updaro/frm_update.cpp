@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -229,6 +230,7 @@ void TForm1::OKClick()
     if (state_ == tumsDownload) {
         DownloadUpdate();
         close();
+        Q_EMIT Finished();
     }
 }
 
@@ -282,9 +284,42 @@ bool TForm1::credentialsAllowed(const QUrl& server) const
     return ownServer && (server.scheme() == QLatin1String("https") || isLocalHost(server.host()));
 }
 
-bool TForm1::DefaultLauncher(const QString& file)
+QString TForm1::PkexecFailure(bool started, const QString& startError, int exitCode, bool crashed)
 {
-    return QProcess::startDetached(QStringLiteral("pkexec"), { file });
+    const QString head = QStringLiteral("Unable to start the update file: ");
+    if (!started)
+        return head + QStringLiteral("pkexec could not be started (") + startError
+            + QStringLiteral("). The update was not installed.");
+    // pkexec becomes the installer once it may run it, so any other end is the installer's own.
+    if (crashed)
+        return QString();
+    if (exitCode == 126)
+        return head + QStringLiteral("the authorization to run it was refused (pkexec exit code 126). ")
+            + QStringLiteral("The update was not installed.");
+    if (exitCode == 127)
+        return head + QStringLiteral("pkexec was not authorized to run it or could not run it (exit code 127). ")
+            + QStringLiteral("The update was not installed.");
+    return QString();
+}
+
+QString TForm1::DefaultLauncher(const QString& file)
+{
+    // pkexec's word comes only with its end: it is waited for, and the terminal, when there is
+    // one, stays its own for a password asked there.
+    QProcess pkexec;
+    pkexec.setProcessChannelMode(QProcess::ForwardedChannels);
+    pkexec.setInputChannelMode(QProcess::ForwardedInputChannel);
+    QEventLoop loop;
+    QObject::connect(&pkexec, &QProcess::finished, &loop, &QEventLoop::quit);
+    pkexec.start(QStringLiteral("pkexec"), { file });
+    if (!pkexec.waitForStarted(-1))
+        return PkexecFailure(false, pkexec.errorString(), 0, false);
+    if (pkexec.state() != QProcess::NotRunning)
+        loop.exec();
+    // An application told to quit ends every loop; the installer is still not left behind unheard.
+    if (pkexec.state() != QProcess::NotRunning)
+        pkexec.waitForFinished(-1);
+    return PkexecFailure(true, QString(), pkexec.exitCode(), pkexec.exitStatus() == QProcess::CrashExit);
 }
 
 bool TForm1::DownloadUpdate()
@@ -399,11 +434,14 @@ bool TForm1::DownloadUpdate()
         writeFileAtomically(args_.UpdateFile, bytes);
     } catch (const std::exception&) {
     }
-    if (!Launcher || !Launcher(verified)) {
-        message(QStringLiteral("Update Error"), QStringLiteral("Unable to start the update file."), true);
+    // The window is done with: what is left is the word of the launcher.
+    hide();
+    const QString failure = Launcher ? Launcher(verified) : QStringLiteral("Unable to start the update file.");
+    if (!failure.isEmpty()) {
+        message(QStringLiteral("Update Error"), failure, true);
         return false;
     }
-    // The started installer still needs its file.
+    // What the installer left running may still need its file.
     privateDir.setAutoRemove(false);
     updateStarted_ = true;
     return true;
