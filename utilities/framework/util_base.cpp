@@ -215,18 +215,18 @@ QString TfrmUtil_Base::NotRegularFileText(const QString& path)
         if (errno != ENOENT && errno != ELOOP)
             return QString();
         kind = QStringLiteral("a link that leads nowhere");
-    } else if (S_ISREG(file.st_mode))
+    } else if (S_ISREG(file.st_mode) || S_ISDIR(file.st_mode)) {
+        // A folder is never listed as a file, and writing over one fails with words of its own.
         return QString();
-    else if (S_ISFIFO(file.st_mode))
+    } else if (S_ISFIFO(file.st_mode)) {
         kind = QStringLiteral("a named pipe");
-    else if (S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode))
+    } else if (S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode)) {
         kind = QStringLiteral("a device");
-    else if (S_ISSOCK(file.st_mode))
+    } else if (S_ISSOCK(file.st_mode)) {
         kind = QStringLiteral("a socket");
-    else if (S_ISDIR(file.st_mode))
-        kind = QStringLiteral("a folder");
-    else
+    } else {
         kind = QStringLiteral("something other than a file");
+    }
     return QStringLiteral("File ") + path + QStringLiteral(" is not a regular file: it is ") + kind
         + QLatin1Char('.');
 }

@@ -78,9 +78,10 @@ public:
     int GaugeMaximum() const;
     // A folder with a trailing separator.
     static QString withSeparator(const QString& folder);
-    // Empty when what stands at path is a regular file, a link to one, or nothing at all; else a
-    // message naming it and saying what it is ("... is not a regular file: it is a named pipe."). A
-    // run reads and writes regular files only: a pipe or a device would hold it or be replaced.
+    // Empty when what stands at path is a regular file, a link to one, a folder or nothing at all;
+    // else a message naming it and saying what it is ("... is not a regular file: it is a named
+    // pipe."). A run reads and writes regular files only: a pipe or a device would hold it or be
+    // replaced.
     static QString NotRegularFileText(const QString& path);
     // Something stands at path, even a link that leads nowhere.
     static bool PathTaken(const QString& path);
