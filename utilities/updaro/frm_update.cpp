@@ -67,6 +67,26 @@ QString requestHost(const QUrl& url)
     const QString host = url.host();
     return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
 }
+
+// What pkexec's end says: empty when the file ran, else why it did not.
+QString pkexecFailure(bool started, const QString& startError, int exitCode, bool crashed)
+{
+    const QString head = QStringLiteral("Unable to start the update file: ");
+    if (!started)
+        return head + QStringLiteral("pkexec could not be started (") + startError
+            + QStringLiteral("). The update was not installed.");
+    // pkexec becomes the installer once it may run it, so any other end is the installer's own.
+    if (crashed)
+        return QString();
+    if (exitCode == 126)
+        return head + QStringLiteral("the authorization to run it was refused (pkexec exit code 126). ")
+            + QStringLiteral("The update was not installed.");
+    if (exitCode == 127)
+        return head + QStringLiteral("pkexec was not authorized to run it or could not run it (exit code 127). ")
+            + QStringLiteral("The update was not installed.");
+    return QString();
+}
+
 } // namespace
 
 QString TUpdateSettings::FileName()
@@ -284,24 +304,6 @@ bool TForm1::credentialsAllowed(const QUrl& server) const
     return ownServer && (server.scheme() == QLatin1String("https") || isLocalHost(server.host()));
 }
 
-QString TForm1::PkexecFailure(bool started, const QString& startError, int exitCode, bool crashed)
-{
-    const QString head = QStringLiteral("Unable to start the update file: ");
-    if (!started)
-        return head + QStringLiteral("pkexec could not be started (") + startError
-            + QStringLiteral("). The update was not installed.");
-    // pkexec becomes the installer once it may run it, so any other end is the installer's own.
-    if (crashed)
-        return QString();
-    if (exitCode == 126)
-        return head + QStringLiteral("the authorization to run it was refused (pkexec exit code 126). ")
-            + QStringLiteral("The update was not installed.");
-    if (exitCode == 127)
-        return head + QStringLiteral("pkexec was not authorized to run it or could not run it (exit code 127). ")
-            + QStringLiteral("The update was not installed.");
-    return QString();
-}
-
 QString TForm1::DefaultLauncher(const QString& file)
 {
     // pkexec's word comes only with its end: it is waited for, and the terminal, when there is
@@ -313,13 +315,14 @@ QString TForm1::DefaultLauncher(const QString& file)
     QObject::connect(&pkexec, &QProcess::finished, &loop, &QEventLoop::quit);
     pkexec.start(QStringLiteral("pkexec"), { file });
     if (!pkexec.waitForStarted(-1))
-        return PkexecFailure(false, pkexec.errorString(), 0, false);
+        return pkexecFailure(false, pkexec.errorString(), 0, false);
     if (pkexec.state() != QProcess::NotRunning)
         loop.exec();
-    // An application told to quit ends every loop; the installer is still not left behind unheard.
+    // A quit of the application ends this loop too: pkexec is still waited for, never killed with
+    // the object that started it.
     if (pkexec.state() != QProcess::NotRunning)
         pkexec.waitForFinished(-1);
-    return PkexecFailure(true, QString(), pkexec.exitCode(), pkexec.exitStatus() == QProcess::CrashExit);
+    return pkexecFailure(true, QString(), pkexec.exitCode(), pkexec.exitStatus() == QProcess::CrashExit);
 }
 
 bool TForm1::DownloadUpdate()

@@ -86,8 +86,6 @@ public:
     QByteArray DownloadPath() const;
 
     static QString DefaultLauncher(const QString& file);
-    // What pkexec's end says: empty when the file ran, else why it did not.
-    static QString PkexecFailure(bool started, const QString& startError, int exitCode, bool crashed);
 
 Q_SIGNALS:
     // The update was run or given up: the updater has nothing more to do, even when its window was
