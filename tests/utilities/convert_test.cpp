@@ -271,6 +271,7 @@ TEST_F(ConvertProgram, AReplacedTiffStaysUntilTheNewOneIsMade)
                 QStringLiteral("--target"), folder, QStringLiteral("--answer"), QStringLiteral("yes") });
             EXPECT_EQ(r.exitCode, c.replaced ? 0 : 1) << label << r.out.toStdString();
             EXPECT_TRUE(r.out.contains(QStringLiteral("File ") + old + QStringLiteral(" already exists."))) << label;
+            ASSERT_TRUE(QFileInfo::exists(old)) << label;
             EXPECT_EQ(test::readFile(old), c.replaced ? test::readFile(fixture_) : QByteArray("the old TIFF"))
                 << label;
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << label;
@@ -278,8 +279,9 @@ TEST_F(ConvertProgram, AReplacedTiffStaysUntilTheNewOneIsMade)
     }
 }
 
-// Nothing but a regular file is read or replaced: a pipe, in the folder, given as the source or
-// standing where the TIFF goes, is named as an error and ends the run, as every error does.
+// Nothing but a regular file is read or replaced: a pipe in the folder, a pipe or a device given as
+// the source, a pipe standing where the TIFF goes: each is named as an error and ends the run, as
+// every error does.
 TEST_F(ConvertProgram, OnlyRegularFilesAreReadOrReplaced)
 {
     setConverter(Mode::Write);
@@ -304,6 +306,8 @@ TEST_F(ConvertProgram, OnlyRegularFilesAreReadOrReplaced)
             pipe + QStringLiteral(" is not a regular file: it is a named pipe."), { QStringLiteral("a.cpc") } },
         { "a pipe given as the source", { QStringLiteral("--source"), pipe, target, target_ },
             pipe + QStringLiteral(" is not a regular file: it is a named pipe."), {} },
+        { "a device given as the source", { QStringLiteral("--source"), QStringLiteral("/dev/null"), target, target_ },
+            QStringLiteral("/dev/null is not a regular file: it is a device."), {} },
         { "a pipe where the TIFF goes",
             { QStringLiteral("--source"), QDir(alone).filePath(QStringLiteral("c.cpc")), target, target_,
                 QStringLiteral("--answer"), QStringLiteral("yes") },
