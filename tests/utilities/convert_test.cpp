@@ -65,7 +65,8 @@ protected:
         QDir().mkpath(QDir(home_).filePath(QStringLiteral("Kelvane/Common")));
         IniFile ini(QDir(home_).filePath(QStringLiteral("Kelvane/Common/Utilities.ini")));
         ini.writeString(QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"),
-            mode == Mode::CannotStart ? path(QStringLiteral("no-such-converter")) : QStringLiteral("/bin/sh ") + script);
+            mode == Mode::CannotStart ? path(QStringLiteral("no-such-converter"))
+                                      : QStringLiteral("/bin/sh ") + script);
     }
 
     struct Result {
@@ -272,8 +273,7 @@ TEST_F(ConvertProgram, AReplacedTiffStaysUntilTheNewOneIsMade)
             EXPECT_EQ(r.exitCode, c.replaced ? 0 : 1) << label << r.out.toStdString();
             EXPECT_TRUE(r.out.contains(QStringLiteral("File ") + old + QStringLiteral(" already exists."))) << label;
             ASSERT_TRUE(QFileInfo::exists(old)) << label;
-            EXPECT_EQ(test::readFile(old), c.replaced ? test::readFile(fixture_) : QByteArray("the old TIFF"))
-                << label;
+            EXPECT_EQ(test::readFile(old), c.replaced ? test::readFile(fixture_) : QByteArray("the old TIFF")) << label;
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << label;
         }
     }
@@ -324,7 +324,7 @@ TEST_F(ConvertProgram, OnlyRegularFilesAreReadOrReplaced)
             = QFileInfo::exists(log_) ? logLines().filter(QStringLiteral(".cpc")) : QStringList();
         EXPECT_EQ(converted, c.converted) << c.label;
     }
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(pipeTarget).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -348,13 +348,13 @@ TEST_F(ResizoProgram, OnlyRegularFilesAreReadOrWritten)
         ASSERT_EQ(::mkfifo(QFile::encodeName(out(QString::fromLatin1(name))).constData(), 0600), 0);
 
     const QString press = QStringLiteral("\r\n\r\nPress \"OK\" to continue");
-    const QString pipeSource
-        = QStringLiteral("Unable to process file.\r\nFile ") + pipe + QStringLiteral(" is not a regular file: it is a named pipe.") + press;
+    const QString pipeSource = QStringLiteral("Unable to process file.\r\nFile ") + pipe
+        + QStringLiteral(" is not a regular file: it is a named pipe.") + press;
     const QString goneSource = QStringLiteral("Unable to process file.\r\nFile ") + in(QStringLiteral("gone.tif"))
         + QStringLiteral(" is not a regular file: it is a link that leads nowhere.") + press;
     auto pipeTarget = [&](const QString& source, const QString& target) {
-        return QStringLiteral("Unable to process file.\r\n") + in(source) + QStringLiteral("\r\n\r\nFile ") + out(target)
-            + QStringLiteral(" is not a regular file: it is a named pipe.") + press;
+        return QStringLiteral("Unable to process file.\r\n") + in(source) + QStringLiteral("\r\n\r\nFile ")
+            + out(target) + QStringLiteral(" is not a regular file: it is a named pipe.") + press;
     };
     struct Case {
         const char* label;
@@ -392,7 +392,9 @@ TEST_F(ResizoProgram, OnlyRegularFilesAreReadOrWritten)
         const ProgramRun run = runResizo(home_, c.args);
         EXPECT_EQ(run.exitCode, 1) << c.label << run.out.toStdString();
         for (const QString& text : c.told)
-            EXPECT_TRUE(run.out.contains(text)) << c.label << "\n" << text.toStdString() << "\n" << run.out.toStdString();
+            EXPECT_TRUE(run.out.contains(text)) << c.label << "\n"
+                                                << text.toStdString() << "\n"
+                                                << run.out.toStdString();
         for (const QString& text : c.untold)
             EXPECT_FALSE(run.out.contains(text)) << c.label << "\n" << text.toStdString();
         if (!c.written.isEmpty()) {
@@ -400,7 +402,7 @@ TEST_F(ResizoProgram, OnlyRegularFilesAreReadOrWritten)
         }
     }
     for (const char* name : { "b.png", "a.tif" }) {
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(QFile::encodeName(out(QString::fromLatin1(name))).constData(), &st), 0) << name;
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
     }

@@ -565,16 +565,16 @@ TEST_F(UpdaroProgram, AnUpdatePkexecDidNotRunExitsWithOne)
         QString told;
     };
     const Case cases[] = {
-        { "not authorized",
-            "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\nexit 126\n",
+        { "not authorized", "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\nexit 126\n",
             QStringLiteral("the authorization to run it was refused (pkexec exit code 126)") },
         { "cannot run the installer", "#!/bin/sh\nexit 127\n",
             QStringLiteral("pkexec was not authorized to run it or could not run it (exit code 127)") },
         { "no pkexec", QByteArray(""), QStringLiteral("pkexec could not be started (") },
     };
     for (const Case& c : cases) {
-        const ProgramRun r = run({ start_, QStringLiteral("Unable to start the update file: ") + c.told + QStringLiteral(" => OK") },
-            c.pkexec);
+        const ProgramRun r
+            = run({ start_, QStringLiteral("Unable to start the update file: ") + c.told + QStringLiteral(" => OK") },
+                c.pkexec);
         EXPECT_EQ(r.exitCode, 1) << c.label << "\n" << r.err.toStdString();
         EXPECT_EQ(r.err.count(QStringLiteral("robot: ")), 2) << c.label << "\n" << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(installed())) << c.label;

@@ -205,10 +205,10 @@ void TfrmUtil_Base::ChooseSourceFolder(const QString& Folder)
 QString TfrmUtil_Base::NotRegularFileText(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat link {};
+    struct stat link { };
     if (::lstat(name.constData(), &link) != 0)
         return QString();
-    struct stat file {};
+    struct stat file { };
     QString kind;
     if (::stat(name.constData(), &file) != 0) {
         // A folder that cannot be searched is the reader's to report.
@@ -227,13 +227,12 @@ QString TfrmUtil_Base::NotRegularFileText(const QString& path)
     } else {
         kind = QStringLiteral("something other than a file");
     }
-    return QStringLiteral("File ") + path + QStringLiteral(" is not a regular file: it is ") + kind
-        + QLatin1Char('.');
+    return QStringLiteral("File ") + path + QStringLiteral(" is not a regular file: it is ") + kind + QLatin1Char('.');
 }
 
 bool TfrmUtil_Base::PathTaken(const QString& path)
 {
-    struct stat link {};
+    struct stat link { };
     return ::lstat(QFile::encodeName(path).constData(), &link) == 0;
 }
 
