@@ -22,6 +22,7 @@
 #include <openssl/pem.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace zorvex {
 namespace {
@@ -302,6 +303,23 @@ TEST_F(UpdaroDownload, GoodSignatureRunsTheVerifiedCopy)
     EXPECT_EQ(requests[0].header("User-Agent"), QByteArray("Update Download"));
     EXPECT_EQ(requests[0].headerCount("Authorization"), 0);
     EXPECT_EQ(f->ProgressBar->value(), 10);
+}
+
+// The caller's copy goes where the command line says, but a pipe named there is never replaced by a
+// file; the update runs all the same.
+TEST_F(UpdaroDownload, APipeGivenForTheCopyStaysAPipe)
+{
+    auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
+    const QString pipe = target(QStringLiteral("setup.pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto f = form(QStringLiteral("setup.pipe"));
+    f->OKClick();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f->UpdateStarted());
+    EXPECT_EQ(launchedBytes_, payload_);
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(UpdaroDownload, BadMissingOrForeignSignaturesRunNothing)

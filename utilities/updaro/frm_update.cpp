@@ -7,6 +7,7 @@
 #include "platform/core/app_folders.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/safe_file.h"
+#include "utilities/framework/util_base.h"
 #include "utilities/framework/util_themes.h"
 #include "utilities/updaro/update_verifier.h"
 
@@ -434,7 +435,9 @@ bool TForm1::DownloadUpdate()
     }
     try {
         // The caller's copy of the update, as the command line names it; the run does not need it.
-        writeFileAtomically(args_.UpdateFile, bytes);
+        // A device or a pipe given there is never replaced by a file.
+        if (TfrmUtil_Base::NotRegularFileText(args_.UpdateFile).isEmpty())
+            writeFileAtomically(args_.UpdateFile, bytes);
     } catch (const std::exception&) {
     }
     // The window is done with: what is left is the word of the launcher.
