@@ -13,11 +13,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace zorvex {
 namespace {
 
 // What the stand-in converter does after logging its folder and arguments.
-enum class Mode { Write, WriteAndFail, WriteAndCrash, Nothing, Slow };
+enum class Mode { Write, WriteAndFail, WriteAndCrash, Nothing, Slow, CannotStart };
 
 class ConvertProgram : public ::testing::Test {
 protected:
@@ -53,6 +55,8 @@ protected:
         case Mode::Slow:
             action = QStringLiteral("printf partial > \"$2\"\nexec sleep 30\n");
             break;
+        case Mode::CannotStart:
+            break;
         }
         const QString script = path(QStringLiteral("standin.sh"));
         test::writeFile(script,
@@ -60,8 +64,9 @@ protected:
                 .toUtf8());
         QDir().mkpath(QDir(home_).filePath(QStringLiteral("Kelvane/Common")));
         IniFile ini(QDir(home_).filePath(QStringLiteral("Kelvane/Common/Utilities.ini")));
-        ini.writeString(
-            QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"), QStringLiteral("/bin/sh ") + script);
+        ini.writeString(QStringLiteral("CPC Conversion"), QStringLiteral("Converter Command"),
+            mode == Mode::CannotStart ? path(QStringLiteral("no-such-converter"))
+                                      : QStringLiteral("/bin/sh ") + script);
     }
 
     struct Result {
@@ -237,6 +242,91 @@ TEST_F(ConvertProgram, ExistingTargetAnsweredNoIsSkipped)
     EXPECT_FALSE(logLines().contains(QStringLiteral("a.cpc")));
     EXPECT_TRUE(logLines().contains(QStringLiteral("b.cpc")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Conversion completed successfully.")));
+}
+
+// A TIFF answered Yes stays as it was until its successor is made and judged a success; then the
+// new one takes its place and nothing else is left in the folder.
+TEST_F(ConvertProgram, AReplacedTiffStaysUntilTheNewOneIsMade)
+{
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    struct Case {
+        const char* label;
+        Mode mode;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "converter exits with 3", Mode::WriteAndFail, false },
+        { "converter cannot start", Mode::CannotStart, false },
+        { "converter writes nothing", Mode::Nothing, false },
+        { "converter succeeds", Mode::Write, true },
+    };
+    // Into another folder, and beside the source, where the converter is given a name of the folder.
+    for (const QString& folder : { target_, source_ }) {
+        for (const Case& c : cases) {
+            const std::string label = c.label + std::string(" in ") + folder.toStdString();
+            setConverter(c.mode);
+            const QString old = QDir(folder).filePath(QStringLiteral("a.tif"));
+            test::writeFile(old, "the old TIFF");
+            const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            const Result r = run({ QStringLiteral("--source"), QDir(source_).filePath(QStringLiteral("a.cpc")),
+                QStringLiteral("--target"), folder, QStringLiteral("--answer"), QStringLiteral("yes") });
+            EXPECT_EQ(r.exitCode, c.replaced ? 0 : 1) << label << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains(QStringLiteral("File ") + old + QStringLiteral(" already exists."))) << label;
+            ASSERT_TRUE(QFileInfo::exists(old)) << label;
+            EXPECT_EQ(test::readFile(old), c.replaced ? test::readFile(fixture_) : QByteArray("the old TIFF")) << label;
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << label;
+        }
+    }
+}
+
+// Nothing but a regular file is read or replaced: a pipe in the folder, a pipe or a device given as
+// the source, a pipe standing where the TIFF goes: each is named as an error and ends the run, as
+// every error does.
+TEST_F(ConvertProgram, OnlyRegularFilesAreReadOrReplaced)
+{
+    setConverter(Mode::Write);
+    const QString pipe = QDir(source_).filePath(QStringLiteral("b.cpc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    test::writeFile(QDir(source_).filePath(QStringLiteral("a.cpc")), "cpc");
+    test::writeFile(QDir(source_).filePath(QStringLiteral("c.cpc")), "cpc");
+    const QString alone = path(QStringLiteral("alone"));
+    QDir().mkpath(alone);
+    test::writeFile(QDir(alone).filePath(QStringLiteral("c.cpc")), "cpc");
+    const QString pipeTarget = QDir(target_).filePath(QStringLiteral("c.tif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipeTarget).constData(), 0600), 0);
+    struct Case {
+        const char* label;
+        QStringList args;
+        QString refused;
+        QStringList converted;
+    };
+    const QString target = QStringLiteral("--target");
+    const Case cases[] = {
+        { "a pipe in the folder", { QStringLiteral("--source"), source_, target, target_ },
+            pipe + QStringLiteral(" is not a regular file: it is a named pipe."), { QStringLiteral("a.cpc") } },
+        { "a pipe given as the source", { QStringLiteral("--source"), pipe, target, target_ },
+            pipe + QStringLiteral(" is not a regular file: it is a named pipe."), {} },
+        { "a device given as the source", { QStringLiteral("--source"), QStringLiteral("/dev/null"), target, target_ },
+            QStringLiteral("/dev/null is not a regular file: it is a device."), {} },
+        { "a pipe where the TIFF goes",
+            { QStringLiteral("--source"), QDir(alone).filePath(QStringLiteral("c.cpc")), target, target_,
+                QStringLiteral("--answer"), QStringLiteral("yes") },
+            pipeTarget + QStringLiteral(" is not a regular file: it is a named pipe."), {} },
+    };
+    for (const Case& c : cases) {
+        QFile::remove(log_);
+        QFile::remove(QDir(target_).filePath(QStringLiteral("a.tif")));
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.label << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("File ") + c.refused)) << c.label << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("completed"))) << c.label << r.out.toStdString();
+        const QStringList converted
+            = QFileInfo::exists(log_) ? logLines().filter(QStringLiteral(".cpc")) : QStringList();
+        EXPECT_EQ(converted, c.converted) << c.label;
+    }
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipeTarget).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ConvertProgram, LongTargetIsRefusedBeforeAnyStart)

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace zorvex {
 namespace {
 
@@ -330,6 +332,80 @@ TEST_F(ResizoProgram, ArgumentAndFolderErrors)
     EXPECT_EQ(
         runResizo(home_, { QStringLiteral("--format"), QStringLiteral("gif"), QStringLiteral("--run") }).exitCode, 2);
     EXPECT_EQ(runResizo(home_, { QStringLiteral("--bogus") }).exitCode, 2);
+}
+
+// Nothing but a regular file is read or written: a pipe or a link that leads nowhere in the
+// folder, a pipe given as the source and a pipe where a target goes are each named as an error of
+// their file, and the run goes on (yes) or ends (no) as it does at any error.
+TEST_F(ResizoProgram, OnlyRegularFilesAreReadOrWritten)
+{
+    copyCorpus(QStringLiteral("pillow_g4-fillorder-test.tif"), source_, QStringLiteral("a.tif"));
+    copyCorpus(QStringLiteral("pillow_g4-fillorder-test.tif"), source_, QStringLiteral("b.tif"));
+    const QString pipe = in(QStringLiteral("pipe.tif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(in(QStringLiteral("nowhere")), in(QStringLiteral("gone.tif"))));
+    for (const char* name : { "b.png", "a.tif" })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(out(QString::fromLatin1(name))).constData(), 0600), 0);
+
+    const QString press = QStringLiteral("\r\n\r\nPress \"OK\" to continue");
+    const QString pipeSource = QStringLiteral("Unable to process file.\r\nFile ") + pipe
+        + QStringLiteral(" is not a regular file: it is a named pipe.") + press;
+    const QString goneSource = QStringLiteral("Unable to process file.\r\nFile ") + in(QStringLiteral("gone.tif"))
+        + QStringLiteral(" is not a regular file: it is a link that leads nowhere.") + press;
+    auto pipeTarget = [&](const QString& source, const QString& target) {
+        return QStringLiteral("Unable to process file.\r\n") + in(source) + QStringLiteral("\r\n\r\nFile ")
+            + out(target) + QStringLiteral(" is not a regular file: it is a named pipe.") + press;
+    };
+    struct Case {
+        const char* label;
+        QStringList args;
+        QStringList told;
+        QStringList untold;
+        QString written;
+    };
+    const QString png = QStringLiteral("png"), tiff = QStringLiteral("tiff"), yes = QStringLiteral("yes"),
+                  no = QStringLiteral("no");
+    auto args = [&](const QString& source, const QString& format, const QString& answer) {
+        return QStringList { QStringLiteral("--source"), source, QStringLiteral("--target"), target_,
+            QStringLiteral("--format"), format, QStringLiteral("--run"), QStringLiteral("--answer"), answer };
+    };
+    const Case cases[] = {
+        { "png, going on", args(source_, png, yes),
+            { pipeTarget(QStringLiteral("b.tif"), QStringLiteral("b.png")), goneSource, pipeSource,
+                QStringLiteral("Resizing completed with 3 errors.") },
+            {}, out(QStringLiteral("a.png")) },
+        { "png, ending at the first error", args(source_, png, no),
+            { pipeTarget(QStringLiteral("b.tif"), QStringLiteral("b.png")),
+                QStringLiteral("Resizing completed with 1 errors.") },
+            { goneSource, pipeSource }, out(QStringLiteral("a.png")) },
+        { "tiff, going on", args(source_, tiff, yes),
+            { pipeTarget(QStringLiteral("a.tif"), QStringLiteral("a.tif")), goneSource, pipeSource,
+                QStringLiteral("Resizing completed with 3 errors.") },
+            {}, out(QStringLiteral("b.tif")) },
+        { "the pipe given as the source", args(pipe, png, yes),
+            { QStringLiteral("File ") + pipe + QStringLiteral(" is not a regular file: it is a named pipe.") },
+            { QStringLiteral("completed") }, QString() },
+    };
+    for (const Case& c : cases) {
+        for (const char* name : { "a.png", "b.tif" })
+            QFile::remove(out(QString::fromLatin1(name)));
+        const ProgramRun run = runResizo(home_, c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.label << run.out.toStdString();
+        for (const QString& text : c.told)
+            EXPECT_TRUE(run.out.contains(text)) << c.label << "\n"
+                                                << text.toStdString() << "\n"
+                                                << run.out.toStdString();
+        for (const QString& text : c.untold)
+            EXPECT_FALSE(run.out.contains(text)) << c.label << "\n" << text.toStdString();
+        if (!c.written.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.written).isFile()) << c.label;
+        }
+    }
+    for (const char* name : { "b.png", "a.tif" }) {
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(out(QString::fromLatin1(name))).constData(), &st), 0) << name;
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+    }
 }
 
 TEST(Resizo, SourceIsNeverReplacedWithoutAsking)

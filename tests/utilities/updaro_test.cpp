@@ -16,13 +16,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace zorvex {
 namespace {
@@ -250,7 +250,7 @@ protected:
         f->Launcher = [this](const QString& file) {
             launched_ = file;
             launchedBytes_ = test::readFile(file);
-            return true;
+            return QString();
         };
         f->OnMessage = [this](const QString& caption, const QString& text) {
             messages_ << caption + QStringLiteral("|") + text;
@@ -301,6 +301,23 @@ TEST_F(UpdaroDownload, GoodSignatureRunsTheVerifiedCopy)
     EXPECT_EQ(requests[0].header("User-Agent"), QByteArray("Update Download"));
     EXPECT_EQ(requests[0].headerCount("Authorization"), 0);
     EXPECT_EQ(f->ProgressBar->value(), 10);
+}
+
+// The caller's copy goes where the command line says, but a pipe named there is never replaced by a
+// file; the update runs all the same.
+TEST_F(UpdaroDownload, APipeGivenForTheCopyStaysAPipe)
+{
+    auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
+    const QString pipe = target(QStringLiteral("setup.pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto f = form(QStringLiteral("setup.pipe"));
+    f->OKClick();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(f->UpdateStarted());
+    EXPECT_EQ(launchedBytes_, payload_);
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(UpdaroDownload, BadMissingOrForeignSignaturesRunNothing)
@@ -499,20 +516,28 @@ protected:
         int exitCode = -1;
         QString err;
     };
-    ProgramRun run(const QStringList& steps)
+    // pkexec: the stand-in's script, by default one that installs the file it is given; an empty
+    // one stands for a machine without pkexec.
+    ProgramRun run(const QStringList& steps, QByteArray pkexec = {})
     {
+        if (pkexec.isNull())
+            pkexec = installs();
         const QString bin = QDir(dir_.path()).filePath(QStringLiteral("bin"));
-        test::writeFile(
-            QDir(bin).filePath(QStringLiteral("pkexec")), "#!/bin/sh\ncp \"$1\" '" + installed().toUtf8() + "'\n");
-        QFile::setPermissions(QDir(bin).filePath(QStringLiteral("pkexec")),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(bin);
+        const QString stand = QDir(bin).filePath(QStringLiteral("pkexec"));
+        QFile::remove(stand);
+        if (!pkexec.isEmpty()) {
+            test::writeFile(stand, pkexec);
+            QFile::setPermissions(stand, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(ROBOT_PLUGIN_PATH));
         env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zorvexrobot"));
         env.insert(QStringLiteral("ZORVEX_ROBOT_STEPS"), steps.join(QLatin1Char('\n')));
-        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"),
+            pkexec.isEmpty() ? bin : bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         p.setProcessEnvironment(env);
         // The copy is named as a product names it, beside where it starts the updater.
         p.setWorkingDirectory(dir_.path());
@@ -524,21 +549,52 @@ protected:
             QString::fromUtf8(p.readAllStandardError()) };
     }
     QString installed() const { return QDir(dir_.path()).filePath(QStringLiteral("installed.bin")); }
+    // A pkexec allowed to run the installer, which installs the file and ends with exitCode.
+    QByteArray installs(int exitCode = 0) const
+    {
+        return "#!/bin/sh\ncp \"$1\" '" + installed().toUtf8() + "'\nexit " + QByteArray::number(exitCode) + "\n";
+    }
 
     const QString start_ = QStringLiteral("Press OK to start the update process. => OK");
 };
 
+// pkexec becomes the installer: what the installer ends with is its own affair, the update ran.
 TEST_F(UpdaroProgram, AStartedUpdateExitsWithZero)
 {
     auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
-    const ProgramRun r = run({ start_ });
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(installed()) && timer.elapsed() < 20000)
-        QThread::msleep(20);
-    EXPECT_EQ(test::readFile(installed()), payload_);
-    EXPECT_EQ(test::readFile(target()), payload_);
+    for (const int installerExit : { 0, 3 }) {
+        QFile::remove(installed());
+        const ProgramRun r = run({ start_ }, installs(installerExit));
+        EXPECT_EQ(r.exitCode, 0) << installerExit << "\n" << r.err.toStdString();
+        EXPECT_EQ(test::readFile(installed()), payload_) << installerExit;
+        EXPECT_EQ(test::readFile(target()), payload_) << installerExit;
+    }
+}
+
+// An update pkexec never ran is no update started: the user is told why, and the exit code is 1.
+TEST_F(UpdaroProgram, AnUpdatePkexecDidNotRunExitsWithOne)
+{
+    auto server = serve([this](const test::HttpExchange& r) { return standard(r); });
+    struct Case {
+        const char* label;
+        QByteArray pkexec;
+        QString told;
+    };
+    const Case cases[] = {
+        { "not authorized", "#!/bin/sh\necho 'Error executing command as another user: Not authorized' >&2\nexit 126\n",
+            QStringLiteral("the authorization to run it was refused (pkexec exit code 126)") },
+        { "cannot run the installer", "#!/bin/sh\nexit 127\n",
+            QStringLiteral("pkexec was not authorized to run it or could not run it (exit code 127)") },
+        { "no pkexec", QByteArray(""), QStringLiteral("pkexec could not be started (") },
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r
+            = run({ start_, QStringLiteral("Unable to start the update file: ") + c.told + QStringLiteral(" => OK") },
+                c.pkexec);
+        EXPECT_EQ(r.exitCode, 1) << c.label << "\n" << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("robot: ")), 2) << c.label << "\n" << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(installed())) << c.label;
+    }
 }
 
 TEST_F(UpdaroProgram, AnUpdateNotStartedExitsWithOne)

@@ -16,6 +16,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace zorvex {
 namespace {
 
@@ -153,6 +159,60 @@ TEST(UtilFramework, SourceFolderMustBeAFolder)
         } else {
             ASSERT_EQ(form.boxes.size(), 1u);
             EXPECT_EQ(form.boxes[0].text, c.text);
+        }
+    }
+}
+
+// A run reads and writes regular files and links to them; a pipe, a device, a socket or a link
+// that leads nowhere is named with what it is. Folders and missing files are left to the reader and
+// the writer, which have words of their own.
+TEST(UtilFramework, OnlyRegularFilesAreTakenForFiles)
+{
+    test::ScopedDataHome home;
+    auto at = [&](const char* name) { return QDir(home.path()).filePath(QString::fromLatin1(name)); };
+    test::writeFile(at("plan.tif"), "tif");
+    ASSERT_TRUE(QFile::link(at("plan.tif"), at("link.tif")));
+    ASSERT_TRUE(QFile::link(at("nowhere"), at("gone.tif")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe.tif")).constData(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(at("socket.tif"));
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(listener);
+
+    struct Case {
+        QString path;
+        const char* kind;
+    };
+    const Case cases[] = {
+        { at("plan.tif"), nullptr },
+        { at("link.tif"), nullptr },
+        { home.path(), nullptr },
+        { at("missing.tif"), nullptr },
+        { at("pipe.tif"), "a named pipe" },
+        { at("gone.tif"), "a link that leads nowhere" },
+        { QStringLiteral("/dev/null"), "a device" },
+        { at("socket.tif"), "a socket" },
+    };
+    for (const Case& c : cases) {
+        const QString expected = c.kind ? QStringLiteral("File ") + c.path
+                + QStringLiteral(" is not a regular file: it is ") + QString::fromLatin1(c.kind) + QLatin1Char('.')
+                                        : QString();
+        EXPECT_EQ(TfrmUtil_Base::NotRegularFileText(c.path), expected) << c.path.toStdString();
+    }
+
+    // The file chosen as the source is held to the same.
+    for (const Case& c : { cases[0], cases[4] }) {
+        BatchForm form;
+        form.ChooseSourceFile(c.path);
+        EXPECT_EQ(form.CheckSourceFile(), c.kind == nullptr) << c.path.toStdString();
+        ASSERT_EQ(form.boxes.size(), c.kind ? 1u : 0u) << c.path.toStdString();
+        if (c.kind) {
+            EXPECT_EQ(form.boxes[0].text, TfrmUtil_Base::NotRegularFileText(c.path));
         }
     }
 }

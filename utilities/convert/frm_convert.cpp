@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+
+#include <cstdio>
 
 namespace zorvex {
 
@@ -23,6 +26,21 @@ constexpr int CommandAllowance = 35;
 QString absoluteFolder(const QString& folder)
 {
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// A TIFF name for the converter's output that nothing in the folder holds yet.
+QString freeTiffName(const QString& folder, const QString& sourceName)
+{
+    const QString base = QFileInfo(sourceName).completeBaseName();
+    static const QLatin1StringView letters("abcdefghijklmnopqrstuvwxyz0123456789");
+    for (;;) {
+        QString tag;
+        for (int i = 0; i < 6; ++i)
+            tag += letters.at(QRandomGenerator::global()->bounded(int(letters.size())));
+        const QString candidate = base + QLatin1Char('.') + tag + QStringLiteral(".tif");
+        if (!TfrmUtil_Base::PathTaken(QDir(folder).filePath(candidate)))
+            return candidate;
+    }
 }
 
 QString canonicalFolder(const QString& folder)
@@ -99,7 +117,7 @@ void TfrmConvert::DoIt()
     edtSource->setText(absoluteFolder(edtSource->text()));
     if (!edtTarget->text().isEmpty())
         edtTarget->setText(absoluteFolder(edtTarget->text()));
-    if (!CheckSourceFolder())
+    if (!CheckSourceFolder() || !CheckSourceFile())
         return;
     // A file chosen gives the type; a folder alone is converted for both CPC types.
     const QString suffix = QFileInfo(fileName_).suffix().toLower();
@@ -145,7 +163,13 @@ bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelle
         return false;
     };
 
-    if (QFileInfo::exists(target)) {
+    // Nothing but regular files is read or replaced: a pipe would hold the converter for ever.
+    if (const QString refused = NotRegularFileText(source); !refused.isEmpty())
+        return fail(refused);
+    bool replacing = false;
+    if (PathTaken(target)) {
+        if (const QString refused = NotRegularFileText(target); !refused.isEmpty())
+            return fail(refused);
         const int answer = ShowMessage(windowTitle(),
             QStringLiteral("File ") + target + QStringLiteral(" already exists. ")
                 + QStringLiteral("Do you want to replace it?") + QLatin1Char('\n')
@@ -153,11 +177,14 @@ bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelle
             mtConfirmation, mbYesNo);
         if (answer != mrYes)
             return true;
-        QFile::remove(target);
+        replacing = true;
     }
 
-    // Linux has no 8.3 names: the long name stands in for the short one.
-    const QStringList arguments = ConverterArguments(outputFolder, name);
+    // Linux has no 8.3 names: the long name stands in for the short one. A file being replaced
+    // stays until its successor is whole: the converter writes a new name beside it.
+    QStringList arguments = ConverterArguments(outputFolder, name);
+    if (replacing)
+        arguments[1] = outputFolder + freeTiffName(QFileInfo(target).absolutePath(), name);
     const QString tifName = arguments.at(1).mid(outputFolder.size());
     if (cancel_) {
         cancelled = true;
@@ -194,7 +221,8 @@ bool TfrmConvert::convertFile(int i, const QString& outputFolder, bool& cancelle
     if (!QFileInfo::exists(output))
         return fail(QStringLiteral("Error creating output file: ") + output);
     if (QFileInfo(output).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
-        if (!QFile::rename(output, target))
+        // One step from the old file to the new one.
+        if (std::rename(QFile::encodeName(output).constData(), QFile::encodeName(target).constData()) != 0)
             return fail(
                 QStringLiteral("Unable to rename ") + output + QStringLiteral(" to ") + target + QLatin1Char('.'));
     }

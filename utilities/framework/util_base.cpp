@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace zorvex {
 
@@ -196,6 +200,51 @@ void TfrmUtil_Base::ChooseSourceFolder(const QString& Folder)
     edtSource->setText(Folder);
     if (edtTarget->text().isEmpty())
         edtTarget->setText(Folder);
+}
+
+QString TfrmUtil_Base::NotRegularFileText(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link { };
+    if (::lstat(name.constData(), &link) != 0)
+        return QString();
+    struct stat file { };
+    QString kind;
+    if (::stat(name.constData(), &file) != 0) {
+        // A folder that cannot be searched is the reader's to report.
+        if (errno != ENOENT && errno != ELOOP)
+            return QString();
+        kind = QStringLiteral("a link that leads nowhere");
+    } else if (S_ISREG(file.st_mode) || S_ISDIR(file.st_mode)) {
+        // A folder is never listed as a file, and writing over one fails with words of its own.
+        return QString();
+    } else if (S_ISFIFO(file.st_mode)) {
+        kind = QStringLiteral("a named pipe");
+    } else if (S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode)) {
+        kind = QStringLiteral("a device");
+    } else if (S_ISSOCK(file.st_mode)) {
+        kind = QStringLiteral("a socket");
+    } else {
+        kind = QStringLiteral("something other than a file");
+    }
+    return QStringLiteral("File ") + path + QStringLiteral(" is not a regular file: it is ") + kind + QLatin1Char('.');
+}
+
+bool TfrmUtil_Base::PathTaken(const QString& path)
+{
+    struct stat link { };
+    return ::lstat(QFile::encodeName(path).constData(), &link) == 0;
+}
+
+bool TfrmUtil_Base::CheckSourceFile()
+{
+    if (fileName_.isEmpty())
+        return true;
+    const QString refused = NotRegularFileText(fileName_);
+    if (refused.isEmpty())
+        return true;
+    ShowMessage(windowTitle(), refused, mtError, mbOKOnly);
+    return false;
 }
 
 bool TfrmUtil_Base::CheckSourceFolder()

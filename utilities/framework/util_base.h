@@ -56,6 +56,9 @@ public:
     // The source folder box names a folder; otherwise says what is wrong with it (missing, or not a
     // folder), naming it, and answers false.
     bool CheckSourceFolder();
+    // The file chosen as the source, when it is there, is a regular file (or a link to one);
+    // otherwise says what it is, naming it, and answers false.
+    bool CheckSourceFile();
     void btnSourceClick();
     void btnTargetClick();
     void btnCancelClick();
@@ -75,6 +78,13 @@ public:
     int GaugeMaximum() const;
     // A folder with a trailing separator.
     static QString withSeparator(const QString& folder);
+    // Empty when what stands at path is a regular file, a link to one, a folder or nothing at all;
+    // else a message naming it and saying what it is ("... is not a regular file: it is a named
+    // pipe."). A run reads and writes regular files only: a pipe or a device would hold it or be
+    // replaced.
+    static QString NotRegularFileText(const QString& path);
+    // Something stands at path, even a link that leads nowhere.
+    static bool PathTaken(const QString& path);
     // Text shortened with an ellipsis to fit an edit box less 8 pixels.
     static QString fitText(const QLineEdit* edit, const QString& text);
 

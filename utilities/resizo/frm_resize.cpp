@@ -142,7 +142,7 @@ void TfrmResize::DoIt()
         ShowMessage(windowTitle(), QStringLiteral("Please select a source file."), mtError, mbOKOnly);
         return;
     }
-    if (!CheckSourceFolder())
+    if (!CheckSourceFolder() || !CheckSourceFile())
         return;
     fileList_ = listFiles({ QStringLiteral(".tif"), QStringLiteral(".tiff") });
     if (fileList_.isEmpty()) {
@@ -213,6 +213,16 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
         return cancel_;
     };
 
+    // Nothing but regular files is read or written: a pipe would hold the run for ever, and a
+    // device would be replaced.
+    if (const QString text = NotRegularFileText(source); !text.isEmpty())
+        return fileError(QStringLiteral("Unable to process file.") + kCrLf + text + kCrLf + kCrLf
+            + QStringLiteral("Press ") + ContinuePrompt());
+    auto targetRefused = [&](const QString& file) {
+        return QStringLiteral("Unable to process file.") + kCrLf + source + kCrLf + kCrLf + NotRegularFileText(file)
+            + kCrLf + kCrLf + QStringLiteral("Press ") + ContinuePrompt();
+    };
+
     // A target that is the source itself is written only when the user says so.
     if (QFileInfo(target).exists() && QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
         QApplication::restoreOverrideCursor();
@@ -243,6 +253,9 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
     // Every page is resized alike. A TIFF target keeps them all in one file, written once the
     // last page is done; a PNG target holds one page, so each page gets a file of its own.
     const int pages = std::max(1, raster->InfoTotalPages());
+    const bool filePerPage = Format() != tfTIFF && pages > 1;
+    if (!filePerPage && !NotRegularFileText(target).isEmpty())
+        return fileError(targetRefused(target));
     QByteArray tiffBytes;
     std::unique_ptr<TiffPageWriter> tiffPages;
     if (Format() == tfTIFF)
@@ -300,8 +313,10 @@ bool TfrmResize::resizeFile(int i, int& errors, bool& cancelled)
                 return saveError(target, status, where);
             continue;
         }
-        const QString file = pages > 1 ? PageTargetPath(target, page, pages) : target;
+        const QString file = filePerPage ? PageTargetPath(target, page, pages) : target;
         edtTargetFile->setText(fitText(edtTargetFile, file));
+        if (filePerPage && !NotRegularFileText(file).isEmpty())
+            return fileError(targetRefused(file));
         const int format = Format() == tfPNG ? RasterFormat::PNG : RasterFormat::CMP;
         if (!raster->Save(file, format, 0, Format() == tfPNG ? 0 : -4, 8)) {
             const QString reason

@@ -7,12 +7,14 @@
 #include "platform/core/app_folders.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/safe_file.h"
+#include "utilities/framework/util_base.h"
 #include "utilities/framework/util_themes.h"
 #include "utilities/updaro/update_verifier.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -66,6 +68,26 @@ QString requestHost(const QUrl& url)
     const QString host = url.host();
     return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
 }
+
+// What pkexec's end says: empty when the file ran, else why it did not.
+QString pkexecFailure(bool started, const QString& startError, int exitCode, bool crashed)
+{
+    const QString head = QStringLiteral("Unable to start the update file: ");
+    if (!started)
+        return head + QStringLiteral("pkexec could not be started (") + startError
+            + QStringLiteral("). The update was not installed.");
+    // pkexec becomes the installer once it may run it, so any other end is the installer's own.
+    if (crashed)
+        return QString();
+    if (exitCode == 126)
+        return head + QStringLiteral("the authorization to run it was refused (pkexec exit code 126). ")
+            + QStringLiteral("The update was not installed.");
+    if (exitCode == 127)
+        return head + QStringLiteral("pkexec was not authorized to run it or could not run it (exit code 127). ")
+            + QStringLiteral("The update was not installed.");
+    return QString();
+}
+
 } // namespace
 
 QString TUpdateSettings::FileName()
@@ -229,6 +251,7 @@ void TForm1::OKClick()
     if (state_ == tumsDownload) {
         DownloadUpdate();
         close();
+        Q_EMIT Finished();
     }
 }
 
@@ -282,9 +305,25 @@ bool TForm1::credentialsAllowed(const QUrl& server) const
     return ownServer && (server.scheme() == QLatin1String("https") || isLocalHost(server.host()));
 }
 
-bool TForm1::DefaultLauncher(const QString& file)
+QString TForm1::DefaultLauncher(const QString& file)
 {
-    return QProcess::startDetached(QStringLiteral("pkexec"), { file });
+    // pkexec's word comes only with its end: it is waited for, and the terminal, when there is
+    // one, stays its own for a password asked there.
+    QProcess pkexec;
+    pkexec.setProcessChannelMode(QProcess::ForwardedChannels);
+    pkexec.setInputChannelMode(QProcess::ForwardedInputChannel);
+    QEventLoop loop;
+    QObject::connect(&pkexec, &QProcess::finished, &loop, &QEventLoop::quit);
+    pkexec.start(QStringLiteral("pkexec"), { file });
+    if (!pkexec.waitForStarted(-1))
+        return pkexecFailure(false, pkexec.errorString(), 0, false);
+    if (pkexec.state() != QProcess::NotRunning)
+        loop.exec();
+    // A quit of the application ends this loop too: pkexec is still waited for, never killed with
+    // the object that started it.
+    if (pkexec.state() != QProcess::NotRunning)
+        pkexec.waitForFinished(-1);
+    return pkexecFailure(true, QString(), pkexec.exitCode(), pkexec.exitStatus() == QProcess::CrashExit);
 }
 
 bool TForm1::DownloadUpdate()
@@ -396,14 +435,19 @@ bool TForm1::DownloadUpdate()
     }
     try {
         // The caller's copy of the update, as the command line names it; the run does not need it.
-        writeFileAtomically(args_.UpdateFile, bytes);
+        // A device or a pipe given there is never replaced by a file.
+        if (TfrmUtil_Base::NotRegularFileText(args_.UpdateFile).isEmpty())
+            writeFileAtomically(args_.UpdateFile, bytes);
     } catch (const std::exception&) {
     }
-    if (!Launcher || !Launcher(verified)) {
-        message(QStringLiteral("Update Error"), QStringLiteral("Unable to start the update file."), true);
+    // The window is done with: what is left is the word of the launcher.
+    hide();
+    const QString failure = Launcher ? Launcher(verified) : QStringLiteral("Unable to start the update file.");
+    if (!failure.isEmpty()) {
+        message(QStringLiteral("Update Error"), failure, true);
         return false;
     }
-    // The started installer still needs its file.
+    // What the installer left running may still need its file.
     privateDir.setAutoRemove(false);
     updateStarted_ = true;
     return true;

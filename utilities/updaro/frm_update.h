@@ -40,8 +40,9 @@ struct TUpdateSettings {
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // Runs a verified update file; true when it started. The default runs it through pkexec.
-    using TLauncher = std::function<bool(const QString& file)>;
+    // Runs a verified update file and answers once it is known whether it ran: empty when it did,
+    // else why not, in words. The default runs it through pkexec.
+    using TLauncher = std::function<QString(const QString& file)>;
 
     explicit TForm1(const QStringList& arguments, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -84,7 +85,12 @@ public:
     QUrl DownloadServer() const;
     QByteArray DownloadPath() const;
 
-    static bool DefaultLauncher(const QString& file);
+    static QString DefaultLauncher(const QString& file);
+
+Q_SIGNALS:
+    // The update was run or given up: the updater has nothing more to do, even when its window was
+    // hidden for the installer's run (closing a hidden window ends no application).
+    void Finished();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,8 @@
 #include "utilities/updaro/frm_update.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QObject>
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +28,7 @@ int main(int argc, char* argv[])
         return TUtilCommandLine::RefuseArguments(
             QStringLiteral("Unknown option '") + option + QStringLiteral("'."), TUpdateArguments::Usage());
     TForm1 form(arguments);
+    QObject::connect(&form, &TForm1::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     const int exitCode = QApplication::exec();
     // Arguments of the wrong count end the updater silently, as nothing was asked of it.

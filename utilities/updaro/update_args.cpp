@@ -58,9 +58,11 @@ QString TUpdateArguments::Usage()
         "  HOST-PROGRAM  the host program's name, shown in the messages\n"
         "  -h, --help    shows this text\n"
         "\n"
-        "Exit code 0 once the checked update has been started; 1 when it was not (a download error,\n"
-        "a signature refused, a cancel). Given any other number of arguments, the window closes at\n"
-        "once with exit code 0.\n");
+        "pkexec is waited for, the window hidden meanwhile: as it runs the update in its own place,\n"
+        "Updaro ends when the update's installer does. Exit code 0 once the checked update has been\n"
+        "started; 1 when it was not (a download error, a signature refused, a cancel, pkexec refusing\n"
+        "it or unable to run it). Given any other number of arguments, the window closes at once with\n"
+        "exit code 0.\n");
 }
 
 } // namespace zorvex
