@@ -339,7 +339,7 @@ void TZorvexModalDriver::poll()
         steps_.pop_front();
         const QString title = window->windowTitle();
         const QPointer<QWidget> acted(window);
-        const qsizetype cancelled = unanswered.size();
+        const qsizetype unansweredBefore = unanswered.size();
         if (step.action(window)) {
             // ZORVEX_HOST_TRACE shows which window each step answered.
             static const bool trace = qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE");
@@ -348,7 +348,7 @@ void TZorvexModalDriver::poll()
             waitingOn_ = nullptr;
             return;
         }
-        if (unanswered.size() > cancelled) {
+        if (unanswered.size() > unansweredBefore) {
             // A window the step opened (a file dialog's "replace it?") went unanswered and was
             // cancelled: tried again, the step would only open it again, each time for a new wait.
             unanswered << title + QStringLiteral(" (") + step.description + QStringLiteral(" did not act)");
