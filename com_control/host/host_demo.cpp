@@ -211,6 +211,20 @@ TZorvexHostDemo::TZorvexHostDemo(TZorvexHostControl& Control, QWidget* parent)
             fail(failure);
     });
     connect(drawings_, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        // A cell the workbook holds (measured, or given a scale) is on the drawing its text names:
+        // measuring it opens that one whatever is chosen here, so the list goes back to it and says why.
+        const QString ref = currentRef();
+        const auto found = session_.Book.Cells.find(ref);
+        if (found != session_.Book.Cells.end() && !found->second.Text.isEmpty()) {
+            showDrawing();
+            const bool measured = found->second.Kind != QLatin1String("None");
+            status_->setText(
+                QStringLiteral("%1 %2 %3: it stays on that drawing. Choose a cell without a takeoff "
+                               "to measure on another.")
+                    .arg(ref, measured ? QStringLiteral("is measured on") : QStringLiteral("has its scale on"),
+                        drawings_->currentText()));
+            return;
+        }
         std::vector<VARIANT> value { variantI4(Index) };
         QString failure;
         if (!control_.put(QStringLiteral("VisibleDrawingIndex"), value, failure))

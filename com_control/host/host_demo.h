@@ -15,10 +15,10 @@ namespace zorvex::host {
 
 // The demo window: the workbook's first cells with their kind and quantity, the current cell's
 // drawing (a list and its name, both the control's VisibleDrawingIndex, so that what it shows is
-// what Count, Length and Area measure on), and buttons for measuring, scale, setup, opening,
-// managing and printing through the control, and Save As. A workbook another host holds, or a
-// read-only file, is open read-only: its saves are refused and say why, and its cells stay here
-// for Save As.
+// what Count, Length and Area measure on; a cell the workbook holds stays on its own drawing, and
+// choosing another says so), and buttons for measuring, scale, setup, opening, managing and
+// printing through the control, and Save As. A workbook another host holds, or a read-only file,
+// is open read-only: its saves are refused and say why, and its cells stay here for Save As.
 class TZorvexHostDemo : public QWidget {
 public:
     explicit TZorvexHostDemo(TZorvexHostControl& Control, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "com_control/host/host_script.h"
 
+#include "foundation/base_const.h"
 #include "platform/core/exception.h"
 #include "takeoff_model/drawing_entry.h"
 #include "takeoff_model/drawing_list.h"
@@ -20,13 +21,16 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 namespace zorvex::host {
@@ -97,6 +101,22 @@ void TZorvexModalDriver::queue(const QString& Description, Action Step, const QS
 TZorvexModalDriver::Action TZorvexModalDriver::answer(int Result)
 {
     return [Result](QWidget* Window) {
+        // A Qt question box (a file dialog's "replace it?") reads which button was clicked, not the
+        // result it closed with: the button of that result is clicked, by the results the
+        // control's own boxes answer with.
+        if (auto* box = qobject_cast<QMessageBox*>(Window)) {
+            static const std::map<int, QMessageBox::StandardButton> buttons { { mrOk, QMessageBox::Ok },
+                { mrCancel, QMessageBox::Cancel }, { mrAbort, QMessageBox::Abort }, { mrRetry, QMessageBox::Retry },
+                { mrIgnore, QMessageBox::Ignore }, { mrYes, QMessageBox::Yes }, { mrNo, QMessageBox::No },
+                { mrClose, QMessageBox::Close }, { mrHelp, QMessageBox::Help }, { mrNoToAll, QMessageBox::NoToAll },
+                { mrYesToAll, QMessageBox::YesToAll } };
+            const auto found = buttons.find(Result);
+            QAbstractButton* button = found == buttons.end() ? nullptr : box->button(found->second);
+            if (!button)
+                return false;
+            button->click();
+            return true;
+        }
         if (auto* dialog = qobject_cast<QDialog*>(Window)) {
             dialog->done(Result);
             return true;
@@ -262,6 +282,23 @@ TZorvexModalDriver::Action TZorvexModalDriver::file(const QString& FileName)
     };
 }
 
+QString TZorvexModalDriver::describe(const QWidget* Window)
+{
+    QString text = Window->property("message").toString();
+    if (const auto* box = qobject_cast<const QMessageBox*>(Window))
+        text = box->text();
+    return text.isEmpty() ? Window->windowTitle() : Window->windowTitle() + QStringLiteral(": ") + text;
+}
+
+void TZorvexModalDriver::cancel(QWidget* Window)
+{
+    waitingOn_ = nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(Window))
+        dialog->reject();
+    else
+        Window->close();
+}
+
 bool TZorvexModalDriver::isBusyBox(const QWidget* Window)
 {
     // By class name: the control's classes live in its own library.
@@ -283,9 +320,9 @@ void TZorvexModalDriver::poll()
         // Seen first: acted on from the next look on, once what its showing posted has run.
         waitingOn_ = window;
         waitingSince_ = now;
-        const QString text = window->property("message").toString();
-        if (!text.isEmpty())
-            messages << window->windowTitle() + QStringLiteral(": ") + text;
+        const QString text = describe(window);
+        if (text != window->windowTitle())
+            messages << text;
         return;
     }
     // A busy box waits for its work, not for a person: no step acts on it, and the steps wait for
@@ -304,6 +341,8 @@ void TZorvexModalDriver::poll()
         Step step = std::move(steps_.front());
         steps_.pop_front();
         const QString title = window->windowTitle();
+        const QPointer<QWidget> acted(window);
+        const qsizetype unansweredBefore = unanswered.size();
         if (step.action(window)) {
             // ZORVEX_HOST_TRACE shows which window each step answered.
             static const bool trace = qEnvironmentVariableIsSet("ZORVEX_HOST_TRACE");
@@ -312,22 +351,29 @@ void TZorvexModalDriver::poll()
             waitingOn_ = nullptr;
             return;
         }
+        if (unanswered.size() > unansweredBefore) {
+            // A window the step opened (a file dialog's "replace it?") went unanswered and was
+            // cancelled: tried again, the step would only open it again, each time for a new wait.
+            unanswered << title + QStringLiteral(" (") + step.description + QStringLiteral(" did not act)");
+            if (acted && acted->isVisible())
+                cancel(acted);
+            waitingOn_ = nullptr;
+            return;
+        }
         steps_.push_front(std::move(step));
     }
     if (now - waitingSince_ > (busy ? 10 * waitMs : waitMs)) {
+        // Named with its text, so that the report says which question went unanswered.
+        const QString name = QString(describe(window)).replace(u'\n', u' ');
         if (busy)
-            unanswered << window->windowTitle() + QStringLiteral(" (busy for too long)");
+            unanswered << name + QStringLiteral(" (busy for too long)");
         else
-            unanswered << (steps_.empty() ? window->windowTitle()
-                                          : window->windowTitle() + QStringLiteral(" (") + steps_.front().description
-                                              + QStringLiteral(" did not act)"));
+            unanswered << (steps_.empty()
+                    ? name
+                    : name + QStringLiteral(" (") + steps_.front().description + QStringLiteral(" did not act)"));
         if (!busy && !steps_.empty())
             steps_.pop_front();
-        waitingOn_ = nullptr;
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();
-        else
-            window->close();
+        cancel(window);
     }
 }
 

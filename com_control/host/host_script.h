@@ -21,7 +21,8 @@ namespace zorvex::host {
 // active modal window that waits for a person (shown, and not a busy box) and is tried there
 // until it succeeds (a window may still be loading); a window is first acted on at the look after
 // the one that saw it appear. A window left without an action for the wait time, or whose action
-// never succeeds, is cancelled and reported; so is a busy box that stays ten times as long.
+// never succeeds, is cancelled and reported (a message box with its text); so is a busy box that
+// stays ten times as long, and at once a window whose step opened a window that went unanswered.
 class TZorvexModalDriver : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +36,13 @@ public:
     bool idle() const { return steps_.empty(); }
     // Windows that nobody answered (each cancelled).
     QStringList unanswered;
-    // The title and text of every message box shown, as each came up.
+    // The title and text of every message box shown (the control's and Qt's), as each came up.
     QStringList messages;
     int waitMs = 10000;
 
     // Standard steps.
+    // Closes a dialog with that result; a Qt message box by its button of that modal result
+    // (1 OK, 2 Cancel, 6 Yes, 7 No, ...), as the control's own boxes answer.
     static Action answer(int Result);
     // Closes the window as its close box does, so that it is asked whether it may close.
     static Action closeBox();
@@ -64,6 +67,10 @@ public:
 
 private:
     void poll();
+    // The window's title, and the text of a message box.
+    static QString describe(const QWidget* Window);
+    // Rejected (a dialog) or closed; the next window is looked at anew.
+    void cancel(QWidget* Window);
     static bool isBusyBox(const QWidget* Window);
 
     struct Step {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,19 @@ protected:
         ASSERT_NE(button, nullptr) << Button;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Opens the drawing list and clicks its entry Index, as a person picks a drawing.
+    void pickDrawing(int Index)
+    {
+        auto* list = demo->findChild<QComboBox*>(QStringLiteral("drawings"));
+        QTest::mouseClick(list, Qt::LeftButton);
+        QAbstractItemView* entries = list->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entries->isVisible(); }));
+        // The list takes a click only once the pointer has moved from the one that opened it.
+        const QRect entry = entries->visualRect(entries->model()->index(Index, 0));
+        QTest::mouseMove(entries->viewport(), entry.center());
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entry.center());
+        ASSERT_FALSE(entries->isVisible());
+    }
     void selectRow(int Row)
     {
         auto* cells = demo->findChild<QTableWidget*>(QStringLiteral("cells"));
@@ -131,6 +145,51 @@ TEST_F(HostDemo, TheDrawingShownListedAndMeasuredIsTheOneItStartsOn)
     // 400 scan pixels at 200 dpi and 1/8" are 16 feet.
     EXPECT_EQ(status(), QStringLiteral("ContLen: result 1")) << qPrintable(pointerError);
     EXPECT_EQ(demo->session().Book.Cells.at(QStringLiteral("Sheet1!$C$6")).Quantity, 16);
+}
+
+TEST_F(HostDemo, AMeasuredCellStaysOnItsOwnDrawingAndSaysWhyWhenAnotherIsPicked)
+{
+    // The list once took the pick and named the scan, while Length reopened the cell on the flange.
+    newWorkbook({ Scan, Flange });
+    openDemo(Flange);
+    queueLength(true);
+    press("btnLength");
+    ASSERT_EQ(status(), QStringLiteral("ContLen: result 1")) << qPrintable(pointerError);
+
+    pickDrawing(0);
+    EXPECT_TRUE(shown().contains(QLatin1String("qcad_flange_A3.pdf"))) << qPrintable(shown());
+    EXPECT_TRUE(listed().startsWith(QLatin1String("qcad_flange_A3.pdf"))) << qPrintable(listed());
+    EXPECT_TRUE(status().startsWith(QLatin1String("Sheet1!$C$5 is measured on qcad_flange_A3.pdf")))
+        << qPrintable(status());
+    // What the label names is what Length opens: the label stands as it was.
+    const QString named = shown();
+    driver.queue(QStringLiteral("close"), TZorvexModalDriver::trigger(QStringLiteral("actClose")));
+    press("btnLength");
+    EXPECT_EQ(status(), QStringLiteral("ContLen: result 1"));
+    EXPECT_EQ(shown(), named);
+
+    // A cell without a takeoff goes to the drawing picked, and is measured there.
+    selectRow(1);
+    pickDrawing(0);
+    EXPECT_TRUE(shown().contains(QLatin1String("pillow_pport_g4_scan_2548x3296.tif"))) << qPrintable(shown());
+    queueLength(true);
+    press("btnLength");
+    EXPECT_EQ(status(), QStringLiteral("ContLen: result 1")) << qPrintable(pointerError);
+    EXPECT_TRUE(shown().contains(QLatin1String("pillow_pport_g4_scan_2548x3296.tif"))) << qPrintable(shown());
+
+    // A cell given only a scale is held on its drawing as well.
+    selectRow(2);
+    driver.queue(
+        QStringLiteral("1/8\""), TZorvexModalDriver::choose(QStringLiteral("cmbScale"), QStringLiteral("1/8\"")));
+    driver.queue(QStringLiteral("ok"), TZorvexModalDriver::push(QStringLiteral("btnOK")));
+    press("btnScale");
+    ASSERT_EQ(status(), QStringLiteral("digitize_Scale: 1"));
+    const QString scaledOn = listed();
+    pickDrawing(scaledOn.startsWith(QLatin1String("qcad_flange_A3.pdf")) ? 0 : 1);
+    EXPECT_EQ(listed(), scaledOn);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Sheet1!$C$7 has its scale on ") + scaledOn))
+        << qPrintable(status());
+    EXPECT_TRUE(driver.unanswered.isEmpty()) << qPrintable(driver.unanswered.join(u','));
 }
 
 TEST_F(HostDemo, ADrawingJustOpenedIsTheCurrentOne)

@@ -1361,6 +1361,46 @@ TEST(HostProgram, PrintingACellWithoutATakeoffSaysSoAndFails)
         << qPrintable(out);
 }
 
+TEST(HostProgram, AnExportOntoAnExistingFileAsksWhetherToReplaceItAndAScriptThatDoesNotAnswerEnds)
+{
+    // The file dialog's question whether to replace the file comes while its step acts. Cancelled
+    // unanswered, it left the dialog open for the step to try again, which asked again: for ever.
+    const struct {
+        const char* name;
+        const char* answer;
+        bool replaced;
+    } cases[] = {
+        { "unanswered", "", false },
+        { "answered Yes", "answer 6 \"PDF Output File\"\n", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedDataHome home;
+        const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+        const QString pdf = QDir(home.path()).filePath(QStringLiteral("EXISTING.pdf"));
+        test::writeFile(pdf, "kept");
+        QString out;
+        const bool passed = runScript(home.path(),
+            measuredScan(book)
+                + QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\nprint-cell Sheet1!$C$5\n"
+                                 "push btnOK\naction sbPDF\nfile %1\n")
+                      .arg(pdf)
+                + QLatin1String(c.answer) + QStringLiteral("action sbClose\ninvoke digitize_Print\nexpect 1\n"),
+            out);
+        EXPECT_EQ(passed, c.replaced) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QStringLiteral("message PDF Output File: EXISTING.pdf already exists.\n"
+                                                "  Do you want to replace it?")))
+            << qPrintable(out);
+        EXPECT_EQ(out.contains(QStringLiteral("a window nobody answered was cancelled: PDF Output File: "
+                                              "EXISTING.pdf already exists. Do you want to replace it?")),
+            !c.replaced)
+            << qPrintable(out);
+        const QByteArray written = test::readFile(pdf);
+        EXPECT_EQ(written.startsWith("%PDF"), c.replaced);
+        EXPECT_EQ(written == "kept", !c.replaced);
+    }
+}
+
 TEST(HostProgram, PrintingTheHostsSelectedCellsFromTheTakeoffWindowPutsExactlyThoseOnThePage)
 {
     test::ScopedDataHome home;
