@@ -256,16 +256,21 @@ void TKroDrawListPrinter::PrintPage(QPainter& Canvas, const QRect& PageRect, dou
     engine_.View = QRect(QPoint(0, 0), QPoint(engine_.PageWidth - 1, engine_.PageHeight - iPPIY - 1));
     engine_.MinX = OriginX;
     engine_.MinY = OriginY;
+    // A point clear of the frame and of the title block's top line.
+    const int clear = 1 + iPPIX / 72;
+    labelArea_ = QRect(QPoint(clear, clear), QPoint(engine_.PageWidth - 1 - clear, title.top() - clear));
     struct Restore {
         TKroAdvDrawListOS& engine;
+        QRect& labelArea;
         double x;
         double y;
         ~Restore()
         {
             engine.MinX = x;
             engine.MinY = y;
+            labelArea = QRect();
         }
-    } restore { engine_, static_cast<double>(OriginX), static_cast<double>(OriginY) };
+    } restore { engine_, labelArea_, static_cast<double>(OriginX), static_cast<double>(OriginY) };
 
     if (engine_.PrintDrawing && engine_.FirstPage)
         doPrintDrawing(Canvas);
@@ -666,10 +671,20 @@ void TKroDrawListPrinter::printLabel(QPainter& Canvas)
     const QFontMetrics metrics(Canvas.font(), Canvas.device());
     const int w = metrics.horizontalAdvance(text) / 2;
     const int h = metrics.height() / 2;
+    QRect box(QPoint(p.x() - w - 2, p.y() - h - 2), QPoint(p.x() + w + 2, p.y() + h + 2));
+    // Centred on its point, a label of a takeoff at the edge of the sheet would run across the frame
+    // and lose its first or last digits on paper: it slides inward just enough to be read whole.
+    if (labelArea_.contains(p)) {
+        const auto inward = [](int Low, int High, int AreaLow, int AreaHigh) {
+            return Low < AreaLow ? AreaLow - Low : High > AreaHigh ? std::max(AreaHigh - High, AreaLow - Low) : 0;
+        };
+        box.translate(inward(box.left(), box.right(), labelArea_.left(), labelArea_.right()),
+            inward(box.top(), box.bottom(), labelArea_.top(), labelArea_.bottom()));
+    }
     Canvas.save();
-    Canvas.fillRect(QRect(QPoint(p.x() - w - 2, p.y() - h - 2), QPoint(p.x() + w + 2, p.y() + h + 2)), Qt::white);
+    Canvas.fillRect(box, Qt::white);
     Canvas.setPen(QColor::fromRgba(ColorToARGB(labelColor_)));
-    Canvas.drawText(QRect(p.x() - w, p.y() - h, 2 * w + 1, 2 * h + 1), Qt::AlignLeft | Qt::AlignTop, text);
+    Canvas.drawText(QRect(box.left() + 2, box.top() + 2, 2 * w + 1, 2 * h + 1), Qt::AlignLeft | Qt::AlignTop, text);
     Canvas.restore();
 }
 

@@ -97,6 +97,9 @@ private:
     TKroDrawListOSPainter& painter_;
     PageMap map_;
     TColor labelColor_ = 0;
+    // While a page is painted: the sheet inside its frame and above the title block, where every
+    // label of a takeoff on the sheet is written whole.
+    QRect labelArea_;
 };
 
 } // namespace zorvex

@@ -820,6 +820,11 @@ void TKroAdvCustomDigitizerInterfaceVB::PrintSetup()
     if (!frmPreview_)
         throw eInvalidCall(QStringLiteral("Preview form not created"));
     frmPreview_->PrintClear();
+    frmPreview_->SetPrintScale(previewScale());
+}
+
+TKroPreviewScale TKroAdvCustomDigitizerInterfaceVB::previewScale() const
+{
     TKroPreviewScale s;
     if (TKroAdvCustomDrawListVB* e = engine()) {
         s.XAxis = *e->XAxis();
@@ -832,7 +837,7 @@ void TKroAdvCustomDigitizerInterfaceVB::PrintSetup()
         s.PrintFactorY = e->FactorY();
     }
     s.UseStyles = UseStyles();
-    frmPreview_->SetPrintScale(s);
+    return s;
 }
 
 } // namespace zorvex

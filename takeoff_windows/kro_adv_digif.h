@@ -431,6 +431,8 @@ protected:
     virtual void FillSetup(TKroSetupValues& Values);
     virtual void StoreSetup(const TKroSetupValues& Values);
     int runSetup(IKroSetupDialog& Dialog);
+    // The scale the engine's current cell is measured at, as the print preview takes it.
+    TKroPreviewScale previewScale() const;
 
     std::unique_ptr<IKroPrintPreview> frmPreview_;
     IKroSetupDialog* setupDialog_ = nullptr;

@@ -531,6 +531,9 @@ int TKroAdvDigitizer_InterfaceOSM_Base::Digitize_Print(QStringList&)
     report.ReportTitle2 = reportTitle2_;
     report.ReportTitle3 = reportTitle3_;
     e.SetSRC(e.SRC());
+    // The sheet is drawn at the printed cell's own scale: the one taken at PrintSetup is that of
+    // whichever cell was current then, perhaps on another drawing at another factor.
+    preview->SetPrintScale(previewScale());
     report.SRC = e.SRC();
     report.XRes = e.XRes;
     report.YRes = e.YRes;

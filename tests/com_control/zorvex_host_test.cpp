@@ -3,6 +3,7 @@
 #include "com_control/host/host_workbook.h"
 #include "com_control/host/host_workbook_file.h"
 
+#include "foundation/base_const.h"
 #include "platform/cad/cad_document.h"
 #include "platform/cad/dxf_reader.h"
 #include "platform/core/exception.h"
@@ -1675,6 +1676,241 @@ TEST(HostProgram, APrintCarriesItsQuantitiesUnlessThePrintedDrawingsCellsDifferI
         EXPECT_EQ(text.contains(QLatin1String("40.00")), c.quantities) << qPrintable(text);
         EXPECT_FALSE(text.contains(QLatin1String("20.00"))) << qPrintable(text);
     }
+}
+
+namespace {
+
+// Page 1 of an exported PDF at Dpi, also left for a person to look at under Artefact.
+QImage exportedPageAt(const QByteArray& Pdf, int Dpi, const QString& Artefact)
+{
+    PdfRenderOpen status;
+    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(Pdf.toStdString()), {}, status);
+    QImage page;
+    QString error;
+    if (!renderer || !renderer->renderPage(1, Dpi, QSize(Dpi * 17 / 2, Dpi * 11), page, error)) {
+        ADD_FAILURE() << "the page cannot be rendered: " << qPrintable(error);
+        return {};
+    }
+    page = page.convertToFormat(QImage::Format_RGB32);
+    page.save(test::artefactPath(Artefact));
+    return page;
+}
+
+// The factor of the print scale the page names ("Print Scale: 1/8\""), in the table of Units.
+double namedPrintFactor(const QString& PageText, int Units)
+{
+    const QString name = QRegularExpression(QStringLiteral("Print Scale: (\\S+)")).match(PageText).captured(1);
+    for (const TScaleInfo& row : ScaleTableForUnits(Units)) {
+        if (!row.Scale.isEmpty() && row.Scale == name)
+            return row.Factor;
+    }
+    ADD_FAILURE() << "no scale named " << qPrintable(name) << " in\n" << qPrintable(PageText);
+    return 0;
+}
+
+// The ends of the straight run of takeoff ink that has the most of it along a row (or, Vertical, a
+// column) of the page, its label included; Line is that row (column).
+std::pair<int, int> longestInkRun(const QImage& Page, bool Vertical, int& Line)
+{
+    const int lines = Vertical ? Page.width() : Page.height();
+    const int along = Vertical ? Page.height() : Page.width();
+    const auto inked
+        = [&](int l, int a) { return Vertical ? isTakeoffInk(Page.pixel(l, a)) : isTakeoffInk(Page.pixel(a, l)); };
+    int most = -1;
+    for (int l = 0; l < lines; ++l) {
+        int n = 0;
+        for (int a = 0; a < along; ++a)
+            n += inked(l, a);
+        if (n > most) {
+            most = n;
+            Line = l;
+        }
+    }
+    int first = along;
+    int last = -1;
+    for (int l = std::max(0, Line - 1); l <= std::min(lines - 1, Line + 1); ++l) {
+        for (int a = 0; a < along; ++a) {
+            if (inked(l, a)) {
+                first = std::min(first, a);
+                last = std::max(last, a);
+            }
+        }
+    }
+    return { first, last };
+}
+
+} // namespace
+
+TEST(HostProgram, EachCellPrintsAtTheScaleItsPageNamesWhicheverCellWasCurrentAtTheSetup)
+{
+    // A bid of three drawings at three factors: C5 is 1000 pixels of the scan at 1/8" (40 feet), C6
+    // a length on the flange PDF at 1:50, measured after C5, and C7 the house plan's outer wall in
+    // inches. Each print is set up while another drawing's cell is current. A person who scales the
+    // printed length off the page at the scale it names reads the cell's quantity; the scan under it
+    // is placed at 200 x 96 / (the print factor) pixels per inch.
+    const QString scanFile = test::corpusPath(QStringLiteral("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    const QString planFile = test::corpusPath(QStringLiteral("dxf/us_house-floorplan_ac2004.dxf"));
+    const QImage scan(scanFile);
+    ASSERT_FALSE(scan.isNull());
+    test::ScopedDataHome home;
+    printWithoutStyles(home.path());
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const auto pdfOf = [&](int Row) { return QDir(home.path()).filePath(QStringLiteral("C%1.pdf").arg(Row)); };
+    const struct {
+        int printed; // the cell's row in column C
+        int current; // the row made current before the print is set up; 0: C6, measured last
+        int units;
+        bool vertical;
+        const char* steps; // the plan's own blue lines would pass for takeoff ink: it is left out
+    } prints[] = {
+        { 5, 0, 1, false, "" },
+        { 6, 7, 2, false, "" },
+        { 7, 6, 1, true, "action sbDrawing\n" },
+    };
+    QString script = opening()
+        + QStringLiteral("new-workbook %1 %2 200 %3 %4\n")
+              .arg(book, scanFile, test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")), planFile)
+        + QStringLiteral("answer 1 Set Scale\nchoose cmbScale 1/8\"\npush btnOK\n"
+                         "click-drawing 300 300\nclick-drawing 1300 300\naction actClose\n"
+                         "measure Sheet1!$C$5 ContLen\nexpect 1 40\n"
+                         "cell Sheet1!$C$7\nput VisibleDrawingIndex i:2\n"
+                         "answer 1 Set Scale\nchoose cmbScale inch\npush btnOK\n"
+                         "click-drawing -648.773 -12.633\nclick-drawing -648.773 347.367\naction actClose\n"
+                         "measure Sheet1!$C$7 ContLen\nexpect 1 30.3333333333333\n"
+                         "cell Sheet1!$C$6\nput VisibleDrawingIndex i:1\n"
+                         "answer 1 Set Scale\npush rbMetric\nchoose cmbScale 1:50\npush btnOK\n"
+                         "click-drawing 300 300\nclick-drawing 700 300\naction actClose\n"
+                         "measure Sheet1!$C$6 ContLen\nsave\n");
+    for (const auto& p : prints) {
+        if (p.current)
+            script += QStringLiteral("cell Sheet1!$C$%1\n").arg(p.current);
+        script += QStringLiteral("invoke Print_Initiate\ninvoke Print_Setup\nprint-cell Sheet1!$C$%1\npush btnOK\n%2"
+                                 "action sbPDF\nfile %3\naction sbClose\ninvoke digitize_Print\nexpect 1\n")
+                      .arg(QString::number(p.printed), QLatin1String(p.steps), pdfOf(p.printed));
+    }
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+    const TZorvexWorkbook saved = TZorvexWorkbook::load(book);
+
+    for (const auto& p : prints) {
+        SCOPED_TRACE(p.printed);
+        const QString ref = QStringLiteral("Sheet1!$C$%1").arg(p.printed);
+        ASSERT_EQ(saved.Cells.count(ref), 1u);
+        const double quantity = saved.Cells.at(ref).Quantity;
+        const QByteArray bytes = test::readFile(pdfOf(p.printed));
+        ASSERT_FALSE(bytes.isEmpty());
+        const double factor = namedPrintFactor(PdfPageText(bytes, 1), p.units);
+        ASSERT_GT(factor, 0);
+        // Feet at an architectural scale, metres at a metric one.
+        const double paperInches = p.units == 2 ? quantity / factor / 0.0254 : quantity * 12 / factor;
+        const QImage page = exportedPage(bytes, QStringLiteral("host/print_at_its_scale_C%1.png").arg(p.printed));
+        ASSERT_FALSE(page.isNull());
+        int line = 0;
+        const auto [first, last] = longestInkRun(page, p.vertical, line);
+        EXPECT_NEAR((last - first) / 100.0, paperInches, 0.03) << "printed at factor " << factor;
+
+        if (p.printed == 5) {
+            // The scan lies under the length where the page's scale puts it.
+            const double pagePerScan = 100 / (200 * 96 / factor);
+            const auto onPage = [&](QPointF d) { return QPointF(first, line) + (d - QPointF(300, 300)) * pagePerScan; };
+            for (const QPointF end : { QPointF(300, 300), QPointF(1300, 300) }) {
+                const QPointF shift = bestDrawingShift(page, scan, onPage, end);
+                EXPECT_TRUE(std::abs(shift.x()) <= 8 && std::abs(shift.y()) <= 8)
+                    << "at " << end.x() << ": " << shift.x() << "," << shift.y();
+            }
+        }
+    }
+}
+
+TEST(HostProgram, ALabelOfATakeoffAtTheEdgeOfTheSheetIsPrintedWholeInsideTheFrame)
+{
+    // The house plan in inches: C5 the garage (inside its walls), C6 a section length on the outer
+    // wall. At 1/8", the largest scale at which both fit, the wall lies a sixth of an inch inside the
+    // frame's left edge, less than half the width of its label "30.33".
+    const QString planFile = test::corpusPath(QStringLiteral("dxf/us_house-floorplan_ac2004.dxf"));
+    const std::vector<QPointF> garage { { -212.773, -210.633 }, { 41.227, -210.633 }, { 41.227, 39.367 },
+        { -212.773, 39.367 } };
+    const std::vector<QPointF> wall { { -648.773, -12.633 }, { -648.773, 347.367 } };
+    test::ScopedDataHome home;
+    printWithoutStyles(home.path());
+    const QString book = QDir(home.path()).filePath(QStringLiteral("takeoff.zxwb"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("plan.pdf"));
+    QString script = opening()
+        + QStringLiteral("new-workbook %1 %2 200\nanswer 1 Set Scale\nchoose cmbScale inch\npush btnOK\n")
+              .arg(book, planFile);
+    for (const QPointF& p : garage)
+        script += QStringLiteral("click-drawing %1 %2\n").arg(p.x()).arg(p.y());
+    script += QStringLiteral("action actCloseArea_EndLine\naction actClose\nmeasure Sheet1!$C$5 Area\n");
+    for (const QPointF& p : wall)
+        script += QStringLiteral("click-drawing %1 %2\n").arg(p.x()).arg(p.y());
+    // The plan's own blue lines would pass for takeoff ink: it is left off the page.
+    script += QStringLiteral("action actClose\nmeasure Sheet1!$C$6 SecLen\nexpect 1 30.3333333333333\n"
+                             "invoke Print_Initiate\ninvoke Print_Setup\n"
+                             "print-cell Sheet1!$C$5\nprint-cell Sheet1!$C$6\npush btnOK\n"
+                             "action sbDrawing\naction sbPDF\nfile %1\naction sbClose\n"
+                             "invoke digitize_Print\nexpect 1\n")
+                  .arg(pdf);
+    QString out;
+    ASSERT_TRUE(runScript(home.path(), script, out)) << qPrintable(out);
+    const QByteArray bytes = test::readFile(pdf);
+    ASSERT_FALSE(bytes.isEmpty()) << qPrintable(out);
+    const QString text = PdfPageText(bytes, 1);
+    for (const char* expected : { "Print Scale: 1/8\"", "30.33", "440.88" })
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
+
+    // At 300 dpi the frame is the sheet inside half-inch margins; its last inch is the title block.
+    const QImage page = exportedPageAt(bytes, 300, QStringLiteral("host/print_label_at_the_frame.png"));
+    ASSERT_FALSE(page.isNull());
+    const QRect sheet(QPoint(151, 151), QPoint(2398, 2848));
+    // Every takeoff and label is inked inside the frame.
+    int outside = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            outside += isTakeoffInk(page.pixel(x, y)) && !sheet.contains(x, y);
+    EXPECT_EQ(outside, 0);
+    // The wall's label is written whole across the wall, a little off its middle.
+    int wallX = 0;
+    int most = 0;
+    for (int x = sheet.left(); x < sheet.left() + 300; ++x) {
+        int n = 0;
+        for (int y = sheet.top(); y <= sheet.bottom(); ++y)
+            n += isTakeoffInk(page.pixel(x, y));
+        if (n > most) {
+            most = n;
+            wallX = x;
+        }
+    }
+    int top = page.height();
+    int bottom = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        if (isTakeoffInk(page.pixel(wallX, y))) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    // The section's 30 1/3 feet at 1/8" = 1'-0".
+    ASSERT_NEAR((bottom - top) / 300.0, 30.3333333333333 * 12 / 96, 0.02);
+    const int middle = (top + bottom) / 2;
+    const auto labelInk = [&](int x) {
+        for (int y = middle - 12; y <= middle + 12; ++y)
+            if (isTakeoffInk(page.pixel(x, y)))
+                return true;
+        return false;
+    };
+    const auto end = [&](int Step) {
+        int last = wallX;
+        for (int x = wallX; x >= 0 && x < page.width() && std::abs(x - last) <= 20; x += Step)
+            if (labelInk(x))
+                last = x;
+        return last;
+    };
+    const int left = end(-1);
+    const int right = end(1);
+    // "30.33" is about 26 points wide.
+    EXPECT_GT(right - left, 90);
+    EXPECT_LT(left, wallX);
+    EXPECT_GT(right, wallX);
+    EXPECT_GT(left, sheet.left()) << left;
 }
 
 TEST(HostProgram, SetupsDefaultsAreForNewProjectsAndLeaveTheOpenOneAsItIs)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEngine>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zorvex;
@@ -62,6 +64,8 @@ public:
 
     QPaintEngine* paintEngine() const override { return &engine_; }
     const QStringList& texts() const { return engine_.texts; }
+    // Where each text was written: the start of its baseline, in the font it was written in.
+    const std::vector<std::pair<QPointF, QFont>>& places() const { return engine_.places; }
 
 protected:
     int metric(PaintDeviceMetric m) const override
@@ -102,9 +106,14 @@ private:
         void drawPath(const QPainterPath&) override { }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
         void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts.append(item.text()); }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            texts.append(item.text());
+            places.emplace_back(at, item.font());
+        }
         Type type() const override { return User; }
         QStringList texts;
+        std::vector<std::pair<QPointF, QFont>> places;
     };
     int width_;
     int height_;
@@ -331,6 +340,56 @@ TEST_F(PagePrint, MeasurementLabelsSitOnWhiteBoxesAtEachPartialResult)
     EXPECT_EQ(page.pixelColor(150, 300), Red);
     EXPECT_EQ(page.pixelColor(300 - w - 1, 300), White);
     EXPECT_GT(count(page, Red, QRect(300 - w, 290, 2 * w, 20)), 10);
+}
+
+// A label centred on a takeoff at the edge of the sheet would run across the frame or under the
+// title block (whose top is one inch above the page's foot): it slides inward until it lies whole
+// a point clear of them, and stays centred along the edge.
+TEST_F(PagePrint, ALabelAtTheEdgeOfTheSheetIsWrittenWholeInsideTheFrame)
+{
+    const struct {
+        const char* edge;
+        Pt from;
+        Pt to;
+        bool atEdge;
+    } cases[] = {
+        { "left", { daMove, 3, 300 }, { daLine, 3, 500 }, true },
+        { "right", { daMove, 846, 300 }, { daLine, 846, 500 }, true },
+        { "top", { daMove, 300, 3 }, { daLine, 500, 3 }, true },
+        { "above the title block", { daMove, 300, 996 }, { daLine, 500, 996 }, true },
+        { "nowhere near an edge", { daMove, 300, 400 }, { daLine, 500, 400 }, false },
+    };
+    const QRectF inside(QPointF(2, 2), QPointF(848, 999));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        cell(QStringLiteral("A1"), taContLine, 3, CellRed, { c.from, c.to });
+        engine.PrintMeasure = true;
+        TextRecorder sheet(850, 1100, 100);
+        {
+            QPainter canvas(&sheet);
+            printer.PrintPage(canvas, QRect(0, 0, 850, 1100), 48, QString(), 0, 0, 100, 100, false);
+        }
+        const QString label = engine.digSubTotalString();
+        const auto written = std::find(sheet.texts().begin(), sheet.texts().end(), label);
+        ASSERT_NE(written, sheet.texts().end()) << sheet.texts().join(QLatin1Char('|')).toStdString();
+        const auto& [at, font] = sheet.places()[std::size_t(written - sheet.texts().begin())];
+        const QFontMetricsF metrics(font, &sheet);
+        const QRectF text(at.x(), at.y() - metrics.ascent(), metrics.horizontalAdvance(label), metrics.height());
+        EXPECT_TRUE(inside.contains(text))
+            << text.left() << "," << text.top() << " to " << text.right() << "," << text.bottom();
+        // Along the edge it stays centred on its point; off the edge it goes no further than it
+        // must, to just inside the frame.
+        const QPointF shift = text.center() - QPointF((c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2);
+        const bool vertical = c.from.x == c.to.x;
+        EXPECT_LE(std::abs(vertical ? shift.y() : shift.x()), 1.5);
+        if (c.atEdge) {
+            const double gap = std::min({ text.left() - inside.left(), inside.right() - text.right(),
+                text.top() - inside.top(), inside.bottom() - text.bottom() });
+            EXPECT_LE(gap, 4);
+        } else {
+            EXPECT_LE(std::abs(vertical ? shift.x() : shift.y()), 1.5);
+        }
+    }
 }
 
 // The owner (a print preview) has set the factors of its print scale, 96, on a drawing of 100 dpi;
