@@ -821,7 +821,9 @@ const std::vector<TZorvexScriptCommand>& scriptCommands()
         { "type", "NAME TEXT", "types TEXT into the next window's line edit or spin box of that object name" },
         { "row", "NAME N", "makes row N current in the next window's list of that object name" },
         { "tab", "NAME N", "shows page N of the next window's tab widget of that object name" },
-        { "file", "PATH", "answers the next file dialog with PATH" },
+        { "file", "PATH",
+            "answers the next file dialog with PATH (a question it asks, whether to replace the file, is answered by "
+            "the next step: answer 6 TITLE)" },
         { "wait", "", "waits until every queued window step has acted" },
         { "wait-for", "FILE",
             "waits until FILE exists (ten minutes at most), holding the open workbook meanwhile: another program "
