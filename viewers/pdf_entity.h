@@ -194,6 +194,8 @@ using TLayerArray = std::vector<TLayerArrayEntry>;
 struct TPageLayerArrayEntry {
     int Page = 0; // not filled: an entry's index is its page number - 1
     TLayerArray Layers;
+    // The content nested graphics states too deep: it was parsed up to there only.
+    bool StatesTooDeep = false;
 };
 using TPageLayerArray = std::vector<TPageLayerArrayEntry>;
 using TDocPageLayerArray = std::vector<TPageLayerArray>;

@@ -221,6 +221,11 @@ int TKroPDFLibrary::GetPageLayerCount(int APage) const
     return fPDFParser.GetPageLayerCount(APage);
 }
 
+bool TKroPDFLibrary::GetPageStatesTooDeep(int APage) const
+{
+    return fPDFParser.GetPageStatesTooDeep(APage);
+}
+
 int TKroPDFLibrary::GetPageLayerLayer(int APage, int ALayer) const
 {
     return fPDFParser.GetPageLayerLayer(APage, ALayer);

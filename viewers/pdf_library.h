@@ -68,6 +68,7 @@ public:
     bool PageHasEntities(int APage) const;
     // The parser's answers for its current document; APage counts from 0.
     int GetPageLayerCount(int APage) const;
+    bool GetPageStatesTooDeep(int APage) const;
     int GetPageLayerLayer(int APage, int ALayer) const;
     QString GetPageLayerName(int APage, int ALayer) const;
     int GetPageLayerOCG(int APage, int ALayer) const;

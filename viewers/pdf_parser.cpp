@@ -503,6 +503,7 @@ void TPDFParser::setupPage()
 bool TPDFParser::Parse()
 {
     errorDesc_.clear();
+    statesTooDeep_ = false;
     layerString_.assign(1, ',');
     entityNo_ = 0;
     const std::size_t layers = entities_ ? entities_->size() : 0;
@@ -644,6 +645,12 @@ inline void TPDFParser::emitPath(TKroPDFEntityType kind)
 
 void TPDFParser::saveState()
 {
+    if (stateStack_.size() >= MaxGraphicsStateDepth) {
+        // The renderer stops drawing the page here too: what is snapped to is what shows.
+        statesTooDeep_ = true;
+        pos_ = size_;
+        return;
+    }
     gs_.ClipRegion = Picasso.GetCurrentClipRegion();
     stateStack_.push_back(gs_);
 }

@@ -123,6 +123,9 @@ public:
     bool Parse();
 
     const std::string& ErrorDesc() const { return errorDesc_; }
+    // The content nested graphics states deeper than MaxGraphicsStateDepth: it was interpreted
+    // up to the `q` that went deeper, and the rest was left out.
+    bool StatesTooDeep() const { return statesTooDeep_; }
     const std::string& LayerString() const { return layerString_; }
     int EntityNo() const { return entityNo_; }
     // The layers named by the content (the numbers of LayerString), ascending.
@@ -250,6 +253,7 @@ private:
 
     // Results
     std::string errorDesc_;
+    bool statesTooDeep_ = false;
     std::string layerString_;
     int entityNo_ = 0;
     std::vector<bool> usedLayers_;

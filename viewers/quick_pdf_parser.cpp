@@ -137,6 +137,14 @@ int TQuickPDFParser::GetPageLayerCount(int APage) const
     return layers ? static_cast<int>(layers->size()) : 0;
 }
 
+bool TQuickPDFParser::GetPageStatesTooDeep(int APage) const
+{
+    if (!validSlot(FDocument))
+        return false;
+    const TPageLayerArray& pages = FDocPageLayerArray[static_cast<std::size_t>(FDocument)];
+    return APage >= 0 && APage < static_cast<int>(pages.size()) && pages[static_cast<std::size_t>(APage)].StatesTooDeep;
+}
+
 int TQuickPDFParser::GetPageLayerLayer(int APage, int ALayer) const
 {
     const TLayerArray* layers = pageLayers(APage);
@@ -254,6 +262,7 @@ bool TQuickPDFParser::runPageParse(int Page, TPDFParseLibrary& QuickPDF, double 
         pages.resize(static_cast<std::size_t>(QuickPDF.PageCount()));
     if (static_cast<int>(pages.size()) < Page)
         pages.resize(static_cast<std::size_t>(Page));
+    pages[static_cast<std::size_t>(Page - 1)].StatesTooDeep = parser.StatesTooDeep();
     TLayerArray& pageLayerList = pages[static_cast<std::size_t>(Page - 1)].Layers;
     pageLayerList.clear();
     for (int j : parser.UsedLayers())

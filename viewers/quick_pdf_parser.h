@@ -65,6 +65,8 @@ public:
     QString GetLayerName(int ALayer) const;
     int GetLayerOCG(int ALayer) const;
     int GetPageLayerCount(int APage) const;
+    // The page's content nested graphics states too deep, and only what came before was parsed.
+    bool GetPageStatesTooDeep(int APage) const;
     int GetPageLayerLayer(int APage, int ALayer) const;
     QString GetPageLayerName(int APage, int ALayer) const;
     int GetPageLayerOCG(int APage, int ALayer) const;

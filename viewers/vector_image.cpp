@@ -400,6 +400,11 @@ int TKroVectorImage::GetPageEntityCount(int APage) const
     return fQuickPDF ? fQuickPDF->GetPageEntityCount(APage) : 0;
 }
 
+bool TKroVectorImage::GetPageStatesTooDeep(int APage) const
+{
+    return fQuickPDF && fQuickPDF->GetPageStatesTooDeep(APage);
+}
+
 bool TKroVectorImage::PageParsed()
 {
     return fQuickPDF && fQuickPDF->GetPageParsed(fFileInfo.PageNumber);

@@ -60,6 +60,9 @@ public:
     void setLayerVisible(int Layer, bool Value);
     int GetPageLayerCount(int APage) const;
     int GetPageEntityCount(int APage) const;
+    // APage counts from 0: the page's content was parsed, and drawn, only up to where its
+    // graphics states nest too deep.
+    bool GetPageStatesTooDeep(int APage) const;
     bool PageParsed();
     int EntityCount() const;
     int DocumentIndex() const;

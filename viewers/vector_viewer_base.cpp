@@ -2,11 +2,13 @@
 
 #include "foundation/form_styler.h"
 #include "platform/core/number_text.h"
+#include "platform/pdf/pdf_document.h"
 #include "takeoff_model/kro_screen_const.h"
 #include "viewers/vector_viewer_links.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -474,6 +476,11 @@ QString TKroVectorViewer_Base::DrawingInfo()
         s += lf + QStringLiteral("Layers:   ") + QString::number(layers) + lf;
         s += QStringLiteral("Entities: ") + QString::number(image->GetPageEntityCount(page - 1)) + lf;
     }
+    if (image && image->GetPageStatesTooDeep(page - 1))
+        s += lf
+            + QStringLiteral("Not drawn: the rest of the page, from where its graphics states nest more than %1 deep.")
+                  .arg(QLocale(QLocale::English).toString(qulonglong(MaxGraphicsStateDepth)))
+            + lf;
     return s;
 }
 

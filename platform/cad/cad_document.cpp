@@ -148,13 +148,43 @@ struct Walker {
     int layerZero;
     long long visits = 0;
     bool stopped = false;
+    // The blocks this walk has placed: placing one again counts against the budget.
+    std::vector<bool> placed = std::vector<bool>(doc.blocks.size());
+    long long placedEntities = 0;
+    long long placedPoints = 0;
+    bool budgetSpent = false;
+    bool leftOut = false;
+
+    // Counts one entity of a placement against the budget; false when it does not fit.
+    bool fits(const CadEntity& e)
+    {
+        if (!budgetSpent) {
+            const long long points = CadDocument::placedPoints(e);
+            budgetSpent = placedEntities >= CadDocument::MaxPlacedEntities
+                || points > CadDocument::MaxPlacedPoints - placedPoints;
+            if (!budgetSpent) {
+                ++placedEntities;
+                placedPoints += points;
+            }
+        }
+        leftOut = leftOut || budgetSpent;
+        return !budgetSpent;
+    }
 
     void walk(int blockIndex, const QTransform& m, int inLayer, int inColor, std::int32_t inTrue, int inWeight,
         int inLineType, int depth)
     {
-        if (blockIndex < 0 || blockIndex >= int(doc.blocks.size()) || depth > CadDocument::MaxInsertDepth)
+        if (blockIndex < 0 || blockIndex >= int(doc.blocks.size()))
             return;
         const CadBlock& block = doc.blocks[blockIndex];
+        if (depth > CadDocument::MaxInsertDepth) {
+            leftOut = leftOut || !block.entities.empty();
+            return;
+        }
+        // Anonymous blocks of dimensions and the like, and most external references, are placed once.
+        const bool counted = depth > 0 && placed[size_t(blockIndex)];
+        if (depth > 0)
+            placed[size_t(blockIndex)] = true;
         for (const CadEntity& e : block.entities) {
             if (stopped)
                 return;
@@ -162,6 +192,8 @@ struct Walker {
                 stopped = true;
                 return;
             }
+            if (counted && !fits(e))
+                return;
             // Inside a block, layer "0" and the by-block properties take the insert's.
             int layer = (depth > 0 && e.layer == layerZero) ? inLayer : e.layer;
             int color = e.color;
@@ -195,7 +227,7 @@ struct Walker {
                         walk(e.block, CadDocument::insertTransform(e, inserted, c, r) * m, layer, color, trueColor,
                             weight, lineType, depth + 1);
                 for (const CadEntity& a : e.attributes) {
-                    if (stopped)
+                    if (stopped || (counted && !fits(a)))
                         return;
                     int aLayer = (depth > 0 && a.layer == layerZero) ? inLayer : a.layer;
                     int aColor = a.color == ColorByBlock ? color : a.color;
@@ -214,10 +246,24 @@ struct Walker {
 
 } // namespace
 
-void CadDocument::forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const
+bool CadDocument::forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const
 {
     Walker w { *this, visit, layerIndex(QStringLiteral("0")) };
     w.walk(blockIndex, QTransform(), 0, 7, -1, LineWeightDefault, LineTypeByLayer, 0);
+    return w.leftOut;
+}
+
+long long CadDocument::placedPoints(const CadEntity& e)
+{
+    long long points = static_cast<long long>(e.points.size());
+    for (const auto& loop : e.loops)
+        points += static_cast<long long>(loop.size());
+    if (e.kind == CadEntityKind::Text || e.kind == CadEntityKind::Attrib || e.kind == CadEntityKind::MText)
+        points += laidOutText(e).size();
+    // A hatch is drawn as a fill of its own, which keeps about as much as a line of this many points.
+    if (e.kind == CadEntityKind::Hatch)
+        points += 32;
+    return std::max(points, 1LL);
 }
 
 namespace {

@@ -273,7 +273,9 @@ public:
         int lineType;
     };
     enum class VisitResult { Continue, SkipChildren, Stop };
-    void forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const;
+    // True when the walk left out some of what block references place: blocks nested deeper than
+    // MaxInsertDepth, or placements beyond the budget below.
+    bool forEachEntity(int blockIndex, const std::function<VisitResult(const Visit&)>& visit) const;
 
     // Insert placement: block base to the insertion point, scaled and turned, for one array cell.
     static QTransform insertTransform(const CadEntity& insert, const CadBlock& block, int column, int row);
@@ -282,6 +284,18 @@ public:
     static constexpr int MaxInsertDepth = 16;
     static constexpr int MaxArrayCells = 4096;
     static constexpr long long MaxVisits = 20'000'000;
+    // What block references may place again in one walk. A block's first placement is free: it
+    // costs no more than the file. Every further one counts its entities and their points (a
+    // text's characters among them); once one of these would be passed, the walk opens no further
+    // placement of a block it has placed before. A few kilobytes of nested blocks that fan out
+    // would otherwise place billions. A large real drawing places a few hundred thousand entities
+    // again, a handful of points each; an entity placed costs some hundred bytes drawn and as
+    // much snapped to, so that a drawing stays within some hundreds of megabytes.
+    static constexpr long long MaxPlacedEntities = 1'000'000;
+    static constexpr long long MaxPlacedPoints = 4'000'000;
+    // The points an entity counts for against MaxPlacedPoints: its own, its loops', a text's
+    // characters, and for a hatch as many again as its fill keeps besides.
+    static long long placedPoints(const CadEntity& e);
 };
 
 // The box of one entity's own geometry, in its block's coordinates (inserts: invalid).

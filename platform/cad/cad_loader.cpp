@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <QStringList>
 
 #include <cstring>
 
@@ -92,6 +94,25 @@ void mergeXRef(CadDocument& host, int blockIndex, const CadDocument& ref)
     }
 }
 
+// Says in the drawing's information which layouts place more through block references than is drawn.
+void noteLeftOutPlacements(CadDocument& doc)
+{
+    QStringList cut;
+    for (const CadLayout& layout : doc.layouts)
+        if (doc.forEachEntity(
+                layout.block, [](const CadDocument::Visit&) { return CadDocument::VisitResult::Continue; }))
+            cut << layout.name;
+    if (cut.isEmpty())
+        return;
+    const QLocale numbers(QLocale::English);
+    doc.loadNotes << QStringLiteral("Not drawn: part of what block references place in %1 (blocks nested more than %2 "
+                                    "deep, or placed again beyond %3 entities or %4 points).")
+                         .arg(cut.join(QStringLiteral(", ")))
+                         .arg(CadDocument::MaxInsertDepth)
+                         .arg(numbers.toString(CadDocument::MaxPlacedEntities),
+                             numbers.toString(CadDocument::MaxPlacedPoints));
+}
+
 QString unsupported(const QString& path, const QString& format)
 {
     return QStringLiteral("Cannot open %1: %2 format not supported.").arg(path, format);
@@ -167,6 +188,7 @@ CadDocument loadCadFile(const QString& path, const CadLoadOptions& options)
             }
         }
     }
+    noteLeftOutPlacements(doc);
     return doc;
 }
 

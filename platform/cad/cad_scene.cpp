@@ -36,6 +36,10 @@ constexpr double MaxGlyphOffset = 1e6;
 constexpr long MaxPatternLines = 4000;
 constexpr double MaxPatternCrossings = 1 << 24;
 constexpr long MaxPatternDashes = 1L << 18;
+// Points of the pattern lines of all hatches of one drawing (some 200 MB), beyond which a family
+// is not drawn line by line either: a hatch placed a million times by block references would
+// otherwise keep its lines a million times.
+constexpr long MaxScenePatternPoints = 1L << 23;
 
 double scaleOf(const QTransform& m)
 {
@@ -643,15 +647,16 @@ private:
             f.type = FillItem::Type::Pattern;
             const double scale = scaleOf(m);
             for (const CadPatternLine& line : e.patternLines)
-                f.families.push_back(patternFamily(e, line, local, m, scale));
+                f.families.push_back(patternFamily(e, line, local, m, scale, patternPoints_));
         }
         pushFill(std::move(f));
     }
 
     // The lines of one pattern family clipped to the hatch's boundary (even-odd) and cut into
     // their dashes, all in block coordinates.
-    static PatternFamily patternFamily(
-        const CadEntity& e, const CadPatternLine& line, const Box& local, const QTransform& m, double scale)
+    // `spent`: the points of the families prepared before, which this one's are added to.
+    static PatternFamily patternFamily(const CadEntity& e, const CadPatternLine& line, const Box& local,
+        const QTransform& m, double scale, long& spent)
     {
         PatternFamily family;
         const QPointF dir(std::cos(line.angle), std::sin(line.angle));
@@ -678,7 +683,7 @@ private:
         for (const auto& loop : e.loops)
             edges += double(loop.size());
         if (!(k1 - k0 <= MaxPatternLines) || !(std::fabs(k0) < 1e15 && std::fabs(k1) < 1e15)
-            || !((k1 - k0 + 1) * edges <= MaxPatternCrossings))
+            || !((k1 - k0 + 1) * edges <= MaxPatternCrossings) || spent >= MaxScenePatternPoints)
             return family;
         family.prepared = true;
         double period = 0;
@@ -742,6 +747,7 @@ private:
                 }
             }
         }
+        spent += long(family.lines.elementCount()) + long(family.dots.size());
         return family;
     }
 
@@ -1022,6 +1028,7 @@ private:
     const CadRenderer& renderer_;
     const CadRenderOptions& o_;
     CadTextLayout textLayout_;
+    long patternPoints_ = 0; // of the pattern families prepared
 
     std::vector<Entry> entries_;
     Box extents_;

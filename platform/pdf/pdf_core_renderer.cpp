@@ -1,5 +1,6 @@
 #include "platform/pdf/pdf_core_renderer.h"
 
+#include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_page_palette.h"
 
 #include <GfxState.h>
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -68,7 +70,8 @@ bool isGrey(QRgb c)
 // call that paints a colour it stops drawing, and the abort check ends the page. FindColour: the
 // same, drawing nothing at all (no fonts loaded, no images decoded), to learn whether a page is
 // grey before a picture of it is made. CollectColours: draws everything and keeps the colours
-// that lines, fills and texts paint, in their order.
+// that lines, fills and texts paint, in their order. In every watch, a page whose graphics states
+// nest deeper than MaxGraphicsStateDepth is drawn up to there: then the abort check ends it.
 class PaintWatchingOutputDev : public SplashOutputDev {
 public:
     enum class Watch { StopAtColour, FindColour, CollectColours };
@@ -87,9 +90,29 @@ public:
     }
 
     bool colourSeen() const { return colour_; }
+    bool statesTooDeep() const { return tooDeep_; }
     const std::vector<QRgb>& colours() const { return colours_; }
     // Tiles after the first paint the same calls again.
     void stopCollecting() { collecting_ = false; }
+
+    void startPage(int pageNum, GfxState* state, XRef* xref) override
+    {
+        depth_ = 0;
+        tooDeep_ = false;
+        SplashOutputDev::startPage(pageNum, state, xref);
+    }
+    void saveState(GfxState* state) override
+    {
+        // Each level keeps a copy of the state and of the clip: a megabyte of `q`s would keep
+        // gigabytes. Poppler saves one level of its own around the page's content.
+        tooDeep_ = tooDeep_ || ++depth_ > MaxGraphicsStateDepth + 1;
+        SplashOutputDev::saveState(state);
+    }
+    void restoreState(GfxState* state) override
+    {
+        depth_ = depth_ > 0 ? depth_ - 1 : 0;
+        SplashOutputDev::restoreState(state);
+    }
 
     void stroke(GfxState* state) override
     {
@@ -111,8 +134,8 @@ public:
     {
         // The pattern's own painting calls come back here and are watched one by one: without
         // drawing, by the pattern's cells as the document gives them.
-        if (!draws_)
-            return colour_;
+        if (!draws_ || tooDeep_)
+            return colour_ || tooDeep_;
         return colour_
             || SplashOutputDev::tilingPatternFill(state, gfx, catalog, pattern, mat, x0, y0, x1, y1, xStep, yStep);
     }
@@ -211,6 +234,8 @@ private:
     // Whether a call that paints colour is to be drawn.
     bool paints(std::optional<QRgb> colour)
     {
+        if (tooDeep_)
+            return false;
         if (watch_ != Watch::CollectColours) {
             colour_ = colour_ || !colour || !isGrey(*colour);
             return !colour_ && draws_;
@@ -226,6 +251,8 @@ private:
     // Images and shadings bring colours of their own: only whether they are grey matters.
     bool paintsGreysOnly(bool grey)
     {
+        if (tooDeep_)
+            return false;
         if (watch_ != Watch::CollectColours)
             colour_ = colour_ || !grey;
         return !colour_ && draws_;
@@ -247,6 +274,8 @@ private:
     Watch watch_;
     bool draws_;
     bool colour_ = false;
+    std::size_t depth_ = 0; // of the graphics states saved
+    bool tooDeep_ = false;
     bool collecting_ = true;
     QRgb lastColour_ = 0;
     std::vector<QRgb> colours_;
@@ -276,7 +305,13 @@ void mapTile(const SplashBitmap& bitmap, PdfPagePalette& palette, QImage& target
 
 bool stopAtColour(void* data)
 {
-    return static_cast<const PaintWatchingOutputDev*>(data)->colourSeen();
+    const auto* out = static_cast<const PaintWatchingOutputDev*>(data);
+    return out->colourSeen() || out->statesTooDeep();
+}
+
+bool stopWhenTooDeep(void* data)
+{
+    return static_cast<const PaintWatchingOutputDev*>(data)->statesTooDeep();
 }
 
 // The groups as the Qt renderer's layer tree holds them, depth first: the Order array's group
@@ -443,7 +478,7 @@ bool PdfCoreRenderer::renderColour(int page, double dpi, const QSize& size, cons
         const int h = std::min(tile.height(), size.height() - y);
         for (int x = 0; x < size.width(); x += tile.width()) {
             const int w = std::min(tile.width(), size.width() - x);
-            d_->doc->displayPageSlice(&out, page, dpi, dpi, 0, false, true, false, x, y, w, h);
+            d_->doc->displayPageSlice(&out, page, dpi, dpi, 0, false, true, false, x, y, w, h, stopWhenTooDeep, &out);
             SplashBitmap* bitmap = out.getBitmap();
             if (!bitmap || bitmap->getMode() != splashModeRGB8 || !bitmap->getDataPtr() || !bitmap->getAlphaPtr()
                 || bitmap->getRowSize() < 3 * bitmap->getWidth())

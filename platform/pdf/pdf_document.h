@@ -3,6 +3,7 @@
 #include "platform/pdf/pdf_object.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@
 // boxes, decoded content, resources, fonts and the optional-content configuration with its view
 // state. Backed by qpdf, which only reads objects and decodes streams.
 namespace zorvex {
+
+// How deep `q` may nest graphics states in one page before the rest of its content is left out,
+// by the content parser and the renderer alike. Writers are told to keep within 28; a writer that
+// forgets its `Q`s nests one level per object and may reach thousands. Every level costs a saved
+// state (some kilobytes in the renderer), and a megabyte of `q`s would nest half a million.
+constexpr std::size_t MaxGraphicsStateDepth = 10000;
 
 // A page box in default user space, corners ordered so that x1 <= x2 and y1 <= y2.
 struct PdfRect {

@@ -403,6 +403,37 @@ TEST(CadRenderer, PatternHatchFillsItsBoundaryAndLeavesItsHole)
     EXPECT_EQ(many.pixelColor(100, 100), many.pixelColor(150, 30));
 }
 
+TEST(CadRenderer, PatternLinesBeyondWhatOneDrawingKeepsShowAsALightFill)
+{
+    // A hatch with rows 4 apart over the view, drawn line by line: rows and gaps.
+    CadEntity rows;
+    rows.kind = CadEntityKind::Hatch;
+    rows.color = 5;
+    rows.loops = { { { 20, 20, 0 }, { 180, 20, 0 }, { 180, 180, 0 }, { 20, 180, 0 } } };
+    CadPatternLine row;
+    row.baseX = 20;
+    row.baseY = 20;
+    row.offsetY = 4;
+    rows.patternLines = { row };
+    const QRect inside(30, 30, 40, 40);
+    CadDocument alone = modelOf({ rows });
+    EXPECT_LT(
+        inkInside(paintWith(CadRenderer(alone), alone, unitView()), inside), inside.width() * inside.height() / 2);
+
+    // Before it, out of view, a hatch of 64 families of dashed rows, each of which may be drawn:
+    // together more pattern lines than a drawing keeps (as a hatch placed a million times would
+    // be). What comes after them is shown as a light fill.
+    CadEntity heavy = rows;
+    heavy.loops = { { { 1000, 1000, 0 }, { 1256, 1000, 0 }, { 1256, 1256, 0 }, { 1000, 1256, 0 } } };
+    row.baseX = 1000;
+    row.baseY = 1000;
+    row.offsetY = 1;
+    row.dashes = { 0.5, -0.5 };
+    heavy.patternLines.assign(64, row);
+    CadDocument both = modelOf({ heavy, rows });
+    EXPECT_EQ(inkInside(paintWith(CadRenderer(both), both, unitView()), inside), inside.width() * inside.height());
+}
+
 TEST(CadRenderer, TextsDrawAtTheirAlignmentPointAndAboveTheSmallestHeight)
 {
     CadEntity centred;

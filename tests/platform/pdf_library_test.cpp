@@ -1,3 +1,4 @@
+#include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_library.h"
 #include "platform/pdf/pdf_page_palette.h"
 
@@ -11,9 +12,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -584,6 +587,42 @@ TEST(PdfLibrary, RadioButtonGroupsKeepTheParserInStepWithTheRender)
         EXPECT_EQ(library.SelectedPdfDocument()->ocgVisible(id), drawn) << id;
     }
     EXPECT_EQ(library.GetOptionalContentGroupVisible(2), 1);
+}
+
+TEST(PdfLibrary, APageIsDrawnUpToWhereItsGraphicsStatesNestTooDeep)
+{
+    // A first line (row 692 at 72 DPI), then the nesting, and inside it a red line (row 492) and a
+    // black one (row 292). Each level saved costs poppler kilobytes: a megabyte of q would keep
+    // gigabytes.
+    const struct {
+        const char* name;
+        const char* firstColour;
+        QRgb first;
+    } pages[] = {
+        { "grey page", "0 G", 0x000000u },
+        { "colour page, in tiles", "0 0 1 RG", 0x0000FFu },
+    };
+    for (const auto& p : pages) {
+        for (const std::size_t depth : { MaxGraphicsStateDepth, MaxGraphicsStateDepth + 1 }) {
+            SCOPED_TRACE(std::string(p.name) + ", nested " + std::to_string(depth));
+            std::string content = std::string(p.firstColour) + " 10 w 100 100 m 500 100 l S ";
+            for (std::size_t i = 0; i < depth; ++i)
+                content += "q ";
+            content += "1 0 0 RG 100 300 m 500 300 l S 0 G 100 500 m 500 500 l S ";
+            for (std::size_t i = 0; i < depth; ++i)
+                content += "Q ";
+            PdfLibrary library;
+            ASSERT_EQ(loadBytes(library, pagesPdf({ { content } })), 1);
+            library.SetRenderTilePixels(612 * 100);
+            const QImage image = render(library, 72, { 612, 792 });
+            const bool whole = depth <= MaxGraphicsStateDepth;
+            EXPECT_EQ(pixel(image, 300, 692), p.first);
+            EXPECT_EQ(pixel(image, 300, 492), whole ? 0xFF0000u : 0xFFFFFFu);
+            EXPECT_EQ(pixel(image, 300, 292), whole ? 0x000000u : 0xFFFFFFu);
+            // What is left out does not make a grey page a colour one.
+            EXPECT_EQ(image.format(), p.first == 0 && !whole ? QImage::Format_Grayscale8 : QImage::Format_Indexed8);
+        }
+    }
 }
 
 TEST(PdfLibrary, EveryCorpusPageRendersAtTheRequestedDpi)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <QDir>
+#include <string>
 
 using namespace zorvex;
 using namespace zorvex::test;
@@ -556,6 +558,29 @@ TEST(PdfParsePage, AFailureInTheContentIsReportedAndThePageStaysUnparsed)
     EXPECT_EQ(page.library->SelectedPage(), 0);
     // Asked again, the page is tried again rather than reported as parsed.
     EXPECT_EQ(page.library->parse(parser, 1, 72), kParsePageFailed);
+}
+
+TEST(PdfParsePage, ContentPastTheDeepestGraphicsStateIsLeftOutAndSaidSo)
+{
+    // A line, the nesting with a line inside it, and a line after it. Every level saved costs a
+    // copy of the state: a megabyte of q would keep hundreds of megabytes.
+    for (const std::size_t depth : { MaxGraphicsStateDepth, MaxGraphicsStateDepth + 1 }) {
+        SCOPED_TRACE(depth);
+        std::string content = "0 0 m 1 1 l S ";
+        for (std::size_t i = 0; i < depth; ++i)
+            content += "q ";
+        content += "0 0 m 2 2 l S ";
+        for (std::size_t i = 0; i < depth; ++i)
+            content += "Q ";
+        content += "0 0 m 3 3 l S";
+        const auto page = parseContent(content);
+        const bool whole = depth <= MaxGraphicsStateDepth;
+        // Drawn up to there: the page is parsed, not failed.
+        ASSERT_EQ(page.result, kParsePageDone);
+        EXPECT_EQ(page.parser->LastRenderError(), "");
+        EXPECT_EQ(page.parser->GetPageStatesTooDeep(0), !whole);
+        EXPECT_EQ(page.entities().size(), whole ? 3u : 1u);
+    }
 }
 
 TEST(PdfParsePage, ADocumentThatCannotBeReadThrows)

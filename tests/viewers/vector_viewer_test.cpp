@@ -1,3 +1,4 @@
+#include "platform/pdf/pdf_document.h"
 #include "tests/pdf_library_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/viewers/viewer_fixtures.h"
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstddef>
 
 using namespace zorvex;
 using namespace zorvex::test;
@@ -311,4 +314,42 @@ TEST(PdfViewer, ABrokenFileLeavesItEmpty)
     viewer.DoAutoScroll(scrollModeOf(sm_Left));
     viewer.PaintBox()->grab();
     EXPECT_EQ(viewer.SizeX(), 0);
+}
+
+TEST(PdfViewer, APageNestingGraphicsStatesTooDeepShowsWhatComesBeforeAndSaysSo)
+{
+    // A line in Walls (row 667 at 72 DPI), then the nesting with a second line inside it (row 492).
+    const QString leftOut = QStringLiteral("Not drawn: the rest of the page, from where its graphics states nest "
+                                           "more than 10,000 deep.\n");
+    for (const std::size_t depth : { MaxGraphicsStateDepth, MaxGraphicsStateDepth + 1 }) {
+        SCOPED_TRACE(depth);
+        OnePagePdf pdf;
+        pdf.layerNames = { "Walls" };
+        pdf.content = "/OC /L1 BDC 0 G 6 w 100 100 m 300 150 l S EMC ";
+        for (std::size_t i = 0; i < depth; ++i)
+            pdf.content += "q ";
+        pdf.content += "/OC /L1 BDC 0 G 6 w 100 300 m 500 300 l S EMC ";
+        for (std::size_t i = 0; i < depth; ++i)
+            pdf.content += "Q ";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nested.pdf"));
+        writeBytes(path, pdf.build());
+        TKroPDFLibrary library;
+        TKroVectorImage image;
+        image.SetQuickPDF(&library);
+        image.SetUsingPDFLibrary(true);
+        ASSERT_TRUE(image.LoadPDFFile(path, 1, -1));
+        image.UpdateDPI(72, 72);
+        image.SetPage(1);
+        ASSERT_FALSE(image.QuickPDFError()) << image.ErrorMsg().toStdString();
+        RecordingViewer viewer;
+        showFitted(viewer, &image, 800, 600);
+
+        const bool whole = depth <= MaxGraphicsStateDepth;
+        EXPECT_LT(qGray(image.Bitmap().pixel(200, 667)), 100);
+        EXPECT_EQ(qGray(image.Bitmap().pixel(300, 492)) < 100, whole);
+        EXPECT_EQ(image.GetPageEntityCount(0), whole ? 2 : 1);
+        const QString info = viewer.DrawingInfo();
+        EXPECT_EQ(info.endsWith(QLatin1Char('\n') + leftOut), !whole) << info.toStdString();
+    }
 }
