@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -952,3 +953,78 @@ TEST_F(ViewWindow, TheWheelZoomsAboutThePointUnderTheMouseAndAClickThereStoresIt
 }
 
 } // namespace
+
+TEST_F(ViewWindow, ARightClickInSelectModeLeavesTheZoomToolsOnTheToolbarAndInTheMenu)
+{
+    ASSERT_TRUE(open(G4Scan));
+    MessageCatcher messages;
+    QAction* const tools[] = { window.actZoom, window.actPan, window.actZoomSelection, window.actZoomMax };
+    // Every zoom tool has its toolbar button, and the Zoom menu all five items.
+    const auto toolsOffered = [&] {
+        for (QAction* a : tools) {
+            QWidget* button = window.atbZoom->widgetForAction(a);
+            if (!a->isVisible() || !button || !button->isVisibleTo(&window))
+                return false;
+        }
+        const QList<QAction*> items = window.mnuZoom->actions();
+        return std::count_if(items.begin(), items.end(), [](QAction* a) { return a->isVisible(); }) == 5;
+    };
+    // The mouse as the window system gives it: the right button's press brings up the view menu.
+    const auto rightClick = [](QWidget* target, QPoint at) {
+        QWidget* w = target->window();
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, Qt::NoModifier, target->mapTo(w, at));
+    };
+    // The view menu's item that runs an action.
+    const auto itemOf = [this](QAction* Action) -> QAction* {
+        for (QAction* item : window.popView->actions()) {
+            if (item == Action || static_cast<QAction*>(item->data().value<void*>()) == Action)
+                return item;
+        }
+        return nullptr;
+    };
+    const QPoint ends[] = { { 300, 250 }, { 500, 250 } };
+    // The first run measures the line; the second opens the cell again, as the next command does.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runModal(taContLine, [&] {
+            // Room for every toolbar in full.
+            window.resize(1900, 1000);
+            QApplication::processEvents();
+            QWidget* target = mouseSurface();
+            EXPECT_TRUE(toolsOffered());
+            if (run == 0) {
+                for (const QPoint p : ends) {
+                    mouseAt(target, QEvent::MouseMove, p);
+                    mouseAt(target, QEvent::MouseButtonPress, p);
+                    mouseAt(target, QEvent::MouseButtonRelease, p);
+                }
+                window.actCloseArea_EndLine->trigger();
+            }
+            ASSERT_EQ(points(), 2);
+            window.actSelectObject->trigger();
+            ASSERT_TRUE(engine().ShowPoints());
+            mouseAt(target, QEvent::MouseMove, ends[1] + QPoint(2, 1));
+            mouseAt(target, QEvent::MouseMove, ends[1]);
+            rightClick(target, ends[1]);
+            ASSERT_EQ(QApplication::activePopupWidget(), window.popView);
+            // The menu offers what fits the selection, without its zoom items...
+            for (QAction* a : tools) {
+                QAction* item = itemOf(a);
+                ASSERT_NE(item, nullptr) << a->text().toStdString();
+                EXPECT_FALSE(item->isVisible()) << a->text().toStdString();
+            }
+            EXPECT_TRUE(itemOf(window.actToDelSelObj)->isVisible());
+            QTest::keyClick(window.popView, Qt::Key_Escape);
+            EXPECT_FALSE(window.popView->isVisible());
+            // ...and the toolbar and the Zoom menu keep theirs, which still work.
+            EXPECT_TRUE(toolsOffered());
+            QTest::mouseClick(window.atbZoom->widgetForAction(window.actZoom), Qt::LeftButton);
+            EXPECT_TRUE(window.actZoom->isChecked());
+            window.actZoomPanOff->trigger();
+            QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+            EXPECT_TRUE(window.actZoomSelection->isChecked()) << "its shortcut is no longer its own";
+            window.actZoomPanOff->trigger();
+        });
+        EXPECT_TRUE(toolsOffered());
+    }
+}
