@@ -1028,3 +1028,75 @@ TEST_F(ViewWindow, ARightClickInSelectModeLeavesTheZoomToolsOnTheToolbarAndInThe
         EXPECT_TRUE(toolsOffered());
     }
 }
+
+TEST_F(ViewWindow, AScanTakenBackFromTheCacheShowsItsStoredViewWhateverWasShownBefore)
+{
+    // A project of a scan and a PNG: the scan was measured in a view of its own, then the PNG was
+    // measured zoomed in. The scan's stored view is shown again, as loading it afresh shows it.
+    const QString scan = corpus(G4Scan);
+    const QString png = corpus("raster/edocr2_example_dwg_3308x2339.png");
+    window.show();
+    QCoreApplication::processEvents();
+    TKroAdvDrawListN& e = engine();
+    MessageCatcher messages;
+    e.DrawingListOS().Empty();
+    window.PurgeCache();
+    e.DrawingListOS().AddDrawing(scan, 0, CellInfoStringVersion, 4);
+    e.DrawingListOS().AddDrawing(png, 0, CellInfoStringVersion, 4);
+    // Each drawing read from its file once, the scan in its whole view.
+    e.SetDrawingIndex(1);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(png, 0));
+    e.SetDrawingIndex(0);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 0));
+    struct View {
+        double scale;
+        TKroRealPoint topLeft;
+        TKroRealPoint bottomRight;
+    };
+    // The scan's view after the PNG at 175 %; a zoom of 0 stands for the PNG's own.
+    const auto showScanAfterThePng = [&](bool cached, double zoom, QPoint origin) -> View {
+        e.SetDrawingIndex(1);
+        EXPECT_TRUE(window.LoadTakeoffDrawing(png, 0));
+        TKroCustomViewer* v = window.SelectedViewer();
+        v->ZoomAtScreen(300, 200, 175);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(v->Scale(), 175, 1);
+        if (!cached)
+            window.PurgeCache();
+        EXPECT_EQ(window.DrawingCache->IsInCache(scan, 0) >= 0, cached);
+        e.SetDrawingIndex(0);
+        e.SetZoom(zoom == 0 ? v->Scale() : zoom);
+        e.SetZoomOrigin(origin);
+        EXPECT_TRUE(window.LoadTakeoffDrawing(scan, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->SizeX(), 2548);
+        const QWidget* box = mouseSurface();
+        return { v->Scale(), v->PointScreenToDrawing(QPoint(0, 0)),
+            v->PointScreenToDrawing(QPoint(box->width() - 1, box->height() - 1)) };
+    };
+    const struct {
+        const char* name;
+        double zoom;
+        QPoint origin;
+    } cases[] = {
+        { "a view of its own", 87, { 520, 300 } },
+        { "at the PNG's zoom", 0, { 300, 200 } },
+        { "the whole scan", -1, { 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const View fresh = showScanAfterThePng(false, c.zoom, c.origin);
+        const View cached = showScanAfterThePng(true, c.zoom, c.origin);
+        // Near the zoom stored: the zoom that gives the scan a whole number of screen pixels.
+        if (c.zoom > 0)
+            EXPECT_NEAR(fresh.scale, c.zoom, 0.1);
+        EXPECT_NEAR(cached.scale, fresh.scale, 0.01);
+        // The same part of the scan fills the view, to a pixel of the scan.
+        EXPECT_NEAR(cached.topLeft.X, fresh.topLeft.X, 1.5);
+        EXPECT_NEAR(cached.topLeft.Y, fresh.topLeft.Y, 1.5);
+        EXPECT_NEAR(cached.bottomRight.X, fresh.bottomRight.X, 1.5);
+        EXPECT_NEAR(cached.bottomRight.Y, fresh.bottomRight.Y, 1.5);
+    }
+    EXPECT_EQ(messages.texts, QStringList());
+    window.hide();
+}
