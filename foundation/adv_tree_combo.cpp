@@ -3,6 +3,7 @@
 #include "foundation/base_const.h"
 #include "foundation/qt_color.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -20,7 +21,14 @@ TKroAdvTreeCombo::TKroAdvTreeCombo(QWidget* parent)
     view_->setRootIsDecorated(true);
     setModel(model_);
     setView(view_);
+    // The release of the click that opened the drop-down lands on the rows it opened over: the
+    // view takes it for a click when the row under it is the one pressed last time the list was
+    // open. Only a click pressed on the rows is a choice.
+    view_->viewport()->installEventFilter(this);
     connect(view_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (!pressedInList_)
+            return;
+        pressedInList_ = false;
         choose(index);
         hidePopup();
     });
@@ -37,7 +45,15 @@ TKroAdvTreeCombo::TKroAdvTreeCombo(QWidget* parent)
 void TKroAdvTreeCombo::showPopup()
 {
     dropped_ = true;
+    pressedInList_ = false;
     QComboBox::showPopup();
+}
+
+bool TKroAdvTreeCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
+        pressedInList_ = true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TKroAdvTreeCombo::choose(const QModelIndex& index)

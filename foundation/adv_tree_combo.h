@@ -37,6 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void choose(const QModelIndex& index);
@@ -46,6 +47,8 @@ private:
     QPersistentModelIndex selected_;
     // The drop-down was opened since the last row chosen in it.
     bool dropped_ = false;
+    // A button went down on the drop-down's rows since it opened.
+    bool pressedInList_ = false;
     TColor borderColor_ = clNone;
     TColor buttonColor_ = clNone;
 };

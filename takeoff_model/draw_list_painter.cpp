@@ -907,12 +907,17 @@ void TKroDrawListPainter::DrawCurrentCell()
     if (canvas)
         keep = std::make_unique<CanvasState>(*canvas);
     QStringList annotations;
-    if (engine_.TabletAction() == taArea)
+    const bool area = engine_.TabletAction() == taArea;
+    if (area)
         paintAreaCell(list->ParsedLines(), annotations);
     else
         paintLineCell(list->ParsedLines(), annotations);
     keep.reset();
     paintAnnotations(annotations);
+    // An area is painted without marks: the figure selected on it keeps the red marks its selection
+    // gave it through every repaint, as a line's figure does.
+    if (area && engine_.ShowPoints() && engine_.SelectedPoint != -1)
+        markSelectedFigure(list->ParsedLines());
 }
 
 void TKroDrawListPainter::DrawEditObject()
@@ -1010,10 +1015,20 @@ void TKroDrawListPainter::MarkSelection(int OldPoint, int OldStart, int OldEnd)
         for (int i = std::max(0, OldStart); i <= std::min(OldEnd, last); ++i)
             drawSelectionMark(points[static_cast<std::size_t>(i)].Point, engine_.SelectionColor, width);
     }
-    if (engine_.SelectedPoint != -1) {
-        for (int i = std::max(0, engine_.SelectedPolyStart); i <= std::min(engine_.SelectedPolyEnd, last); ++i)
-            drawSelectionMark(points[static_cast<std::size_t>(i)].Point, SelectedMarkColor, width);
-    }
+    if (engine_.SelectedPoint != -1)
+        markSelectedFigure(points);
+}
+
+void TKroDrawListPainter::markSelectedFigure(const std::vector<TKroPointLine>& Points)
+{
+    QPainter* canvas = engine_.DrawCanvas();
+    if (!canvas)
+        return;
+    CanvasState keep(*canvas);
+    const int last = static_cast<int>(Points.size()) - 1;
+    const int width = engine_.GetLineWidth();
+    for (int i = std::max(0, engine_.SelectedPolyStart); i <= std::min(engine_.SelectedPolyEnd, last); ++i)
+        drawSelectionMark(Points[static_cast<std::size_t>(i)].Point, SelectedMarkColor, width);
 }
 
 void TKroDrawListPainter::MarkEditSelection(int OldPoint)

@@ -170,6 +170,8 @@ private:
     void appendArcPoints(const std::vector<TKroPointLine>& Points, int i, std::vector<QPoint>& Out) const;
     void drawArc(const std::vector<TKroPointLine>& Points, int i, bool White);
     void drawSelectionMark(const TKroRealPoint& P, TColor Color, int LineWidth);
+    // Red marks on the points of the selected figure (SelectedPolyStart..SelectedPolyEnd).
+    void markSelectedFigure(const std::vector<TKroPointLine>& Points);
     QString customPointText() const;
     void paintAreaCell(const std::vector<TKroPointLine>& Points, QStringList& Annotations);
     void paintLineCell(const std::vector<TKroPointLine>& Points, QStringList& Annotations);

@@ -301,6 +301,11 @@ protected:
     // The view popup's item that stands for an action (none when the popup has none); items are
     // found by their action, as a derived window adds items of its own.
     QAction* popViewItemOf(const QAction* Action) const;
+    // A new item of the view popup (not yet placed) that runs Action. The popup shows and hides its
+    // items by the mode: an action the toolbars and menus share goes into it only through such an
+    // item, or hiding it there would hide it everywhere. With ShowShortcut the item names the
+    // action's shortcut, as the action's own item would.
+    QAction* newPopViewItem(QAction* Action, bool ShowShortcut = false);
     // The popup items of these actions take the actions' present state.
     void syncPopViewItems(std::initializer_list<const QAction*> Actions);
     void finishEntryPosted();

@@ -261,13 +261,7 @@ void TfrmAdvDigCtrl_VB::buildMenus()
 
     popView = new QMenu(this);
     popView->setObjectName(QStringLiteral("popView"));
-    const auto proxy = [this](QAction* a) {
-        QAction* item = popView->addAction(a->text());
-        item->setCheckable(a->isCheckable());
-        item->setData(QVariant::fromValue(static_cast<void*>(a)));
-        connect(item, &QAction::triggered, a, &QAction::trigger);
-        return item;
-    };
+    const auto proxy = [this](QAction* a) { popView->addAction(newPopViewItem(a)); };
     for (QAction* a : { actCloseArea_EndLine, actStopTakeoff, (QAction*)nullptr, actNegative, (QAction*)nullptr, actArc,
              actCircle, actRectangle, (QAction*)nullptr, actAnnotate, actHighlight, (QAction*)nullptr, actDeleteLast,
              actDeleteAll, (QAction*)nullptr, actSelectObject, actTOEdit }) {
@@ -293,6 +287,22 @@ void TfrmAdvDigCtrl_VB::buildMenus()
         DisplayChanged();
     });
     connect(popView, &QMenu::aboutToShow, this, [this] { popupAboutToShow(); });
+}
+
+QAction* TfrmAdvDigCtrl_VB::newPopViewItem(QAction* Action, bool ShowShortcut)
+{
+    auto* item = new QAction(Action->icon(), Action->text(), popView);
+    item->setCheckable(Action->isCheckable());
+    item->setData(QVariant::fromValue(static_cast<void*>(Action)));
+    connect(item, &QAction::triggered, Action, &QAction::trigger);
+    if (ShowShortcut) {
+        // Shown only: the action itself answers the key.
+        item->setShortcutContext(Qt::WidgetShortcut);
+        const auto follow = [item, Action] { item->setShortcut(Action->shortcut()); };
+        follow();
+        connect(Action, &QAction::changed, item, follow);
+    }
+    return item;
 }
 
 QAction* TfrmAdvDigCtrl_VB::popViewItemOf(const QAction* Action) const

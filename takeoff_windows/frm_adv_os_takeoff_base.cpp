@@ -242,7 +242,7 @@ void TfrmAdvOSTakeoff_Base::buildOnScreenParts()
     apmFile->insertAction(apmFile->actions().value(1), actSaveAs);
     popView->insertSeparator(popView->actions().value(0));
     for (QAction* a : { actZoomPanOff, actPan, actZoomMax, actZoomSelection, actZoom })
-        popView->insertAction(popView->actions().value(0), a);
+        popView->insertAction(popView->actions().value(0), newPopViewItem(a, true));
 }
 
 void TfrmAdvOSTakeoff_Base::snapMenuOpened(QMenu* Menu, int Index)

@@ -659,9 +659,17 @@ void TfrmAdvOSTakeoffMulti::cacheFinishLoad(int DrawingIndex)
     }
     v->DrawingIndex = DrawingIndex;
     v->SetDrawingLoaded(true);
-    if (v == DXFViewer)
+    const double zoom = e.GetZoom();
+    const QPoint origin = e.GetZoomOrigin();
+    if (v == DXFViewer) {
         DXFViewer->Resized = false;
-    showStoredView(e.GetZoom(), e.GetZoomOrigin());
+    } else {
+        // The raster viewer's rectangles still hold the drawing shown before, its part and its
+        // zoom: the stored view is taken from this drawing's whole view, as a fresh load takes it.
+        FlagScope fitting(restoring_);
+        v->RestoreToFullSize();
+    }
+    showStoredView(zoom, origin);
 }
 
 void TfrmAdvOSTakeoffMulti::showStoredView(double Zoom, QPoint Origin)

@@ -19,6 +19,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <QWidget>
+#include <QWindow>
 
 using namespace zorvex;
 
@@ -426,4 +428,46 @@ TEST(TreeCombo, ARowChosenInTheDropDownIsSelected)
     // Selecting from code tells only a change.
     combo.SelectItem(root->child(0)->index());
     EXPECT_EQ(heard.size(), 3);
+}
+
+// Clicks as the window system delivers them: to the window under the mouse, which hands them to a
+// drop-down while one is open.
+TEST(TreeCombo, AClickOpensTheListAndASecondClickChooses)
+{
+    QWidget top;
+    top.resize(320, 240);
+    auto* combo = new TKroAdvTreeCombo(&top);
+    combo->setGeometry(20, 100, 220, 26);
+    auto* root = new QStandardItem(QStringLiteral("Walls"));
+    root->appendRow(new QStandardItem(QStringLiteral("Blue Wall")));
+    root->appendRow(new QStandardItem(QStringLiteral("Red Wall")));
+    root->appendRow(new QStandardItem(QStringLiteral("Green Wall")));
+    combo->Tree()->appendRow(root);
+    combo->TreeView()->expandAll();
+    combo->SelectItem(root->child(0)->index());
+    QStringList heard;
+    combo->OnChange = [&](TSender) { heard << combo->SelectedItem().data().toString(); };
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+
+    QWidget* list = combo->TreeView()->window();
+    const auto clickAt = [](QWidget* target, QPoint at) {
+        QWidget* w = target->window();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, target->mapTo(w, at));
+    };
+    const auto clickBox = [&] { clickAt(combo, combo->rect().center()); };
+    const auto clickRow = [&](int row) {
+        QTreeView* view = combo->TreeView();
+        clickAt(view->viewport(), view->visualRect(root->child(row)->index()).center());
+    };
+    // Each time the list opens with the style shown under the mouse, where the click's release lands.
+    for (const int row : { 1, 2, 0 }) {
+        SCOPED_TRACE(row);
+        clickBox();
+        ASSERT_TRUE(list->isVisible()) << "the list closed on the release of the click that opened it";
+        clickRow(row);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo->SelectedItem(), root->child(row)->index());
+    }
+    EXPECT_EQ(heard, QStringList({ "Red Wall", "Green Wall", "Blue Wall" }));
 }

@@ -239,3 +239,58 @@ TEST_F(ClickPaint, TheLastColumnOfAShownDrawingBeforeTheScrollBarTakesAClick)
 }
 
 } // namespace
+
+// Select Object: the vertex under the mouse marks every point of its figure with a red cross, in a
+// line and in an area alike, once the mouse rests there and once it has clicked there.
+TEST_F(ClickPaint, ASelectedVertexMarksEveryPointOfItsFigureInRed)
+{
+    ASSERT_TRUE(window.LoadDrawingFile(test::corpusPath(QStringLiteral("pdf/qcad_flange_A3.pdf")), 1, false));
+    const QPoint square[] = { { 120, 100 }, { 280, 100 }, { 280, 240 }, { 120, 240 } };
+    // Pure red within a few pixels of P, where a cross is centred.
+    const auto redAt = [](const QImage& picture, QPoint p) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (picture.pixelColor(p + QPoint(dx, dy)) == QColor(255, 0, 0))
+                    return true;
+        return false;
+    };
+    const struct {
+        TTabletAction mode;
+        const char* cell;
+    } cases[] = { { taArea, "Sheet1!$E$1" }, { taContLine, "Sheet1!$E$2" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        window.DrawListN().SetSRC(QString::fromLatin1(c.cell));
+        QImage rested;
+        QImage clicked;
+        int selected = -2;
+        QTimer::singleShot(0, &window, [&] {
+            QCoreApplication::processEvents();
+            QWidget* box = mouseTarget();
+            for (const QPoint p : square) {
+                mouse(box, QEvent::MouseMove, p, Qt::NoButton);
+                mouse(box, QEvent::MouseButtonPress, p, Qt::LeftButton);
+                mouse(box, QEvent::MouseButtonRelease, p, Qt::NoButton);
+            }
+            window.actCloseArea_EndLine->trigger();
+            window.actSelectObject->trigger();
+            mouse(box, QEvent::MouseMove, square[2] + QPoint(20, 20), Qt::NoButton);
+            QCoreApplication::processEvents();
+            mouse(box, QEvent::MouseMove, square[2], Qt::NoButton);
+            QCoreApplication::processEvents();
+            rested = box->grab().toImage();
+            mouse(box, QEvent::MouseButtonPress, square[2], Qt::LeftButton);
+            mouse(box, QEvent::MouseButtonRelease, square[2], Qt::NoButton);
+            QCoreApplication::processEvents();
+            clicked = box->grab().toImage();
+            selected = window.DrawListN().SelectedPoint;
+            window.actClose->trigger();
+        });
+        EXPECT_EQ(window.StartFunction(QStringLiteral("Takeoff"), c.mode), mrOk);
+        EXPECT_GE(selected, 0);
+        for (const QPoint p : square) {
+            EXPECT_TRUE(redAt(rested, p)) << "resting, no red mark at " << p.x() << "," << p.y();
+            EXPECT_TRUE(redAt(clicked, p)) << "clicked, no red mark at " << p.x() << "," << p.y();
+        }
+    }
+}

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
 
@@ -69,6 +70,14 @@ protected:
         const QPoint at = view->visualRect(found[0]->index()).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
+    }
+
+    // A click as the window system delivers it: to the window under the mouse, which hands it to a
+    // drop-down while one is open.
+    static void clickThroughWindow(QWidget* target, QPoint at)
+    {
+        QWidget* w = target->window();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, target->mapTo(w, at));
     }
 
     void click(QPoint at)
@@ -196,4 +205,32 @@ TEST_F(StyleWindow, AColourPickedInTheStyleEditorIsTheTakeoffsColour)
     EXPECT_EQ(cell.Style, 4);
     EXPECT_EQ(cell.LineWidth, 2);
     EXPECT_GT(bluePixels, 300) << "the takeoff is not painted in the colour picked";
+}
+
+TEST_F(StyleWindow, AClickOnTheStyleBoxOpensTheListAndAClickInItChoosesEvenAfterAChoice)
+{
+    ASSERT_TRUE(open("raster/pillow_pport_g4_scan_2548x3296.tif"));
+    runModal(taArea, [&] {
+        TKroAdvTreeCombo* box = window.cmbStyle;
+        QTreeView* view = box->TreeView();
+        QWidget* list = view->window();
+        const struct {
+            const char* name;
+            TColor color;
+        } choices[] = { { "Red Wall", 255 }, { "Blue Wall", StyleBlue }, { "Red Wall", 255 } };
+        for (const auto& c : choices) {
+            SCOPED_TRACE(c.name);
+            // The list opens with the current style under the mouse, where the release lands.
+            clickThroughWindow(box, box->rect().center());
+            ASSERT_TRUE(list->isVisible()) << "the list closed on the release of the click that opened it";
+            const QList<QStandardItem*> found
+                = box->Tree()->findItems(QString::fromLatin1(c.name), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            view->scrollTo(found[0]->index());
+            clickThroughWindow(view->viewport(), view->visualRect(found[0]->index()).center());
+            EXPECT_FALSE(list->isVisible());
+            EXPECT_EQ(box->currentText(), QString::fromLatin1(c.name));
+            EXPECT_EQ(window.KroStyleExample1->Sample().LineColor, c.color);
+        }
+    });
 }

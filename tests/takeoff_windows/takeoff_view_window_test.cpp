@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -952,3 +953,150 @@ TEST_F(ViewWindow, TheWheelZoomsAboutThePointUnderTheMouseAndAClickThereStoresIt
 }
 
 } // namespace
+
+TEST_F(ViewWindow, ARightClickInSelectModeLeavesTheZoomToolsOnTheToolbarAndInTheMenu)
+{
+    ASSERT_TRUE(open(G4Scan));
+    MessageCatcher messages;
+    QAction* const tools[] = { window.actZoom, window.actPan, window.actZoomSelection, window.actZoomMax };
+    // Every zoom tool has its toolbar button, and the Zoom menu all five items.
+    const auto toolsOffered = [&] {
+        for (QAction* a : tools) {
+            QWidget* button = window.atbZoom->widgetForAction(a);
+            if (!a->isVisible() || !button || !button->isVisibleTo(&window))
+                return false;
+        }
+        const QList<QAction*> items = window.mnuZoom->actions();
+        return std::count_if(items.begin(), items.end(), [](QAction* a) { return a->isVisible(); }) == 5;
+    };
+    // The mouse as the window system gives it: the right button's press brings up the view menu.
+    const auto rightClick = [](QWidget* target, QPoint at) {
+        QWidget* w = target->window();
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, Qt::NoModifier, target->mapTo(w, at));
+    };
+    // The view menu's item that runs an action.
+    const auto itemOf = [this](QAction* Action) -> QAction* {
+        for (QAction* item : window.popView->actions()) {
+            if (item == Action || static_cast<QAction*>(item->data().value<void*>()) == Action)
+                return item;
+        }
+        return nullptr;
+    };
+    const QPoint ends[] = { { 300, 250 }, { 500, 250 } };
+    // The first run measures the line; the second opens the cell again, as the next command does.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        runModal(taContLine, [&] {
+            // Room for every toolbar in full.
+            window.resize(1900, 1000);
+            QApplication::processEvents();
+            QWidget* target = mouseSurface();
+            EXPECT_TRUE(toolsOffered());
+            if (run == 0) {
+                for (const QPoint p : ends) {
+                    mouseAt(target, QEvent::MouseMove, p);
+                    mouseAt(target, QEvent::MouseButtonPress, p);
+                    mouseAt(target, QEvent::MouseButtonRelease, p);
+                }
+                window.actCloseArea_EndLine->trigger();
+            }
+            ASSERT_EQ(points(), 2);
+            window.actSelectObject->trigger();
+            ASSERT_TRUE(engine().ShowPoints());
+            mouseAt(target, QEvent::MouseMove, ends[1] + QPoint(2, 1));
+            mouseAt(target, QEvent::MouseMove, ends[1]);
+            rightClick(target, ends[1]);
+            ASSERT_EQ(QApplication::activePopupWidget(), window.popView);
+            // The menu offers what fits the selection, without its zoom items...
+            for (QAction* a : tools) {
+                QAction* item = itemOf(a);
+                ASSERT_NE(item, nullptr) << a->text().toStdString();
+                EXPECT_FALSE(item->isVisible()) << a->text().toStdString();
+            }
+            EXPECT_TRUE(itemOf(window.actToDelSelObj)->isVisible());
+            QTest::keyClick(window.popView, Qt::Key_Escape);
+            EXPECT_FALSE(window.popView->isVisible());
+            // ...and the toolbar and the Zoom menu keep theirs, which still work.
+            EXPECT_TRUE(toolsOffered());
+            QTest::mouseClick(window.atbZoom->widgetForAction(window.actZoom), Qt::LeftButton);
+            EXPECT_TRUE(window.actZoom->isChecked());
+            window.actZoomPanOff->trigger();
+            QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+            EXPECT_TRUE(window.actZoomSelection->isChecked()) << "its shortcut is no longer its own";
+            window.actZoomPanOff->trigger();
+        });
+        EXPECT_TRUE(toolsOffered());
+    }
+}
+
+TEST_F(ViewWindow, AScanTakenBackFromTheCacheShowsItsStoredViewWhateverWasShownBefore)
+{
+    // A project of a scan and a PNG: the scan was measured in a view of its own, then the PNG was
+    // measured zoomed in. The scan's stored view is shown again, as loading it afresh shows it.
+    const QString scan = corpus(G4Scan);
+    const QString png = corpus("raster/edocr2_example_dwg_3308x2339.png");
+    window.show();
+    QCoreApplication::processEvents();
+    TKroAdvDrawListN& e = engine();
+    MessageCatcher messages;
+    e.DrawingListOS().Empty();
+    window.PurgeCache();
+    e.DrawingListOS().AddDrawing(scan, 0, CellInfoStringVersion, 4);
+    e.DrawingListOS().AddDrawing(png, 0, CellInfoStringVersion, 4);
+    // Each drawing read from its file once, the scan in its whole view.
+    e.SetDrawingIndex(1);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(png, 0));
+    e.SetDrawingIndex(0);
+    ASSERT_TRUE(window.LoadTakeoffDrawing(scan, 0));
+    struct View {
+        double scale;
+        TKroRealPoint topLeft;
+        TKroRealPoint bottomRight;
+    };
+    // The scan's view after the PNG at 175 %; a zoom of 0 stands for the PNG's own.
+    const auto showScanAfterThePng = [&](bool cached, double zoom, QPoint origin) -> View {
+        e.SetDrawingIndex(1);
+        EXPECT_TRUE(window.LoadTakeoffDrawing(png, 0));
+        TKroCustomViewer* v = window.SelectedViewer();
+        v->ZoomAtScreen(300, 200, 175);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(v->Scale(), 175, 1);
+        if (!cached)
+            window.PurgeCache();
+        EXPECT_EQ(window.DrawingCache->IsInCache(scan, 0) >= 0, cached);
+        e.SetDrawingIndex(0);
+        e.SetZoom(zoom == 0 ? v->Scale() : zoom);
+        e.SetZoomOrigin(origin);
+        EXPECT_TRUE(window.LoadTakeoffDrawing(scan, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->SizeX(), 2548);
+        const QWidget* box = mouseSurface();
+        return { v->Scale(), v->PointScreenToDrawing(QPoint(0, 0)),
+            v->PointScreenToDrawing(QPoint(box->width() - 1, box->height() - 1)) };
+    };
+    const struct {
+        const char* name;
+        double zoom;
+        QPoint origin;
+    } cases[] = {
+        { "a view of its own", 87, { 520, 300 } },
+        { "at the PNG's zoom", 0, { 300, 200 } },
+        { "the whole scan", -1, { 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const View fresh = showScanAfterThePng(false, c.zoom, c.origin);
+        const View cached = showScanAfterThePng(true, c.zoom, c.origin);
+        // Near the zoom stored: the zoom that gives the scan a whole number of screen pixels.
+        if (c.zoom > 0)
+            EXPECT_NEAR(fresh.scale, c.zoom, 0.1);
+        EXPECT_NEAR(cached.scale, fresh.scale, 0.01);
+        // The same part of the scan fills the view, to a pixel of the scan.
+        EXPECT_NEAR(cached.topLeft.X, fresh.topLeft.X, 1.5);
+        EXPECT_NEAR(cached.topLeft.Y, fresh.topLeft.Y, 1.5);
+        EXPECT_NEAR(cached.bottomRight.X, fresh.bottomRight.X, 1.5);
+        EXPECT_NEAR(cached.bottomRight.Y, fresh.bottomRight.Y, 1.5);
+    }
+    EXPECT_EQ(messages.texts, QStringList());
+    window.hide();
+}
