@@ -1088,8 +1088,9 @@ TEST_F(ViewWindow, AScanTakenBackFromTheCacheShowsItsStoredViewWhateverWasShownB
         const View fresh = showScanAfterThePng(false, c.zoom, c.origin);
         const View cached = showScanAfterThePng(true, c.zoom, c.origin);
         // Near the zoom stored: the zoom that gives the scan a whole number of screen pixels.
-        if (c.zoom > 0)
+        if (c.zoom > 0) {
             EXPECT_NEAR(fresh.scale, c.zoom, 0.1);
+        }
         EXPECT_NEAR(cached.scale, fresh.scale, 0.01);
         // The same part of the scan fills the view, to a pixel of the scan.
         EXPECT_NEAR(cached.topLeft.X, fresh.topLeft.X, 1.5);
