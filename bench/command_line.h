@@ -4,7 +4,7 @@
 // one repetition, as it does for a benchmark without defaults; a fixed iteration count yields to
 // it too. Use them with Apply on a registration:
 //
-//     BENCHMARK(BM_Load)->Apply(zorvex::bench::Repetitions<5>)->Apply(zorvex::bench::MinTime<0.2>);
+//     BENCHMARK(BM_Load)->Apply(zorvex::bench::Repetitions<5>)->Apply(zorvex::bench::MinTime<200>);
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -68,10 +68,11 @@ template <int N> void Repetitions(benchmark::internal::Benchmark* b)
     DefaultRepetitions(b, N);
 }
 
-template <double Seconds> void MinTime(benchmark::internal::Benchmark* b)
+// In milliseconds: a floating-point template argument is more than every compiler of ours takes.
+template <int Milliseconds> void MinTime(benchmark::internal::Benchmark* b)
 {
     if (!commandLineSets("--benchmark_min_time"))
-        b->MinTime(Seconds);
+        b->MinTime(Milliseconds / 1000.0);
 }
 
 template <int N> void Iterations(benchmark::internal::Benchmark* b)

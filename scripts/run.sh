@@ -8,10 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 drawing=$(realpath "${1:-"$root/../shared/corpus/pdf/qcad_flange_A3.pdf"}")
 bash "$root/scripts/install-deps.sh"
 build="$root/build/run"
-# test-main-job.sh builds every target in this folder, configured alike, so that neither undoes the
-# other's configuration; the main job itself builds only what it runs.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=OFF -DZORVEX_TESTS=ON -DZORVEX_BENCH=ON \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+# A unity build compiles in about half the time; test-main-job.sh and run.sh configure this folder
+# alike, so that neither undoes the other's configuration.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build "$build" --target Zorvex zorvex-host convert Resizo Osmaro Updaro
 # Their own folder, off the PATH: `convert` would hide ImageMagick's.
 echo "The utilities convert, Resizo, Osmaro and Updaro are in $build/libexec/zorvex (each answers --help)."

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The build the main job ships: builds every target in Release in the main job's own build folder
-# (shared with run.sh, so the main job then builds nothing again), runs the host's tests there,
-# checks that the style set installs beside the control, then runs the main job as the README gives
-# it and fails unless it printed a quantity. Without a display the demo window is not opened.
+# The build the main job ships: builds the host's tests in Release in the main job's own build
+# folder (shared with run.sh, so the main job then builds nothing again), runs them, checks that
+# the style set installs beside the control, then runs the main job as the README gives it and
+# fails unless it printed a quantity. Without a display the demo window is not opened.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
-# Not a unity build: here every source, tests and benchmarks included, compiles on its own
-# includes, which the unity builds of test.sh cannot show. run.sh configures this folder alike, so
-# that neither undoes the other's configuration.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=OFF -DZORVEX_TESTS=ON \
-  -DZORVEX_BENCH=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
-cmake --build "$build"
+# A unity build compiles in about half the time; test-main-job.sh and run.sh configure this folder
+# alike, so that neither undoes the other's configuration.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DZORVEX_TESTS=ON >/dev/null
+# Every test program of the host (com_host_*_tests) and only what they need.
+mapfile -t programs < <(ninja -C "$build" -t targets all | sed -n 's/^\(com_host[a-z_]*_tests\): .*/\1/p' | sort -u)
+[ ${#programs[@]} -gt 0 ] || { echo "No host test program in $build." >&2; exit 1; }
+cmake --build "$build" --target "${programs[@]}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^Host[A-Za-z]*\.'
 
 staged=$(mktemp -d)

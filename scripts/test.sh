@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Zorvex with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then builds
-# the libFuzzer targets with clang and runs each briefly. Fails when anything fails.
+# Builds Zorvex with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, checks that
+# every source compiles on its own includes, then builds the libFuzzer targets with clang and runs
+# each briefly. Fails when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,6 +22,11 @@ cmake --build "$root/build/test"
 costs="$root/build/test/Testing/Temporary/CTestCostData.txt"
 [ -e "$costs" ] || install -D -m 644 "$root/tests/ctest_costs.txt" "$costs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+# The unity build above lets one source's includes serve the others of its batch.
+if [ "${ZORVEX_SKIP_INCLUDE_CHECK:-0}" != 1 ]; then
+  bash "$root/scripts/check-includes.sh"
+fi
 
 if [ "${ZORVEX_SKIP_FUZZ:-0}" != 1 ]; then
   # -O1 with line tables: quick to build, still fast enough to fuzz, stack traces with lines.

@@ -717,12 +717,12 @@ void registerCorpus()
         const std::string name = file.toStdString();
         benchmark::RegisterBenchmark(("BM_LoadOurLayer/" + name).c_str(), loadOurs, path)
             ->Unit(benchmark::kMillisecond)
-            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::MinTime<200>)
             ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_LoadDxflibEmptyHandler/" + name).c_str(), loadDxflib, path)
             ->Unit(benchmark::kMillisecond)
-            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::MinTime<200>)
             ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         // Medians of five rounds, one child process each for ours and the peer.
@@ -732,12 +732,12 @@ void registerCorpus()
             ->Iterations(5);
         benchmark::RegisterBenchmark(("BM_FirstPaintOurRenderer/" + name).c_str(), firstPaintOurs, path)
             ->Unit(benchmark::kMillisecond)
-            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::MinTime<200>)
             ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("BM_FirstPaintPreparingPeer/" + name).c_str(), firstPaintPeer, path)
             ->Unit(benchmark::kMillisecond)
-            ->Apply(zorvex::bench::MinTime<0.2>)
+            ->Apply(zorvex::bench::MinTime<200>)
             ->Apply(zorvex::bench::Repetitions<5>)
             ->ReportAggregatesOnly(true);
     }
