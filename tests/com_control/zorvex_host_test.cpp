@@ -73,9 +73,10 @@ QString controlLibrary()
 enum class Screen { Offscreen, None };
 
 // Runs a program with its data under DataHome, drawing off screen or on no screen at all; its
-// output, both channels.
+// output, both channels. One that has not ended within TimeoutMs is killed, with Code -1 and
+// Finished, when asked for, false.
 QString runProgram(const QString& Program, const QStringList& Args, const QString& DataHome, int& Code,
-    Screen Where = Screen::Offscreen)
+    Screen Where = Screen::Offscreen, int TimeoutMs = 240000, bool* Finished = nullptr)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -88,8 +89,14 @@ QString runProgram(const QString& Program, const QStringList& Args, const QStrin
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(Program, Args);
-    process.waitForFinished(240000);
-    Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const bool finished = process.waitForFinished(TimeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    if (Finished)
+        *Finished = finished;
+    Code = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return QString::fromUtf8(process.readAll());
 }
 
@@ -674,14 +681,14 @@ void printWithoutStyles(const QString& Home)
     file.write("[Main]\r\nUse Styles=0\r\n");
 }
 
-// Page 1 of an exported PDF at 100 dpi, also left for a person to look at under Artefact.
-QImage exportedPage(const QByteArray& Pdf, const QString& Artefact)
+// Page 1 of an exported PDF at Dpi, also left for a person to look at under Artefact.
+QImage exportedPage(const QByteArray& Pdf, const QString& Artefact, int Dpi = 100)
 {
     PdfRenderOpen status;
     const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(Pdf.toStdString()), {}, status);
     QImage page;
     QString error;
-    if (!renderer || !renderer->renderPage(1, 100, QSize(850, 1100), page, error)) {
+    if (!renderer || !renderer->renderPage(1, Dpi, QSize(Dpi * 17 / 2, Dpi * 11), page, error)) {
         ADD_FAILURE() << "the page cannot be rendered: " << qPrintable(error);
         return {};
     }
@@ -1680,22 +1687,6 @@ TEST(HostProgram, APrintCarriesItsQuantitiesUnlessThePrintedDrawingsCellsDifferI
 
 namespace {
 
-// Page 1 of an exported PDF at Dpi, also left for a person to look at under Artefact.
-QImage exportedPageAt(const QByteArray& Pdf, int Dpi, const QString& Artefact)
-{
-    PdfRenderOpen status;
-    const auto renderer = PdfRenderer::open(std::make_shared<const std::string>(Pdf.toStdString()), {}, status);
-    QImage page;
-    QString error;
-    if (!renderer || !renderer->renderPage(1, Dpi, QSize(Dpi * 17 / 2, Dpi * 11), page, error)) {
-        ADD_FAILURE() << "the page cannot be rendered: " << qPrintable(error);
-        return {};
-    }
-    page = page.convertToFormat(QImage::Format_RGB32);
-    page.save(test::artefactPath(Artefact));
-    return page;
-}
-
 // The factor of the print scale the page names ("Print Scale: 1/8\""), in the table of Units.
 double namedPrintFactor(const QString& PageText, int Units)
 {
@@ -1859,7 +1850,7 @@ TEST(HostProgram, ALabelOfATakeoffAtTheEdgeOfTheSheetIsPrintedWholeInsideTheFram
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(text);
 
     // At 300 dpi the frame is the sheet inside half-inch margins; its last inch is the title block.
-    const QImage page = exportedPageAt(bytes, 300, QStringLiteral("host/print_label_at_the_frame.png"));
+    const QImage page = exportedPage(bytes, QStringLiteral("host/print_label_at_the_frame.png"), 300);
     ASSERT_FALSE(page.isNull());
     const QRect sheet(QPoint(151, 151), QPoint(2398, 2848));
     // Every takeoff and label is inked inside the frame.
@@ -2804,26 +2795,6 @@ namespace keptwhole {
 
 const QString Refused = QStringLiteral("a quantity no workbook can keep");
 
-// A host run that must end within a minute; Finished is false when it had to be killed.
-QString runHostWithinAMinute(const QStringList& Args, const QString& DataHome, int& Code, bool& Finished)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(hostProgram(), Args);
-    Finished = process.waitForFinished(60000);
-    if (!Finished) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-    Code = Finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
-}
-
 // The kind of file at Path, as stat follows it (0 when there is none).
 unsigned fileKind(const QString& Path)
 {
@@ -3052,7 +3023,7 @@ TEST(HostProgram, AFileThatIsNoWorkbookIsRefusedByNameWithinAMinuteAndLeftAsItIs
         }
         int code = -1;
         bool finished = false;
-        const QString out = keptwhole::runHostWithinAMinute(args, home.path(), code, finished);
+        const QString out = runProgram(hostProgram(), args, home.path(), code, Screen::Offscreen, 60000, &finished);
         EXPECT_TRUE(finished) << qPrintable(out);
         EXPECT_EQ(code, 1) << qPrintable(out);
         EXPECT_TRUE(out.contains(file + QStringLiteral(" is ")) || out.contains(file + QStringLiteral(" (a link to ")))

@@ -10,6 +10,7 @@
 #include "foundation/qt_color.h"
 #include "foundation/screen_info.h"
 #include "platform/core/number_text.h"
+#include "tests/foundation/window_click.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
-#include <QWindow>
 
 using namespace zorvex;
 
@@ -430,8 +430,7 @@ TEST(TreeCombo, ARowChosenInTheDropDownIsSelected)
     EXPECT_EQ(heard.size(), 3);
 }
 
-// Clicks as the window system delivers them: to the window under the mouse, which hands them to a
-// drop-down while one is open.
+// Clicks as the window system delivers them, so that the drop-down takes them while it is open.
 TEST(TreeCombo, AClickOpensTheListAndASecondClickChooses)
 {
     QWidget top;
@@ -451,14 +450,10 @@ TEST(TreeCombo, AClickOpensTheListAndASecondClickChooses)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
 
     QWidget* list = combo->TreeView()->window();
-    const auto clickAt = [](QWidget* target, QPoint at) {
-        QWidget* w = target->window();
-        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, target->mapTo(w, at));
-    };
-    const auto clickBox = [&] { clickAt(combo, combo->rect().center()); };
+    const auto clickBox = [&] { test::clickThroughWindow(combo, combo->rect().center()); };
     const auto clickRow = [&](int row) {
         QTreeView* view = combo->TreeView();
-        clickAt(view->viewport(), view->visualRect(root->child(row)->index()).center());
+        test::clickThroughWindow(view->viewport(), view->visualRect(root->child(row)->index()).center());
     };
     // Each time the list opens with the style shown under the mouse, where the click's release lands.
     for (const int row : { 1, 2, 0 }) {

@@ -11,6 +11,7 @@
 #include "takeoff_model/drawing_list.h"
 #include "takeoff_model/frm_adv_style_set.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/foundation/window_click.h"
 #include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_vector_viewer.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QWindow>
 
 #include <functional>
 
@@ -70,14 +70,6 @@ protected:
         const QPoint at = view->visualRect(found[0]->index()).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
-    }
-
-    // A click as the window system delivers it: to the window under the mouse, which hands it to a
-    // drop-down while one is open.
-    static void clickThroughWindow(QWidget* target, QPoint at)
-    {
-        QWidget* w = target->window();
-        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, target->mapTo(w, at));
     }
 
     void click(QPoint at)
@@ -221,13 +213,13 @@ TEST_F(StyleWindow, AClickOnTheStyleBoxOpensTheListAndAClickInItChoosesEvenAfter
         for (const auto& c : choices) {
             SCOPED_TRACE(c.name);
             // The list opens with the current style under the mouse, where the release lands.
-            clickThroughWindow(box, box->rect().center());
+            test::clickThroughWindow(box, box->rect().center());
             ASSERT_TRUE(list->isVisible()) << "the list closed on the release of the click that opened it";
             const QList<QStandardItem*> found
                 = box->Tree()->findItems(QString::fromLatin1(c.name), Qt::MatchExactly | Qt::MatchRecursive);
             ASSERT_EQ(found.size(), 1);
             view->scrollTo(found[0]->index());
-            clickThroughWindow(view->viewport(), view->visualRect(found[0]->index()).center());
+            test::clickThroughWindow(view->viewport(), view->visualRect(found[0]->index()).center());
             EXPECT_FALSE(list->isVisible());
             EXPECT_EQ(box->currentText(), QString::fromLatin1(c.name));
             EXPECT_EQ(window.KroStyleExample1->Sample().LineColor, c.color);

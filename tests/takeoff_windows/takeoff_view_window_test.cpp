@@ -10,6 +10,7 @@
 #include "takeoff_model/gkernel.h"
 #include "takeoff_model/point_list.h"
 #include "tests/foundation/modal_helper.h"
+#include "tests/foundation/window_click.h"
 #include "tests/takeoff_windows/multi_window_fixture.h"
 #include "tests/test_support.h"
 #include "viewers/adv_dxf_viewer.h"
@@ -969,11 +970,6 @@ TEST_F(ViewWindow, ARightClickInSelectModeLeavesTheZoomToolsOnTheToolbarAndInThe
         const QList<QAction*> items = window.mnuZoom->actions();
         return std::count_if(items.begin(), items.end(), [](QAction* a) { return a->isVisible(); }) == 5;
     };
-    // The mouse as the window system gives it: the right button's press brings up the view menu.
-    const auto rightClick = [](QWidget* target, QPoint at) {
-        QWidget* w = target->window();
-        QTest::mouseClick(w->windowHandle(), Qt::RightButton, Qt::NoModifier, target->mapTo(w, at));
-    };
     // The view menu's item that runs an action.
     const auto itemOf = [this](QAction* Action) -> QAction* {
         for (QAction* item : window.popView->actions()) {
@@ -1005,7 +1001,8 @@ TEST_F(ViewWindow, ARightClickInSelectModeLeavesTheZoomToolsOnTheToolbarAndInThe
             ASSERT_TRUE(engine().ShowPoints());
             mouseAt(target, QEvent::MouseMove, ends[1] + QPoint(2, 1));
             mouseAt(target, QEvent::MouseMove, ends[1]);
-            rightClick(target, ends[1]);
+            // As the window system gives it: the right button's press brings up the view menu.
+            test::clickThroughWindow(target, ends[1], Qt::RightButton);
             ASSERT_EQ(QApplication::activePopupWidget(), window.popView);
             // The menu offers what fits the selection, without its zoom items...
             for (QAction* a : tools) {
